@@ -1,0 +1,39 @@
+# The project's commands. On a fresh Debian machine `make run` and `make test` do everything,
+# installing the packages listed in tools/packages.txt first.
+
+JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
+SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+
+.PHONY: all packages test sanitize bench run format format-check clean
+
+all: packages
+	@cmake --preset release > /dev/null
+	@cmake --build --preset release -j $(JOBS)
+
+packages:
+	@tools/install-packages
+
+test: all
+	ctest --test-dir build -j $(JOBS) --output-on-failure
+
+sanitize: packages
+	@cmake --preset sanitize > /dev/null
+	@cmake --build --preset sanitize -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize -j $(JOBS) --output-on-failure
+
+bench: packages
+	@cmake --preset bench > /dev/null
+	@cmake --build --preset bench -j $(JOBS)
+	bench/run build-bench
+
+run: all
+	build/zuncad examples/run.scr
+
+format:
+	clang-format -i $(SOURCES)
+
+format-check:
+	clang-format --dry-run --Werror $(SOURCES)
+
+clean:
+	rm -rf build build-sanitize build-bench

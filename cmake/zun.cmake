@@ -1,0 +1,61 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# Adds every folder below ROOT that holds a CMakeLists.txt, in a fixed order.
+function(zun_add_leaf_folders root)
+    file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*/CMakeLists.txt)
+    list(SORT lists)
+    foreach(list_file ${lists})
+        get_filename_component(folder ${list_file} DIRECTORY)
+        file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${folder})
+        if(ZUN_ONLY)
+            set(wanted FALSE)
+            foreach(prefix ${ZUN_ONLY})
+                string(FIND "${relative}/" "${prefix}/" at)
+                if(at EQUAL 0)
+                    set(wanted TRUE)
+                endif()
+            endforeach()
+            if(NOT wanted)
+                continue()
+            endif()
+        endif()
+        add_subdirectory(${folder})
+    endforeach()
+endfunction()
+
+# zun_library(NAME SOURCES file... [DEPENDS target...] [PRIVATE_DEPENDS target...])
+# A static library whose headers are included as "folder/file.h" from src/.
+function(zun_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+endfunction()
+
+# zun_test(NAME SOURCES file... [DEPENDS target...])
+# A GoogleTest executable; each test runs in a process of its own through CTest.
+function(zun_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "ZUN_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+endfunction()
+
+# zun_script_test(NAME SCRIPT file [ARGS arg...])
+# Runs a zuncad script through the real module in the real host.
+function(zun_script_test name)
+    cmake_parse_arguments(ARG "" "SCRIPT" "ARGS" ${ARGN})
+    add_test(NAME ${name} COMMAND $<TARGET_FILE:zuncad> ${ARG_SCRIPT} ${ARG_ARGS}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# zun_leaf(NAME [DEPENDS target...] [PRIVATE_DEPENDS target...])
+# The one target of a leaf folder: a static library of every .cpp file in it.
+function(zun_leaf name)
+    cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    zun_library(${name} SOURCES ${sources} DEPENDS ${ARG_DEPENDS}
+                PRIVATE_DEPENDS ${ARG_PRIVATE_DEPENDS})
+endfunction()

@@ -1,0 +1,55 @@
+// A private heap: a named arena that hands out blocks, frees one block in O(1) and frees
+// everything at once when it is destroyed. The toolkit keeps each picture, and each long run
+// (deskew, despeckle, rotation), on a heap of its own so that a failure anywhere can be cleaned up
+// by dropping the heap.
+//
+// Blocks are aligned to 16 bytes and are separate allocations of the system allocator, so the
+// sanitizers see each one. A heap can be told to fail its n-th allocation, or to refuse to grow
+// beyond a byte limit, which is how the tests reach every out-of-memory path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zun::os {
+
+class PrivateHeap {
+public:
+    // `name` is shown in diagnostics only. A `byteLimit` of 0 means no limit.
+    explicit PrivateHeap(std::string name, std::size_t byteLimit = 0);
+    ~PrivateHeap();
+    PrivateHeap(const PrivateHeap&) = delete;
+    PrivateHeap& operator=(const PrivateHeap&) = delete;
+
+    // Returns a block of at least `bytes` bytes aligned to 16, or null when the heap is exhausted
+    // (byte limit, injected failure or the system allocator's refusal). Zero bytes gives a
+    // distinct non-null block.
+    void* Allocate(std::size_t bytes);
+    // Like Allocate, with the block cleared; null also when count x size overflows.
+    void* AllocateZeroed(std::size_t count, std::size_t size);
+    // Frees one block of this heap; null is ignored.
+    void Free(void* block);
+    // Frees every block at once; the heap stays usable.
+    void Clear();
+
+    const std::string& Name() const { return name_; }
+    std::size_t BytesInUse() const { return bytesInUse_; }
+    std::size_t BlockCount() const { return blockCount_; }
+
+private:
+    struct BlockHeader;
+    std::string name_;
+    std::size_t byteLimit_;
+    std::size_t bytesInUse_ = 0;
+    std::size_t blockCount_ = 0;
+    BlockHeader* first_ = nullptr;
+};
+
+// Allocation failure injection for tests, shared by every private heap of the process: the n-th
+// allocation from now (1 is the next one) fails; 0 turns the injection off.
+void FailNthHeapAllocation(std::uint64_t n);
+// Number of private-heap allocations made so far in the process.
+std::uint64_t HeapAllocationCount();
+
+}  // namespace zun::os
