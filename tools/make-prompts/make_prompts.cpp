@@ -11,7 +11,10 @@
 // in a text). It opens with "$" header lines; then each prompt stands between two bars, in number
 // order, one a line.
 //
-// Usage: make-prompts SOURCE PROMPT_FILE HEADER NAMESPACE
+// One table may be written in several sources (one for each feature); numbers and names must be
+// unique across them.
+//
+// Usage: make-prompts PROMPT_FILE HEADER NAMESPACE SOURCE...
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -98,11 +101,10 @@ bool ConvertText(const std::string& utf8, std::string& out, std::string& error) 
     return true;
 }
 
-std::map<int, Prompt> ReadSource(const std::string& path) {
+void ReadSource(const std::string& path, std::map<int, Prompt>& prompts,
+                std::set<std::string>& names) {
     std::ifstream in(path);
     if (!in) Fail(path, "cannot be read");
-    std::map<int, Prompt> prompts;
-    std::set<std::string> names;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -131,7 +133,6 @@ std::map<int, Prompt> ReadSource(const std::string& path) {
         if (!prompts.emplace(index, prompt).second) Fail(where, "number used twice");
         if (!names.insert(name).second) Fail(where, "name used twice: " + name);
     }
-    return prompts;
 }
 
 std::string Scramble(const std::string& text) {
@@ -169,12 +170,14 @@ void WriteHeader(const std::string& path, const std::map<int, Prompt>& prompts,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::cerr << "usage: make-prompts SOURCE PROMPT_FILE HEADER NAMESPACE\n";
+    if (argc < 5) {
+        std::cerr << "usage: make-prompts PROMPT_FILE HEADER NAMESPACE SOURCE...\n";
         return 2;
     }
-    const auto prompts = ReadSource(argv[1]);
-    WritePromptFile(argv[2], prompts);
-    WriteHeader(argv[3], prompts, argv[4]);
+    std::map<int, Prompt> prompts;
+    std::set<std::string> names;
+    for (int i = 4; i < argc; ++i) ReadSource(argv[i], prompts, names);
+    WritePromptFile(argv[1], prompts);
+    WriteHeader(argv[2], prompts, argv[3]);
     return 0;
 }
