@@ -35,7 +35,9 @@ struct alignas(kAlignment) PrivateHeap::BlockHeader {
 PrivateHeap::PrivateHeap(std::string name, std::size_t byteLimit)
     : name_(std::move(name)), byteLimit_(byteLimit) {}
 
-PrivateHeap::~PrivateHeap() { Clear(); }
+PrivateHeap::~PrivateHeap() {
+    Clear();
+}
 
 void* PrivateHeap::Allocate(std::size_t bytes) {
     InjectionState& injection = Injection();
@@ -43,11 +45,9 @@ void* PrivateHeap::Allocate(std::size_t bytes) {
     if (injection.failAt != 0 && injection.allocations == injection.failAt) return nullptr;
     if (bytes > std::numeric_limits<std::size_t>::max() - sizeof(BlockHeader) - kAlignment)
         return nullptr;
-    if (byteLimit_ != 0 && (bytes > byteLimit_ || bytesInUse_ > byteLimit_ - bytes))
-        return nullptr;
-    void* raw = std::aligned_alloc(kAlignment,
-                                   (sizeof(BlockHeader) + bytes + kAlignment - 1) / kAlignment *
-                                       kAlignment);
+    if (byteLimit_ != 0 && (bytes > byteLimit_ || bytesInUse_ > byteLimit_ - bytes)) return nullptr;
+    void* raw = std::aligned_alloc(
+        kAlignment, (sizeof(BlockHeader) + bytes + kAlignment - 1) / kAlignment * kAlignment);
     if (raw == nullptr) return nullptr;
     auto* header = new (raw) BlockHeader{nullptr, first_, bytes};
     if (first_ != nullptr) first_->previous = header;
@@ -92,6 +92,8 @@ void FailNthHeapAllocation(std::uint64_t n) {
     injection.failAt = n == 0 ? 0 : injection.allocations + n;
 }
 
-std::uint64_t HeapAllocationCount() { return Injection().allocations; }
+std::uint64_t HeapAllocationCount() {
+    return Injection().allocations;
+}
 
 }  // namespace zun::os

@@ -1,0 +1,152 @@
+// Safe replacement of files; see file_replace.h.
+//
+// The new contents go to a file made with mkstemp in the target's folder. Commit checks the
+// stream's error flag, fflush, fsync and fclose, gives the new file the old file's permission bits
+// (or 0666 less the umask for a new file, as a plain creation would) and renames it over the
+// target, which replaces it atomically. Any failure removes the new file and leaves the target.
+#include "platform/os/file_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/os/system_error.h"
+
+namespace zun::os {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::error_code Errno(int error) {
+    SetLastSystemError(static_cast<std::uint32_t>(error));
+    return std::error_code(error, std::generic_category());
+}
+
+mode_t CurrentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+ReplacementFile::~ReplacementFile() {
+    Abandon();
+}
+
+std::error_code ReplacementFile::Open(const fs::path& requested) {
+    Abandon();
+    // A link is followed, so that the file it names is replaced and the link stays.
+    std::error_code linkError;
+    fs::path target = requested;
+    if (fs::is_symlink(fs::symlink_status(requested, linkError))) {
+        target = fs::weakly_canonical(requested, linkError);
+        if (linkError) return Errno(linkError.value());
+    }
+    struct stat status {};
+    if (stat(target.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode)) return Errno(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+        // Write bits are checked as well as access(), which lets a privileged user write anything:
+        // a file marked read-only is refused for everyone, as the plug-in's platform does.
+        if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Errno(EACCES);
+        if (access(target.c_str(), W_OK) != 0) return Errno(errno);
+    } else if (errno != ENOENT) {
+        return Errno(errno);
+    }
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string pattern = (folder / ("." + target.filename().string() + ".new-XXXXXX")).string();
+    const int descriptor = mkstemp(pattern.data());
+    if (descriptor < 0) return Errno(errno);
+    stream_ = fdopen(descriptor, "wb");
+    if (stream_ == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        unlink(pattern.c_str());
+        return Errno(error);
+    }
+    target_ = target;
+    temporary_ = pattern;
+    failed_ = false;
+    writeError_ = 0;
+    return {};
+}
+
+bool ReplacementFile::Write(std::span<const std::byte> bytes) {
+    if (stream_ == nullptr) return false;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) {
+        if (!failed_) writeError_ = errno != 0 ? errno : EIO;
+        failed_ = true;
+    }
+    return !failed_;
+}
+
+bool ReplacementFile::Write(std::string_view text) {
+    return Write(std::as_bytes(std::span<const char>(text.data(), text.size())));
+}
+
+std::error_code ReplacementFile::Commit() {
+    if (stream_ == nullptr) return Errno(EBADF);
+    int error = failed_ ? writeError_ : 0;
+    if (error == 0 && std::ferror(stream_)) error = EIO;
+    if (error == 0 && std::fflush(stream_) != 0) error = errno;
+    if (error == 0 && fsync(fileno(stream_)) != 0 && errno != EINVAL) error = errno;
+    const int closed = std::fclose(stream_);
+    stream_ = nullptr;
+    if (error == 0 && closed != 0) error = errno;
+    if (error == 0) {
+        struct stat status {};
+        const mode_t mode = stat(target_.c_str(), &status) == 0 ? (status.st_mode & 07777)
+                                                                : (0666 & ~CurrentUmask());
+        if (chmod(temporary_.c_str(), mode) != 0) error = errno;
+    }
+    if (error == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
+    if (error != 0) {
+        unlink(temporary_.c_str());
+        temporary_.clear();
+        return Errno(error);
+    }
+    temporary_.clear();
+    return {};
+}
+
+void ReplacementFile::Abandon() {
+    if (stream_ != nullptr) {
+        std::fclose(stream_);
+        stream_ = nullptr;
+    }
+    if (!temporary_.empty()) {
+        unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+std::error_code ReplaceFileContents(const fs::path& target, std::span<const std::byte> bytes) {
+    ReplacementFile file;
+    if (auto error = file.Open(target)) return error;
+    file.Write(bytes);
+    return file.Commit();
+}
+
+std::error_code ReplaceFileContents(const fs::path& target, std::string_view text) {
+    return ReplaceFileContents(target,
+                               std::as_bytes(std::span<const char>(text.data(), text.size())));
+}
+
+std::error_code ReadFileContents(const fs::path& path, std::string& contents) {
+    contents.clear();
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) return Errno(errno);
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) contents.append(buffer, got);
+    const bool failed = std::ferror(stream) != 0;
+    std::fclose(stream);
+    if (failed) return Errno(EIO);
+    return {};
+}
+
+}  // namespace zun::os

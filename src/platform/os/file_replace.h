@@ -1,0 +1,57 @@
+// Files are replaced, never overwritten. A `ReplacementFile` writes a new file beside the target
+// (same folder, so the final rename is atomic), and `Commit` checks that every write, the flush
+// and the close succeeded, gives the new file the mode of the old one and renames it over the
+// target. Until Commit succeeds the target is untouched; a failed or abandoned replacement removes
+// its new file. A target that exists but may not be written (read-only) is refused at Open, as a
+// plain overwrite would be.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <system_error>
+
+namespace zun::os {
+
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile();  // abandons an uncommitted replacement
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Starts replacing `target` (created when it does not exist). Fails when the folder does not
+    // exist or cannot be written, or the target is read-only or not a regular file.
+    std::error_code Open(const std::filesystem::path& target);
+    // The stream to write the new contents to (binary). Null when not open.
+    std::FILE* Stream() const { return stream_; }
+    // Writes bytes; a failure is remembered and makes Commit fail.
+    bool Write(std::span<const std::byte> bytes);
+    bool Write(std::string_view text);
+    // Flushes, syncs, closes, sets the mode and renames over the target.
+    std::error_code Commit();
+    // Drops the new file; the target stays as it was.
+    void Abandon();
+
+    const std::filesystem::path& Target() const { return target_; }
+    const std::filesystem::path& TemporaryPath() const { return temporary_; }
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    std::FILE* stream_ = nullptr;
+    bool failed_ = false;
+    int writeError_ = 0;
+};
+
+// Replaces the contents of `target` with `bytes` in one go.
+std::error_code ReplaceFileContents(const std::filesystem::path& target,
+                                    std::span<const std::byte> bytes);
+std::error_code ReplaceFileContents(const std::filesystem::path& target, std::string_view text);
+
+// Reads a whole file; fails with the system's error.
+std::error_code ReadFileContents(const std::filesystem::path& path, std::string& contents);
+
+}  // namespace zun::os

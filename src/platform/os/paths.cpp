@@ -1,0 +1,242 @@
+// Mapping of the plug-in's paths and the folders of the process; see paths.h.
+#include "platform/os/paths.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "platform/os/system_error.h"
+#include "platform/os/text.h"
+
+namespace zun::os {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The process's private temporary folder; removed with everything in it when the process ends
+// normally.
+struct TempFolderHolder {
+    fs::path path;
+    TempFolderHolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
+        pattern += "/zunrx-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr)
+            path = pattern;
+        else
+            TakeErrno();
+    }
+    ~TempFolderHolder() {
+        if (path.empty()) return;
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+struct PathState {
+    TempFolderHolder temp;
+    std::optional<fs::path> state;  // the state folder once looked for; empty when unavailable
+};
+
+PathState& State() {
+    static PathState state;
+    return state;
+}
+
+fs::path HomeFolder() {
+    const char* home = std::getenv("HOME");
+    return (home != nullptr && *home != '\0') ? fs::path(home) : fs::temp_directory_path();
+}
+
+fs::path XdgFolder(const char* variable, const char* fallbackBelowHome) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value == '/') return fs::path(value) / "zunrx";
+    return HomeFolder() / fallbackBelowHome / "zunrx";
+}
+
+bool MakeFolder(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        SetLastSystemError(error);
+        return false;
+    }
+    return true;
+}
+
+bool IsSeparator(wchar_t c) {
+    return c == L'/' || c == L'\\';
+}
+
+// Length of a leading "x:" drive, 0 when there is none.
+std::size_t DriveLength(std::wstring_view path) {
+    if (path.size() >= 2 && path[1] == L':' &&
+        ((path[0] >= L'a' && path[0] <= L'z') || (path[0] >= L'A' && path[0] <= L'Z')))
+        return 2;
+    return 0;
+}
+
+// When `path` (separators forward) starts with `folder` as a whole name, the rest after it.
+std::optional<std::wstring_view> AfterFolder(std::wstring_view path, std::wstring_view folder) {
+    if (path.size() < folder.size() || !EqualIgnoringCase(path.substr(0, folder.size()), folder))
+        return std::nullopt;
+    std::wstring_view rest = path.substr(folder.size());
+    if (!rest.empty() && rest[0] != L'/') return std::nullopt;
+    while (!rest.empty() && rest[0] == L'/') rest.remove_prefix(1);
+    return rest;
+}
+
+// Stands for a mapped folder that could not be made, so that files in it fail to open instead of
+// landing in the working folder.
+const fs::path kUnavailableFolder = "/nonexistent/zunrx";
+
+fs::path Join(const fs::path& folder, std::wstring_view rest) {
+    const fs::path& base = folder.empty() ? kUnavailableFolder : folder;
+    return rest.empty() ? base : base / fs::path(WideToUtf8(rest));
+}
+
+std::vector<std::wstring> SplitNames(std::wstring_view relative) {
+    std::vector<std::wstring> names;
+    std::wstring current;
+    for (wchar_t c : relative) {
+        if (IsSeparator(c)) {
+            if (!current.empty()) names.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (!current.empty()) names.push_back(std::move(current));
+    return names;
+}
+
+std::optional<fs::path> FindInTree(const fs::path& root, std::wstring_view name) {
+    std::error_code error;
+    if (auto direct = FindIgnoringCase(root, name)) return direct;
+    fs::recursive_directory_iterator walk(root, fs::directory_options::skip_permission_denied,
+                                          error);
+    if (error) return std::nullopt;
+    for (auto end = fs::recursive_directory_iterator(); walk != end; walk.increment(error)) {
+        if (error) break;
+        if (EqualIgnoringCase(WidePath(walk->path().filename()), name)) return walk->path();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::wstring ForwardSlashes(std::wstring_view path) {
+    std::wstring out(path);
+    for (wchar_t& c : out)
+        if (c == L'\\') c = L'/';
+    return out;
+}
+
+fs::path NativePath(std::wstring_view path) {
+    const std::wstring forward = ForwardSlashes(path);
+    std::wstring_view view = forward;
+    if (auto rest = AfterFolder(view, L"c:/tmp")) return Join(PrivateTempFolder(), *rest);
+    if (auto rest = AfterFolder(view, L"c:/temp")) return Join(StateFolder(), *rest);
+    const std::size_t drive = DriveLength(view);
+    if (drive > 0) {
+        view.remove_prefix(drive);
+        std::wstring rooted = L"/";
+        while (!view.empty() && view[0] == L'/') view.remove_prefix(1);
+        rooted += view;
+        return fs::path(WideToUtf8(rooted));
+    }
+    return fs::path(WideToUtf8(view));
+}
+
+fs::path NativePath(std::string_view utf8Path) {
+    return NativePath(Utf8ToWide(utf8Path));
+}
+
+std::wstring WidePath(const fs::path& path) {
+    return Utf8ToWide(path.string());
+}
+
+const fs::path& PrivateTempFolder() {
+    return State().temp.path;
+}
+
+const fs::path& StateFolder() {
+    std::optional<fs::path>& folder = State().state;
+    if (!folder) {
+        fs::path wanted = XdgFolder("XDG_STATE_HOME", ".local/state");
+        folder = MakeFolder(wanted) ? wanted : fs::path();
+    }
+    return *folder;
+}
+
+fs::path ConfigFolder() {
+    fs::path folder = XdgFolder("XDG_CONFIG_HOME", ".config");
+    MakeFolder(folder);
+    return folder;
+}
+
+fs::path DocumentsFolder() {
+    const char* value = std::getenv("XDG_DOCUMENTS_DIR");
+    fs::path folder =
+        (value != nullptr && *value == '/') ? fs::path(value) : HomeFolder() / "Documents";
+    MakeFolder(folder);
+    return folder;
+}
+
+std::optional<fs::path> FindIgnoringCase(const fs::path& folder, std::wstring_view relative) {
+    fs::path current = folder.empty() ? fs::path(".") : folder;
+    for (const std::wstring& name : SplitNames(relative)) {
+        std::error_code error;
+        fs::path exact = current / fs::path(WideToUtf8(name));
+        if (fs::exists(exact, error)) {
+            current = std::move(exact);
+            continue;
+        }
+        std::optional<fs::path> found;
+        for (fs::directory_iterator it(current, error), end; !error && it != end;
+             it.increment(error)) {
+            if (EqualIgnoringCase(WidePath(it->path().filename()), name)) {
+                found = it->path();
+                break;
+            }
+        }
+        if (!found) return std::nullopt;
+        current = std::move(*found);
+    }
+    return current;
+}
+
+std::optional<fs::path> FindSupportFile(std::wstring_view name, std::span<const fs::path> folders) {
+    std::error_code error;
+    const fs::path asWritten = NativePath(name);
+    if (asWritten.is_absolute() || asWritten.has_parent_path()) {
+        if (fs::exists(asWritten, error)) return asWritten;
+        if (asWritten.is_absolute())
+            return FindIgnoringCase("/", WidePath(asWritten.relative_path()));
+    }
+    for (const fs::path& folder : folders)
+        if (auto found = FindIgnoringCase(folder, name)) return found;
+    return std::nullopt;
+}
+
+std::optional<fs::path> FindFontFile(std::wstring_view name, std::span<const fs::path> folders) {
+    for (const fs::path& folder : folders)
+        if (auto found = FindInTree(folder, name)) return found;
+    const fs::path system[] = {HomeFolder() / ".local/share/fonts", "/usr/local/share/fonts",
+                               "/usr/share/fonts"};
+    for (const fs::path& folder : system)
+        if (auto found = FindInTree(folder, name)) return found;
+    return std::nullopt;
+}
+
+fs::path ExecutablePath() {
+    std::error_code error;
+    fs::path path = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : path;
+}
+
+}  // namespace zun::os

@@ -1,0 +1,421 @@
+// The parser of dialog definition files and the expansion of prototypes; see dcl_file.h.
+//
+// Parsing builds `Raw` definitions exactly as written: a name, the name it derives from, its
+// attributes and its children (each a Raw of its own, or a reference to a prototype by name).
+// Expansion turns a Raw into a TileDefinition by walking down the chain of derivations to a base
+// tile type: the base's attributes come first and the derived ones override them; the base's
+// children come first and the derived ones follow. Names are looked up in the file, then in the
+// files it includes, then in the built-in base definitions. A chain that loops, or nests deeper
+// than `kMaxDepth`, is an error rather than a crash.
+#include "platform/ui/dcl_file.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/os/file_replace.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+
+namespace zun::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int32_t kMaxDepth = 64;         // derivations and nesting of one tile
+constexpr std::int32_t kMaxIncludeDepth = 16;  // files including files
+
+// Dialog files are UTF-8; an older file in code page 1252 is read as such rather than garbled.
+std::wstring DecodeFileText(const std::string& bytes) {
+    if (auto text = os::Utf8ToWideStrict(bytes)) return *text;
+    return os::Cp1252ToWide(bytes);
+}
+
+// The tile types that are built in; every definition derives from one of them in the end.
+constexpr const wchar_t* kBaseTypes[] = {
+    L"dialog",
+    L"row",
+    L"column",
+    L"boxed_row",
+    L"boxed_column",
+    L"radio_row",
+    L"radio_column",
+    L"boxed_radio_row",
+    L"boxed_radio_column",
+    L"concatenation",
+    L"paragraph",
+    L"button",
+    L"edit_box",
+    L"toggle",
+    L"radio_button",
+    L"list_box",
+    L"popup_list",
+    L"slider",
+    L"image",
+    L"image_button",
+    L"text",
+    L"text_part",
+    L"spacer",
+};
+
+// The standard prototypes every dialog file may use.
+constexpr const wchar_t* kBaseDefinitions =
+    LR"(
+spacer_0 : spacer { height = 0; width = 0; horizontal_margin = none; vertical_margin = none; }
+spacer_1 : spacer { height = 1; width = 1; horizontal_margin = none; vertical_margin = none; }
+default_button : button { is_default = true; }
+retirement_button : button { fixed_width = true; width = 8; alignment = centered; }
+ok_button : retirement_button { label = "OK"; key = "accept"; is_default = true; }
+cancel_button : retirement_button { label = "Cancel"; key = "cancel"; is_cancel = true; }
+help_button : retirement_button { label = "&Help"; key = "help"; is_help = true; }
+info_button : retirement_button { label = "&Info..."; key = "info"; }
+errtile : text { label = ""; key = "error"; width = 35; is_error_tile = true; }
+ok_only : column { fixed_width = true; alignment = centered; : ok_button { is_cancel = true; } }
+ok_cancel : row { fixed_width = true; alignment = centered; ok_button; cancel_button; }
+ok_cancel_help : row { fixed_width = true; alignment = centered; ok_button; cancel_button;
+                       help_button; }
+ok_cancel_help_info : row { fixed_width = true; alignment = centered; ok_button; cancel_button;
+                            help_button; info_button; }
+ok_cancel_err : column { ok_cancel; errtile; }
+ok_cancel_help_errtile : column { ok_cancel_help; errtile; }
+image_block : image { is_tab_stop = false; }
+edit12_box : edit_box { edit_width = 12; edit_limit = 12; }
+edit10_box : edit_box { edit_width = 10; edit_limit = 10; }
+)";
+
+bool IsBaseType(const std::wstring& name) {
+    return std::any_of(std::begin(kBaseTypes), std::end(kBaseTypes),
+                       [&](const wchar_t* type) { return name == type; });
+}
+
+}  // namespace
+
+struct DclFile::Raw {
+    std::wstring name;
+    std::wstring base;       // what it derives from; empty for a reference
+    bool reference = false;  // a child written as "name;"
+    std::vector<std::pair<std::wstring, std::wstring>> attributes;
+    std::vector<std::shared_ptr<Raw>> children;
+    std::wstring file;
+    std::int32_t line = 0;
+};
+
+// Reads one file's text into Raw definitions, following its includes.
+class DclParser {
+public:
+    DclParser(const std::wstring& text, std::wstring fileName, DclError* error)
+        : text_(text), file_(std::move(fileName)), error_(error) {}
+
+    bool ParseInto(DclFile& target, const fs::path& origin, std::int32_t includeDepth);
+
+private:
+    enum class Token : std::uint8_t { kEnd, kName, kString, kNumber, kPunct, kInclude, kBad };
+
+    bool Fail(const std::wstring& message) {
+        if (error_ != nullptr && error_->message.empty()) *error_ = {file_, tokenLine_, message};
+        return false;
+    }
+    // A token that cannot be read: the error is kept and the parse stops.
+    Token Bad(const std::wstring& message) {
+        Fail(message);
+        return token_ = Token::kBad;
+    }
+    // The token read is not what the grammar wants here; a bad token has said why already.
+    bool Unexpected(const std::wstring& message) {
+        return token_ == Token::kBad ? false : Fail(message);
+    }
+    void SkipSpaceAndComments();
+    Token Next();
+    bool Expect(wchar_t punct, const wchar_t* what);
+    bool ParseBody(DclFile::Raw& raw, std::int32_t depth);
+    bool ParseValue(std::wstring& value);
+    bool ParseDefinitionTail(DclFile::Raw& raw, std::int32_t depth);
+
+    const std::wstring& text_;
+    std::wstring file_;
+    DclError* error_;
+    std::size_t at_ = 0;
+    std::int32_t line_ = 1;
+    std::int32_t tokenLine_ = 1;
+    Token token_ = Token::kEnd;
+    std::wstring lexeme_;
+};
+
+void DclParser::SkipSpaceAndComments() {
+    while (at_ < text_.size()) {
+        const wchar_t c = text_[at_];
+        if (c == L'\n') {
+            ++line_;
+            ++at_;
+        } else if (c == L' ' || c == L'\t' || c == L'\r' || c == L'\f' || c == 0xFEFF) {
+            ++at_;
+        } else if (c == L'/' && at_ + 1 < text_.size() && text_[at_ + 1] == L'/') {
+            while (at_ < text_.size() && text_[at_] != L'\n') ++at_;
+        } else if (c == L'/' && at_ + 1 < text_.size() && text_[at_ + 1] == L'*') {
+            at_ += 2;
+            while (at_ + 1 < text_.size() && !(text_[at_] == L'*' && text_[at_ + 1] == L'/')) {
+                if (text_[at_] == L'\n') ++line_;
+                ++at_;
+            }
+            at_ = std::min(at_ + 2, text_.size());
+        } else {
+            break;
+        }
+    }
+}
+
+DclParser::Token DclParser::Next() {
+    SkipSpaceAndComments();
+    tokenLine_ = line_;
+    lexeme_.clear();
+    if (at_ >= text_.size()) return token_ = Token::kEnd;
+    const wchar_t c = text_[at_];
+    const auto isNameChar = [](wchar_t ch) {
+        return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') ||
+               (ch >= L'0' && ch <= L'9') || ch == L'_' || ch == L'$';
+    };
+    if (c == L'"') {
+        for (++at_; at_ < text_.size() && text_[at_] != L'"'; ++at_) {
+            wchar_t ch = text_[at_];
+            if (ch == L'\n') return Bad(L"a text runs to the end of its line");
+            if (ch == L'\\' && at_ + 1 < text_.size()) {
+                ch = text_[++at_];
+                ch = ch == L'n' ? L'\n' : ch == L't' ? L'\t' : ch;
+            }
+            lexeme_.push_back(ch);
+        }
+        if (at_ >= text_.size()) return Bad(L"a text is not closed");
+        ++at_;
+        return token_ = Token::kString;
+    }
+    if (c == L'@') {
+        ++at_;
+        while (at_ < text_.size() && isNameChar(text_[at_])) lexeme_.push_back(text_[at_++]);
+        if (lexeme_ != L"include") return Bad(L"unknown directive @" + lexeme_);
+        return token_ = Token::kInclude;
+    }
+    if ((c >= L'0' && c <= L'9') || c == L'-' || c == L'+' || c == L'.') {
+        while (at_ < text_.size() &&
+               ((text_[at_] >= L'0' && text_[at_] <= L'9') || text_[at_] == L'.' ||
+                text_[at_] == L'-' || text_[at_] == L'+' || text_[at_] == L'e' ||
+                text_[at_] == L'E'))
+            lexeme_.push_back(text_[at_++]);
+        return token_ = Token::kNumber;
+    }
+    if (isNameChar(c)) {
+        while (at_ < text_.size() && isNameChar(text_[at_])) lexeme_.push_back(text_[at_++]);
+        return token_ = Token::kName;
+    }
+    if (c == L':' || c == L'{' || c == L'}' || c == L';' || c == L'=') {
+        lexeme_.push_back(c);
+        ++at_;
+        return token_ = Token::kPunct;
+    }
+    return Bad(std::wstring(L"unexpected character '") + c + L"'");
+}
+
+bool DclParser::Expect(wchar_t punct, const wchar_t* what) {
+    if (Next() == Token::kPunct && lexeme_[0] == punct) return true;
+    if (token_ == Token::kBad) return false;
+    return Fail(std::wstring(L"expected ") + what);
+}
+
+bool DclParser::ParseValue(std::wstring& value) {
+    const Token token = Next();
+    if (token != Token::kString && token != Token::kNumber && token != Token::kName)
+        return Unexpected(L"expected a value");
+    value = lexeme_;
+    return Expect(L';', L"';' after a value");
+}
+
+// After "name :" or ":" - the base name, then a body in braces or a ";".
+bool DclParser::ParseDefinitionTail(DclFile::Raw& raw, std::int32_t depth) {
+    if (Next() != Token::kName) return Unexpected(L"expected a tile type");
+    raw.base = lexeme_;
+    if (Next() != Token::kPunct) return Unexpected(L"expected '{'");
+    if (lexeme_[0] == L';') return true;
+    if (lexeme_[0] != L'{') return Fail(L"expected '{'");
+    return ParseBody(raw, depth + 1);
+}
+
+bool DclParser::ParseBody(DclFile::Raw& raw, std::int32_t depth) {
+    if (depth > kMaxDepth) return Fail(L"tiles nest too deeply");
+    for (;;) {
+        const Token token = Next();
+        if (token == Token::kBad) return false;
+        if (token == Token::kEnd) return Fail(L"a '{' is not closed");
+        if (token == Token::kPunct && lexeme_[0] == L'}') return true;
+        if (token == Token::kPunct && lexeme_[0] == L';') continue;  // a stray ';' is harmless
+        auto child = std::make_shared<DclFile::Raw>();
+        child->file = file_;
+        child->line = tokenLine_;
+        if (token == Token::kPunct && lexeme_[0] == L':') {
+            if (!ParseDefinitionTail(*child, depth)) return false;
+            raw.children.push_back(std::move(child));
+            continue;
+        }
+        if (token != Token::kName) return Fail(L"expected an attribute or a tile");
+        const std::wstring name = lexeme_;
+        if (Next() != Token::kPunct) return Unexpected(L"expected '=', ';' or ':' after " + name);
+        if (lexeme_[0] == L'=') {
+            std::wstring value;
+            if (!ParseValue(value)) return false;
+            raw.attributes.emplace_back(name, value);
+        } else if (lexeme_[0] == L';') {
+            child->name = name;
+            child->reference = true;
+            raw.children.push_back(std::move(child));
+        } else if (lexeme_[0] == L':') {
+            child->name = name;
+            if (!ParseDefinitionTail(*child, depth)) return false;
+            raw.children.push_back(std::move(child));
+        } else {
+            return Fail(L"expected '=', ';' or ':' after " + name);
+        }
+    }
+}
+
+bool DclParser::ParseInto(DclFile& target, const fs::path& origin, std::int32_t includeDepth) {
+    for (;;) {
+        const Token token = Next();
+        if (token == Token::kEnd) return true;
+        if (token == Token::kBad) return false;
+        if (token == Token::kInclude) {
+            if (Next() != Token::kString) return Fail(L"expected a file name after @include");
+            if (includeDepth >= kMaxIncludeDepth)
+                return Fail(L"files include each other too deeply");
+            const fs::path folder = origin.has_parent_path() ? origin.parent_path() : fs::path(".");
+            const auto found = os::FindIgnoringCase(folder, lexeme_);
+            if (!found) return Fail(L"cannot find the included file " + lexeme_);
+            std::string bytes;
+            if (os::ReadFileContents(*found, bytes)) return Fail(L"cannot read " + lexeme_);
+            const std::wstring text = DecodeFileText(bytes);
+            DclFile included;
+            DclParser parser(text, os::WidePath(*found), error_);
+            if (!parser.ParseInto(included, *found, includeDepth + 1)) return false;
+            // Included definitions are found after the file's own.
+            for (auto& [name, raw] : included.byName_)
+                if (!target.byName_.contains(name)) target.byName_[name] = raw;
+            continue;
+        }
+        if (token != Token::kName) return Fail(L"expected a definition name");
+        auto raw = std::make_shared<DclFile::Raw>();
+        raw->name = lexeme_;
+        raw->file = file_;
+        raw->line = tokenLine_;
+        if (!Expect(L':', L"':' after a definition name")) return false;
+        if (!ParseDefinitionTail(*raw, 0)) return false;
+        target.byName_[raw->name] = raw;  // a later definition of a name replaces an earlier one
+        target.own_.push_back(raw);
+    }
+}
+
+namespace {
+
+const DclFile& BaseFile() {
+    static const std::unique_ptr<DclFile> base = [] {
+        DclError error;
+        return DclFile::Parse(kBaseDefinitions, "base definitions", &error);
+    }();
+    return *base;
+}
+
+}  // namespace
+
+std::wstring TileDefinition::Attribute(const std::wstring& attribute,
+                                       const std::wstring& fallback) const {
+    const auto it = attributes.find(attribute);
+    return it == attributes.end() ? fallback : it->second;
+}
+
+std::wstring DclError::Text() const {
+    return file + L":" + std::to_wstring(line) + L": " + message;
+}
+
+std::unique_ptr<DclFile> DclFile::Parse(const std::wstring& text, const fs::path& origin,
+                                        DclError* error) {
+    auto file = std::make_unique<DclFile>();
+    file->origin_ = origin;
+    DclError local;
+    DclParser parser(text, os::WidePath(origin), error != nullptr ? error : &local);
+    if (!parser.ParseInto(*file, origin, 0)) return nullptr;
+    return file;
+}
+
+std::unique_ptr<DclFile> DclFile::Load(const fs::path& path, DclError* error) {
+    std::string bytes;
+    if (os::ReadFileContents(path, bytes)) {
+        if (error != nullptr) *error = {os::WidePath(path), 0, L"cannot read the file"};
+        return nullptr;
+    }
+    return Parse(DecodeFileText(bytes), path, error);
+}
+
+const DclFile::Raw* DclFile::Find(const std::wstring& name) const {
+    if (auto it = byName_.find(name); it != byName_.end()) return it->second.get();
+    const DclFile& base = BaseFile();
+    if (this != &base)
+        if (auto it = base.byName_.find(name); it != base.byName_.end()) return it->second.get();
+    return nullptr;
+}
+
+std::optional<TileDefinition> DclFile::Expand(const Raw& raw, std::int32_t depth,
+                                              DclError* error) const {
+    const auto fail = [&](const std::wstring& message) -> std::optional<TileDefinition> {
+        if (error != nullptr && error->message.empty()) *error = {raw.file, raw.line, message};
+        return std::nullopt;
+    };
+    if (depth > kMaxDepth) return fail(L"definitions derive from each other in a loop");
+    if (raw.reference && IsBaseType(raw.name)) {
+        TileDefinition tile;  // a bare tile type, such as "spacer;"
+        tile.type = raw.name;
+        return tile;
+    }
+    if (raw.reference) {
+        const Raw* target = Find(raw.name);
+        if (target == nullptr) return fail(L"unknown tile " + raw.name);
+        return Expand(*target, depth + 1, error);
+    }
+    TileDefinition tile;
+    if (IsBaseType(raw.base)) {
+        tile.type = raw.base;
+    } else {
+        const Raw* base = Find(raw.base);
+        if (base == nullptr) return fail(L"unknown tile type " + raw.base);
+        auto inherited = Expand(*base, depth + 1, error);
+        if (!inherited) return std::nullopt;
+        tile = std::move(*inherited);
+    }
+    tile.name = raw.name;
+    for (const auto& [attribute, value] : raw.attributes) tile.attributes[attribute] = value;
+    for (const auto& child : raw.children) {
+        auto expanded = Expand(*child, depth + 1, error);
+        if (!expanded) return std::nullopt;
+        tile.children.push_back(std::move(*expanded));
+    }
+    return tile;
+}
+
+std::optional<TileDefinition> DclFile::Dialog(const std::wstring& name, DclError* error) const {
+    const Raw* raw = Find(name);
+    if (raw == nullptr) {
+        if (error != nullptr) *error = {os::WidePath(origin_), 0, L"no dialog named " + name};
+        return std::nullopt;
+    }
+    auto tile = Expand(*raw, 0, error);
+    if (tile && tile->type != L"dialog") {
+        if (error != nullptr) *error = {raw->file, raw->line, name + L" is not a dialog"};
+        return std::nullopt;
+    }
+    return tile;
+}
+
+std::vector<std::wstring> DclFile::Names() const {
+    std::vector<std::wstring> names;
+    for (const auto& raw : own_)
+        if (std::find(names.begin(), names.end(), raw->name) == names.end())
+            names.push_back(raw->name);
+    return names;
+}
+
+}  // namespace zun::ui

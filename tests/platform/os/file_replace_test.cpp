@@ -1,0 +1,95 @@
+// Files are replaced, never overwritten: on every failure the old file stays byte for byte.
+#include "platform/os/file_replace.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/os/paths.h"
+
+namespace zun::os {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Contents(const fs::path& path) {
+    std::string text;
+    EXPECT_FALSE(ReadFileContents(path, text));
+    return text;
+}
+
+class FileReplace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ =
+            PrivateTempFolder() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(folder_);
+    }
+    std::size_t Entries() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), {}));
+    }
+    fs::path folder_;
+};
+
+TEST_F(FileReplace, ReplacesAndKeepsTheMode) {
+    const fs::path target = folder_ / "drawing.dxf";
+    ASSERT_FALSE(ReplaceFileContents(target, "old"));
+    chmod(target.c_str(), 0640);
+    ASSERT_FALSE(ReplaceFileContents(target, "new contents"));
+    EXPECT_EQ(Contents(target), "new contents");
+    struct stat status {};
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(), 1u);  // nothing left beside it
+}
+
+TEST_F(FileReplace, ALinkKeepsPointingAtTheReplacedFile) {
+    const fs::path target = folder_ / "real.txt";
+    const fs::path link = folder_ / "link.txt";
+    ASSERT_FALSE(ReplaceFileContents(target, "old"));
+    fs::create_symlink(target, link);
+    ASSERT_FALSE(ReplaceFileContents(link, "new"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Contents(target), "new");
+}
+
+TEST_F(FileReplace, AnAbandonedReplacementLeavesTheOldFile) {
+    const fs::path target = folder_ / "a.txt";
+    ASSERT_FALSE(ReplaceFileContents(target, "old"));
+    {
+        ReplacementFile file;
+        ASSERT_FALSE(file.Open(target));
+        file.Write(std::string_view("half written"));
+    }
+    EXPECT_EQ(Contents(target), "old");
+    EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(FileReplace, AReadOnlyTargetFails) {
+    const fs::path target = folder_ / "locked.txt";
+    ASSERT_FALSE(ReplaceFileContents(target, "old"));
+    chmod(target.c_str(), 0444);
+    EXPECT_EQ(ReplaceFileContents(target, "new"), std::errc::permission_denied);
+    EXPECT_EQ(Contents(target), "old");
+}
+
+TEST_F(FileReplace, AFailedWriteFailsTheCommit) {
+    // /dev/full accepts opening and fails every flush: the stream stands in for a full disc.
+    const fs::path target = folder_ / "full.txt";
+    ASSERT_FALSE(ReplaceFileContents(target, "old"));
+    ReplacementFile file;
+    ASSERT_FALSE(file.Open(target));
+    std::FILE* full = std::freopen("/dev/full", "wb", file.Stream());
+    ASSERT_NE(full, nullptr);
+    file.Write(std::string(100000, 'x'));
+    EXPECT_TRUE(file.Commit());
+    EXPECT_EQ(Contents(target), "old");
+}
+
+TEST_F(FileReplace, AMissingFolderOrAFolderTargetFails) {
+    EXPECT_TRUE(ReplaceFileContents(folder_ / "no" / "such.txt", "x"));
+    EXPECT_EQ(ReplaceFileContents(folder_, "x"), std::errc::is_a_directory);
+}
+
+}  // namespace
+}  // namespace zun::os

@@ -1,0 +1,77 @@
+// Paths as the plug-in writes them, the mapped folders, and case-blind lookup.
+#include "platform/os/paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/os/temp_files.h"
+
+namespace zun::os {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Paths, SeparatorsDrivesAndCaseOfNames) {
+    EXPECT_EQ(ForwardSlashes(L"a\\B/c.TIF"), L"a/B/c.TIF");
+    EXPECT_EQ(NativePath(L"Plans\\Sheet 1\\\u00e9t\u00e9.tif"),
+              fs::path("Plans/Sheet 1/\u00e9t\u00e9.tif"));
+    EXPECT_EQ(NativePath(L"d:\\img\\A.tif"), fs::path("/img/A.tif"));
+    EXPECT_EQ(NativePath(L"C:\\"), fs::path("/"));
+}
+
+TEST(Paths, TmpIsAPrivateFolderOfTheProcess) {
+    const fs::path& folder = PrivateTempFolder();
+    ASSERT_FALSE(folder.empty());
+    struct stat status {};
+    ASSERT_EQ(stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_EQ(NativePath(L"c:\\tmp\\zun_tmp.001"), folder / "zun_tmp.001");
+    EXPECT_EQ(NativePath(L"C:/TMP"), folder);
+    EXPECT_EQ(NativePath(L"c:\\tmpfile"), fs::path("/tmpfile"));  // only the folder itself maps
+}
+
+TEST(Paths, TempIsTheStateFolder) {
+    const fs::path state = fs::path(PrivateTempFolder()) / "state";
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    EXPECT_EQ(NativePath(L"c:/temp/debugZunARX.txt"), state / "zunrx" / "debugZunARX.txt");
+    EXPECT_TRUE(fs::is_directory(state / "zunrx"));
+}
+
+TEST(Paths, SupportFilesAndFontsAreFoundIgnoringCase) {
+    const fs::path root = PrivateTempFolder() / "support";
+    fs::create_directories(root / "Fonts" / "shx");
+    std::ofstream(root / "Qova.Dcl") << "x";
+    std::ofstream(root / "Fonts" / "shx" / "TXT.SHX") << "x";
+    const fs::path folders[] = {PrivateTempFolder() / "missing", root};
+    EXPECT_EQ(FindSupportFile(L"qova.dcl", folders), root / "Qova.Dcl");
+    EXPECT_EQ(FindSupportFile(L"fonts\\SHX\\txt.shx", folders), root / "Fonts" / "shx" / "TXT.SHX");
+    EXPECT_FALSE(FindSupportFile(L"none.dcl", folders).has_value());
+    EXPECT_EQ(FindFontFile(L"txt.shx", folders), root / "Fonts" / "shx" / "TXT.SHX");
+}
+
+TEST(TempFiles, AreCreatedExclusivelyInThePrivateFolder) {
+    const auto first = CreateTempFile(L"zun_tmp.001", L".tif");
+    const auto second = CreateTempFile(L"zun_tmp.001", L".tif");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(first->parent_path(), PrivateTempFolder());
+    EXPECT_TRUE(first->filename().string().starts_with("zun_tmp.001"));
+    EXPECT_EQ(first->extension(), ".tif");
+    struct stat status {};
+    ASSERT_EQ(stat(first->c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    fs::path kept;
+    {
+        TempFile temp(L"image");
+        ASSERT_TRUE(temp.ok());
+        kept = temp.Path();
+        EXPECT_TRUE(fs::exists(kept));
+    }
+    EXPECT_FALSE(fs::exists(kept));
+}
+
+}  // namespace
+}  // namespace zun::os

@@ -1,0 +1,62 @@
+// Text encodings and case mapping.
+#include "platform/os/text.h"
+
+#include <gtest/gtest.h>
+
+namespace zun::os {
+namespace {
+
+TEST(Text, Utf8RoundTripsEveryPlane) {
+    const std::wstring text = L"a\u00e9\u0416\u20ac\U0001F600";
+    const std::string utf8 = WideToUtf8(text);
+    EXPECT_EQ(utf8, "a\xC3\xA9\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(Utf8ToWide(utf8), text);
+    EXPECT_EQ(Utf8ToWideStrict(utf8), text);
+}
+
+TEST(Text, MalformedUtf8BecomesReplacementCharacters) {
+    struct Case {
+        std::string bytes;
+        std::wstring wide;
+    };
+    const Case cases[] = {
+        {"a\xFF"
+         "b",
+         L"a\uFFFD"
+         L"b"},                                             // a byte that never starts a sequence
+        {"\xC3", L"\uFFFD"},                                // cut short
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},                      // overlong "/"
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},            // a surrogate
+        {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf8ToWide(c.bytes), c.wide);
+        EXPECT_FALSE(Utf8ToWideStrict(c.bytes).has_value());
+    }
+    const std::wstring surrogate(1, static_cast<wchar_t>(0xD800));
+    EXPECT_EQ(WideToUtf8(surrogate), "\xEF\xBF\xBD");
+    EXPECT_FALSE(WideToUtf8Strict(surrogate).has_value());
+}
+
+TEST(Text, CodePage1252) {
+    EXPECT_EQ(Cp1252ToWide("\x80\x93\xE9\x41"), L"\u20ac\u201c\u00e9A");
+    EXPECT_EQ(WideToCp1252(L"\u20ac\u00e9\u0416"), "\x80\xE9?");
+    for (int byte = 0; byte < 256; ++byte) {
+        const wchar_t c = Cp1252ToWideChar(static_cast<std::uint8_t>(byte));
+        EXPECT_EQ(WideCharToCp1252(c), static_cast<std::uint8_t>(byte)) << byte;
+    }
+}
+
+TEST(Text, CaseBlindComparison) {
+    EXPECT_TRUE(EqualIgnoringCase(L"QOVA.DCL", L"qova.dcl"));
+    EXPECT_TRUE(EqualIgnoringCase(L"\u00c9T\u00c9 \u0416\u0141", L"\u00e9t\u00e9 \u0436\u0142"));
+    EXPECT_TRUE(EqualIgnoringCase(std::string("Stra\u00dfe"), std::string("STRA\u00dfE")));
+    EXPECT_FALSE(EqualIgnoringCase(L"abc", L"abd"));
+    EXPECT_LT(CompareIgnoringCase(L"abc", L"ABD"), 0);
+    EXPECT_GT(CompareIgnoringCase(L"abcd", L"ABC"), 0);
+    EXPECT_EQ(ToUpper(L"\u00ff\u0142\u0148"), L"\u0178\u0141\u0147");
+    EXPECT_EQ(ToLower(L"\u0178\u0141\u0147"), L"\u00ff\u0142\u0148");
+}
+
+}  // namespace
+}  // namespace zun::os
