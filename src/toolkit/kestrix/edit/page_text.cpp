@@ -1,0 +1,294 @@
+// The operations that hand the picture or the selection to the heavy engines and fold their
+// results back: vectorising the selection (CAD and contour modes), edges, text recognition, the
+// page clean-up, the recognition set-up operations, the diagnostic image dump and the merge of
+// two raster layers. The engines themselves are reached through pending_engines.h.
+#include <cmath>
+#include <cstdio>
+
+#include "toolkit/kestrix/edit/edit_handlers.h"
+#include "toolkit/kestrix/edit/edit_pictures.h"
+#include "toolkit/kestrix/edit/pending_engines.h"
+#include "toolkit/kestrix/picture/edges.h"
+
+namespace zun::kestrix {
+namespace {
+
+int32_t RunConvert(const reditConvert& p, bool withOptions) {
+    reditSession& s = Session();
+    return pending::r2vCadVectorize(s.selection, p.orthoTolerance, p.orthoUseWidth, p.gridTolerance,
+                                    p.gridUseWidth, p.composedSegments, p.promoteAlignments,
+                                    p.function, &p.rectifyInfo, withOptions ? p.arrowheads : 0,
+                                    withOptions ? p.rectifyOption : 0,
+                                    withOptions ? p.promotionOption : 0,
+                                    withOptions && p.promoteAlignments != 0 ? p.alignmentWidth : 0);
+}
+
+int32_t RunContour(const reditContour& p) {
+    reditSession& s = Session();
+    return pending::vrMapR2vRun(s.selection, p.lineWidthMax, p.widthTable, p.smoothing,
+                                p.composeSegments, p.layerFill, p.textString, p.textOption, p.units,
+                                p.function);
+}
+
+// Puts the selection back into the image as it was picked.
+int32_t CommitBack() {
+    reditSession& s = Session();
+    reditPaint(s.selection, s.foreground, s.foreground);
+    return reditEndEdit();
+}
+
+}  // namespace
+
+int32_t reditOpConvert(reditConvert* packet) {
+    reditSession& s = Session();
+    if (!packet || !s.current || !s.selection) return REDIT_OK;
+    reditPaint(s.selection, s.foreground, s.foreground);
+    const int32_t status = RunConvert(*packet, true);
+    if (status != REDIT_OK) {
+        reditEndEdit();
+        return status;
+    }
+    return packet->erase ? reditErase() : reditEndEdit();
+}
+
+int32_t reditOpContour(reditContour* packet) {
+    reditSession& s = Session();
+    if (!packet || !s.current || !s.selection) return REDIT_OK;
+    const int32_t status = RunContour(*packet);
+    if (status != REDIT_OK) {
+        CommitBack();
+        return status;
+    }
+    return packet->erase ? reditErase() : CommitBack();
+}
+
+int32_t reditOpEdge(reditEdge* packet) {
+    reditSession& s = Session();
+    if (!packet || !s.current || !s.selection || !s.work2) return REDIT_OK;
+    if (!EdgeTPicture(s.current, s.selection, s.work2)) {
+        CommitBack();
+        return REDIT_FAILED;
+    }
+    reditPaint(s.selection, s.background, s.foreground);
+    UndoReset(s.current);
+    UndoOn(s.current);
+    if (!Or(s.current, s.selection)) {
+        MoveAllInto(s.current, s.selection);
+        UndoReset(s.current);
+        reditPaint(s.current, s.foreground, s.foreground);
+        return REDIT_DONE_IN_PART;
+    }
+    UndoToggle(s.current);
+    UndoReset(s.selection);
+    UndoOn(s.selection);
+    int32_t status = REDIT_OK;
+    if (packet->mode == kEdgeIntoImage) {
+        if (!Or(s.current, s.work2)) status = REDIT_NO_MEMORY;
+        Clear(s.selection);
+        Clear(s.work1);
+        Clear(s.work2);
+    } else if (packet->mode == kEdgeConvert || packet->mode == kEdgeContour) {
+        Clear(s.selection);
+        Or(s.selection, s.work2);
+        bool erase = false;
+        if (packet->mode == kEdgeConvert && packet->packet) {
+            const auto* p = static_cast<const reditConvert*>(packet->packet);
+            status = RunConvert(*p, false);
+            erase = p->erase != 0;
+        } else if (packet->packet) {
+            const auto* p = static_cast<const reditContour*>(packet->packet);
+            status = RunContour(*p);
+            erase = p->erase != 0;
+        }
+        if (status != REDIT_OK || !erase) {
+            // The raster is unchanged: the selection as picked goes back into the image.
+            UndoToggle(s.selection);
+            UndoReset(s.selection);
+            UndoOff(s.selection);
+            Or(s.current, s.selection);
+        }
+    }
+    reditPaint(s.current, s.foreground, s.foreground);
+    return status;
+}
+
+int32_t reditOpConvertText(reditTextConvert* packet) {
+    reditSession& s = Session();
+    if (!packet || !s.current || !s.selection) return REDIT_OK;
+    TPicture* copy = rastCopyImage(s.selection);
+    if (!copy) {
+        CommitBack();
+        return REDIT_NO_MEMORY;
+    }
+    const int32_t recognised = pending::ConvertText(
+        copy, static_cast<int32_t>(std::trunc(packet->char_alignment)), packet->spacesize, *packet,
+        static_cast<int32_t>(std::trunc(packet->recogthresh)));
+    rastFreeImage(copy);
+    if (!recognised) {
+        reditPaint(s.selection, s.foreground, s.foreground);
+        if (!Or(s.current, s.selection)) MoveAllInto(s.current, s.selection);
+        return REDIT_OK;
+    }
+    if (packet->delraster) return reditErase();
+    CommitBack();
+    return REDIT_OK;
+}
+
+namespace {
+
+// Clean-up kinds and the despeckle mode of the text extraction.
+constexpr int32_t kCleanDeskew = 0;
+constexpr int32_t kCleanPart = 1;
+constexpr int32_t kCleanPage = 2;
+constexpr int32_t kCleanTextExtract = 4;
+constexpr int32_t kTextExtractMode = 16;
+
+bool SameSize(TPicture* a, TPicture* b) {
+    return PicWidth(a) == PicWidth(b) && PicHeight(a) == PicHeight(b);
+}
+
+int32_t CleanFailed() {
+    reditSession& s = Session();
+    Clear(s.selection);
+    if (rastLastErrorIs(1)) {
+        Free(s.current);
+        reditIssuePanic();
+        return REDIT_IMAGE_LOST;
+    }
+    return REDIT_NO_MEMORY;
+}
+
+int32_t reditCleanPage(int32_t mode, int32_t type) {
+    reditSession& s = Session();
+    if (!s.current || !s.selection) return REDIT_OK;
+    reditReturnPickedPixels();
+    Clear(s.work1);
+    Clear(s.work2);
+    UndoOff(s.selection);
+    TPicture* page = nullptr;
+    if (type == kCleanDeskew) {
+        double angle = 0.0;
+        page = pending::Deskew(s.current, &angle);
+    } else {
+        page = pending::Despeckle(s.current, s.selection,
+                                  type == kCleanTextExtract ? kTextExtractMode : mode);
+    }
+    if (!page) return CleanFailed();
+    if (!SameSize(page, s.selection)) {
+        TPicture* resized = rastResizeImage(page, PicHeight(s.selection), PicWidth(s.selection));
+        if (!resized) return CleanFailed();
+        page = resized;
+    }
+    s.current = page;
+    UndoProtectOff(s.current);
+    if (!AndNot(s.selection, s.current)) return CleanFailed();
+    s.pickCut = true;
+    s.selectMode = kSelectAdd;
+    s.selectModeAtPick = kSelectAdd;
+    s.lastPickOp = kNoPickYet;
+    s.pickDisplay = &s.selection;
+    s.pickCount = 1;
+    s.speckleMode = false;
+    PackWhite(s.current);
+    reditPaint(s.current, s.foreground, s.foreground);
+    if (type == kCleanPart || type == kCleanTextExtract) {
+        // The removed pixels stand as a pick to extend, erase or cancel.
+        s.pickOpen = true;
+        reditPaint(s.selection, s.highlight, s.foreground);
+    } else {
+        Clear(s.selection);
+    }
+    return REDIT_OK;
+}
+
+}  // namespace
+
+int32_t reditOpPageClean(int32_t op, const reditClean* packet) {
+    const int32_t mode = packet ? packet->mode : 0;
+    switch (op) {
+        case REDIT_AUTODESKEW: {
+            reditDebugMessage("Before AutoDeskew", 2);
+            const int32_t status = reditCleanPage(0, kCleanDeskew);
+            reditDebugMessage("After AutoDeskew", 2);
+            return status;
+        }
+        case REDIT_AUTOCLEAN: {
+            reditDebugMessage("Before AutoDespeckle", 2);
+            const int32_t status = reditCleanPage(mode, kCleanPage);
+            reditDebugMessage("After AutoDespeckle", 2);
+            return status;
+        }
+        case REDIT_AUTOCLEANIOP: {
+            reditDebugMessage("Before AutoCleanIOP", 2);
+            const int32_t status = reditCleanPage(mode, kCleanPart);
+            reditDebugMessage("After AutoCleanIOP", 2);
+            return status;
+        }
+        default: {
+            reditDebugMessage("Before TextExtract", 2);
+            const int32_t status = reditCleanPage(kTextExtractMode, kCleanTextExtract);
+            reditDebugMessage("After TextExtract", 2);
+            return status;
+        }
+    }
+}
+
+int32_t reditOpRecognition(int32_t op, void* packet) {
+    if (!packet) return REDIT_OK;
+    constexpr int32_t kEngineFailed = 24;
+    switch (op) {
+        case REDIT_TRAIN_TEXT:
+            pending::TrainText(*static_cast<reditTextTrain*>(packet));
+            return REDIT_OK;
+        case REDIT_TEXT_ICR_INIT:
+            return pending::TextICRInit(*static_cast<reditICRInit*>(packet)) ? REDIT_OK
+                                                                             : kEngineFailed;
+        case REDIT_TEXT_ICR_OPEN:
+            return pending::TextICROpen(*static_cast<reditICROpen*>(packet));
+        case REDIT_TEXT_ICR_TRAIN:
+            return pending::TextICRTrain(*static_cast<reditICRTrain*>(packet)) ? REDIT_OK
+                                                                               : kEngineFailed;
+        case REDIT_TEXT_ICR_SAVE:
+            return pending::TextICRSave(*static_cast<reditICRSave*>(packet));
+        case REDIT_TEXT_ICR_CLOSE:
+            return pending::TextICRClose(*static_cast<reditICRClose*>(packet)) ? REDIT_OK
+                                                                               : kEngineFailed;
+        case REDIT_TEXT_WORD_INIT: {
+            const int32_t r = pending::TextWordInit(*static_cast<reditTextWordInit*>(packet));
+            return r == 1 ? REDIT_NO_FILE : r;
+        }
+        case REDIT_TEXT_WORD_SAVE:
+            return pending::TextWordSave(*static_cast<reditTextWordSave*>(packet))
+                       ? REDIT_WRITE_FAILED
+                       : REDIT_OK;
+        case REDIT_TEXT_TOUCH_INIT: {
+            const int32_t r = pending::TextTouchInit(*static_cast<reditTextTouchInit*>(packet));
+            if (r == 1) return REDIT_NO_FILE;
+            if (r == 2) return REDIT_DONE_IN_PART;
+            return REDIT_OK;
+        }
+        default:
+            return REDIT_OK;
+    }
+}
+
+}  // namespace zun::kestrix
+
+using namespace zun::kestrix;
+
+int32_t reditMergeLayers(int32_t a, int32_t b) {
+    RasterLayer* first = reditGetLayer(a);
+    RasterLayer* second = reditGetLayer(b);
+    if (!first || !second || !first->image || !second->image) return REDIT_NO_IMAGE;
+    TPicture* pa = first->image;
+    TPicture* pb = second->image;
+    if (!SameSize(pa, pb) || rastGetImageRowDPI(pa) != rastGetImageRowDPI(pb) ||
+        rastGetImageColumnDPI(pa) != rastGetImageColumnDPI(pb))
+        return REDIT_OK;
+    UndoOff(pa);
+    UndoOff(pb);
+    if (!Or(pa, pb)) return REDIT_NO_MEMORY;
+    UndoOn(pa);
+    UndoOn(pb);
+    return REDIT_OK;
+}

@@ -1,0 +1,46 @@
+// The engines the edit operations hand work to that are not part of the toolkit yet: text
+// recognition, the raster-to-vector runs and raster snap, and the page clean-up (deskew,
+// despeckle, text rows). Each call here has the arguments and results the operations rely on
+// and, until its engine is built, answers with that engine's failure, so that every operation
+// that needs it reports a failure and leaves the pictures as they were. Later work replaces the
+// bodies in pending_engines.cpp with calls into the real engines.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/kestrix/edit/raster_edit.h"
+#include "toolkit/kestrix/rast/rast.h"
+
+namespace zun::kestrix::pending {
+
+// ---- raster-to-vector runs (0 done, 20 nothing to vectorise, 24 error trapped, 27 memory) ----
+int32_t r2vCadVectorize(TPicture* picture, double orthoTolerance, int32_t orthoUseWidth,
+                        double gridTolerance, int32_t gridUseWidth, int32_t composedSegments,
+                        int32_t promoteAlignments, reditVectorFn output,
+                        const gPolygon* rectifyInfo, int32_t arrowheads, int32_t rectifyOption,
+                        int32_t promotionOption, int32_t alignmentWidth);
+int32_t vrMapR2vRun(TPicture* picture, double lineWidthMax, const double* widthTable,
+                    double smoothing, int32_t composeSegments, int32_t layerFill,
+                    int32_t textString, double textOption, uint8_t units, reditVectorFn output);
+// Searches the snap picture near the centre; 1 with the point and kind (0: nothing found).
+int32_t r2vRasterSnap(TPicture* picture, gPoint centre, double aperture, uint32_t mask,
+                      gPoint* found, uint32_t* kind);
+
+// ---- page clean-up (null when it failed) ----
+TPicture* Deskew(TPicture* page, double* angle);
+TPicture* Despeckle(TPicture* page, TPicture* selectionBuffer, int32_t mode);
+
+// ---- text recognition ----
+int32_t ConvertText(TPicture* selection, int32_t charAlignment, double spaceSize,
+                    const reditTextConvert& packet, int32_t recognitionThreshold);
+void TrainText(const reditTextTrain& packet);
+int32_t TextICRInit(const reditICRInit& packet);
+int32_t TextICROpen(reditICROpen& packet);
+int32_t TextICRTrain(const reditICRTrain& packet);
+int32_t TextICRSave(reditICRSave& packet);
+int32_t TextICRClose(const reditICRClose& packet);
+int32_t TextWordInit(reditTextWordInit& packet);
+int32_t TextWordSave(reditTextWordSave& packet);
+int32_t TextTouchInit(const reditTextTouchInit& packet);
+
+}  // namespace zun::kestrix::pending

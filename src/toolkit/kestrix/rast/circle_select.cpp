@@ -1,0 +1,966 @@
+// Circle and arc selection, and the circle trace at their core.
+//
+// A slice picture cuts a circle into horizontal slices, which cross the stroke at a useful angle
+// only on its left and right sides; so the circle is traced in four halves: the left and right
+// halves in the picture as it is, the top and bottom halves in the transposed picture (whose rows
+// are the columns). Each half goes through the slice stages with the circle geometry: a slice
+// belongs to the stroke when it lies on the half's side of the fitted centre and reaches the
+// accepted ring around the fitted radius. The ring's black pixels are collected first, a circle
+// is fitted to their middles, the stages split and resolve the slices against that circle, the
+// circle is fitted again to what was kept and the stages run once more. For an arc, the corridor
+// is cut to the arc's sector (extended by the corridor's width at both ends), and the arc's ends
+// are looked for along the arc on the traced pixels. Working coordinates are pixels relative to
+// the working box's top-left corner; y grows downwards.
+#include "toolkit/kestrix/rast/circle_select.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "toolkit/kestrix/geometry/circles.h"
+#include "toolkit/kestrix/geometry/fill.h"
+#include "toolkit/kestrix/geometry/mirror.h"
+#include "toolkit/kestrix/picture/booleans.h"
+#include "toolkit/kestrix/picture/row_access.h"
+#include "toolkit/kestrix/picture/tool_error.h"
+#include "toolkit/kestrix/rast/line_fit.h"
+#include "toolkit/kestrix/rast/line_select.h"
+#include "toolkit/kestrix/rast/row_runs.h"
+#include "toolkit/kestrix/rast/slice_trace.h"
+
+namespace zun::kestrix {
+
+namespace {
+
+constexpr int32_t kLargestBoxSide = 32767;
+constexpr int32_t kEmptyRangeFirst = 32767;
+constexpr int32_t kEmptyRangeLast = 0;
+constexpr int32_t kLongestCounted = 100;
+// Extra ring widths of the split and the retest.
+constexpr int32_t kSplitRingSlack = 4;
+constexpr int32_t kRetestRingSlack = 3;
+
+enum Half { kLeft = 0, kRight = 1, kTop = 2, kBottom = 3, kHalves = 4 };
+
+struct Range {
+    int32_t first = kEmptyRangeFirst;
+    int32_t last = kEmptyRangeLast;
+    bool Empty() const { return first > last; }
+};
+
+struct HalfRanges {
+    Range a, b;
+};
+
+enum Quadrant { kUpperLeft, kLowerLeft, kUpperRight, kLowerRight };
+
+Quadrant QuadrantOf(IntPoint p, IntPoint c) {
+    if (p.x < c.x) return p.y < c.y ? kUpperLeft : kLowerLeft;
+    return p.y < c.y ? kUpperRight : kLowerRight;
+}
+
+// The rows that the arc from s to e (down the left side, up the right) occupies in the left and
+// right halves.
+void QuadrantRows(IntPoint s, IntPoint e, IntPoint c, int32_t radius, HalfRanges* left,
+                  HalfRanges* right) {
+    const int32_t top = std::max(0, c.y - radius);
+    const int32_t bottom = std::min(c.y + radius, kLargestBoxSide);
+    *left = {};
+    *right = {};
+    const auto around = [&] {  // the arc passes both halves' far ends
+        left->a = {top, e.y};
+        left->b = {s.y, bottom};
+        right->a = {top, bottom};
+    };
+    const auto aroundRight = [&] {
+        left->a = {top, bottom};
+        right->a = {top, s.y};
+        right->b = {e.y, bottom};
+    };
+    if (s.x == e.x && s.y == e.y) {
+        left->a = {top, bottom};
+        right->a = {top, bottom};
+        return;
+    }
+    const Quadrant qs = QuadrantOf(s, c), qe = QuadrantOf(e, c);
+    const bool eLeft = qe == kUpperLeft || qe == kLowerLeft;
+    switch (qs) {
+        case kUpperLeft:
+            if (qe == kUpperLeft) {
+                if (e.x <= s.x && e.y >= s.y)
+                    left->a = {s.y, e.y};
+                else
+                    around();
+            } else if (qe == kLowerLeft) {
+                left->a = {s.y, e.y};
+            } else {
+                left->a = {s.y, bottom};
+                right->a = {e.y, bottom};
+            }
+            break;
+        case kLowerLeft:
+            if (qe == kUpperLeft) {
+                around();
+            } else if (qe == kLowerLeft) {
+                if (e.x >= s.x && e.y >= s.y)
+                    left->a = {s.y, e.y};
+                else
+                    around();
+            } else {
+                left->a = {s.y, bottom};
+                right->a = {e.y, bottom};
+            }
+            break;
+        case kUpperRight:
+            if (qe == kUpperRight && e.x <= s.x && e.y <= s.y) {
+                right->a = {e.y, s.y};
+            } else if (eLeft) {
+                left->a = {top, e.y};
+                right->a = {top, s.y};
+            } else {
+                aroundRight();
+            }
+            break;
+        case kLowerRight:
+            if (qe == kUpperRight || (qe == kLowerRight && e.x >= s.x && e.y <= s.y)) {
+                right->a = {e.y, s.y};
+            } else if (eLeft) {
+                left->a = {top, e.y};
+                right->a = {top, s.y};
+            } else {
+                aroundRight();
+            }
+            break;
+    }
+}
+
+Range Unite(const HalfRanges& r) {
+    Range u;
+    for (const Range& x : {r.a, r.b})
+        if (!x.Empty()) {
+            u.first = std::min(u.first, x.first);
+            u.last = std::max(u.last, x.last);
+        }
+    return u;
+}
+
+bool InRanges(const HalfRanges& r, int32_t row) {
+    return (!r.a.Empty() && row >= r.a.first && row <= r.a.last) ||
+           (!r.b.Empty() && row >= r.b.first && row <= r.b.last);
+}
+
+int64_t Sq(int64_t v) {
+    return v * v;
+}
+
+// ---- Circle geometry of the stages ----
+
+// The centre the stages of a half see (exchanged for the top and bottom halves).
+struct CircleState {
+    int32_t cx = 0, cy = 0;  // fitted centre, picture orientation
+};
+
+void SetRing(int32_t inner, int32_t outer) {
+    TraceGeometry& g = CurrentTraceGeometry();
+    const int32_t i = std::max(inner, 0);
+    g.innerSquared = i * i;
+    g.outerSquared = outer * outer;
+}
+
+// Points the stages at a half: its side, and the centre in its orientation.
+void UseHalf(int32_t half, const CircleState& c) {
+    TraceGeometry& g = CurrentTraceGeometry();
+    g.side = (half == kLeft || half == kTop) ? -1 : 1;
+    LineFitResult& fit = LineFitResults();
+    if (half == kTop || half == kBottom) {
+        fit.centreX = c.cy;
+        fit.centreY = c.cx;
+    } else {
+        fit.centreX = c.cx;
+        fit.centreY = c.cy;
+    }
+}
+
+int32_t CircleXAtRow(int32_t row) {
+    const LineFitResult& fit = LineFitResults();
+    const int32_t r = fit.radius;
+    const int32_t d = row - fit.centreY;
+    return CurrentTraceGeometry().side * isqrt_round(r * r - d * d) + fit.centreX;
+}
+
+int32_t CircleSliceTest(int32_t start, int32_t row, int32_t length) {
+    const LineFitResult& fit = LineFitResults();
+    const TraceGeometry& g = CurrentTraceGeometry();
+    const int32_t middle = start + length / 2;
+    if (g.side > 0 ? middle <= fit.centreX : middle >= fit.centreX) return 0;
+    const int64_t dy = Sq(row - fit.centreY);
+    const int64_t d1 = Sq(start - fit.centreX) + dy;
+    const int64_t d2 = Sq(start + length - 1 - fit.centreX) + dy;
+    return ((d1 >= g.innerSquared || d2 >= g.innerSquared) &&
+            (d1 <= g.outerSquared || d2 <= g.outerSquared))
+               ? 1
+               : 0;
+}
+
+// Collects the ring's slices of one orientation into the left and right (top and bottom)
+// rejects, counting their widths across the circle.
+bool CollectCircleCorridor(PPicture* input, PPicture* left, PPicture* right, int32_t cx, int32_t cy,
+                           int32_t radius, const HalfRanges& leftRanges,
+                           const HalfRanges& rightRanges) {
+    const TraceGeometry& g = CurrentTraceGeometry();
+    const Range all = [&] {
+        Range u = Unite(leftRanges);
+        const Range v = Unite(rightRanges);
+        if (!v.Empty()) {
+            u.first = std::min(u.first, v.first);
+            u.last = std::max(u.last, v.last);
+        }
+        return u;
+    }();
+    if (all.Empty()) return true;
+    const int32_t r0 = std::max(all.first, 0), r1 = std::min(all.last, input->rowCount - 1);
+    for (int32_t row = r0; row <= r1; ++row) {
+        for (const PSlice* s = input->rowHeads[row]; s != nullptr; s = s->next) {
+            const int32_t length = s->end - s->start + 1;
+            const bool isLeft = s->start + length < cx && InRanges(leftRanges, row);
+            const bool isRight = s->start > cx && InRanges(rightRanges, row);
+            if (!isLeft && !isRight) continue;
+            const int64_t dy = Sq(row - cy);
+            const int64_t d1 = Sq(s->start - cx) + dy, d2 = Sq(s->end - cx) + dy;
+            if ((d1 < g.innerSquared && d2 < g.innerSquared) ||
+                (d1 > g.outerSquared && d2 > g.outerSquared))
+                continue;
+            PPicture* target = isLeft ? left : right;
+            if (target == nullptr) continue;
+            if (BlackPSpan(target, s->start, row, length) == 0) return false;
+            const int32_t width =
+                isLeft ? (cx - s->end) * length / radius : length * (s->start - cx) / radius;
+            if (width < kLongestCounted) CountWidth(width);
+        }
+    }
+    return true;
+}
+
+bool FirstTracedRow(const PPicture* p, int32_t from, int32_t to, int32_t* row) {
+    if (p == nullptr) return false;
+    const int32_t last = p->rowCount - 1;
+    from = std::clamp(from, 0, last);
+    to = std::clamp(to, -1, last + 1);
+    const int32_t step = to >= from ? 1 : -1;
+    for (int32_t k = from; k != to; k += step) {
+        if (k < 0 || k > last) break;
+        if (p->rowHeads[k] != nullptr) {
+            *row = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RowEmpty(const PPicture* p, int32_t row) {
+    return row < 0 || row >= p->rowCount || p->rowHeads[row] == nullptr;
+}
+
+// Deletes a short run of traced rows from row a towards the limit row c when it breaks off
+// within n rows.
+bool TrimShortRun(PPicture* traced, int32_t a, int32_t c, int32_t n) {
+    if (RowEmpty(traced, a)) return true;
+    std::vector<int32_t> walked;
+    if (a < c) {
+        const int32_t end = std::min({c, a + n, traced->rowCount - 1});
+        for (int32_t k = a; k <= end && !RowEmpty(traced, k); ++k) walked.push_back(k);
+    } else {
+        const int32_t end = std::max({c, a - n, 0});
+        for (int32_t k = a; k >= end && !RowEmpty(traced, k); --k) walked.push_back(k);
+    }
+    if (static_cast<int32_t>(walked.size()) >= n) return true;
+    for (int32_t k : walked)
+        if (WhitePSpan(traced, 0, k, traced->columnCount) == 0) return false;
+    return true;
+}
+
+struct TraceInput {
+    PPicture* input;
+    PPicture* transposed;
+    PPicture* rejects[kHalves];
+    PPicture* traced[kHalves];
+    IntPoint s, m, e, c;
+    bool fullCircle;
+    int32_t halfWidth;
+    int32_t tolerance;
+    int32_t traceType;
+    int32_t mode;
+};
+
+struct TraceOutput {
+    IntPoint start{INT32_MIN, INT32_MIN};
+    IntPoint end{INT32_MIN, INT32_MIN};
+    IntPoint centre{};
+    int32_t radius = 0;
+    int32_t width = 0;
+};
+
+PPicture* InputOf(const TraceInput& t, int32_t half) {
+    return (half == kTop || half == kBottom) ? t.transposed : t.input;
+}
+
+bool NearFit(IntPoint p, const CircleState& c, int32_t radius, int32_t v) {
+    const int32_t d = isqrt_round(
+        static_cast<int32_t>(std::min<int64_t>(Sq(p.x - c.cx) + Sq(p.y - c.cy), INT32_MAX)));
+    return std::abs(d - radius) <= v;
+}
+
+// The arc's ends on the traced pixels: from the indicated start along the arc, and backwards
+// from the indicated end.
+void FindArcEndPoints(const TraceInput& t, const Range span[kHalves], const CircleState& c,
+                      int32_t r, TraceOutput* out) {
+    static constexpr int32_t kStartHalves[8] = {kTop, kLeft, kBottom, kRight,
+                                                kTop, kLeft, kBottom, kRight};
+    static constexpr int32_t kEndHalves[8] = {kLeft, kTop, kRight, kBottom,
+                                              kLeft, kTop, kRight, kBottom};
+    const auto pointAt = [&](int32_t half, int32_t k) -> IntPoint {
+        if (half == kLeft || half == kRight) {
+            const int32_t dx = isqrt_round(r * r - (k - c.cy) * (k - c.cy));
+            return {half == kLeft ? c.cx - dx : c.cx + dx, k};
+        }
+        const int32_t dy = isqrt_round(r * r - (k - c.cx) * (k - c.cx));
+        return {k, half == kTop ? c.cy - dy : c.cy + dy};
+    };
+    // Start: quadrants 0 upper left, 1 lower left, 2 lower right, 3 upper right.
+    {
+        const IntPoint s = t.s;
+        const int32_t q = s.x < c.cx ? (s.y < c.cy ? 0 : 1) : (s.y < c.cy ? 3 : 2);
+        for (int32_t i = 0; i <= 4; ++i) {
+            const int32_t half = kStartHalves[q + i];
+            const Range& sp = span[half];
+            if (t.traced[half] == nullptr || sp.Empty()) continue;
+            int32_t from = 0, to = 0;
+            switch (half) {
+                case kLeft:
+                    from = i == 0 ? std::max(c.cy, s.y) : i == 1 ? s.y : sp.first;
+                    to = i == 4 ? c.cy : sp.last + 1;
+                    break;
+                case kRight:
+                    from = i == 0 ? std::min(c.cy, s.y) : i == 1 ? s.y : sp.last;
+                    to = i == 4 ? c.cy : sp.first - 1;
+                    break;
+                case kTop:
+                    from = i == 0 ? std::min(c.cx, s.x) : i == 1 ? s.x : sp.last;
+                    to = i == 4 ? c.cx : sp.first - 1;
+                    break;
+                default:
+                    from = i == 0 ? std::max(c.cx, s.x) : i == 1 ? s.x : sp.first;
+                    to = i == 4 ? c.cx : sp.last + 1;
+                    break;
+            }
+            int32_t k = 0;
+            if (FirstTracedRow(t.traced[half], from, to, &k)) {
+                out->start = pointAt(half, k);
+                break;
+            }
+        }
+    }
+    // End: quadrants 0 upper left, 1 upper right, 2 lower right, 3 lower left.
+    {
+        const IntPoint e = t.e;
+        const int32_t q = e.x < c.cx ? (e.y < c.cy ? 0 : 3) : (e.y < c.cy ? 1 : 2);
+        for (int32_t i = 0; i <= 4; ++i) {
+            const int32_t half = kEndHalves[q + i];
+            const Range& sp = span[half];
+            if (t.traced[half] == nullptr || sp.Empty()) continue;
+            int32_t from = 0, to = 0;
+            switch (half) {
+                case kLeft:
+                    from = i == 0 ? std::min(c.cy, e.y) : i == 1 ? e.y : sp.last;
+                    to = i == 4 ? c.cy : sp.first - 1;
+                    break;
+                case kRight:
+                    from = i == 0 ? std::max(c.cy, e.y) : i == 1 ? e.y : sp.first;
+                    to = i == 4 ? c.cy : sp.last + 1;
+                    break;
+                case kTop:
+                    from = i == 0 ? std::max(c.cx, e.x) : i == 1 ? e.x : sp.first;
+                    to = i == 4 ? c.cx : sp.last + 1;
+                    break;
+                default:
+                    from = i == 0 ? std::min(c.cx, e.x) : i == 1 ? e.x : sp.last;
+                    to = i == 4 ? c.cx : sp.first - 1;
+                    break;
+            }
+            int32_t k = 0;
+            if (FirstTracedRow(t.traced[half], from, to, &k)) {
+                out->end = pointAt(half, k);
+                break;
+            }
+        }
+    }
+}
+
+// Runs one stage over every half that exists; false when a stage failed.
+template <typename Stage>
+bool ForEachHalf(const TraceInput& t, const CircleState& c, Stage stage) {
+    for (int32_t h = 0; h < kHalves; ++h) {
+        if (t.rejects[h] == nullptr || t.traced[h] == nullptr) continue;
+        UseHalf(h, c);
+        if (!stage(h)) return false;
+    }
+    UseHalf(kLeft, c);
+    return true;
+}
+
+bool FitCircle(const TraceInput& t, const Range span[kHalves], CircleState* c, int32_t limit,
+               bool firstFit) {
+    LineFitReset(kLineFitModeCircle);
+    for (int32_t h = 0; h < kHalves; ++h) {
+        if (t.rejects[h] == nullptr || t.traced[h] == nullptr) continue;
+        const int32_t swap = (h == kTop || h == kBottom) ? 1 : 0;
+        if (firstFit) {
+            AddSliceMiddles(t.rejects[h], limit, swap);
+        } else {
+            UseHalf(h, *c);
+            AddFirstSliceMiddles(t.traced[h], span[h].first, span[h].last, limit, swap);
+        }
+    }
+    CircleFitFromSums();
+    const LineFitResult& fit = LineFitResults();
+    if (fit.radius == 0) return false;
+    c->cx = fit.centreX;
+    c->cy = fit.centreY;
+    const int32_t v = t.halfWidth;
+    return NearFit(t.s, *c, fit.radius, v) && NearFit(t.m, *c, fit.radius, v) &&
+           NearFit(t.e, *c, fit.radius, v);
+}
+
+int32_t CircleTrace(const TraceInput& t, TraceOutput* out) {
+    const int32_t r0 = isqrt_round(
+        static_cast<int32_t>(std::min<int64_t>(Sq(t.s.x - t.c.x) + Sq(t.s.y - t.c.y), INT32_MAX)));
+    if (r0 == 0) return 0;
+    // Row ranges of the halves; the top and bottom halves in the transposed orientation.
+    HalfRanges ranges[kHalves];
+    const IntPoint s = t.s;
+    const IntPoint e = t.fullCircle ? t.s : t.e;
+    QuadrantRows(s, e, t.c, r0, &ranges[kLeft], &ranges[kRight]);
+    QuadrantRows({e.y, e.x}, {s.y, s.x}, {t.c.y, t.c.x}, r0, &ranges[kTop], &ranges[kBottom]);
+    if (t.mode == 1) {
+        for (PPicture* in : {t.input, t.transposed}) {
+            if (in == nullptr) continue;
+            PPicture* scratch = nullptr;
+            for (int32_t h = 0; h < kHalves && scratch == nullptr; ++h)
+                if (InputOf(t, h) == in) scratch = t.rejects[h];
+            if (scratch == nullptr) continue;
+            if (DilatePPicture(in, scratch) == 0 || ClearPPicture(in) == 0 ||
+                OutlinePPicture(scratch, in) == 0 || ClearPPicture(scratch) == 0)
+                return 0;
+        }
+    }
+    // Collection in the ring around the indicated circle. Widths are measured across the circle
+    // while collecting, so no circle may be fitted yet.
+    LineFitResult& fit = LineFitResults();
+    fit.radius = 0;
+    ClearWidthHistogram();
+    SetRing(r0 - t.tolerance, r0 + t.tolerance);
+    if (t.input != nullptr &&
+        !CollectCircleCorridor(t.input, t.rejects[kLeft], t.rejects[kRight], t.c.x, t.c.y, r0,
+                               ranges[kLeft], ranges[kRight]))
+        return 0;
+    if (t.transposed != nullptr &&
+        !CollectCircleCorridor(t.transposed, t.rejects[kTop], t.rejects[kBottom], t.c.y, t.c.x, r0,
+                               ranges[kTop], ranges[kBottom]))
+        return 0;
+    Range span[kHalves];
+    for (int32_t h = 0; h < kHalves; ++h) span[h] = Unite(ranges[h]);
+    const int32_t j = WidthHistogramPeak();
+    if (j > 3 * t.halfWidth / 2) return 0;
+    const int32_t l0 = j + 4;
+    CircleState c;
+    if (!FitCircle(t, span, &c, l0, true)) return 0;
+    int32_t r = fit.radius;
+    int32_t band = r * 8 / 10;
+    const auto bandOf = [&](int32_t h) {
+        const int32_t centre = (h == kTop || h == kBottom) ? c.cx : c.cy;
+        return Range{centre - band, centre + band};
+    };
+    // Split against the first fit.
+    CurrentTraceGeometry().squaredRadius = r * r;
+    int32_t h2 = (j + 1) / 2;
+    SetRing(r - h2 - kSplitRingSlack, r + h2 + kSplitRingSlack);
+    if (!ForEachHalf(t, c, [&](int32_t h) {
+            const Range b = bandOf(h);
+            return SplitOnFit(t.rejects[h], t.traced[h], b.first, b.last, l0, CircleSliceTest) != 0;
+        }))
+        return 0;
+    ClearWidthHistogram();
+    for (int32_t h = 0; h < kHalves; ++h) {
+        const PPicture* p = InputOf(t, h);
+        if (p == nullptr || span[h].Empty()) continue;
+        span[h].first = std::max(span[h].first, 0);
+        span[h].last = std::min(span[h].last, p->rowCount - 1);
+    }
+    SetRing(r - h2, r + h2);
+    if (!ForEachHalf(t, c, [&](int32_t h) {
+            if (span[h].Empty()) return true;
+            return ResolveTracedRows(InputOf(t, h), t.rejects[h], t.traced[h], span[h].first,
+                                     span[h].last, l0, CircleSliceTest) != 0;
+        }))
+        return 0;
+    const int32_t j1 = WidthHistogramPeak();
+    const int32_t l1 = j1 + 4;
+    // Second fit, on the stroke's own slices.
+    if (!FitCircle(t, span, &c, j1, false)) return 0;
+    r = fit.radius;
+    band = r * 8 / 10;
+    CurrentTraceGeometry().squaredRadius = r * r;
+    h2 = (j1 + 1) / 2;
+    SetRing(r - h2 - kRetestRingSlack, r + h2 + kRetestRingSlack);
+    if (!ForEachHalf(t, c, [&](int32_t h) {
+            const Range b = bandOf(h);
+            return RetestTracedRows(InputOf(t, h), t.rejects[h], t.traced[h], b.first, b.last, l1,
+                                    CircleSliceTest) != 0;
+        }))
+        return 0;
+    if (!ForEachHalf(t, c, [&](int32_t h) {
+            if (span[h].Empty()) return true;
+            return BridgeTracedGaps(InputOf(t, h), t.rejects[h], t.traced[h], span[h].first,
+                                    span[h].last, j1, l1) != 0 &&
+                   ShedJunctionTaper(t.rejects[h], t.traced[h], span[h].first, span[h].last, j1) !=
+                       0;
+        }))
+        return 0;
+    if (!t.fullCircle) {
+        // Short stray pieces at the arc's ends, along the arc away from each end.
+        for (int32_t which = 0; which < 2; ++which) {
+            const IntPoint p = which == 0 ? t.s : t.e;
+            for (int32_t h = 0; h < kHalves; ++h) {
+                if (t.traced[h] == nullptr || span[h].Empty()) continue;
+                const bool onSide = h == kLeft    ? p.x < t.c.x
+                                    : h == kRight ? p.x > t.c.x
+                                    : h == kTop   ? p.y < t.c.y
+                                                  : p.y > t.c.y;
+                const int32_t k = (h == kLeft || h == kRight) ? p.y : p.x;
+                const Range b = bandOf(h);
+                if (!onSide || k <= b.first || k >= b.last) continue;
+                // From the start: down in the left half, up in the right, to smaller columns in
+                // the top half and larger ones in the bottom half; from the end the other way.
+                bool forward = h == kLeft || h == kBottom;
+                if (which == 1) forward = !forward;
+                const int32_t a = std::clamp(k, span[h].first, span[h].last);
+                const int32_t limitRow =
+                    std::clamp(forward ? b.last : b.first, span[h].first, span[h].last);
+                if (!TrimShortRun(t.traced[h], a, limitRow, l1)) return 0;
+            }
+        }
+    }
+    if (!ForEachHalf(t, c, [&](int32_t h) {
+            if (span[h].Empty()) return true;
+            return CleanTracedSegments(InputOf(t, h), t.rejects[h], t.traced[h], span[h].first,
+                                       span[h].last, CircleXAtRow, l1) != 0;
+        }))
+        return 0;
+    if (!t.fullCircle && t.traceType != 2) FindArcEndPoints(t, span, c, r, out);
+    if (!ForEachHalf(t, c, [&](int32_t h) {
+            if (span[h].Empty()) return true;
+            ClearToolLastError();
+            JunctionRecord* list = locate_intersects(InputOf(t, h), t.rejects[h], t.traced[h],
+                                                     span[h].first, span[h].last);
+            if (list == nullptr && ToolLastError() == tool_error::kNoMemory) return false;
+            CloseJunctionBounds(t.rejects[h], span[h].first, span[h].last, list);
+            const bool ok =
+                AbsorbCollinearSegments(t.rejects[h], t.traced[h], &list) != 0 &&
+                (CloseJunctionBounds(t.rejects[h], span[h].first, span[h].last, list), true) &&
+                ReconstructJunctionEdges(t.rejects[h], t.traced[h], l1, CircleXAtRow, list) != 0;
+            FreeJunctionList(list);
+            return ok;
+        }))
+        return 0;
+    out->centre = {c.cx, c.cy};
+    out->radius = r;
+    out->width = j1;
+    return 1;
+}
+
+// ---- The selections ----
+
+struct CirclePictures {
+    PPicture* input = nullptr;
+    PPicture* transposed = nullptr;
+    PPicture* rejects[kHalves] = {};
+    PPicture* traced[kHalves] = {};
+    ~CirclePictures() {
+        FreePPicture(input);
+        FreePPicture(transposed);
+        for (PPicture* p : rejects) FreePPicture(p);
+        for (PPicture* p : traced) FreePPicture(p);
+    }
+};
+
+bool CopyBoxRuns(const TPicture* picture, PPicture* input, const IntBox& clipped, int32_t bx,
+                 int32_t by) {
+    std::vector<RowRun> runs;
+    for (int32_t row = clipped.y0; row <= clipped.y1; ++row) {
+        ReadColourRuns(picture, row, clipped.x0, clipped.x1, kBlack, runs);
+        for (const RowRun& r : runs)
+            if (BlackPSpan(input, r.start - bx, row - by, r.end - r.start) == 0) return false;
+    }
+    return true;
+}
+
+// Paints a slice picture into the picture; `transposed` says the slices' rows are columns.
+bool PaintSlices(TPicture* picture, const PPicture* slices, int32_t rowOffset,
+                 int32_t columnOffset) {
+    if (slices == nullptr) return true;
+    for (int32_t row = 0; row < slices->rowCount; ++row)
+        for (const PSlice* s = slices->rowHeads[row]; s != nullptr; s = s->next) {
+            const int32_t y = row + rowOffset;
+            if (y < 0 || y >= static_cast<int32_t>(picture->height)) continue;
+            const int32_t first = std::max(s->start + columnOffset, 0);
+            const int32_t last =
+                std::min(s->end + columnOffset, static_cast<int32_t>(picture->width) - 1);
+            if (first > last) continue;
+            if (PutRowSpanTPicture(picture, static_cast<uint32_t>(y), static_cast<uint32_t>(first),
+                                   static_cast<uint32_t>(last), kBlack) == 0)
+                return false;
+        }
+    return true;
+}
+
+// Paints the four halves: top and bottom through the transposed selection picture.
+bool PaintHalves(TPicture* selection, const CirclePictures& p, int32_t bx, int32_t by) {
+    if (p.traced[kTop] != nullptr || p.traced[kBottom] != nullptr) {
+        if (MirrorDiagonalTPicture(selection) == 0) return false;
+        const bool ok = PaintSlices(selection, p.traced[kTop], bx, by) &&
+                        PaintSlices(selection, p.traced[kBottom], bx, by);
+        if (MirrorDiagonalTPicture(selection) == 0) {
+            ClearTPicture(selection);
+            MirrorDiagonaTPicturePanic(selection);
+            return false;
+        }
+        if (!ok) return false;
+    }
+    return PaintSlices(selection, p.traced[kLeft], by, bx) &&
+           PaintSlices(selection, p.traced[kRight], by, bx);
+}
+
+// The ring between r - 30 and r + 30 around the centre, black.
+bool DrawRing(TPicture* picture, int32_t cx, int32_t cy, int32_t r) {
+    if (DrawFilledCircleTPicture(picture, cx, cy, r + kCorridorHalfWidth, kBlack) == 0)
+        return false;
+    if (r - kCorridorHalfWidth >= 1 &&
+        DrawFilledCircleTPicture(picture, cx, cy, r - kCorridorHalfWidth, kWhite) == 0)
+        return false;
+    return true;
+}
+
+IntBox ClipBox(const IntBox& b, const TPicture* p) {
+    return {std::max(b.x0, 0), std::max(b.y0, 0),
+            std::min(b.x1, static_cast<int32_t>(p->width) - 1),
+            std::min(b.y1, static_cast<int32_t>(p->height) - 1)};
+}
+
+// ---- The arc's corridor ----
+
+bool ArcExtendedEnds(IntPoint c, IntPoint s, IntPoint e, int32_t extension, int32_t radius,
+                     IntPoint* es, IntPoint* ee) {
+    constexpr float kTwoPiF = 2.0f * std::numbers::pi_v<float>;
+    float a1 = std::atan2(static_cast<float>(s.y - c.y), static_cast<float>(s.x - c.x));
+    float a2 = std::atan2(static_cast<float>(e.y - c.y), static_cast<float>(e.x - c.x));
+    if (a1 < 0.0f) a1 += kTwoPiF;
+    if (a2 < 0.0f) a2 += kTwoPiF;
+    const float extent = a1 <= a2 ? a1 - a2 + kTwoPiF : a1 - a2;
+    const float m = static_cast<float>(extension) / static_cast<float>(radius);
+    if (extent + 2.0f * m >= kTwoPiF) return false;
+    *es = {c.x + static_cast<int32_t>(radius * std::cos(a1 + m)),
+           c.y + static_cast<int32_t>(radius * std::sin(a1 + m))};
+    *ee = {c.x + static_cast<int32_t>(radius * std::cos(a2 - m)),
+           c.y + static_cast<int32_t>(radius * std::sin(a2 - m))};
+    return true;
+}
+
+IntPoint ScaleFromCentre(IntPoint c, IntPoint p, int32_t oldRadius, int32_t newRadius) {
+    return {c.x + static_cast<int32_t>(static_cast<int64_t>(p.x - c.x) * newRadius / oldRadius),
+            c.y + static_cast<int32_t>(static_cast<int64_t>(p.y - c.y) * newRadius / oldRadius)};
+}
+
+IntBox Union(const IntBox& a, const IntBox& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// The corridor of an arc: its sector of the ring, the arc extended by the corridor's width at
+// both ends. The polygon runs along the square around the outer circle from the end's outer
+// point back to the start's (against the arc's direction), then across the inner points.
+void ArcCorridorPolygon(const TPicture* picture, IntPoint c, IntPoint s, IntPoint e,
+                        int32_t extension, int32_t r, IntBox* box, std::vector<IntPoint>* polygon) {
+    const int32_t big = r + extension;
+    const IntBox square{c.x - big, c.y - big, c.x + big, c.y + big};
+    IntPoint es{}, ee{};
+    polygon->clear();
+    if (!ArcExtendedEnds(c, s, e, extension, r, &es, &ee)) {
+        *box = ClipBox(square, picture);
+        *polygon = {{square.x0, square.y0},
+                    {square.x1, square.y0},
+                    {square.x1, square.y1},
+                    {square.x0, square.y1}};
+        return;
+    }
+    const IntPoint po1 = ScaleFromCentre(c, es, r, big), po2 = ScaleFromCentre(c, ee, r, big);
+    const bool small = r <= extension;
+    const IntPoint pi1 = small ? c : ScaleFromCentre(c, es, r, r - extension);
+    const IntPoint pi2 = small ? c : ScaleFromCentre(c, ee, r, r - extension);
+    IntBox b = ArcBoundingBoxInt(po1, po2, c, big);
+    b = Union(b,
+              small ? IntBox{c.x, c.y, c.x, c.y} : ArcBoundingBoxInt(pi1, pi2, c, r - extension));
+    *box = ClipBox(b, picture);
+    // Quadrants in the order the way back passes them (clockwise on the picture).
+    enum Q { kUL = 0, kUR = 1, kLR = 2, kLL = 3 };
+    const auto quadrant = [&](IntPoint p) {
+        if (p.x < c.x) return p.y < c.y ? kUL : kLL;
+        return p.y < c.y ? kUR : kLR;
+    };
+    const IntPoint corner[4] = {{square.x0, square.y0},
+                                {square.x1, square.y0},
+                                {square.x1, square.y1},
+                                {square.x0, square.y1}};
+    const auto leave = [&](IntPoint p, int q) -> IntPoint {  // the edge the way meets first
+        switch (q) {
+            case kUL:
+                return {p.x, square.y0};
+            case kUR:
+                return {square.x1, p.y};
+            case kLR:
+                return {p.x, square.y1};
+            default:
+                return {square.x0, p.y};
+        }
+    };
+    const auto arrive = [&](IntPoint p, int q) -> IntPoint {  // the edge the way arrives by
+        switch (q) {
+            case kUL:
+                return {square.x0, p.y};
+            case kUR:
+                return {p.x, square.y0};
+            case kLR:
+                return {square.x1, p.y};
+            default:
+                return {p.x, square.y1};
+        }
+    };
+    const int q2 = quadrant(po2), q1 = quadrant(po1);
+    bool further = false;
+    if (q1 == q2) {
+        switch (q2) {
+            case kUL:
+                further = po2.x <= po1.x && po2.y >= po1.y;
+                break;
+            case kLL:
+                further = po2.x >= po1.x && po2.y >= po1.y;
+                break;
+            case kLR:
+                further = po2.x >= po1.x && po2.y <= po1.y;
+                break;
+            default:
+                further = po2.x <= po1.x && po2.y <= po1.y;
+                break;
+        }
+    }
+    if (further) {
+        const bool columnFirst = q2 == kUL || q2 == kLR;
+        polygon->push_back(columnFirst ? IntPoint{po2.x, po1.y} : IntPoint{po1.x, po2.y});
+    } else {
+        polygon->push_back(leave(po2, q2));
+        for (int q = (q2 + 1) % 4; q != q1; q = (q + 1) % 4) polygon->push_back(corner[q]);
+        polygon->push_back(arrive(po1, q1));
+    }
+    polygon->push_back(po1);
+    polygon->push_back(pi1);
+    polygon->push_back(pi2);
+    polygon->push_back(po2);
+}
+
+bool FillPolygon(TPicture* picture, const std::vector<IntPoint>& polygon) {
+    std::vector<int32_t> pairs;
+    for (const IntPoint& p : polygon) {
+        pairs.push_back(p.y);
+        pairs.push_back(p.x);
+    }
+    pairs.push_back(polygon.front().y);
+    pairs.push_back(polygon.front().x);
+    pairs.push_back(0);
+    pairs.push_back(0);
+    return FillPolygonTPicture(picture, pairs.data(), static_cast<int32_t>(polygon.size()) + 1,
+                               kBlack) != 0;
+}
+
+IntPoint ProjectOntoCircle(IntPoint p, IntPoint c, int32_t radius, bool* ok) {
+    const double dx = p.x - c.x, dy = p.y - c.y;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d == 0.0) {
+        *ok = false;
+        return c;
+    }
+    const auto away = [](double v) { return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5); };
+    *ok = true;
+    return {c.x + away(dx * radius / d), c.y + away(dy * radius / d)};
+}
+
+// Joined slices and strokes rebuilt through junctions may cover pixels that are white in the
+// source; the selection holds source pixels only.
+bool KeepSourcePixels(TPicture* selection, TPicture* source) {
+    return TPictureAndTPicture(selection, source, kKeepSource) != 0;
+}
+
+int32_t FailSelection(TPicture* selection) {
+    ClearTPicture(selection);
+    return 0;
+}
+
+}  // namespace
+
+int32_t SelectCircleTPicture(TPicture* source, TPicture* selection, int32_t cx, int32_t cy,
+                             int32_t r, int32_t mode, int32_t widthHint, int32_t* outCx,
+                             int32_t* outCy, int32_t* outR, int16_t* outWidth) {
+    const int32_t tolerance = WidthToleranceForHint(widthHint);
+    ClearTPicture(selection);
+    if (!DrawRing(selection, cx, cy, r) || TPictureAndTPicture(selection, source, kKeepSource) == 0)
+        return FailSelection(selection);
+    const int32_t big = r + kCorridorHalfWidth;
+    const int32_t side = 2 * big + 1;
+    if (side > kLargestBoxSide) return FailSelection(selection);
+    const int32_t bx = cx - big, by = cy - big;
+    const IntBox clipped = ClipBox({bx, by, bx + side - 1, by + side - 1}, source);
+    if (clipped.x0 >= clipped.x1 || clipped.y0 >= clipped.y1) return FailSelection(selection);
+    CirclePictures p;
+    const auto n = static_cast<int16_t>(side);
+    p.input = AllocPPicture(n, n);
+    if (p.input == nullptr || !CopyBoxRuns(selection, p.input, clipped, bx, by))
+        return FailSelection(selection);
+    ClearTPicture(selection);
+    p.transposed = AllocPPicture(n, n);
+    if (p.transposed == nullptr || MirrorPPicture(p.input, p.transposed) == 0)
+        return FailSelection(selection);
+    for (int32_t h = 0; h < kHalves; ++h) {
+        p.rejects[h] = AllocPPicture(n, n);
+        p.traced[h] = AllocPPicture(n, n);
+        if (p.rejects[h] == nullptr || p.traced[h] == nullptr) return FailSelection(selection);
+    }
+    TraceInput t{p.input,
+                 p.transposed,
+                 {p.rejects[0], p.rejects[1], p.rejects[2], p.rejects[3]},
+                 {p.traced[0], p.traced[1], p.traced[2], p.traced[3]},
+                 {big + r, big},
+                 {kCorridorHalfWidth, big},
+                 {big, big + r},
+                 {big, big},
+                 true,
+                 kCorridorHalfWidth,
+                 tolerance,
+                 0,
+                 mode};
+    TraceOutput out;
+    if (CircleTrace(t, &out) == 0) return FailSelection(selection);
+    FreePPicture(p.input);
+    p.input = nullptr;
+    FreePPicture(p.transposed);
+    p.transposed = nullptr;
+    if (!PaintHalves(selection, p, bx, by) || !KeepSourcePixels(selection, source))
+        return FailSelection(selection);
+    *outCx = out.centre.x + bx;
+    *outCy = out.centre.y + by;
+    *outR = out.radius;
+    *outWidth = static_cast<int16_t>(out.width);
+    return 1;
+}
+
+int32_t SelectArcTPicture(TPicture* source, TPicture* selection, IntPoint start, IntPoint middle,
+                          IntPoint end, int32_t traceType, int32_t mode, int32_t widthHint,
+                          IntPoint* outStart, IntPoint* outMiddle, IntPoint* outEnd,
+                          int16_t* outWidth) {
+    const int32_t tolerance = WidthToleranceForHint(widthHint);
+    ClearTPicture(selection);
+    IntPoint c{};
+    int32_t r = 0;
+    if (CircleThrough3PointsInt(start.x, start.y, middle.x, middle.y, end.x, end.y, &c.x, &c.y,
+                                &r) == 0) {
+        FailTool(tool_error::kNoArc, "SelectArcTPicture");
+        return 0;
+    }
+    // Every arc runs down the left side of its circle and up its right side.
+    const int64_t cross = static_cast<int64_t>(end.x - start.x) * (middle.y - start.y) -
+                          static_cast<int64_t>(end.y - start.y) * (middle.x - start.x);
+    if (cross < 0) std::swap(start, end);
+    IntBox box{};
+    std::vector<IntPoint> polygon;
+    {
+        TPicture* ring = AllocTPictureLike(source);
+        if (ring == nullptr) return FailSelection(selection);
+        ArcCorridorPolygon(source, c, start, end, kCorridorHalfWidth, r, &box, &polygon);
+        const bool ok = DrawRing(ring, c.x, c.y, r) && FillPolygon(selection, polygon) &&
+                        TPictureAndTPicture(selection, ring, kEmptySource) != 0 &&
+                        TPictureAndTPicture(selection, source, kKeepSource) != 0;
+        FreeTPicture(ring);
+        if (!ok) return FailSelection(selection);
+    }
+    if (box.x0 >= box.x1 || box.y0 >= box.y1 || box.x1 - box.x0 + 1 > kLargestBoxSide ||
+        box.y1 - box.y0 + 1 > kLargestBoxSide)
+        return FailSelection(selection);
+    const bool needLeft = box.x0<c.x - r / 2, needRight = box.x1> c.x + r / 2;
+    const bool needTop = box.y0<c.y - r / 2, needBottom = box.y1> c.y + r / 2;
+    const int32_t bx = box.x0, by = box.y0;
+    const auto h = static_cast<int16_t>(box.y1 - box.y0 + 1);
+    const auto w = static_cast<int16_t>(box.x1 - box.x0 + 1);
+    CirclePictures p;
+    p.input = AllocPPicture(h, w);
+    if (p.input == nullptr || !CopyBoxRuns(selection, p.input, box, bx, by))
+        return FailSelection(selection);
+    ClearTPicture(selection);
+    const bool need[kHalves] = {needLeft, needRight, needTop, needBottom};
+    for (int32_t k = 0; k < kHalves; ++k) {
+        if (!need[k]) continue;
+        const bool t = k == kTop || k == kBottom;
+        p.rejects[k] = t ? AllocPPicture(w, h) : AllocPPicture(h, w);
+        p.traced[k] = t ? AllocPPicture(w, h) : AllocPPicture(h, w);
+        if (p.rejects[k] == nullptr || p.traced[k] == nullptr) return FailSelection(selection);
+    }
+    if (needTop || needBottom) {
+        p.transposed = AllocPPicture(w, h);
+        if (p.transposed == nullptr || MirrorPPicture(p.input, p.transposed) == 0)
+            return FailSelection(selection);
+    }
+    const IntPoint rel{-bx, -by};
+    const auto shift = [&](IntPoint q) { return IntPoint{q.x + rel.x, q.y + rel.y}; };
+    TraceInput t{needLeft || needRight ? p.input : nullptr,
+                 p.transposed,
+                 {p.rejects[0], p.rejects[1], p.rejects[2], p.rejects[3]},
+                 {p.traced[0], p.traced[1], p.traced[2], p.traced[3]},
+                 shift(start),
+                 shift(middle),
+                 shift(end),
+                 shift(c),
+                 false,
+                 kCorridorHalfWidth,
+                 tolerance,
+                 traceType,
+                 mode};
+    TraceOutput out;
+    if (CircleTrace(t, &out) == 0) return FailSelection(selection);
+    bool projected = false;
+    const IntPoint m = ProjectOntoCircle(t.m, out.centre, out.radius, &projected);
+    // Ends or middle that the trace could not find leave no arc.
+    if (!projected || out.start.x == INT32_MIN || out.end.x == INT32_MIN ||
+        (out.start.x == m.x && out.start.y == m.y) || (out.end.x == m.x && out.end.y == m.y))
+        return FailSelection(selection);
+    FreePPicture(p.input);
+    p.input = nullptr;
+    FreePPicture(p.transposed);
+    p.transposed = nullptr;
+    if (!PaintHalves(selection, p, bx, by) || !KeepSourcePixels(selection, source))
+        return FailSelection(selection);
+    *outStart = {out.start.x + bx, out.start.y + by};
+    *outMiddle = {m.x + bx, m.y + by};
+    *outEnd = {out.end.x + bx, out.end.y + by};
+    *outWidth = static_cast<int16_t>(out.width);
+    return 1;
+}
+
+}  // namespace zun::kestrix
