@@ -15,7 +15,9 @@ namespace zun::codecs::detail {
 
 namespace {
 
-constexpr long kMaxCodecMemory = 512L << 20;
+constexpr std::int64_t kMaxCodecMemory = std::int64_t{512} << 20;
+// libjpeg's own type for the sizes of memory sources and destinations.
+using JpegSize = unsigned long;
 constexpr std::uint8_t kDensityDpi = 1, kDensityDpcm = 2;
 
 struct ErrorTrap {
@@ -49,8 +51,9 @@ bool CreateDecompress(jpeg_decompress_struct* jpeg, ErrorTrap* trap) {
 bool ReadHeader(jpeg_decompress_struct* jpeg, ErrorTrap* trap, const std::uint8_t* data,
                 std::size_t size) {
     if (setjmp(trap->jump)) return false;
-    jpeg->mem->max_memory_to_use = kMaxCodecMemory;
-    jpeg_mem_src(jpeg, data, static_cast<unsigned long>(size));
+    jpeg->mem->max_memory_to_use =
+        static_cast<decltype(jpeg->mem->max_memory_to_use)>(kMaxCodecMemory);
+    jpeg_mem_src(jpeg, data, static_cast<JpegSize>(size));
     return jpeg_read_header(jpeg, TRUE) == JPEG_HEADER_OK;
 }
 
@@ -138,7 +141,7 @@ Status JpegReader::ReadRow(std::uint8_t* row) {
 
 struct MemoryDestination {
     unsigned char* buffer = nullptr;
-    unsigned long size = 0;
+    JpegSize size = 0;
 };
 
 bool StartCompress(jpeg_compress_struct* jpeg, ErrorTrap* trap, MemoryDestination* out,

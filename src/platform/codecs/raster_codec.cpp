@@ -18,6 +18,9 @@ constexpr double kDpiSnapTolerance = 1e-5;
 constexpr std::size_t kCalsRecordBytes = 128;
 constexpr std::size_t kCalsHeaderBytes = 16 * kCalsRecordBytes;
 
+Status OpenFormatReader(std::span<const std::uint8_t> file, FileFormat format,
+                        std::unique_ptr<RowReader>& reader);
+
 bool StartsWith(std::span<const std::uint8_t> file, std::string_view magic) {
     return file.size() >= magic.size() &&
            std::equal(magic.begin(), magic.end(), file.begin(),
@@ -164,6 +167,20 @@ const char* FormatName(FileFormat format) {
 
 Status OpenReader(std::span<const std::uint8_t> file, FileFormat format,
                   std::unique_ptr<RowReader>& reader) {
+    const Status opened = OpenFormatReader(file, format, reader);
+    if (opened != Status::kOk) return opened;
+    // Rows that no byte of the file could hold would still cost time to deliver, one by one.
+    const RasterInfo& info = reader->Info();
+    const Status fits = detail::CheckBuffer(
+        std::uint64_t{BytesPerRow(info.layout, info.width)} * info.height, file.size());
+    if (fits != Status::kOk) reader.reset();
+    return fits;
+}
+
+namespace {
+
+Status OpenFormatReader(std::span<const std::uint8_t> file, FileFormat format,
+                        std::unique_ptr<RowReader>& reader) {
     reader.reset();
     if (format == FileFormat::kUnknown) format = DetectFormat(file);
     try {
@@ -193,6 +210,8 @@ Status OpenReader(std::span<const std::uint8_t> file, FileFormat format,
     }
     return Status::kBadFormat;
 }
+
+}  // namespace
 
 bool CanWrite(FileFormat format) {
     return format == FileFormat::kTiff || format == FileFormat::kCals ||

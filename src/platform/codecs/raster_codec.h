@@ -102,6 +102,7 @@ struct WriteOptions {
     std::uint32_t tileSide = 0;                          // TIFF: non-zero writes square tiles
     bool bigEndian = false;                              // TIFF byte order
     int jpegQuality = 90;
+    bool appendPage = false;  // TIFF: add a page to the TIFF file already in the sink
 };
 
 class RowReader {
@@ -128,6 +129,9 @@ public:
 // Opens a reader over `file`, which must outlive it. kUnknown detects the format.
 Status OpenReader(std::span<const std::uint8_t> file, FileFormat format,
                   std::unique_ptr<RowReader>& reader);
+// Opens a reader of page `page` (0 is the first) of a TIFF file.
+Status OpenTiffPageReader(std::span<const std::uint8_t> file, std::uint32_t page,
+                          std::unique_ptr<RowReader>& reader);
 // Opens a writer that appends the file to `sink`. Layouts a format cannot store are converted
 // (palette to RGB for JPEG, RGB refused for CALS...); kUnsupported when no conversion exists.
 Status OpenWriter(std::vector<std::uint8_t>& sink, FileFormat format, const RasterInfo& info,

@@ -145,7 +145,7 @@ enum class Conversion : std::uint8_t {
 
 class TiffReader final : public RowReader {
 public:
-    Status Open(std::span<const std::uint8_t> bytes);
+    Status Open(std::span<const std::uint8_t> bytes, std::uint32_t page);
     Status ReadRow(std::uint8_t* row) override;
 
 private:
@@ -182,20 +182,21 @@ public:
     }
 };
 
-Status TiffReader::Open(std::span<const std::uint8_t> bytes) {
+Status TiffReader::Open(std::span<const std::uint8_t> bytes, std::uint32_t page) {
     file_.data = bytes.data();
     file_.size = bytes.size();
     tiff_ = OpenMemoryTiff(file_, "rm", complaints_);
     if (!tiff_) return Status::kBadFormat;
     TIFF* tiff = tiff_.get();
+    info_.pageCount = std::max<std::uint32_t>(1, TIFFNumberOfDirectories(tiff));
+    if (page >= info_.pageCount || TIFFSetDirectory(tiff, static_cast<tdir_t>(page)) != 1)
+        return Status::kBadFormat;
     const std::uint32_t width = Field<std::uint32_t>(tiff, TIFFTAG_IMAGEWIDTH, 0);
     const std::uint32_t height = Field<std::uint32_t>(tiff, TIFFTAG_IMAGELENGTH, 0);
     if (const Status sides = CheckSides(width, height); sides != Status::kOk) return sides;
     info_.width = width;
     info_.height = height;
     info_.resolution = ReadResolution(tiff, info_.unit);
-    info_.pageCount = std::max<std::uint32_t>(1, TIFFNumberOfDirectories(tiff));
-    TIFFSetDirectory(tiff, 0);
     tiled_ = TIFFIsTiled(tiff) != 0;
     info_.tiled = tiled_;
     info_.bigEndian = TIFFIsBigEndian(tiff) != 0;
@@ -265,8 +266,13 @@ Status TiffReader::ChooseConversion() {
         if (TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) != 1)
             return Status::kBadFormat;
         const std::size_t entries = std::size_t{1} << bitsPerSample_;
+        // Colour maps hold 16 bits an entry; some writers put 8-bit values there instead.
+        bool eightBit = true;
         for (std::size_t i = 0; i < entries; ++i)
-            info_.palette.push_back(Rgba(red[i] >> 8, green[i] >> 8, blue[i] >> 8));
+            if (red[i] > 255 || green[i] > 255 || blue[i] > 255) eightBit = false;
+        const unsigned shift = eightBit ? 0 : 8;
+        for (std::size_t i = 0; i < entries; ++i)
+            info_.palette.push_back(Rgba(red[i] >> shift, green[i] >> shift, blue[i] >> shift));
         if (bitsPerSample_ == 1) {
             // A two-colour palette is a bitonal page: the darker entry is ink.
             conversion_ = Conversion::kBitonal;
@@ -454,6 +460,7 @@ private:
     std::vector<std::uint8_t> band_;  // tiled: one band of tileSide_ scanlines
     std::uint32_t bandRows_ = 0;
     bool failed_ = false;
+    bool appending_ = false;
 };
 
 std::uint16_t CompressionTag(TiffCompression compression, PixelLayout layout) {
@@ -489,8 +496,12 @@ void TiffWriter::SetResolution() {
 }
 
 Status TiffWriter::Open(const WriteOptions& options) {
+    // A page added to a file is written into a copy of it, so that a failure leaves the sink as
+    // it was.
+    appending_ = options.appendPage;
+    if (appending_) bytes_ = sink_;
     file_.grow = &bytes_;
-    tiff_ = OpenMemoryTiff(file_, options.bigEndian ? "wb" : "wl", complaints_);
+    tiff_ = OpenMemoryTiff(file_, appending_ ? "a" : options.bigEndian ? "wb" : "wl", complaints_);
     if (!tiff_) return Status::kIoError;
     TIFF* tiff = tiff_.get();
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, info_.width);
@@ -600,7 +611,10 @@ Status TiffWriter::Finish() {
     if (!failed_ && TIFFWriteDirectory(tiff_.get()) != 1) failed_ = true;
     tiff_.reset();
     if (failed_ || complaints_.errors > 0) return Status::kIoError;
-    sink_.insert(sink_.end(), bytes_.begin(), bytes_.end());
+    if (appending_)
+        sink_.swap(bytes_);
+    else
+        sink_.insert(sink_.end(), bytes_.begin(), bytes_.end());
     return Status::kOk;
 }
 
@@ -642,11 +656,29 @@ Status TiffG4Encoder::Finish(std::vector<std::uint8_t>& out) {
 }  // namespace
 
 Status OpenTiffReader(std::span<const std::uint8_t> file, std::unique_ptr<RowReader>& reader) {
-    auto tiff = std::make_unique<TiffReader>();
-    const Status status = tiff->Open(file);
-    if (status == Status::kOk) reader = std::move(tiff);
-    return status;
+    return OpenTiffPageReader(file, 0, reader);
 }
+
+}  // namespace zun::codecs::detail
+
+namespace zun::codecs {
+
+Status OpenTiffPageReader(std::span<const std::uint8_t> file, std::uint32_t page,
+                          std::unique_ptr<RowReader>& reader) {
+    reader.reset();
+    auto tiff = std::make_unique<detail::TiffReader>();
+    const Status status = tiff->Open(file, page);
+    if (status != Status::kOk) return status;
+    const RasterInfo& info = tiff->Info();
+    const Status fits = detail::CheckBuffer(
+        std::uint64_t{BytesPerRow(info.layout, info.width)} * info.height, file.size());
+    if (fits == Status::kOk) reader = std::move(tiff);
+    return fits;
+}
+
+}  // namespace zun::codecs
+
+namespace zun::codecs::detail {
 
 Status OpenTiffWriter(std::vector<std::uint8_t>& sink, const RasterInfo& info,
                       const WriteOptions& options, std::unique_ptr<RowWriter>& writer) {

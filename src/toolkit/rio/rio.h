@@ -178,11 +178,17 @@ std::int32_t rioGetReadFormat(const RioHandle* handle);
 
 // ---- Pictures ----
 
+// Every failed picture export appends one line, "<call>: format <n>, <status text>", to the
+// export failure log, "debug.out" in the current folder unless changed here.
+void rioSetExportLogPath(const char* path);
+const char* rioExportLogPath();
+
 // Called with (rows, row) as rows go by; returning 0 cancels.
 using RioProgress = std::int32_t (*)(std::int32_t rows, std::int32_t row);
 
 // A new picture read row by row with the file's resolutions, or null with the toolkit last
-// error set. A damaged file that can be read past gives a picture and last error 13. `outFormat`
+// error set. A damaged file that can be read past gives a picture and last error 13; a clean read
+// leaves the last error 0. `outFormat`
 // receives the format read, `outHeader` a RioHeaderData; both may be null, as may `progress`.
 TPicture* ImportTPicture(RioStream* stream, std::int32_t format, RioProgress progress,
                          std::int32_t* outFormat, void** outHeader, void* callerData);

@@ -8,8 +8,10 @@
 // kMaxFileBytes), since the codecs check every offset against the bytes they are given; rows are
 // then decoded one at a time. A writer codes its rows into memory and hands the finished file to
 // the stream in its trailer.
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 

@@ -201,6 +201,18 @@ std::int32_t rioWriteLine(RioHandle* handle, const std::int32_t* runs) {
     return status::kOk;
 }
 
+std::int32_t rioWriteRowBits(RioHandle* handle, const std::uint8_t* bits) {
+    if (!handle || handle->writeFormat == 0 || !bits || handle->nextRow >= handle->height ||
+        !handle->state || !handle->state->writer)
+        return handle ? Fail(handle, status::kBadArgument) : status::kBadArgument;
+    if (handle->firstError != 0) return handle->firstError;
+    const codecs::Status wrote = handle->state->writer->WriteRow(bits);
+    if (wrote != codecs::Status::kOk)
+        return Fail(handle, wrote == codecs::Status::kNoMemory ? status::kNoMemory : status::kIo);
+    ++handle->nextRow;
+    return status::kOk;
+}
+
 std::int32_t rioFinishRaster(RioHandle* handle) {
     if (!handle || handle->writeFormat == 0) return status::kBadArgument;
     if (handle->firstError != 0) return handle->firstError;

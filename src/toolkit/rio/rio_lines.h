@@ -32,6 +32,9 @@ void RunsToRowBits(const std::int32_t* runs, std::uint32_t width, std::uint8_t* 
 // status in `status`; a damaged row is given and sets the warning.
 const std::uint8_t* rioReadRowBits(RioHandle* handle, std::int32_t* status);
 
+// Writes the next row of a writing handle from one bit a pixel: the picture export's fast way.
+std::int32_t rioWriteRowBits(RioHandle* handle, const std::uint8_t* bits);
+
 // Makes the handle's driver state and reads the rest of its stream into it, once.
 std::int32_t rioLoadStream(RioHandle* handle);
 const std::vector<std::uint8_t>& rioLoadedBytes(const RioHandle* handle);

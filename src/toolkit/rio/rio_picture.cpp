@@ -3,9 +3,12 @@
 //
 // Every failure goes through the toolkit's one convention: the error code and this layer's
 // function name to the error hook, the code into the last error, and 0 or null back.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "toolkit/kestrix/geometry/scale.h"
@@ -24,6 +27,25 @@ constexpr const char* kExportName = "ExportTPicture";
 constexpr const char* kExportWindowName = "ExportTPictureWindow";
 // A resolution this close to the wanted one needs no resampling.
 constexpr double kSameResolution = 1e-9;
+
+constexpr const char* kDefaultExportLog = "debug.out";
+
+// The state of this module: where export failures are logged.
+struct PictureFilesState {
+    std::string exportLogPath = kDefaultExportLog;
+};
+
+PictureFilesState& State() {
+    static PictureFilesState state;
+    return state;
+}
+
+void LogExportFailure(const char* name, std::int32_t format, std::int32_t code) {
+    std::FILE* log = std::fopen(State().exportLogPath.c_str(), "a");
+    if (!log) return;
+    std::fprintf(log, "%s: format %d, %s\n", name, static_cast<int>(format), rioStatusText(code));
+    std::fclose(log);
+}
 
 struct HandleCloser {
     void operator()(RioHandle* handle) const { rioCloseRaster(handle); }
@@ -71,6 +93,8 @@ TPicture* ReadRows(RioHandle* handle, RioProgress progress, const char* name) {
 
 TPicture* Import(RioStream* stream, std::int32_t format, RioProgress progress,
                  std::int32_t* outFormat, void** outHeader, void* callerData, const char* name) {
+    // The last error afterwards tells of this read alone: 0 when it was clean.
+    kestrix::ClearToolLastError();
     if (!stream) {
         kestrix::FailTool(te::kFileIo, name);
         return nullptr;
@@ -149,17 +173,30 @@ std::int32_t WriteRows(RioHandle* handle, const TPicture* picture, RioProgress p
     const std::uint32_t height = rioGetHeight(handle);
     std::int32_t* runs = kestrix::alloc_sline(static_cast<std::int32_t>(picture->width) + 4);
     if (!runs) return 0;
+    // A window that starts at column 0 goes out as tile words, which have the file's byte layout.
+    const bool asWords = firstColumn == 0;
+    std::vector<kestrix::TileWord> words(asWords ? picture->tileColumns : 0);
     std::int32_t code = status::kOk;
     for (std::uint32_t out = 0; out < height && code == status::kOk; ++out) {
         const std::int32_t row = static_cast<std::int32_t>(out) + rowShift;
-        runs[0] = runs[1] = kestrix::kSlineEnd;
-        if (row >= firstRow && row <= lastRow) {
-            kestrix::GetRowRunsTPicture(picture, static_cast<std::uint32_t>(row), runs,
-                                        static_cast<std::uint32_t>(firstColumn),
-                                        static_cast<std::uint32_t>(lastColumn), nullptr);
-            if (columnShift != 0) kestrix::slineOffset(runs, -columnShift);
+        const bool inside = row >= firstRow && row <= lastRow;
+        if (asWords) {
+            std::fill(words.begin(), words.end(), kestrix::kWhiteWord);
+            if (inside)
+                kestrix::GetRowWordsTPicture(picture, static_cast<std::uint32_t>(row), 0,
+                                             static_cast<std::uint32_t>(lastColumn), nullptr,
+                                             words.data());
+            code = rioWriteRowBits(handle, reinterpret_cast<const std::uint8_t*>(words.data()));
+        } else {
+            runs[0] = runs[1] = kestrix::kSlineEnd;
+            if (inside) {
+                kestrix::GetRowRunsTPicture(picture, static_cast<std::uint32_t>(row), runs,
+                                            static_cast<std::uint32_t>(firstColumn),
+                                            static_cast<std::uint32_t>(lastColumn), nullptr);
+                if (columnShift != 0) kestrix::slineOffset(runs, -columnShift);
+            }
+            code = rioWriteLine(handle, runs);
         }
-        code = rioWriteLine(handle, runs);
         if (code == status::kOk && progress &&
             progress(static_cast<std::int32_t>(height), static_cast<std::int32_t>(out)) == 0)
             code = status::kCancelled;
@@ -167,6 +204,7 @@ std::int32_t WriteRows(RioHandle* handle, const TPicture* picture, RioProgress p
     kestrix::free_sline(runs);
     if (code == status::kOk) code = rioFinishRaster(handle);
     if (code != status::kOk) {
+        LogExportFailure(name, handle->writeFormat, code);
         kestrix::FailTool(rioToolError(code), name);
         return 0;
     }
@@ -174,6 +212,14 @@ std::int32_t WriteRows(RioHandle* handle, const TPicture* picture, RioProgress p
 }
 
 }  // namespace
+
+void rioSetExportLogPath(const char* path) {
+    State().exportLogPath = path && *path ? path : kDefaultExportLog;
+}
+
+const char* rioExportLogPath() {
+    return State().exportLogPath.c_str();
+}
 
 TPicture* ImportTPicture(RioStream* stream, std::int32_t format, RioProgress progress,
                          std::int32_t* outFormat, void** outHeader, void* callerData) {
@@ -248,6 +294,7 @@ std::int32_t ExportTPictureWindow(RioStream* stream, TPicture* picture, std::int
                                         picture->rowDpi, static_cast<const RioHeaderData*>(header),
                                         &code));
     if (!handle) {
+        LogExportFailure(kExportWindowName, format, code);
         kestrix::FailTool(rioToolError(code), kExportWindowName);
         return 0;
     }

@@ -186,3 +186,43 @@ TEST(ImageMagickCals, ReadsOursAndWeReadItsOwn) {
 
 }  // namespace
 }  // namespace zun::codecs::testing
+
+namespace zun::codecs::testing {
+namespace {
+
+// netpbm records resolutions in its own files; we must read the same dpi.
+TEST(NetpbmResolution, PngAndJpegResolutionsReadAsTheirDpi) {
+    if (!HaveTool("pnmtopng") || !HaveTool("pnmtojpeg")) GTEST_SKIP() << "netpbm is not installed";
+    const Image image = Pattern(PixelLayout::kGrey8, 12, 5);
+    const std::string in = TempPath("res.pgm");
+    WriteFile(in, ToPnm(image));
+    // 3425 pixels a metre is 86.995 dpi, the nearest a PNG gets to 87.
+    ASSERT_TRUE(RunTool("pnmtopng -size '3425 3740 1' " + in + " > " + TempPath("res.png")));
+    ASSERT_TRUE(RunTool("pnmtojpeg -density=87x95dpi " + in + " > " + TempPath("res.jpg")));
+    for (const char* name : {"res.png", "res.jpg"}) {
+        Image back;
+        ASSERT_EQ(Decode(ReadFile(TempPath(name)), back), Status::kOk) << name;
+        EXPECT_EQ(back.info.resolution.xDpi, 87.0) << name;
+        EXPECT_EQ(back.info.resolution.yDpi, 95.0) << name;
+    }
+}
+
+// Both sides decode JPEG with the same library, so the pixels must agree exactly.
+TEST(NetpbmJpeg, DecodesOursAndItsOwnAlike) {
+    if (!HaveTool("pnmtojpeg") || !HaveTool("jpegtopnm")) GTEST_SKIP() << "netpbm is not installed";
+    const Image image = Pattern(PixelLayout::kRgba32, 33, 17);
+    std::vector<std::uint8_t> ours;
+    ASSERT_EQ(Encode(image, FileFormat::kJpeg, WriteOptions{}, ours), Status::kOk);
+    const std::string in = TempPath("src.ppm");
+    WriteFile(in, ToPnm(image));
+    ASSERT_TRUE(RunTool("pnmtojpeg " + in + " > " + TempPath("theirs.jpg")));
+    for (const auto& file : {ours, ReadFile(TempPath("theirs.jpg"))}) {
+        Image back, pnm;
+        ASSERT_EQ(Decode(file, back), Status::kOk);
+        ASSERT_TRUE(ThroughTool(file, "jpegtopnm %in > %out", "jpeg", pnm));
+        EXPECT_EQ(ColoursOf(back), ColoursOf(pnm));
+    }
+}
+
+}  // namespace
+}  // namespace zun::codecs::testing

@@ -128,12 +128,18 @@ TEST(Robustness, AbsurdSizesAreRefusedBeforeAnythingIsAllocated) {
     bmp[30] = 1;  // run-length coded: decoded whole
     std::vector<std::uint8_t> huge = bmp;
     huge[20] = 0xff, huge[21] = 0x7f;  // width beyond the limit
+    // Uncompressed rows of 40 kB, 24624 of them, behind a 64-byte file.
+    std::vector<std::uint8_t> rows = bmp;
+    rows[18] = 0xbb, rows[19] = 0x00, rows[20] = 0x05;
+    rows[22] = 0x30, rows[23] = 0x60, rows[24] = 0;
+    rows[28] = 1;
+    rows[30] = 0;
     std::vector<std::uint8_t> cals(2048, ' ');
     const std::string header = "rtype: 1";
     std::copy(header.begin(), header.end(), cals.begin());
     const std::string count = "rpelcnt: 9999999,9999999";
     std::copy(count.begin(), count.end(), cals.begin() + 128);
-    for (const auto& file : {tga, bmp, huge, cals}) {
+    for (const auto& file : {tga, bmp, huge, rows, cals}) {
         std::unique_ptr<RowReader> reader;
         const Status status = OpenReader(file, FileFormat::kUnknown, reader);
         EXPECT_TRUE(status == Status::kTooLarge || status == Status::kBadFormat) << int(status);

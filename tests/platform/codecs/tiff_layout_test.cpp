@@ -132,3 +132,71 @@ TEST(TiffLayouts, MultiPageFilesCountTheirPages) {
 
 }  // namespace
 }  // namespace zun::codecs::testing
+
+namespace zun::codecs::testing {
+namespace {
+
+// Writes a one-page TIFF through libtiff with the given fields and raw scanlines.
+template <typename SetFields>
+std::vector<std::uint8_t> LibtiffFile(const std::string& name, std::uint32_t height,
+                                      const std::vector<std::vector<std::uint8_t>>& scanlines,
+                                      SetFields setFields, std::uint16_t planes = 1) {
+    const std::string path = TempPath(name);
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(tiff, nullptr);
+    setFields(tiff);
+    for (std::uint16_t plane = 0; plane < planes; ++plane)
+        for (std::uint32_t y = 0; y < height; ++y)
+            TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(scanlines[plane * height + y].data()),
+                              y, plane);
+    TIFFClose(tiff);
+    return ReadFile(path);
+}
+
+TEST(TiffLayouts, ATwoColourPaletteIsABitonalPageWithTheDarkerColourAsInk) {
+    // Index 1 is dark blue, index 0 light yellow: set bits are ink.
+    const auto file = LibtiffFile("palette1.tif", 2, {{0xa0}, {0x01}}, [](TIFF* t) {
+        static std::uint16_t red[2] = {0xffff, 0x0000}, green[2] = {0xffff, 0x0000},
+                             blue[2] = {0x8000, 0x8000};
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 8);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+        TIFFSetField(t, TIFFTAG_COLORMAP, red, green, blue);
+    });
+    Image back;
+    ASSERT_EQ(Decode(file, back), Status::kOk);
+    EXPECT_EQ(back.info.layout, PixelLayout::kBitonal);
+    EXPECT_EQ(back.rows, (std::vector<std::vector<std::uint8_t>>{{0xa0}, {0x01}}));
+}
+
+TEST(TiffLayouts, SixteenBitGreyAndSeparatePlanesReadAsColour) {
+    const auto grey = LibtiffFile("grey16.tif", 1, {{0x12, 0x34, 0xff, 0x00}}, [](TIFF* t) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    });
+    Image back;
+    ASSERT_EQ(Decode(grey, back), Status::kOk);
+    ASSERT_EQ(back.info.layout, PixelLayout::kRgba32);
+    // Native byte order of the file: 0x3412 and 0x00ff, to 8 bits 0x34 and 0x00.
+    EXPECT_EQ(ColoursOf(back), (std::vector<std::uint32_t>{0xff343434, 0xff000000}));
+
+    const auto planar = LibtiffFile(
+        "planar.tif", 1, {{10, 20}, {30, 40}, {50, 60}},
+        [](TIFF* t) {
+            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2);
+            TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
+            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+            TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        },
+        3);
+    ASSERT_EQ(Decode(planar, back), Status::kOk);
+    EXPECT_EQ(ColoursOf(back), (std::vector<std::uint32_t>{0xff321e0a, 0xff3c2814}));
+}
+
+}  // namespace
+}  // namespace zun::codecs::testing

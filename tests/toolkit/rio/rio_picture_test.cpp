@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "rio_test_support.h"
 
@@ -13,6 +14,33 @@ namespace zun::rio::testing {
 namespace {
 
 namespace te = kestrix::tool_error;
+
+std::string ExportLog() {
+    return (std::filesystem::temp_directory_path() /
+            ("rio_export_log_" + std::to_string(getpid()) + ".out"))
+        .string();
+}
+
+// Export failures are logged in a temporary file, not in the folder the tests run in.
+class ExportLogInTemp : public ::testing::Environment {
+public:
+    void SetUp() override { rioSetExportLogPath(ExportLog().c_str()); }
+    void TearDown() override { std::remove(ExportLog().c_str()); }
+};
+const auto* const kExportLogEnvironment = ::testing::AddGlobalTestEnvironment(new ExportLogInTemp);
+
+TEST(RioExportLog, GetsALineForEveryFailedExport) {
+    std::remove(ExportLog().c_str());
+    PicturePtr picture = Picture({"#."});
+    FilePtr file = TempFile();
+    RioStream* stream = rioOpenStream(file.get(), "w");
+    EXPECT_EQ(ExportTPicture(stream, picture.get(), 7, nullptr, nullptr, nullptr), 0);
+    rioCloseStream(stream);
+    std::ifstream log(ExportLog());
+    std::string line;
+    ASSERT_TRUE(std::getline(log, line));
+    EXPECT_EQ(line, "ExportTPictureWindow: format 7, raster format not supported");
+}
 
 TEST(RioExportWindow, WritesTheInclusiveWindowAloneOrInItsFrame) {
     PicturePtr picture = Picture({"#..#.", ".##..", "#...#", "..#.."});
@@ -25,6 +53,17 @@ TEST(RioExportWindow, WritesTheInclusiveWindowAloneOrInItsFrame) {
     std::rewind(alone.get());
     EXPECT_EQ(Text(Imported(alone.get(), format::kDetect).get()),
               (std::vector<std::string>{"##.", "..."}));
+
+    // From column 0 the rows go out as words; columns beyond the window stay white.
+    FilePtr left = TempFile();
+    stream = rioOpenStream(left.get(), "w");
+    ASSERT_EQ(ExportTPictureWindow(stream, picture.get(), format::kTiffNone, nullptr, nullptr,
+                                   nullptr, 1, 0, 2, 2, 0),
+              1);
+    rioCloseStream(stream);
+    std::rewind(left.get());
+    EXPECT_EQ(Text(Imported(left.get(), format::kDetect).get()),
+              (std::vector<std::string>{".##", "#.."}));
 
     FilePtr framed = TempFile();
     stream = rioOpenStream(framed.get(), "w");
@@ -63,7 +102,7 @@ TEST(RioImport, DamagedFileGivesAPictureAndAnErrorCleanOneNone) {
     PicturePtr picture = PatternPicture(300, 200, 200, 200);
     FilePtr file = Exported(picture.get(), format::kCalsG4);
     std::vector<std::uint8_t> bytes = Contents(file.get());
-    kestrix::ClearToolLastError();
+    kestrix::SetToolLastError(te::kBadSize);  // an earlier failure does not linger
     EXPECT_NE(Imported(file.get(), format::kDetect), nullptr);
     EXPECT_EQ(kestrix::ToolLastError(), 0);
 

@@ -1,0 +1,113 @@
+// Images of the host's imaging library: a size, a data model and the pixel rows, read through
+// read pipes, changed by pasting a row provider into them, and reached pixel by pixel through an
+// image context with 1-, 8- and 32-bit access.
+//
+// Pasting is how every edit reaches an image, and each one pastes the whole image, so a paste
+// costs next to nothing for rows that nobody changes: when the provider's rows come from a read
+// pipe of the same image at the same place (possibly through filters), each row is handed to the
+// provider in place, inside the image, and no row is copied. A paste may read from a pipe of the
+// image it writes anywhere else too: the pipe then keeps reading the pixels as they were. Rows of
+// another data model are converted, except that palette rows pasted into a palette image are
+// taken as indices.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/imaging/data_model.h"
+#include "platform/imaging/row_provider.h"
+
+namespace Atil {
+
+// A pixel value of a given kind, for clearing images.
+class ImagePixel {
+public:
+    explicit ImagePixel(std::int32_t pixelType = kDefaultType) : type_(pixelType) {}
+    static constexpr std::int32_t kDefaultType = 6;
+    void setToZero() { value_ = 0; }
+    void set(std::uint32_t value) { value_ = value; }
+    std::uint32_t value() const { return value_; }
+    std::int32_t pixelType() const { return type_; }
+
+private:
+    std::int32_t type_;
+    std::uint32_t value_ = 0;
+};
+
+class Image;
+
+// Pixel access to an image, addressed from the top left. Each access reads or writes pixels of
+// its own depth (1 bitonal, 8 grey or palette, 32 RGB); a read outside the image or of another
+// depth gives 0, and such a write does nothing.
+class ImageContext {
+public:
+    explicit ImageContext(Image& image);
+    Size size() const;
+    const DataModel& dataModel() const;
+    std::uint8_t get1(std::int32_t x, std::int32_t y) const;
+    void put1(std::int32_t x, std::int32_t y, std::uint8_t bit);
+    std::uint8_t get8(std::int32_t x, std::int32_t y) const;
+    void put8(std::int32_t x, std::int32_t y, std::uint8_t value);
+    std::uint32_t get32(std::int32_t x, std::int32_t y) const;
+    void put32(std::int32_t x, std::int32_t y, std::uint32_t value);
+    // The bytes of row y (null outside the image).
+    std::uint8_t* row(std::int32_t y);
+
+private:
+    Image* image_;
+};
+
+class Image {
+public:
+    // An image that is not valid.
+    Image() = default;
+    // An image of the size and model (copied), every pixel the clear value. The tile size code
+    // is accepted for the host's interface; rows are kept whole.
+    Image(const Size& size, const DataModel& model, const ImagePixel& clear = ImagePixel(),
+          std::int32_t tileSizeCode = 0);
+    Image(const Image& other);
+    Image& operator=(const Image& other);
+    ~Image();
+
+    bool isValid() const { return pixels_ != nullptr; }
+    Size size() const { return size_; }
+    const DataModel& dataModel() const;
+    // Replaces the model. The new one must store pixels alike (same kind and depth), as a new
+    // palette for a palette image; otherwise the pixels are converted to it.
+    void setDataModel(const DataModel& model);
+    std::int32_t bytesPerRow() const { return static_cast<std::int32_t>(stride_); }
+    // Sets every pixel to the clear value.
+    void clear();
+
+    // A new read pipe of the window; the caller owns it (a paste or a filter may take it over).
+    // Throws Exception for a window outside the image.
+    RowProviderInterface* read(const Size& size, const Offset& offset) const;
+    // Pastes the provider's rows with their top left at the offset, cut to the image; takes the
+    // provider over. With `blend` RGB pixels are blended over the image by their alpha.
+    void paste(RowProviderInterface* provider, const Offset& offset, bool blend = false);
+
+    ImageContext* createContext() { return new ImageContext(*this); }
+    // The bytes of row y; null outside the image.
+    std::uint8_t* row(std::int32_t y);
+    const std::uint8_t* row(std::int32_t y) const;
+    // Bytes copied by the last paste, for measuring that untouched rows cost nothing.
+    std::int64_t lastPasteCopiedBytes() const { return lastPasteCopied_; }
+
+private:
+    friend class ImageContext;
+    struct Pixels {
+        std::vector<std::uint8_t> bytes;
+    };
+    void CopyRowIn(std::int32_t y, const Offset& offset, const std::uint8_t* source,
+                   const DataModel& model, std::int32_t width, bool blend);
+
+    Size size_;
+    std::unique_ptr<DataModel> model_;
+    std::size_t stride_ = 0;
+    ImagePixel clear_;
+    std::shared_ptr<Pixels> pixels_;  // shared with the read pipes made from it
+    std::int64_t lastPasteCopied_ = 0;
+};
+
+}  // namespace Atil
