@@ -1,0 +1,790 @@
+// Image definitions, image entities, their reactor objects and the drawing's image settings.
+//
+// An image definition names its file as the drawing holds it; the file actually read is found by
+// trying that name, then the name taken relative to the drawing's folder, then the bare file name
+// in the drawing's folder (both separators are read). The image's size and resolution come from
+// the file's header through the image probe.
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/cad/database_internal.h"
+#include "platform/os/text.h"
+
+using zun::cad::DxfGroup;
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+constexpr const ACHAR* kImageDictionaryKey = L"ACAD_IMAGE_DICT";
+constexpr const ACHAR* kImageVariablesKey = L"ACAD_IMAGE_VARS";
+
+struct ImageState {
+    bool reactorsEnabled = true;
+    zun::cad::ImageProbe probe;
+};
+
+ImageState& Images() {
+    static ImageState state;
+    return state;
+}
+
+std::string SlashPath(const std::wstring& path) {
+    std::string out = zun::cad::WideToUtf8(path);
+    for (char& c : out) {
+        if (c == '\\') c = '/';
+    }
+    return out;
+}
+
+uint32_t BigEndian32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// The headers the host reads itself: PNG (IHDR, pHYs), BMP, JPEG (SOF, JFIF density) and TIFF
+// (first directory: width, length, bits, resolution and its unit).
+bool BuiltInProbe(const std::string& path, ZunImageInfo& info) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(file)),
+                                    std::istreambuf_iterator<char>());
+    const size_t size = data.size();
+    const unsigned char* d = data.data();
+    if (size > 24 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        info.width = static_cast<int32_t>(BigEndian32(d + 16));
+        info.height = static_cast<int32_t>(BigEndian32(d + 20));
+        const int32_t channels[] = {1, 0, 3, 1, 2, 0, 4};
+        info.bitsPerPixel = d[24] * (d[25] < 7 ? channels[d[25]] : 1);
+        for (size_t at = 8; at + 12 <= size;) {
+            const uint32_t length = BigEndian32(d + at);
+            if (std::memcmp(d + at + 4, "pHYs", 4) == 0 && at + 8 + 9 <= size && d[at + 16] == 1) {
+                info.dpiX = BigEndian32(d + at + 8) * 0.0254;
+                info.dpiY = BigEndian32(d + at + 12) * 0.0254;
+            }
+            if (std::memcmp(d + at + 4, "IDAT", 4) == 0) break;
+            at += 12 + static_cast<size_t>(length);
+        }
+        return info.width > 0 && info.height > 0;
+    }
+    if (size > 30 && d[0] == 'B' && d[1] == 'M') {
+        const auto le32 = [&](size_t at) {
+            return int32_t(uint32_t(d[at]) | (uint32_t(d[at + 1]) << 8) |
+                           (uint32_t(d[at + 2]) << 16) | (uint32_t(d[at + 3]) << 24));
+        };
+        info.width = le32(18);
+        info.height = std::abs(le32(22));
+        info.bitsPerPixel = d[28] | (d[29] << 8);
+        if (size > 46) {
+            info.dpiX = le32(38) * 0.0254;
+            info.dpiY = le32(42) * 0.0254;
+        }
+        return info.width > 0 && info.height > 0;
+    }
+    if (size > 4 && d[0] == 0xFF && d[1] == 0xD8) {
+        for (size_t at = 2; at + 9 < size;) {
+            if (d[at] != 0xFF) return false;
+            const unsigned marker = d[at + 1];
+            const size_t length = (size_t(d[at + 2]) << 8) | d[at + 3];
+            if (marker == 0xE0 && at + 18 < size && std::memcmp(d + at + 4, "JFIF", 4) == 0) {
+                const double x = (d[at + 12] << 8) | d[at + 13], y = (d[at + 14] << 8) | d[at + 15];
+                if (d[at + 11] == 1) info.dpiX = x, info.dpiY = y;
+                if (d[at + 11] == 2) info.dpiX = x * 2.54, info.dpiY = y * 2.54;
+            }
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                marker != 0xCC) {
+                info.height = (d[at + 5] << 8) | d[at + 6];
+                info.width = (d[at + 7] << 8) | d[at + 8];
+                info.bitsPerPixel = d[at + 4] * d[at + 9];
+                return info.width > 0 && info.height > 0;
+            }
+            at += 2 + length;
+        }
+        return false;
+    }
+    if (size > 8 && ((d[0] == 'I' && d[1] == 'I') || (d[0] == 'M' && d[1] == 'M'))) {
+        const bool little = d[0] == 'I';
+        const auto u16 = [&](size_t at) -> uint32_t {
+            if (at + 2 > size) return 0;
+            return little ? uint32_t(d[at]) | (uint32_t(d[at + 1]) << 8)
+                          : (uint32_t(d[at]) << 8) | d[at + 1];
+        };
+        const auto u32 = [&](size_t at) -> uint32_t {
+            if (at + 4 > size) return 0;
+            return little ? u16(at) | (u16(at + 2) << 16) : (u16(at) << 16) | u16(at + 2);
+        };
+        if (u16(2) != 42) return false;
+        const size_t ifd = u32(4);
+        const uint32_t count = u16(ifd);
+        double xres = 0, yres = 0;
+        uint32_t unit = 2, bits = 1, samples = 1;
+        for (uint32_t i = 0; i < count; ++i) {
+            const size_t e = ifd + 2 + i * 12;
+            if (e + 12 > size) return false;
+            const uint32_t tag = u16(e), type = u16(e + 2);
+            const uint32_t value = type == 3 ? u16(e + 8) : u32(e + 8);
+            const auto rational = [&]() {
+                const size_t at = u32(e + 8);
+                const uint32_t den = u32(at + 4);
+                return den ? double(u32(at)) / den : 0.0;
+            };
+            switch (tag) {
+                case 256:
+                    info.width = static_cast<int32_t>(value);
+                    break;
+                case 257:
+                    info.height = static_cast<int32_t>(value);
+                    break;
+                case 258:
+                    bits = value;
+                    break;
+                case 277:
+                    samples = value;
+                    break;
+                case 282:
+                    xres = rational();
+                    break;
+                case 283:
+                    yres = rational();
+                    break;
+                case 296:
+                    unit = value;
+                    break;
+                default:
+                    break;
+            }
+        }
+        info.bitsPerPixel = static_cast<int32_t>(bits * samples);
+        const double perInch = unit == 3 ? 2.54 : unit == 2 ? 1.0 : 0.0;
+        info.dpiX = xres * perInch;
+        info.dpiY = yres * perInch;
+        return info.width > 0 && info.height > 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace zun::cad {
+void SetImageProbe(ImageProbe probe) {
+    Images().probe = std::move(probe);
+}
+bool ProbeImage(const std::string& path, ZunImageInfo& info) {
+    if (Images().probe && Images().probe(path, info)) return true;
+    return BuiltInProbe(path, info);
+}
+}  // namespace zun::cad
+
+// ---------------------------------------------------------------------------------------------
+// Definitions
+
+AcDbRasterImageDef::~AcDbRasterImageDef() = default;
+
+Acad::ErrorStatus AcDbRasterImageDef::setSourceFileName(const ACHAR* path) {
+    if (!path) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    source_ = path;
+    active_.clear();
+    return Acad::eOk;
+}
+
+const ACHAR* AcDbRasterImageDef::activeFileName() const {
+    if (!active_.empty()) return active_.c_str();
+    namespace fs = std::filesystem;
+    const std::string source = SlashPath(source_);
+    std::error_code ec;
+    std::vector<fs::path> candidates;
+    if (!source.empty()) candidates.emplace_back(source);
+    AcDbDatabase* db = database();
+    if (db && *db->fileName()) {
+        const fs::path folder = fs::path(SlashPath(db->fileName())).parent_path();
+        if (!source.empty() && fs::path(source).is_relative())
+            candidates.push_back(folder / source);
+        const std::string::size_type slash = source.find_last_of('/');
+        const std::string bare = slash == std::string::npos ? source : source.substr(slash + 1);
+        if (!bare.empty()) candidates.push_back(folder / bare);
+    }
+    for (const fs::path& c : candidates) {
+        if (fs::is_regular_file(c, ec)) {
+            active_ = zun::os::Utf8ToWide(c.string());
+            return active_.c_str();
+        }
+    }
+    active_ = source_;
+    return active_.c_str();
+}
+
+Acad::ErrorStatus AcDbRasterImageDef::setActiveFileName(const ACHAR* path) {
+    if (!path) return Acad::eInvalidInput;
+    active_ = path;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRasterImageDef::load() {
+    const std::string path = zun::cad::WideToUtf8(activeFileName());
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return Acad::eFileNotFound;
+    ZunImageInfo info;
+    if (!zun::cad::ProbeImage(path, info)) return Acad::eNotAnImage;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    size_ = AcGeVector2d(info.width, info.height);
+    colorDepth_ = info.bitsPerPixel;
+    if (info.dpiX > 0 && info.dpiY > 0) {
+        units_ = kInch;
+        pixelSize_ = AcGeVector2d(1.0 / info.dpiX, 1.0 / info.dpiY);
+    } else {
+        units_ = kNone;
+        pixelSize_ = AcGeVector2d(1, 1);
+    }
+    loaded_ = true;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRasterImageDef::unload(bool) {
+    loaded_ = false;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRasterImageDef::zunSetSize(const AcGeVector2d& pixels) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    size_ = pixels;
+    return Acad::eOk;
+}
+
+// The file keeps a pixel's size in the resolution unit (inches, centimetres); no unit means
+// the pixel has no physical size.
+AcGeVector2d AcDbRasterImageDef::resolutionMMPerPixel() const {
+    double factor = 0;
+    switch (units_) {
+        case kInch:
+            factor = kMillimetresPerInch;
+            break;
+        case kCentimeter:
+            factor = 10;
+            break;
+        case kMillimeter:
+            factor = 1;
+            break;
+        case kMeter:
+            factor = 1000;
+            break;
+        default:
+            return {0, 0};
+    }
+    return {pixelSize_.x * factor, pixelSize_.y * factor};
+}
+
+Acad::ErrorStatus AcDbRasterImageDef::setResolutionMMPerPixel(const AcGeVector2d& mm) {
+    if (mm.x < 0 || mm.y < 0) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    if (mm.x == 0 || mm.y == 0) {
+        units_ = kNone;
+        pixelSize_ = AcGeVector2d(1, 1);
+        return Acad::eOk;
+    }
+    if (units_ != kCentimeter) units_ = kInch;
+    const double factor = units_ == kCentimeter ? 10 : kMillimetresPerInch;
+    pixelSize_ = AcGeVector2d(mm.x / factor, mm.y / factor);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRasterImageDef::setResolutionUnits(Units units) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    const AcGeVector2d mm = resolutionMMPerPixel();
+    units_ = units;
+    if (units == kInch || units == kCentimeter) {
+        const double factor = units == kCentimeter ? 10 : kMillimetresPerInch;
+        if (mm.x > 0) pixelSize_ = AcGeVector2d(mm.x / factor, mm.y / factor);
+    }
+    return Acad::eOk;
+}
+
+int32_t AcDbRasterImageDef::entityCount(bool* locked) const {
+    if (locked) *locked = false;
+    int32_t count = 0;
+    for (const AcDbObjectId& id : getPersistentReactors()) {
+        if (id.isErased() || !id.slot() || !id.slot()->object) continue;
+        if (!AcDbRasterImageDefReactor::cast(id.slot()->object.get())) continue;
+        const AcDbObjectId image = id.slot()->object->ownerId();
+        if (!image.isNull() && !image.isErased()) ++count;
+    }
+    return count;
+}
+
+AcDbObjectId AcDbRasterImageDef::imageDictionary(AcDbDatabase* database) {
+    if (!database) return {};
+    AcDbDictionary* nod = nullptr;
+    if (database->getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk) return {};
+    AcDbObjectId id;
+    nod->getAt(kImageDictionaryKey, id);
+    nod->close();
+    return id;
+}
+
+Acad::ErrorStatus AcDbRasterImageDef::createImageDictionary(AcDbDatabase* database,
+                                                            AcDbObjectId& id) {
+    id = imageDictionary(database);
+    if (!id.isNull()) return Acad::eOk;
+    if (!database) return Acad::eNoDatabase;
+    AcDbDictionary* nod = nullptr;
+    Acad::ErrorStatus status = database->getNamedObjectsDictionary(nod, AcDb::kForWrite);
+    if (status != Acad::eOk) return status;
+    auto* dictionary = new AcDbDictionary;
+    status = nod->setAt(kImageDictionaryKey, dictionary, id);
+    if (status == Acad::eOk) {
+        dictionary->close();
+    } else {
+        delete dictionary;
+    }
+    nod->close();
+    // The image settings come with the dictionary, as other programs expect.
+    if (status == Acad::eOk) {
+        if (AcDbRasterVariables* vars =
+                AcDbRasterVariables::openRasterVariables(AcDb::kForRead, database)) {
+            vars->close();
+        }
+    }
+    return status;
+}
+
+std::wstring AcDbRasterImageDef::suggestName(const AcDbDictionary* dictionary, const ACHAR* path,
+                                             int32_t maxLength) {
+    std::wstring name = path ? path : L"";
+    const size_t slash = name.find_last_of(L"/\\");
+    if (slash != std::wstring::npos) name = name.substr(slash + 1);
+    const size_t dot = name.find_last_of(L'.');
+    if (dot != std::wstring::npos && dot > 0) name = name.substr(0, dot);
+    if (name.empty()) return L"BADFILENAME";
+    if (maxLength > 0 && static_cast<int32_t>(name.size()) > maxLength) {
+        name.resize(static_cast<size_t>(maxLength));
+    }
+    if (!dictionary || !dictionary->has(name.c_str())) return name;
+    for (int32_t i = 1; i < 100000; ++i) {
+        const std::wstring candidate = name + L"_" + std::to_wstring(i);
+        if (!dictionary->has(candidate.c_str())) return candidate;
+    }
+    return L"BADFILENAME";
+}
+
+Acad::ErrorStatus AcDbRasterImageDef::dxfInFields(AcDbDxfFiler* filer) {
+    while (const DxfGroup* g = filer->next()) {
+        switch (g->code) {
+            case 1:
+                source_ = g->asWide();
+                break;
+            case 10:
+                size_.x = g->asDouble();
+                break;
+            case 20:
+                size_.y = g->asDouble();
+                break;
+            case 11:
+                pixelSize_.x = g->asDouble();
+                break;
+            case 21:
+                pixelSize_.y = g->asDouble();
+                break;
+            case 280:
+                loaded_ = g->asInt() != 0;
+                break;
+            case 281:
+                units_ = Units(g->asInt());
+                break;
+            default:
+                break;
+        }
+    }
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbRasterImageDef::dxfOutFields(AcDbDxfFiler* filer) const {
+    filer->writeSubclassMarker("AcDbRasterImageDef");
+    filer->writeInt32(90, 0);
+    filer->writeString(1, source_.c_str());
+    filer->writePoint2d(10, AcGePoint2d(size_.x, size_.y));
+    filer->writePoint2d(11, AcGePoint2d(pixelSize_.x, pixelSize_.y));
+    filer->writeInt16(280, 1);
+    filer->writeInt16(281, static_cast<int16_t>(units_));
+    return filer->filerStatus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Image entities
+
+AcDbRasterImage::~AcDbRasterImage() = default;
+
+Acad::ErrorStatus AcDbRasterImage::setImageDefId(AcDbObjectId definition) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    definition_ = definition;
+    if (definition.slot() && definition.slot()->object) {
+        if (auto* def = AcDbRasterImageDef::cast(definition.slot()->object.get())) {
+            if (def->size().x > 0 && def->size().y > 0) size_ = def->size();
+        }
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRasterImage::setReactorId(AcDbObjectId reactor) {
+    if (!assertWriteEnabled(false)) return Acad::eNotOpenForWrite;
+    reactor_ = reactor;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRasterImage::getOrientation(AcGePoint3d& origin, AcGeVector3d& u,
+                                                  AcGeVector3d& v) const {
+    origin = origin_;
+    u = u_ * size_.x;
+    v = v_ * size_.y;
+    return Acad::eOk;
+}
+
+bool AcDbRasterImage::setOrientation(const AcGePoint3d& origin, const AcGeVector3d& u,
+                                     const AcGeVector3d& v) {
+    if (u.isZeroLength() || v.isZeroLength() || u.crossProduct(v).isZeroLength()) return false;
+    if (!assertWriteEnabled()) return false;
+    origin_ = origin;
+    u_ = u / (size_.x > 0 ? size_.x : 1);
+    v_ = v / (size_.y > 0 ? size_.y : 1);
+    return true;
+}
+
+AcGeVector2d AcDbRasterImage::imageSize(bool) const {
+    return size_;
+}
+
+Acad::ErrorStatus AcDbRasterImage::zunSetImageSize(const AcGeVector2d& pixels) {
+    if (pixels.x <= 0 || pixels.y <= 0) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    // The placement keeps its world size.
+    u_ = u_ * (size_.x / pixels.x);
+    v_ = v_ * (size_.y / pixels.y);
+    size_ = pixels;
+    return Acad::eOk;
+}
+
+AcGeVector2d AcDbRasterImage::scale() const {
+    return {(u_ * size_.x).length(), (v_ * size_.y).length()};
+}
+
+// Pixel (c, r) has its centre at topLeft + (c + 0.5) u - (r + 0.5) v, topLeft being the image's
+// upper left corner origin + height v.
+Acad::ErrorStatus AcDbRasterImage::getPixelToModelTransform(AcGeMatrix3d& m) const {
+    const AcGeVector3d down = v_ * -1.0;
+    const AcGePoint3d firstCentre = origin_ + v_ * size_.y + u_ * 0.5 + down * 0.5;
+    m.setCoordSystem(firstCentre, u_, down, u_.crossProduct(v_).normal());
+    return Acad::eOk;
+}
+
+void AcDbRasterImage::pixelToModel(const AcGeMatrix3d& pixelToModel, const AcGePoint2d& pixel,
+                                   AcGePoint3d& model) {
+    model = AcGePoint3d(pixel.x, pixel.y, 0).transformBy(pixelToModel);
+}
+
+void AcDbRasterImage::modelToPixel(const AcGeMatrix3d& modelToPixel, const AcGePoint3d& model,
+                                   AcGePoint2d& pixel) {
+    pixel = AcGePoint3d(model).transformBy(modelToPixel).convert2d();
+}
+
+Acad::ErrorStatus AcDbRasterImage::getVertices(AcGePoint3dArray& vertices) const {
+    vertices.removeAll();
+    if (clipping_ && clip_.length() >= 2) {
+        AcGeMatrix3d m;
+        getPixelToModelTransform(m);
+        if (clipType_ == kRect && clip_.length() == 2) {
+            const AcGePoint2d& a = clip_[0];
+            const AcGePoint2d& b = clip_[1];
+            const AcGePoint2d corners[4] = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}};
+            for (const AcGePoint2d& c : corners)
+                vertices.append(AcGePoint3d(c.x, c.y, 0).transformBy(m));
+        } else {
+            for (const AcGePoint2d& c : clip_)
+                vertices.append(AcGePoint3d(c.x, c.y, 0).transformBy(m));
+        }
+        vertices.append(vertices[0]);
+        return Acad::eOk;
+    }
+    const AcGeVector3d u = u_ * size_.x, v = v_ * size_.y;
+    vertices.append(origin_);
+    vertices.append(origin_ + u);
+    vertices.append(origin_ + u + v);
+    vertices.append(origin_ + v);
+    vertices.append(origin_);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRasterImage::setDisplayOpt(ImageDisplayOpt option, bool value) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    display_ = static_cast<int16_t>(value ? display_ | option : display_ & ~option);
+    return Acad::eOk;
+}
+
+bool AcDbRasterImage::isSetDisplayOpt(ImageDisplayOpt option) const {
+    return (display_ & option) != 0;
+}
+
+Acad::ErrorStatus AcDbRasterImage::setClipBoundary(ClipBoundaryType type,
+                                                   const AcGePoint2dArray& points) {
+    if (type == kRect && points.length() != 2) return Acad::eInvalidInput;
+    if (type == kPoly && points.length() < 3) return Acad::eInvalidInput;
+    if (type == kInvalid) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    clipType_ = type;
+    clip_ = points;
+    clipping_ = true;
+    display_ = static_cast<int16_t>(display_ | kClip);
+    return Acad::eOk;
+}
+
+void AcDbRasterImage::setShowClipped(bool clipped) {
+    if (assertWriteEnabled()) clipping_ = clipped;
+}
+
+Acad::ErrorStatus AcDbRasterImage::setBrightness(int8_t value) {
+    if (value < 0 || value > 100) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    brightness_ = value;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbRasterImage::setContrast(int8_t value) {
+    if (value < 0 || value > 100) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    contrast_ = value;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbRasterImage::setFade(int8_t value) {
+    if (value < 0 || value > 100) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    fade_ = value;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRasterImage::transformBy(const AcGeMatrix3d& m) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    origin_.transformBy(m);
+    u_.transformBy(m);
+    v_.transformBy(m);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRasterImage::getGeomExtents(AcDbExtents& extents) const {
+    AcGePoint3dArray corners;
+    getVertices(corners);
+    extents = AcDbExtents();
+    for (const AcGePoint3d& p : corners) extents.addPoint(p);
+    return Acad::eOk;
+}
+
+void AcDbRasterImage::zunStrokes(std::vector<AcGePoint3dArray>& strokes, double) const {
+    AcGePoint3dArray corners;
+    getVertices(corners);
+    strokes.push_back(corners);
+}
+
+Acad::ErrorStatus AcDbRasterImage::dxfInFields(AcDbDxfFiler* filer) {
+    AcDbEntity::dxfInFields(filer);
+    zun::cad::DatabaseState* state = database() ? &database()->zunState() : nullptr;
+    clip_.removeAll();
+    while (const DxfGroup* g = filer->next()) {
+        switch (g->code) {
+            case 10:
+                origin_.x = g->asDouble();
+                break;
+            case 20:
+                origin_.y = g->asDouble();
+                break;
+            case 30:
+                origin_.z = g->asDouble();
+                break;
+            case 11:
+                u_.x = g->asDouble();
+                break;
+            case 21:
+                u_.y = g->asDouble();
+                break;
+            case 31:
+                u_.z = g->asDouble();
+                break;
+            case 12:
+                v_.x = g->asDouble();
+                break;
+            case 22:
+                v_.y = g->asDouble();
+                break;
+            case 32:
+                v_.z = g->asDouble();
+                break;
+            case 13:
+                size_.x = g->asDouble();
+                break;
+            case 23:
+                size_.y = g->asDouble();
+                break;
+            case 340:
+                if (state) definition_ = state->IdOf(g->asHandle());
+                break;
+            case 360:
+                if (state) reactor_ = state->IdOf(g->asHandle());
+                break;
+            case 70:
+                display_ = static_cast<int16_t>(g->asInt());
+                break;
+            case 280:
+                clipping_ = g->asInt() != 0;
+                break;
+            case 281:
+                brightness_ = static_cast<int8_t>(g->asInt());
+                break;
+            case 282:
+                contrast_ = static_cast<int8_t>(g->asInt());
+                break;
+            case 283:
+                fade_ = static_cast<int8_t>(g->asInt());
+                break;
+            case 71:
+                clipType_ = ClipBoundaryType(g->asInt());
+                break;
+            case 14:
+                clip_.append(AcGePoint2d(g->asDouble(), 0));
+                break;
+            case 24:
+                if (!clip_.isEmpty()) clip_.last().y = g->asDouble();
+                break;
+            case 290:
+                clipMode_ = static_cast<int16_t>(g->asInt());
+                break;
+            default:
+                break;
+        }
+    }
+    // A polygon is closed by repeating its first point in the file.
+    if (clipType_ == kPoly && clip_.length() > 3 && clip_[0].isEqualTo(clip_.last()))
+        clip_.removeLast();
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbRasterImage::dxfOutFields(AcDbDxfFiler* filer) const {
+    AcDbEntity::dxfOutFields(filer);
+    filer->writeSubclassMarker("AcDbRasterImage");
+    filer->writeInt32(90, 0);
+    filer->writePoint3d(10, origin_);
+    filer->writeVector3d(11, u_);
+    filer->writeVector3d(12, v_);
+    filer->writePoint2d(13, AcGePoint2d(size_.x, size_.y));
+    filer->writeObjectId(340, definition_);
+    filer->writeInt16(70, display_);
+    filer->writeInt16(280, clipping_ ? 1 : 0);
+    filer->writeInt16(281, brightness_);
+    filer->writeInt16(282, contrast_);
+    filer->writeInt16(283, fade_);
+    filer->writeObjectId(360, reactor_);
+    AcGePoint2dArray boundary = clip_;
+    ClipBoundaryType type = clipType_;
+    if (boundary.length() < 2) {
+        // Without a clip of its own the boundary is the whole image.
+        type = kRect;
+        boundary = {AcGePoint2d(-0.5, -0.5), AcGePoint2d(size_.x - 0.5, size_.y - 0.5)};
+    }
+    if (type == kPoly) boundary.append(boundary[0]);
+    filer->writeInt16(71, static_cast<int16_t>(type));
+    filer->writeInt32(91, boundary.length());
+    for (const AcGePoint2d& p : boundary) filer->writePoint2d(14, p);
+    if (filer->dwgVersion() >= AcDb::kDHL_1024) filer->writeInt16(290, clipMode_);
+    return filer->filerStatus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Definition reactors
+
+void AcDbRasterImageDefReactor::setEnable(bool enable) {
+    Images().reactorsEnabled = enable;
+}
+bool AcDbRasterImageDefReactor::isEnabled() {
+    return Images().reactorsEnabled;
+}
+
+// The definition changed: its image entity hears of it as a change of its graphics.
+void AcDbRasterImageDefReactor::modified(const AcDbObject* object) {
+    if (!isEnabled() || !AcDbRasterImageDef::cast(object)) return;
+    AcDbRasterImage* image = nullptr;
+    if (acdbOpenObject(image, ownerId(), AcDb::kForWrite) != Acad::eOk) return;
+    image->setImageDefId(object->objectId());
+    image->close();
+}
+
+void AcDbRasterImageDefReactor::erased(const AcDbObject* object, bool erasing) {
+    if (!isEnabled() || !erasing || !AcDbRasterImageDef::cast(object)) return;
+    AcDbRasterImage* image = nullptr;
+    if (acdbOpenObject(image, ownerId(), AcDb::kForWrite) != Acad::eOk) return;
+    image->assertWriteEnabled();
+    image->close();
+}
+
+Acad::ErrorStatus AcDbRasterImageDefReactor::dxfInFields(AcDbDxfFiler* filer) {
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbRasterImageDefReactor::dxfOutFields(AcDbDxfFiler* filer) const {
+    filer->writeSubclassMarker("AcDbRasterImageDefReactor");
+    filer->writeInt32(90, 2);
+    filer->writeObjectId(330, ownerId());
+    return filer->filerStatus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Image settings
+
+AcDbRasterVariables* AcDbRasterVariables::openRasterVariables(AcDb::OpenMode mode,
+                                                              AcDbDatabase* database) {
+    if (!database) database = acdbHostApplicationServices()->workingDatabase();
+    if (!database) return nullptr;
+    AcDbDictionary* nod = nullptr;
+    if (database->getNamedObjectsDictionary(nod, AcDb::kForWrite) != Acad::eOk) return nullptr;
+    AcDbObjectId id;
+    if (nod->getAt(kImageVariablesKey, id) != Acad::eOk) {
+        auto* vars = new AcDbRasterVariables;
+        if (nod->setAt(kImageVariablesKey, vars, id) != Acad::eOk) {
+            delete vars;
+            nod->close();
+            return nullptr;
+        }
+        vars->close();
+    }
+    nod->close();
+    AcDbRasterVariables* vars = nullptr;
+    if (acdbOpenObject(vars, id, mode) != Acad::eOk) return nullptr;
+    return vars;
+}
+
+Acad::ErrorStatus AcDbRasterVariables::setImageFrame(FrameSettings value) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    frame_ = static_cast<int16_t>(value);
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbRasterVariables::setImageQuality(ImageQuality value) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    quality_ = static_cast<int16_t>(value);
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbRasterVariables::setUserScale(AcDbRasterImageDef::Units units) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    units_ = static_cast<int16_t>(units);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRasterVariables::dxfInFields(AcDbDxfFiler* filer) {
+    while (const DxfGroup* g = filer->next()) {
+        if (g->code == 70) frame_ = static_cast<int16_t>(g->asInt());
+        if (g->code == 71) quality_ = static_cast<int16_t>(g->asInt());
+        if (g->code == 72) units_ = static_cast<int16_t>(g->asInt());
+    }
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbRasterVariables::dxfOutFields(AcDbDxfFiler* filer) const {
+    filer->writeSubclassMarker("AcDbRasterVariables");
+    filer->writeInt32(90, 0);
+    filer->writeInt16(70, frame_);
+    filer->writeInt16(71, quality_);
+    filer->writeInt16(72, units_);
+    return filer->filerStatus();
+}

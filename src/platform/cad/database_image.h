@@ -1,0 +1,199 @@
+// Raster images in a drawing: the image definition (the file, its size in pixels and its
+// resolution), kept in the image dictionary of the named objects dictionary; the image entity that
+// places a definition in a block; and the reactor object that ties an entity to its definition.
+//
+// An image entity places its lower left corner at its origin, with u and v the world vectors of
+// one pixel's width and height. Pixel coordinates count columns from the left and rows down from
+// the top, with the centre of the top left pixel at (0, 0).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/cad/database.h"
+#include "platform/cad/database_entities.h"
+
+class AcDbRasterImageDef : public AcDbObject {
+public:
+    ZUN_DECLARE_MEMBERS(AcDbRasterImageDef)
+    enum Units : int32_t {
+        kNone = 0,
+        kMillimeter = 1,
+        kCentimeter = 2,
+        kMeter = 3,
+        kKilometer = 4,
+        kInch = 5,
+        kFoot = 6,
+        kYard = 7,
+        kMile = 8,
+        kMicroinches = 9,
+        kMils = 10
+    };
+    ~AcDbRasterImageDef() override;
+    // The file as the drawing names it, possibly relative to the drawing's folder.
+    Acad::ErrorStatus setSourceFileName(const ACHAR* path);
+    const ACHAR* sourceFileName() const { return source_.c_str(); }
+    // The file that is actually read: the source name when it exists, else the name taken
+    // relative to the drawing's folder, else its bare file name in the drawing's folder.
+    const ACHAR* activeFileName() const;
+    Acad::ErrorStatus setActiveFileName(const ACHAR* path);
+    // Reads the file's size and resolution through the image probe; eFileNotFound or
+    // eNotAnImage when it cannot.
+    Acad::ErrorStatus load();
+    Acad::ErrorStatus unload(bool modifyDatabase = true);
+    bool isLoaded() const { return loaded_; }
+    // Size in pixels (columns, rows).
+    AcGeVector2d size() const { return size_; }
+    Acad::ErrorStatus zunSetSize(const AcGeVector2d& pixels);
+    // The size of a pixel in millimetres (0, 0 when the image has no resolution).
+    AcGeVector2d resolutionMMPerPixel() const;
+    Acad::ErrorStatus setResolutionMMPerPixel(const AcGeVector2d& mmPerPixel);
+    Units resolutionUnits() const { return units_; }
+    Acad::ErrorStatus setResolutionUnits(Units units);
+    int32_t colorDepth() const { return colorDepth_; }
+    // Image entities that use this definition (their definition reactors' owners).
+    int32_t entityCount(bool* pbLocked = nullptr) const;
+    bool isEmbedded() const { return false; }
+
+    // The image dictionary ("ACAD_IMAGE_DICT" of the named objects dictionary) of a database;
+    // null when it has none.
+    static AcDbObjectId imageDictionary(AcDbDatabase* database);
+    static Acad::ErrorStatus createImageDictionary(AcDbDatabase* database, AcDbObjectId& id);
+    // A name for the file in that dictionary: its file name without folder and extension, made
+    // unique with "_1", "_2"...; "BADFILENAME" for a path without a file name.
+    static std::wstring suggestName(const AcDbDictionary* dictionary, const ACHAR* path,
+                                    int32_t maxLength = 49);
+
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+private:
+    std::wstring source_;
+    mutable std::wstring active_;
+    AcGeVector2d size_, pixelSize_{1, 1};
+    Units units_ = kNone;
+    int32_t colorDepth_ = 1;
+    bool loaded_ = false;
+};
+
+// What the image probe tells of a file: its size, bits per pixel and resolution (dots per inch,
+// 0 when the file records none).
+struct ZunImageInfo {
+    int32_t width = 0, height = 0, bitsPerPixel = 1;
+    double dpiX = 0, dpiY = 0;
+};
+namespace zun::cad {
+// Reads an image file's header. The host knows PNG, TIFF, BMP and JPEG headers; the imaging layer
+// may install a probe of its own that knows more.
+using ImageProbe = std::function<bool(const std::string& path, ZunImageInfo& info)>;
+void SetImageProbe(ImageProbe probe);
+bool ProbeImage(const std::string& path, ZunImageInfo& info);
+}  // namespace zun::cad
+
+class AcDbRasterImage : public AcDbEntity {
+public:
+    ZUN_DECLARE_MEMBERS(AcDbRasterImage)
+    enum ImageDisplayOpt : int32_t { kShow = 1, kShowUnAligned = 2, kClip = 4, kTransparent = 8 };
+    enum ClipBoundaryType : int32_t { kInvalid = 0, kRect = 1, kPoly = 2 };
+    ~AcDbRasterImage() override;
+
+    AcDbObjectId imageDefId() const { return definition_; }
+    Acad::ErrorStatus setImageDefId(AcDbObjectId definition);
+    AcDbObjectId reactorId() const { return reactor_; }
+    Acad::ErrorStatus setReactorId(AcDbObjectId reactor);
+    // Placement: the lower-left corner and the world vectors of the whole image's width and
+    // height.
+    Acad::ErrorStatus getOrientation(AcGePoint3d& origin, AcGeVector3d& u, AcGeVector3d& v) const;
+    bool setOrientation(const AcGePoint3d& origin, const AcGeVector3d& u, const AcGeVector3d& v);
+    // Pixels (columns, rows); taken from the definition when the entity is placed.
+    AcGeVector2d imageSize(bool getCachedValue = false) const;
+    Acad::ErrorStatus zunSetImageSize(const AcGeVector2d& pixels);
+    // World size of the whole image (|u|, |v|).
+    AcGeVector2d scale() const;
+    // The corners of the clip boundary (or of the image) in world coordinates.
+    Acad::ErrorStatus getVertices(AcGePoint3dArray& vertices) const;
+    // Pixel coordinates (column, row counted down from the top, the centre of the top left pixel
+    // at (0, 0), so that the image spans -0.5 to width - 0.5) into world coordinates.
+    Acad::ErrorStatus getPixelToModelTransform(AcGeMatrix3d& transform) const;
+    // A point through such a transform, and back through its inverse.
+    static void pixelToModel(const AcGeMatrix3d& pixelToModel, const AcGePoint2d& pixel,
+                             AcGePoint3d& model);
+    static void modelToPixel(const AcGeMatrix3d& modelToPixel, const AcGePoint3d& model,
+                             AcGePoint2d& pixel);
+    Acad::ErrorStatus setDisplayOpt(ImageDisplayOpt option, bool value);
+    bool isSetDisplayOpt(ImageDisplayOpt option) const;
+    // Clip boundary in pixel coordinates (as above); none means the whole image.
+    Acad::ErrorStatus setClipBoundary(ClipBoundaryType type, const AcGePoint2dArray& points);
+    const AcGePoint2dArray& clipBoundary() const { return clip_; }
+    ClipBoundaryType clipBoundaryType() const { return clipType_; }
+    bool isClipped() const { return clipping_; }
+    void setShowClipped(bool clipped);
+    int8_t brightness() const { return brightness_; }
+    Acad::ErrorStatus setBrightness(int8_t value);
+    int8_t contrast() const { return contrast_; }
+    Acad::ErrorStatus setContrast(int8_t value);
+    int8_t fade() const { return fade_; }
+    Acad::ErrorStatus setFade(int8_t value);
+
+    Acad::ErrorStatus transformBy(const AcGeMatrix3d& m) override;
+    Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+    void zunStrokes(std::vector<AcGePoint3dArray>& strokes, double tolerance) const override;
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+private:
+    AcDbObjectId definition_, reactor_;
+    AcGePoint3d origin_;
+    AcGeVector3d u_{1, 0, 0}, v_{0, 1, 0};  // one pixel
+    AcGeVector2d size_{1, 1};
+    int16_t display_ = kShow | kShowUnAligned | kClip;
+    bool clipping_ = false;
+    int8_t brightness_ = 50, contrast_ = 50, fade_ = 0;
+    ClipBoundaryType clipType_ = kRect;
+    AcGePoint2dArray clip_;
+    int16_t clipMode_ = 0;
+};
+
+// Owned by an image entity and listed among its definition's persistent reactors: it tells the
+// entity when its definition changes or goes, and the definition how many entities use it.
+class AcDbRasterImageDefReactor : public AcDbObject {
+public:
+    ZUN_DECLARE_MEMBERS(AcDbRasterImageDefReactor)
+    // The host-wide switch: while off, definitions do not notify their entities.
+    static void setEnable(bool enable);
+    static bool isEnabled();
+    void erased(const AcDbObject* object, bool erasing = true) override;
+    void modified(const AcDbObject* object) override;
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+};
+
+// The drawing's image settings ("ACAD_IMAGE_VARS"): frame, quality and the units of new images.
+class AcDbRasterVariables : public AcDbObject {
+public:
+    ZUN_DECLARE_MEMBERS(AcDbRasterVariables)
+    enum FrameSettings : int32_t {
+        kImageFrameInvalid = -1,
+        kImageFrameOff = 0,
+        kImageFrameAbove = 1
+    };
+    enum ImageQuality : int32_t {
+        kImageQualityInvalid = -1,
+        kImageQualityDraft = 0,
+        kImageQualityHigh = 1
+    };
+    // Opens (creating when missing) the variables of a database.
+    static AcDbRasterVariables* openRasterVariables(AcDb::OpenMode mode,
+                                                    AcDbDatabase* database = nullptr);
+    FrameSettings imageFrame() const { return FrameSettings(frame_); }
+    Acad::ErrorStatus setImageFrame(FrameSettings value);
+    ImageQuality imageQuality() const { return ImageQuality(quality_); }
+    Acad::ErrorStatus setImageQuality(ImageQuality value);
+    AcDbRasterImageDef::Units userScale() const { return AcDbRasterImageDef::Units(units_); }
+    Acad::ErrorStatus setUserScale(AcDbRasterImageDef::Units units);
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+private:
+    int16_t frame_ = 1, quality_ = 1, units_ = 3;
+};

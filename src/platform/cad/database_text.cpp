@@ -1,0 +1,665 @@
+// Single-line text, attribute definitions and attributes, and paragraph text. The file holds a
+// text's points in object coordinates and its angles in degrees; the host keeps world points and
+// radians. Paragraph text comes in chunks of at most 250 characters (groups 3, then a last 1).
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/cad/database_internal.h"
+
+using zun::cad::DxfGroup;
+using zun::cad::kPi;
+
+namespace {
+
+constexpr double kDegrees = 180.0 / kPi;
+constexpr double kAdvancePerHeight = 0.6;  // estimated width of a character in text heights
+constexpr size_t kChunk = 250;
+
+ACHAR* CopyText(const std::wstring& text) {
+    auto* out = static_cast<ACHAR*>(std::malloc((text.size() + 1) * sizeof(ACHAR)));
+    if (out) std::wmemcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+AcDbObjectId StyleId(const AcDbObject& object, const std::wstring& name) {
+    AcDbDatabase* db = object.database();
+    if (!db) db = acdbHostApplicationServices()->workingDatabase();
+    return db ? zun::cad::FindRecord(db->textStyleTableId(), name) : AcDbObjectId();
+}
+
+}  // namespace
+
+AcDbText::AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId style,
+                   double height, double rotation)
+    : position_(position), text_(text ? text : L""), height_(height), rotation_(rotation) {
+    if (style.slot() && style.slot()->object) {
+        if (auto* record = AcDbTextStyleTableRecord::cast(style.slot()->object.get())) {
+            style_ = record->getName();
+        }
+    }
+}
+
+Acad::ErrorStatus AcDbText::setPosition(const AcGePoint3d& p) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    position_ = p;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::setAlignmentPoint(const AcGePoint3d& p) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    alignment_ = p;
+    return Acad::eOk;
+}
+ACHAR* AcDbText::textString() const {
+    return CopyText(text_);
+}
+Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text) {
+    if (!text) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    text_ = text;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::setHeight(double h) {
+    if (!(h > 0)) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    height_ = h;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::setRotation(double r) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    rotation_ = r;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::setWidthFactor(double f) {
+    if (!(f > 0)) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    widthFactor_ = f;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::setOblique(double a) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    oblique_ = a;
+    return Acad::eOk;
+}
+AcDbObjectId AcDbText::textStyle() const {
+    return StyleId(*this, style_);
+}
+Acad::ErrorStatus AcDbText::setTextStyle(AcDbObjectId style) {
+    auto* record = style.slot() && style.slot()->object
+                       ? AcDbTextStyleTableRecord::cast(style.slot()->object.get())
+                       : nullptr;
+    if (!record) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    style_ = record->getName();
+    styleGiven_ = true;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::setHorizontalMode(AcDb::TextHorzMode mode) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    horizontal_ = static_cast<int16_t>(mode);
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::setVerticalMode(AcDb::TextVertMode mode) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    vertical_ = static_cast<int16_t>(mode);
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& n) {
+    if (n.isZeroLength()) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    normal_ = n.normal();
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbText::transformBy(const AcGeMatrix3d& m) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    // The direction of the baseline and of the height follow the transform.
+    const AcGeMatrix3d toWorld = zun::cad::ObjectToWorld(normal_);
+    AcGeVector3d baseline(std::cos(rotation_), std::sin(rotation_), 0);
+    baseline.transformBy(toWorld);
+    AcGeVector3d up = normal_.crossProduct(baseline);
+    baseline.transformBy(m);
+    up.transformBy(m);
+    position_.transformBy(m);
+    alignment_.transformBy(m);
+    AcGeVector3d n = normal_;
+    n.transformBy(m);
+    if (!n.isZeroLength()) normal_ = n.normal();
+    if (m.det() < 0) normal_ = normal_ * -1.0, generation_ = static_cast<int16_t>(generation_ ^ 2);
+    const double scaleUp = up.length();
+    if (scaleUp > 0) height_ *= scaleUp;
+    const AcGeVector3d inPlane =
+        AcGeVector3d(baseline).transformBy(zun::cad::WorldToObject(normal_));
+    rotation_ = zun::cad::NormalizeAngle(std::atan2(inPlane.y, inPlane.x));
+    if (scaleUp > 0) widthFactor_ *= baseline.length() / scaleUp;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& extents) const {
+    std::vector<AcGePoint3dArray> strokes;
+    zunStrokes(strokes, 0);
+    extents = AcDbExtents();
+    for (const AcGePoint3d& p : strokes[0]) extents.addPoint(p);
+    return Acad::eOk;
+}
+
+// The text's box: its baseline from the insertion point, its height up from there.
+void AcDbText::zunStrokes(std::vector<AcGePoint3dArray>& strokes, double) const {
+    const double width =
+        height_ * widthFactor_ * kAdvancePerHeight * static_cast<double>(text_.size());
+    const AcGeMatrix3d toWorld = zun::cad::ObjectToWorld(normal_);
+    AcGeVector3d along(std::cos(rotation_), std::sin(rotation_), 0);
+    along.transformBy(toWorld);
+    const AcGeVector3d up = normal_.crossProduct(along);
+    AcGePoint3d origin = position_;
+    if (!isDefaultAlignment()) {
+        // Aligned text: the box ends at the alignment point for right and centred modes.
+        if (horizontal_ == AcDb::kTextCenter || horizontal_ == AcDb::kTextMid) {
+            origin = alignment_ - along * (width / 2);
+        } else if (horizontal_ == AcDb::kTextRight) {
+            origin = alignment_ - along * width;
+        }
+        if (vertical_ == AcDb::kTextVertMid || horizontal_ == AcDb::kTextMid)
+            origin = origin - up * (height_ / 2);
+        if (vertical_ == AcDb::kTextTop) origin = origin - up * height_;
+    }
+    strokes.push_back({origin, origin + along * width, origin + along * width + up * height_,
+                       origin + up * height_, origin});
+}
+
+Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
+    AcDbEntity::dxfInFields(filer);
+    AcGePoint3d p, a;
+    bool alignmentGiven = false;
+    int32_t segment = 0;  // which AcDbText marker; attributes put their 73/74 after another
+    while (const DxfGroup* g = filer->next()) {
+        switch (g->code) {
+            case 100:
+                if (g->value == "AcDbText") ++segment;
+                break;
+            case 10:
+                p.x = g->asDouble();
+                break;
+            case 20:
+                p.y = g->asDouble();
+                break;
+            case 30:
+                p.z = g->asDouble();
+                break;
+            case 11:
+                a.x = g->asDouble(), alignmentGiven = true;
+                break;
+            case 21:
+                a.y = g->asDouble();
+                break;
+            case 31:
+                a.z = g->asDouble();
+                break;
+            case 39:
+                thickness_ = g->asDouble();
+                break;
+            case 40:
+                height_ = g->asDouble();
+                break;
+            case 1:
+                text_ = g->asWide();
+                break;
+            case 50:
+                rotation_ = g->asDouble() / kDegrees;
+                break;
+            case 41:
+                widthFactor_ = g->asDouble();
+                break;
+            case 51:
+                oblique_ = g->asDouble() / kDegrees;
+                break;
+            case 7:
+                style_ = g->asWide(), styleGiven_ = true;
+                break;
+            case 71:
+                generation_ = static_cast<int16_t>(g->asInt());
+                break;
+            case 72:
+                horizontal_ = static_cast<int16_t>(g->asInt());
+                break;
+            case 73:
+                if (isA() == AcDbText::desc()) vertical_ = static_cast<int16_t>(g->asInt());
+                break;
+            case 74:
+                if (isA() != AcDbText::desc()) vertical_ = static_cast<int16_t>(g->asInt());
+                break;
+            case 210:
+                normal_.x = g->asDouble();
+                break;
+            case 220:
+                normal_.y = g->asDouble();
+                break;
+            case 230:
+                normal_.z = g->asDouble();
+                break;
+            default:
+                break;
+        }
+    }
+    (void)segment;
+    if (normal_.isZeroLength()) normal_ = AcGeVector3d::kZAxis;
+    normal_.normalize();
+    const AcGeMatrix3d toWorld = zun::cad::ObjectToWorld(normal_);
+    position_ = p.transformBy(toWorld);
+    alignment_ = alignmentGiven ? a.transformBy(toWorld) : position_;
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbText::dxfOutFields(AcDbDxfFiler* filer) const {
+    AcDbEntity::dxfOutFields(filer);
+    filer->writeSubclassMarker("AcDbText");
+    const AcGeMatrix3d toObject = zun::cad::WorldToObject(normal_);
+    if (thickness_ != 0) filer->writeDouble(39, thickness_);
+    filer->writePoint3d(10, AcGePoint3d(position_).transformBy(toObject));
+    filer->writeDouble(40, height_);
+    filer->writeString(1, text_.c_str());
+    if (rotation_ != 0) filer->writeDouble(50, rotation_ * kDegrees);
+    if (widthFactor_ != 1) filer->writeDouble(41, widthFactor_);
+    if (oblique_ != 0) filer->writeDouble(51, oblique_ * kDegrees);
+    if (styleGiven_) filer->writeString(7, style_.c_str());
+    if (generation_ != 0) filer->writeInt16(71, generation_);
+    if (horizontal_ != 0) filer->writeInt16(72, horizontal_);
+    if (!isDefaultAlignment())
+        filer->writePoint3d(11, AcGePoint3d(alignment_).transformBy(toObject));
+    if (normal_ != AcGeVector3d::kZAxis) filer->writeVector3d(210, normal_);
+    if (isA() == AcDbText::desc()) {
+        filer->writeSubclassMarker("AcDbText");
+        if (vertical_ != 0) filer->writeInt16(73, vertical_);
+    }
+    dxfOutAttributePart(filer);
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbAttributeDefinition::setTag(const ACHAR* tag) {
+    if (!tag || !*tag) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    tag_ = tag;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbAttributeDefinition::setPrompt(const ACHAR* prompt) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    prompt_ = prompt ? prompt : L"";
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbAttributeDefinition::dxfInFields(AcDbDxfFiler* filer) {
+    const AcDbDxfFiler copy = *filer;
+    AcDbText::dxfInFields(filer);
+    AcDbDxfFiler again = copy;
+    bool own = false;
+    extras_.clear();
+    while (const DxfGroup* g = again.next()) {
+        if (g->code == 100) {
+            own = g->value == "AcDbAttributeDefinition";
+            if (!own && !extras_.empty()) extras_.push_back(*g);
+            continue;
+        }
+        if (g->code == 2)
+            tag_ = g->asWide();
+        else if (g->code == 3)
+            prompt_ = g->asWide();
+        else if (g->code == 70)
+            flags_ = static_cast<int16_t>(g->asInt());
+        else if (own && g->code != 74)
+            extras_.push_back(*g);
+    }
+    return filer->filerStatus();
+}
+void AcDbAttributeDefinition::dxfOutAttributePart(AcDbDxfFiler* filer) const {
+    filer->writeSubclassMarker("AcDbAttributeDefinition");
+    filer->writeString(3, prompt_.c_str());
+    filer->writeString(2, tag_.c_str());
+    filer->writeInt16(70, flags_);
+    if (vertical_ != 0) filer->writeInt16(74, vertical_);
+    for (const DxfGroup& g : extras_) filer->writeRaw(g);
+}
+
+Acad::ErrorStatus AcDbAttribute::setTag(const ACHAR* tag) {
+    if (!tag || !*tag) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    tag_ = tag;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbAttribute::dxfInFields(AcDbDxfFiler* filer) {
+    const AcDbDxfFiler copy = *filer;
+    AcDbText::dxfInFields(filer);
+    AcDbDxfFiler again = copy;
+    bool own = false;
+    extras_.clear();
+    while (const DxfGroup* g = again.next()) {
+        if (g->code == 100) {
+            own = g->value == "AcDbAttribute";
+            if (!own && !extras_.empty()) extras_.push_back(*g);
+            continue;
+        }
+        if (g->code == 2)
+            tag_ = g->asWide();
+        else if (g->code == 70)
+            flags_ = static_cast<int16_t>(g->asInt());
+        else if (own && g->code != 74)
+            extras_.push_back(*g);
+    }
+    return filer->filerStatus();
+}
+void AcDbAttribute::dxfOutAttributePart(AcDbDxfFiler* filer) const {
+    filer->writeSubclassMarker("AcDbAttribute");
+    filer->writeString(2, tag_.c_str());
+    filer->writeInt16(70, flags_);
+    if (vertical_ != 0) filer->writeInt16(74, vertical_);
+    for (const DxfGroup& g : extras_) filer->writeRaw(g);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paragraph text
+
+Acad::ErrorStatus AcDbMText::setLocation(const AcGePoint3d& p) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    location_ = p;
+    return Acad::eOk;
+}
+ACHAR* AcDbMText::contents() const {
+    return CopyText(contents_);
+}
+int32_t AcDbMText::setContents(const ACHAR* text) {
+    if (!text || !assertWriteEnabled()) return 0;
+    contents_ = text;
+    return static_cast<int32_t>(contents_.size());
+}
+
+// Formatting codes dropped: "\P" is a paragraph, "\~" a space, "\\" "\{" "\}" the characters;
+// "\X...;" groups and the one-letter switches (\L \l \O \o \K \k) carry no text; braces group.
+std::wstring AcDbMText::text() const {
+    std::wstring out;
+    const std::wstring& s = contents_;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const wchar_t c = s[i];
+        if (c == L'{' || c == L'}') continue;
+        if (c != L'\\' || i + 1 >= s.size()) {
+            out.push_back(c);
+            continue;
+        }
+        const wchar_t code = s[++i];
+        switch (code) {
+            case L'P':
+                out.push_back(L'\n');
+                break;
+            case L'~':
+                out.push_back(L' ');
+                break;
+            case L'\\':
+            case L'{':
+            case L'}':
+                out.push_back(code);
+                break;
+            case L'L':
+            case L'l':
+            case L'O':
+            case L'o':
+            case L'K':
+            case L'k':
+                break;
+            case L'S': {
+                // A stack: its two parts, side by side.
+                const size_t end = s.find(L';', i);
+                std::wstring stack =
+                    s.substr(i + 1, end == std::wstring::npos ? std::wstring::npos : end - i - 1);
+                for (wchar_t& sc : stack) {
+                    if (sc == L'^' || sc == L'#') sc = L'/';
+                }
+                out += stack;
+                i = end == std::wstring::npos ? s.size() : end;
+                break;
+            }
+            default: {
+                const size_t end = s.find(L';', i);
+                i = end == std::wstring::npos ? s.size() : end;
+            }
+        }
+    }
+    return out;
+}
+
+Acad::ErrorStatus AcDbMText::setTextHeight(double h) {
+    if (!(h > 0)) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    height_ = h;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbMText::setWidth(double w) {
+    if (w < 0) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    width_ = w;
+    return Acad::eOk;
+}
+double AcDbMText::rotation() const {
+    AcGeVector3d d = direction_;
+    d.transformBy(zun::cad::WorldToObject(normal_));
+    return zun::cad::NormalizeAngle(std::atan2(d.y, d.x));
+}
+Acad::ErrorStatus AcDbMText::setRotation(double r) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    direction_ =
+        AcGeVector3d(std::cos(r), std::sin(r), 0).transformBy(zun::cad::ObjectToWorld(normal_));
+    hasDirection_ = true;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbMText::setDirection(const AcGeVector3d& d) {
+    if (d.isZeroLength()) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    direction_ = d.normal();
+    hasDirection_ = true;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbMText::setAttachment(AttachmentPoint a) {
+    if (a < kTopLeft || a > kBottomRight) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    attachment_ = static_cast<int16_t>(a);
+    return Acad::eOk;
+}
+AcDbObjectId AcDbMText::textStyle() const {
+    return StyleId(*this, style_);
+}
+Acad::ErrorStatus AcDbMText::setTextStyle(AcDbObjectId style) {
+    auto* record = style.slot() && style.slot()->object
+                       ? AcDbTextStyleTableRecord::cast(style.slot()->object.get())
+                       : nullptr;
+    if (!record) return Acad::eInvalidInput;
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    style_ = record->getName();
+    styleGiven_ = true;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMText::transformBy(const AcGeMatrix3d& m) {
+    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    AcGeVector3d up = normal_.crossProduct(direction_);
+    location_.transformBy(m);
+    direction_.transformBy(m);
+    up.transformBy(m);
+    AcGeVector3d n = normal_;
+    n.transformBy(m);
+    if (!n.isZeroLength()) normal_ = n.normal();
+    const double s = up.length();
+    if (s > 0) {
+        height_ *= s;
+        width_ *= s;
+    }
+    if (!direction_.isZeroLength()) direction_.normalize();
+    hasDirection_ = true;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMText::getGeomExtents(AcDbExtents& extents) const {
+    // The box of the lines of plain text, placed by the attachment point.
+    const std::wstring plain = text();
+    size_t lines = 1, longest = 0, current = 0;
+    for (const wchar_t c : plain) {
+        if (c == L'\n') {
+            ++lines;
+            current = 0;
+        } else {
+            longest = std::max(longest, ++current);
+        }
+    }
+    const double w =
+        width_ > 0 ? width_ : height_ * kAdvancePerHeight * static_cast<double>(longest);
+    const double h = height_ * (1 + 0.667 * lineSpacing_ * static_cast<double>(lines - 1));
+    const AcGeVector3d x = direction_.normal(), y = normal_.crossProduct(x);
+    const int32_t column = (attachment_ - 1) % 3, row = (attachment_ - 1) / 3;
+    const AcGePoint3d topLeft = location_ - x * (w * column / 2.0) + y * (h * row / 2.0);
+    extents = AcDbExtents();
+    extents.addPoint(topLeft);
+    extents.addPoint(topLeft + x * w);
+    extents.addPoint(topLeft - y * h);
+    extents.addPoint(topLeft + x * w - y * h);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMText::explode(AcDbVoidPtrArray& entities) const {
+    const std::wstring plain = text();
+    const AcGeVector3d x = direction_.normal(), y = normal_.crossProduct(x);
+    const double rotation = this->rotation();
+    size_t start = 0;
+    int32_t line = 0;
+    const double step = height_ * 1.667 * lineSpacing_;
+    while (start <= plain.size()) {
+        size_t end = plain.find(L'\n', start);
+        if (end == std::wstring::npos) end = plain.size();
+        const std::wstring piece = plain.substr(start, end - start);
+        if (!piece.empty()) {
+            auto* text = new AcDbText(location_ - y * (height_ + step * line), piece.c_str(),
+                                      AcDbObjectId(), height_, rotation);
+            text->setLayer(layer());
+            text->setColor(color());
+            text->setNormal(normal_);
+            entities.append(text);
+        }
+        ++line;
+        start = end + 1;
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
+    AcDbEntity::dxfInFields(filer);
+    std::wstring chunks, last;
+    extras_.clear();
+    bool directionGiven = false;
+    double rotationDegrees = 0;
+    bool rotationGiven = false;
+    while (const DxfGroup* g = filer->next()) {
+        if (g->code == 101) {
+            // An embedded object repeats codes of its own; it is kept as it is.
+            extras_.push_back(*g);
+            while (const DxfGroup* rest = filer->next()) extras_.push_back(*rest);
+            break;
+        }
+        switch (g->code) {
+            case 100:
+                break;
+            case 10:
+                location_.x = g->asDouble();
+                break;
+            case 20:
+                location_.y = g->asDouble();
+                break;
+            case 30:
+                location_.z = g->asDouble();
+                break;
+            case 40:
+                height_ = g->asDouble();
+                break;
+            case 41:
+                width_ = g->asDouble();
+                break;
+            case 71:
+                attachment_ = static_cast<int16_t>(g->asInt());
+                break;
+            case 72:
+                drawingDirection_ = static_cast<int16_t>(g->asInt());
+                break;
+            case 3:
+                chunks += g->asWide();
+                break;
+            case 1:
+                last = g->asWide();
+                break;
+            case 7:
+                style_ = g->asWide(), styleGiven_ = true;
+                break;
+            case 210:
+                normal_.x = g->asDouble();
+                break;
+            case 220:
+                normal_.y = g->asDouble();
+                break;
+            case 230:
+                normal_.z = g->asDouble();
+                break;
+            case 11:
+                direction_.x = g->asDouble(), directionGiven = true;
+                break;
+            case 21:
+                direction_.y = g->asDouble();
+                break;
+            case 31:
+                direction_.z = g->asDouble();
+                break;
+            case 50:
+                rotationDegrees = g->asDouble(), rotationGiven = true;
+                break;
+            case 73:
+                spacingStyle_ = static_cast<int16_t>(g->asInt());
+                break;
+            case 44:
+                lineSpacing_ = g->asDouble();
+                break;
+            default:
+                extras_.push_back(*g);
+                break;
+        }
+    }
+    contents_ = chunks + last;
+    if (normal_.isZeroLength()) normal_ = AcGeVector3d::kZAxis;
+    normal_.normalize();
+    if (!directionGiven) {
+        // The rotation group is radians for paragraph text.
+        const double r = rotationGiven ? rotationDegrees : 0;
+        direction_ =
+            AcGeVector3d(std::cos(r), std::sin(r), 0).transformBy(zun::cad::ObjectToWorld(normal_));
+        hasDirection_ = rotationGiven;
+    }
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbMText::dxfOutFields(AcDbDxfFiler* filer) const {
+    AcDbEntity::dxfOutFields(filer);
+    filer->writeSubclassMarker("AcDbMText");
+    filer->writePoint3d(10, location_);
+    filer->writeDouble(40, height_);
+    filer->writeDouble(41, width_);
+    filer->writeInt16(71, attachment_);
+    filer->writeInt16(72, drawingDirection_);
+    // Chunks of 250 characters, cut between characters of the UTF-8 text.
+    const std::string text = zun::cad::WideToUtf8(contents_);
+    size_t at = 0;
+    while (text.size() - at > kChunk) {
+        size_t cut = at + kChunk;
+        while (cut > at && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        filer->writeString(3, std::string_view(text).substr(at, cut - at));
+        at = cut;
+    }
+    filer->writeString(1, std::string_view(text).substr(at));
+    if (styleGiven_) filer->writeString(7, style_.c_str());
+    if (normal_ != AcGeVector3d::kZAxis) filer->writeVector3d(210, normal_);
+    if (hasDirection_) filer->writeVector3d(11, direction_);
+    filer->writeInt16(73, spacingStyle_);
+    filer->writeDouble(44, lineSpacing_);
+    for (const DxfGroup& g : extras_) filer->writeRaw(g);
+    return filer->filerStatus();
+}

@@ -1,0 +1,33 @@
+// The host's own commands, in the group "ZUN_HOST": only those the plug-in calls or watches and
+// those a user needs to drive it.
+//   NEW, OPEN, QSAVE, SAVE, SAVEAS, CLOSE, QUIT   drawings and their files
+//   SWITCH                                         makes another open drawing current
+//   SETVAR, UCS, LIMITS                            settings ('SETVAR and 'LIMITS transparently)
+//   LINE, CIRCLE, ERASE, LIST                      a few entities to work with
+//   HELP                                           the commands, and a command's help topic
+//   DXFOUT                                         writes the drawing without saving it: no save
+//                                                  events, so no module writes its files
+// A save (QSAVE, SAVE, SAVEAS, and CLOSE or QUIT answered Yes) goes: the command starts, the
+// modules get the save message, the editor reactors beginSave, the drawing is written, then
+// saveComplete (or abortSave when writing failed, which also fails the command), then the
+// command ends. File names are asked on the command line; a name without an extension gets
+// ".dxf", and one in double quotes may hold anything.
+#pragma once
+
+#include <string>
+
+#include "platform/cad/database.h"
+
+class AcApDocument;
+
+namespace zun::cad {
+
+void RegisterHostCommands();
+
+// Saves a document under `path` with the save events; false (the command failed, the job
+// stopped) when the file could not be written.
+bool SaveDocument(AcApDocument* document, const std::wstring& path);
+// Turns a typed file name into a path: quotes removed, ".dxf" added when there is no extension.
+std::wstring DrawingPathFromAnswer(std::wstring_view answer);
+
+}  // namespace zun::cad

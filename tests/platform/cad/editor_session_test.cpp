@@ -1,0 +1,340 @@
+// The editor at work without a module: questions answered from scripts and from a terminal,
+// transparent commands, system variables, documents and LISP functions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/cad/editor.h"
+#include "platform/cad/editor_core.h"
+#include "platform/cad/host_commands.h"
+
+namespace zun::cad {
+namespace {
+
+class CapturedOutput : public ConsoleOutput {
+public:
+    void Write(std::string_view text) override { text_ += text; }
+    std::string text_;
+};
+
+// A terminal that answers from a list.
+class FakeTerminal : public AnswerSource {
+public:
+    explicit FakeTerminal(std::deque<std::string> lines) : lines_(std::move(lines)) {}
+    Answer Next(std::string_view) override {
+        Answer answer;
+        if (lines_.empty()) return answer;  // kEnd
+        answer.text = lines_.front();
+        lines_.pop_front();
+        answer.kind = answer.text.empty() ? Answer::Kind::kEnter : Answer::Kind::kText;
+        return answer;
+    }
+    bool IsInteractive() const override { return true; }
+
+private:
+    std::deque<std::string> lines_;
+};
+
+class EditorSession : public testing::Test {
+protected:
+    void SetUp() override {
+        TheEditor().SetOutput(&output_);
+        RegisterHostCommands();
+        acDocManager->New();
+    }
+    void Run(AnswerSource& source) {
+        TheEditor().Input().SetBase(&source);
+        TheEditor().RunCommandLoop();
+    }
+    CapturedOutput output_;
+};
+
+int gPoints = 0;
+ads_point gLastPoint;
+int gLastStatus = 0;
+
+void AskPoint() {
+    gLastStatus = acedGetPoint(nullptr, L"\nPoint: ", gLastPoint);
+    ++gPoints;
+}
+
+void TypeAnswer() {
+    acDocManager->sendStringToExecute(curDoc(), L"7,8 ");
+}
+
+TEST_F(EditorSession, ARefusedAnswerIsAskedAgainAtTheTerminalAndStopsAScript) {
+    acedRegCmds->addCommand(L"T", L"ASK", L"ASK", ACRX_CMD_MODAL, AskPoint);
+    FakeTerminal terminal({"ASK", "not a point", "1,2"});
+    Run(terminal);
+    EXPECT_EQ(gLastStatus, RTNORM);
+    EXPECT_DOUBLE_EQ(gLastPoint[1], 2);
+    EXPECT_NE(output_.text_.find("Invalid point."), std::string::npos);
+    EXPECT_FALSE(TheEditor().Stopped());
+
+    ScriptSource script("s.scr", "ASK\nnot a point\n1,2\n", {});
+    Run(script);
+    EXPECT_EQ(gLastStatus, RTCAN);
+    ASSERT_TRUE(TheEditor().Stopped());
+    EXPECT_EQ(TheEditor().Failure()->Text(),
+              "s.scr:2: refused answer \"not a point\": Invalid point.");
+}
+
+TEST_F(EditorSession, ATransparentCommandAnswersTheQuestionItInterrupts) {
+    acedRegCmds->addCommand(L"T", L"ASK", L"ASK", ACRX_CMD_MODAL, AskPoint);
+    acedRegCmds->addCommand(L"T", L"TYPE", L"TYPE", ACRX_CMD_TRANSPARENT, TypeAnswer);
+    ScriptSource script("s.scr", "ASK\n'TYPE\n", {});
+    Run(script);
+    EXPECT_FALSE(TheEditor().Stopped());
+    EXPECT_EQ(gPoints, 1);
+    EXPECT_DOUBLE_EQ(gLastPoint[0], 7);
+    EXPECT_DOUBLE_EQ(gLastPoint[1], 8);
+    // The prompt is shown again after the transparent command, with the typed answer.
+    EXPECT_NE(output_.text_.find("Point: 'TYPE\nPoint: 7,8\n"), std::string::npos);
+}
+
+TEST_F(EditorSession, SystemVariablesKeepTheirTypes) {
+    resbuf value{};
+    ASSERT_EQ(acedGetVar(L"cmddia", &value), RTNORM);
+    EXPECT_EQ(value.restype, RTSHORT);
+    EXPECT_EQ(value.resval.rint, 0);
+    resbuf one{};
+    one.restype = RTREAL;
+    one.resval.rreal = 1.0;
+    EXPECT_EQ(acedSetVar(L"CMDDIA", &one), RTNORM);
+    acedGetVar(L"CMDDIA", &value);
+    EXPECT_EQ(value.resval.rint, 1);
+    one.resval.rreal = 1.5;
+    EXPECT_EQ(acedSetVar(L"CMDDIA", &one), RTERROR);  // no short holds 1.5
+    resbuf text{};
+    text.restype = RTSTR;
+    text.resval.rstring = const_cast<ACHAR*>(L"30.1");
+    EXPECT_EQ(acedSetVar(L"ACADVER", &text), RTERROR);  // read-only
+    ASSERT_EQ(acedGetVar(L"ACADVER", &value), RTNORM);
+    ASSERT_EQ(value.restype, RTSTR);
+    EXPECT_EQ(std::wstring(value.resval.rstring).substr(0, 2), L"23");
+    acutDelString(value.resval.rstring);
+    EXPECT_EQ(acedGetVar(L"NO_SUCH_VARIABLE", &value), RTERROR);
+}
+
+class Activation : public AcApDocManagerReactor {
+public:
+    int became = 0;
+    void documentBecameCurrent(AcApDocument*) override { ++became; }
+};
+
+TEST_F(EditorSession, DocumentsSwitchOnlyWhileActivationIsEnabled) {
+    AcApDocument* first = curDoc();
+    Activation reactor;
+    acDocManager->addReactor(&reactor);
+    AcApDocument* second = acDocManager->New();
+    EXPECT_EQ(curDoc(), second);
+    EXPECT_EQ(acDocManager->documentCount(), 2);
+    EXPECT_EQ(acdbHostApplicationServices()->workingDatabase(), second->database());
+    acDocManager->disableDocumentActivation();
+    EXPECT_EQ(acDocManager->setCurDocument(first), Acad::eNotApplicable);
+    EXPECT_EQ(curDoc(), second);
+    acDocManager->enableDocumentActivation();
+    EXPECT_EQ(acDocManager->setCurDocument(first), Acad::eOk);
+    EXPECT_EQ(acdbHostApplicationServices()->workingDatabase(), first->database());
+    EXPECT_EQ(reactor.became, 2);
+    acDocManager->Close(first);
+    EXPECT_EQ(curDoc(), second);
+    acDocManager->removeReactor(&reactor);
+}
+
+int Twice() {
+    const resbuf* argument = acedGetArgs();
+    acedRetInt(argument && argument->restype == RTSHORT ? argument->resval.rint * 2 : -1);
+    return RTNORM;
+}
+
+TEST_F(EditorSession, LispFunctionsAreCalledByNameFromTheCommandLine) {
+    acedDefun(L"twice", 3);
+    acedRegFunc(Twice, 3);
+    ScriptSource script("s.scr", "(twice 21)\n(twice \"x\")\n", {});
+    Run(script);
+    EXPECT_NE(output_.text_.find("42\n"), std::string::npos);
+    EXPECT_NE(output_.text_.find("-1\n"), std::string::npos);
+    ScriptSource unknown("u.scr", "(thrice 1)\n", {});
+    Run(unknown);
+    ASSERT_TRUE(TheEditor().Stopped());
+    EXPECT_EQ(TheEditor().Failure()->Text(), "u.scr:1: no function definition: THRICE");
+}
+
+}  // namespace
+}  // namespace zun::cad
+
+namespace zun::cad {
+namespace {
+
+// One question asked from a script of answers; the result code and what it gave.
+struct Asked {
+    int status = 0;
+    std::wstring value;
+    bool stopped = false;
+};
+
+template <typename Question>
+Asked AskFromScript(const std::string& answers, Question&& question) {
+    ScriptSource script("q.scr", answers, {});
+    Editor& editor = TheEditor();
+    editor.ClearFailure();
+    editor.Input().SetBase(&script);
+    Asked asked;
+    asked.status = question(asked.value);
+    asked.stopped = editor.Stopped();
+    return asked;
+}
+
+TEST_F(EditorSession, EachQuestionTakesOnlyTheAnswersItsFlagsAllow) {
+    const auto real = [](int32_t flags) {
+        return [flags](std::wstring& value) {
+            acedInitGet(flags, L"Half");
+            double number = -99;
+            const int status = acedGetReal(L"\nNumber: ", &number);
+            value = std::to_wstring(number);
+            return status;
+        };
+    };
+    const auto integer = [](std::wstring& value) {
+        int number = -99;
+        const int status = acedGetInt(L"\nInteger: ", &number);
+        value = std::to_wstring(number);
+        return status;
+    };
+    const auto distance = [](std::wstring& value) {
+        const ads_point base = {1, 1, 0};
+        double number = -99;
+        const int status = acedGetDist(base, L"\nDistance: ", &number);
+        value = std::to_wstring(number);
+        return status;
+    };
+    const auto shortText = [](std::wstring& value) {
+        ACHAR text[6];
+        const int status = acedGetString(1, L"\nText: ", text, 6);
+        if (status == RTNORM) value = text;
+        return status;
+    };
+
+    // Refused answers stop a script, and the question is cancelled.
+    EXPECT_EQ(AskFromScript("0\n", real(RSG_NOZERO)).status, RTCAN);
+    EXPECT_TRUE(AskFromScript("0\n", real(RSG_NOZERO)).stopped);
+    EXPECT_EQ(AskFromScript("-1\n", real(RSG_NONEG)).status, RTCAN);
+    EXPECT_EQ(AskFromScript("\n", real(RSG_NONULL)).status, RTCAN);
+    EXPECT_EQ(AskFromScript("2.5.1\n", real(0)).status, RTCAN);
+    EXPECT_EQ(AskFromScript("40000\n", integer).status, RTCAN);
+    EXPECT_EQ(AskFromScript("1.5\n", integer).status, RTCAN);
+    EXPECT_EQ(AskFromScript("too long\n", shortText).status, RTCAN);
+
+    // Fitting answers.
+    EXPECT_EQ(AskFromScript("\n", real(0)).status, RTNONE);
+    EXPECT_EQ(AskFromScript("-0.25\n", real(RSG_NOZERO)).value, std::to_wstring(-0.25));
+    EXPECT_EQ(AskFromScript("h\n", real(0)).status, RTKWORD);
+    EXPECT_EQ(AskFromScript("whatever\n", real(RSG_OTHER)).status, RTKWORD);
+    EXPECT_EQ(AskFromScript("-32768\n", integer).value, L"-32768");
+    EXPECT_EQ(AskFromScript("4,5\n", distance).value, std::to_wstring(5.0));
+    EXPECT_EQ(AskFromScript("12.5\n", distance).value, std::to_wstring(12.5));
+    EXPECT_EQ(AskFromScript("a b c\n", shortText).value, L"a b c");
+    EXPECT_EQ(AskFromScript("^C\n", shortText).status, RTCAN);
+    EXPECT_FALSE(AskFromScript("^C\n", shortText).stopped);
+}
+
+TEST_F(EditorSession, AnAngleIsDegreesTypedOrTheDirectionToAPoint) {
+    const auto angle = [](std::wstring& value) {
+        const ads_point base = {1, 1, 0};
+        double radians = -99;
+        const int status = acedGetAngle(base, L"\nAngle: ", &radians);
+        value = std::to_wstring(std::lround(radians * 180 / 3.14159265358979323846));
+        return status;
+    };
+    EXPECT_EQ(AskFromScript("90\n", angle).value, L"90");
+    EXPECT_EQ(AskFromScript("-90\n", angle).value, L"270");
+    EXPECT_EQ(AskFromScript("1,5\n", angle).value, L"90");
+    EXPECT_EQ(AskFromScript("0,1\n", angle).value, L"180");
+}
+
+TEST_F(EditorSession, AKeywordComesBackTruncatedOnlyWhenTheBufferIsTooSmall) {
+    const auto keyword = [](size_t capacity) {
+        return [capacity](std::wstring& value) {
+            acedInitGet(0, L"Crossing Window");
+            std::vector<ACHAR> text(capacity);
+            const int status = acedGetKword(L"\nOption: ", text.data(), capacity);
+            value = text.data();
+            return status;
+        };
+    };
+    const Asked full = AskFromScript("cr\n", keyword(32));
+    EXPECT_EQ(full.status, RTNORM);
+    EXPECT_EQ(full.value, L"Crossing");
+    const Asked cut = AskFromScript("cr\n", keyword(4));
+    EXPECT_EQ(cut.status, RTINPUTTRUNCATED);
+    EXPECT_EQ(cut.value, L"Cro");
+    EXPECT_EQ(AskFromScript("x\n", keyword(32)).status, RTCAN);
+}
+
+}  // namespace
+}  // namespace zun::cad
+
+namespace zun::cad {
+namespace {
+
+TEST_F(EditorSession, PrintFormatsTakeWideTextForPercentS) {
+    int written = 1234;
+    acutPrintf(L"%s=%d %hs %5.1f%% %c%n|\n", L"wide", 7, "narrow", 2.5, L'é', &written);
+    EXPECT_EQ(output_.text_, "wide=7 narrow   2.5% é|\n");
+    EXPECT_EQ(written, 1234);  // %n writes nothing
+}
+
+}  // namespace
+}  // namespace zun::cad
+
+namespace zun::cad {
+namespace {
+
+class Watcher : public AcEdInputPointMonitor {
+public:
+    AcGePoint3d seen;
+    int calls = 0;
+    Acad::ErrorStatus monitorInputPoint(const AcEdInputPoint& input,
+                                        AcEdInputPointMonitorResult&) override {
+        seen = input.computedPoint();
+        ++calls;
+        return Acad::eOk;
+    }
+};
+
+class Locks : public AcApDocManagerReactor {
+public:
+    std::vector<AcAp::DocLockMode> modes;
+    void documentLockModeChanged(AcApDocument*, AcAp::DocLockMode, AcAp::DocLockMode current,
+                                 AcAp::DocLockMode, const ACHAR*) override {
+        modes.push_back(current);
+    }
+};
+
+TEST_F(EditorSession, MonitorsSeeWorldPointsAndCommandsLockTheirDrawing) {
+    acedRegCmds->addCommand(L"T", L"ASK", L"ASK", ACRX_CMD_MODAL, AskPoint);
+    AcDbDatabase* database = curDoc()->database();
+    database->setUcs(AcGePoint3d(100, 0, 0), AcGeVector3d::kXAxis, AcGeVector3d::kYAxis);
+    Watcher watcher;
+    Locks locks;
+    curDoc()->inputPointManager()->addPointMonitor(&watcher);
+    acDocManager->addReactor(&locks);
+    ScriptSource script("s.scr", "ASK\n1,2\n", {});
+    Run(script);
+    EXPECT_EQ(watcher.calls, 1);
+    EXPECT_DOUBLE_EQ(watcher.seen.x, 101);  // the monitor sees world coordinates
+    EXPECT_DOUBLE_EQ(gLastPoint[0], 1);     // the command gets user coordinates
+    ASSERT_EQ(locks.modes.size(), 2u);      // locked for the command, then unlocked
+    EXPECT_EQ(locks.modes[0], AcAp::kAutoWrite);
+    EXPECT_EQ(locks.modes[1], AcAp::kNotLocked);
+    EXPECT_EQ(curDoc()->inputPointManager()->removePointMonitor(&watcher), Acad::eOk);
+    EXPECT_EQ(curDoc()->inputPointManager()->removePointMonitor(&watcher), Acad::eKeyNotFound);
+    acDocManager->removeReactor(&locks);
+}
+
+}  // namespace
+}  // namespace zun::cad
