@@ -1,9 +1,8 @@
 # The two products: the module zunrx.so, which holds the plug-in's host side and the toolkit, and
-# the host zuncad, which holds the platform layer and exports it to the module it loads.
+# the host zuncad, which loads it. Both stand on the platform layer's shared libraries in lib/.
 
 set(ZUN_HOST_SIDE zun_shell zun_image zun_colour zun_files zun_rasterize zun_vectorize
     zun_recognition_frontend)
-set(ZUN_PLATFORM zun_cad zun_ui zun_imaging zun_pdf zun_codecs zun_os)
 
 set(module_parts "")
 foreach(part ${ZUN_HOST_SIDE})
@@ -17,18 +16,20 @@ if(module_parts)
     add_library(zunrx MODULE ${CMAKE_BINARY_DIR}/generated/module_anchor.cpp)
     set_target_properties(zunrx PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
     target_link_libraries(zunrx PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${module_parts}>")
+    # The host-side libraries call one another; wherever one comes in through another, it is
+    # still linked whole.
+    list(JOIN module_parts "," whole_parts)
+    set_property(TARGET zunrx PROPERTY LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,${whole_parts}")
 endif()
 
 if(TARGET zuncad)
-    set(host_parts "")
-    foreach(part ${ZUN_PLATFORM})
+    set_target_properties(zuncad PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    foreach(part ${ZUN_PLATFORM_LIBRARIES})
         if(TARGET ${part})
-            list(APPEND host_parts ${part})
+            target_link_libraries(zuncad PRIVATE ${part})
         endif()
     endforeach()
-    set_target_properties(zuncad PROPERTIES ENABLE_EXPORTS ON
-                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-    target_link_libraries(zuncad PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${host_parts}>" ${CMAKE_DL_LIBS})
+    target_link_libraries(zuncad PRIVATE ${CMAKE_DL_LIBS})
     if(TARGET zunrx)
         add_dependencies(zuncad zunrx)
     endif()

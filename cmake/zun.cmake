@@ -23,11 +23,21 @@ function(zun_add_leaf_folders root)
     endforeach()
 endfunction()
 
+# The platform layer's libraries are shared, so that the host, the module it loads and the tests
+# all use one copy of the platform's state.
+set(ZUN_PLATFORM_LIBRARIES zun_os zun_codecs zun_imaging zun_cad zun_ui zun_pdf)
+
 # zun_library(NAME SOURCES file... [DEPENDS target...] [PRIVATE_DEPENDS target...])
-# A static library whose headers are included as "folder/file.h" from src/.
+# A library whose headers are included as "folder/file.h" from src/: shared for the platform
+# layer, static for the rest.
 function(zun_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
-    add_library(${name} STATIC ${ARG_SOURCES})
+    if(name IN_LIST ZUN_PLATFORM_LIBRARIES)
+        add_library(${name} SHARED ${ARG_SOURCES})
+        set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+    else()
+        add_library(${name} STATIC ${ARG_SOURCES})
+    endif()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
 endfunction()
