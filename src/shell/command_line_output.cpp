@@ -1,0 +1,74 @@
+// Messages to the user: a box or the command line.
+#include "shell/command_line_output.h"
+
+#include <cstdio>
+
+#include "platform/cad/editor.h"
+#include "shell/host_version.h"
+#include "shell/message_boxes.h"
+#include "shell/prompt_table.h"
+
+namespace {
+
+constexpr int32_t kCommandErrorPrompt = 32;
+
+bool UseBoxes() {
+    return HostVersion() > kLastHostWithoutBoxes && DialogsEnabledFlag() != 0;
+}
+
+void Bell() {
+    std::fputc('\a', stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void ShowMessage(const wchar_t* text) {
+    if (UseBoxes()) {
+        ShowWarningMessage(text);
+        return;
+    }
+    PromptLine(text);
+    Bell();
+}
+
+void ShowPrompt(const wchar_t* text) {
+    if (UseBoxes()) {
+        ShowWarningMessage(text);
+        return;
+    }
+    PromptLine(text);
+}
+
+void PromptLine(const wchar_t* text) {
+    acedPrompt(L"\n");
+    acedPrompt(text ? text : L"");
+}
+
+Acad::ErrorStatus PrintAcadError(Acad::ErrorStatus status, const wchar_t* label) {
+    if (status == Acad::eOk) return status;
+    if (label)
+        acutPrintf(L" %s: %s \n", label, acadErrorStatusText(status));
+    else
+        acutPrintf(L" Error: %s \n", acadErrorStatusText(status));
+    return status;
+}
+
+void ReportCommandError(const wchar_t* name, const wchar_t* second) {
+    acedPrompt(FormatPrompt(kCommandErrorPrompt, name ? name : L"").c_str());
+    Bell();
+    if (second) PromptLine(second);
+}
+
+int32_t ShowTextScreen() {
+    return acedTextPage() == RTNORM ? 1 : 0;
+}
+
+int32_t ShowGraphicsScreen() {
+    return acedGraphScr() == RTNORM ? 1 : 0;
+}
+
+void PrintFormattedText(std::wstring text) {
+    if (text.size() > kPrintBufferLimit) text.resize(kPrintBufferLimit);
+    acutPrintf(L"%s", text.c_str());
+}

@@ -1,0 +1,17 @@
+// The configuration file "zunrast.cfg": KEY = VALUE lines that set the settings record over its
+// built-in defaults, disable commands and hand names, files and options to text recognition.
+//
+// Keys are compared with blanks removed and upper-cased against the configuration keyword table
+// (main prompts); a key that begins with the text of main prompt 666 carries a colour number.
+// Lines beginning with "REM " or "rem " in the first column are comments. Every reading starts
+// from the defaults, so a key removed from the file falls back to its default.
+#pragma once
+
+#include <cstdint>
+
+struct RastSettings;
+
+inline constexpr const wchar_t* kConfigurationFileName = L"zunrast.cfg";
+
+// Reads the configuration into the record; 1 when done (also without a file).
+int32_t ReadConfiguration(RastSettings& record);

@@ -1,0 +1,281 @@
+// The module protocol and the application messages.
+//
+// Start-up registers the Saver class and service, loads the dialog and main prompt tables (then
+// the keyword tables, command names and configuration) and installs the document reactor. Each
+// drawing load sets the drawing up; the first drawing's load also installs the editor reactor,
+// defines "lastsave" and registers the commands, which the last drawing's unload removes again.
+//
+// A prompt table that cannot be loaded leaves the module unusable: every later message only says
+// so. In that state no reactor is installed, and the unload messages still take down what
+// start-up did register, so nothing is left behind running on unfilled tables.
+#include "shell/module_entry.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "platform/cad/editor.h"
+#include "platform/os/format.h"
+#include "platform/os/text.h"
+#include "platform/os/win32.h"
+#include "platform/ui/message_box.h"
+#include "shell/command_table.h"
+#include "shell/configuration.h"
+#include "shell/feature_services.h"
+#include "shell/host_version.h"
+#include "shell/keyword_tables.h"
+#include "shell/path_utils.h"
+#include "shell/prompt_table.h"
+#include "shell/reactors.h"
+#include "shell/saver.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr const char* kDialogPromptFile = "qovadlg.pmt";
+constexpr const char* kMainPromptFile = "qova.pmt";
+constexpr const wchar_t* kPromptErrorLine = L"Prompt file error, zunrx.arx must be reloaded.\n";
+constexpr const wchar_t* kPromptErrorBox =
+    L"Support files could not be accessed.  Users must have poweruser privileges to run this "
+    L"application.  Exiting.";
+constexpr const wchar_t* kPromptErrorCaption = L"MorvaneCAD Alert";
+constexpr uint32_t kWarningBox = 0x30;
+constexpr int32_t kApiBuild = 0;
+constexpr int32_t kApiRevision = 0;
+
+struct EntryState {
+    int32_t promptFileError = 0;
+    // What start-up registered, so that unload takes down exactly that.
+    int32_t saverRegistered = 0;
+};
+
+EntryState& State() {
+    static EntryState state;
+    return state;
+}
+
+// The module object of the module protocol: hands the module's file name to the host's loader on
+// initialisation and to its unloader on uninitialisation; the loader here keeps the file name
+// itself, so there is nothing more to do.
+class ZunModule : public OdRxModule {
+public:
+    void initApp() override {}
+    void uninitApp() override {}
+    void deleteModule() override {
+        this->~ZunModule();
+        odrxFree(this);
+    }
+};
+
+AcRxDynamicLinker* DynamicLinker() {
+    return AcRxDynamicLinker::cast(acrxSysRegistry()->at(L"DynamicLinker"));
+}
+
+void RegisterWithLinker(void* applicationId, bool& mdiAware) {
+    if (AcRxDynamicLinker* linker = DynamicLinker()) linker->unlockApplication(applicationId);
+    AcRxDynamicLinker* linker = DynamicLinker();
+    mdiAware = linker && linker->registerAppMDIAware(applicationId);
+    if (mdiAware) return;
+    acutPrintf(L"Error can't register app as MDI\n");
+    linker = DynamicLinker();
+    if (!linker || !linker->registerAppNotMDIAware(applicationId))
+        acutPrintf(L"Error can't register app as SDI\n");
+}
+
+void RegisterSaverAndProgress() {
+    RegisterSaverClass();
+    acrxRegisterService(kSaverService);
+    State().saverRegistered = 1;
+    r2vSetProgressCallback(SetProgressMeterPos);
+}
+
+void UnregisterSaverService() {
+    if (AcRxObject* service = acrxServiceDictionary()->remove(kSaverService)) delete service;
+}
+
+// Finds, opens and reads one prompt file; the table, or null after the messages.
+std::unique_ptr<PromptTable> OpenPromptTable(const char* fileName, std::FILE*& stream) {
+    char path[kFindFileBuffer];
+    if (zun_FindFile(fileName, path) != RTNORM) {
+        acutPrintf(L"zun_FindFile() cannot find %hs.\n", fileName);
+        return nullptr;
+    }
+    stream = zun::win32::_wfopen(zun::os::Utf8ToWide(path).c_str(), L"rb");
+    if (!stream) {
+        acutPrintf(L"ERROR: Unable to open prompts file %hs.\n", fileName);
+        std::fflush(stdout);
+        return nullptr;
+    }
+    auto table = LoadPromptTable(stream);
+    if (!table) {
+        std::printf("ERROR: %s: Initialization of prompt table failed.\n", fileName);
+        acutPrintf(L"ERROR: %hs: Initialization of prompt table failed.\n", fileName);
+        std::fflush(stdout);
+        std::fclose(stream);
+        stream = nullptr;
+    }
+    return table;
+}
+
+void ShowPromptFileError() {
+    acedPrompt(kPromptErrorLine);
+    MessageBoxW(nullptr, kPromptErrorBox, kPromptErrorCaption, kWarningBox);
+}
+
+void HandleDrawingLoaded() {
+    if (acDocManager && acDocManager->documentCount() == 1) {
+        InstallSaveWatch();
+        SetRasterVariablesFrame(1);
+        FirstDocumentLoaded(1);
+    } else {
+        SetRasterVariablesFrame(1);
+        ResetRasterModule();
+    }
+    CheckImageFilesExist();
+    ConvertToolkitImageDefs();
+}
+
+void HandleDrawingUnloaded() {
+    if (acDocManager && acDocManager->documentCount() == 1) {
+        SaveTextRecognition(1);
+        UnregisterCommands();
+    }
+    acutPrintf(L"ZunRX Unloaded.\n");
+}
+
+// In the prompt-file error state only the unload messages act: they remove what start-up
+// registered before the failure.
+void HandleInErrorState(AcRx::AppMsgCode message) {
+    ShowPromptFileError();
+    if (message == AcRx::kPreQuitMsg || message == AcRx::kUnloadAppMsg) RemoveDocReactor();
+    if (message == AcRx::kUnloadAppMsg) UnloadApplication();
+}
+
+void Dispatch(AcRx::AppMsgCode message, void* applicationId) {
+    EntryState& s = State();
+    if (s.promptFileError) {
+        HandleInErrorState(message);
+        return;
+    }
+    switch (message) {
+        case AcRx::kInitAppMsg: {
+            bool mdiAware = false;
+            RegisterWithLinker(applicationId, mdiAware);
+            InitApplication(s.promptFileError);
+            if (mdiAware && !s.promptFileError) InstallDocReactor();
+            break;
+        }
+        case AcRx::kUnloadAppMsg:
+            RemoveDocReactor();
+            UnloadApplication();
+            break;
+        case AcRx::kLoadDwgMsg:
+            HandleDrawingLoaded();
+            break;
+        case AcRx::kUnloadDwgMsg:
+            HandleDrawingUnloaded();
+            break;
+        case AcRx::kInvSubrMsg:
+            InvokeFunction();
+            break;
+        case AcRx::kSaveMsg:
+            if (SaveWatch* watch = TheSaveWatch()) watch->lastVersion = 0;
+            break;
+        case AcRx::kPreQuitMsg:
+            RemoveDocReactor();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+int32_t PromptFileError() {
+    return State().promptFileError;
+}
+
+int SetProgressMeterPos(int position) {
+    return acedSetStatusBarProgressMeterPos(position);
+}
+
+int32_t LoadDialogPrompts() {
+    std::FILE* stream = nullptr;
+    auto table = OpenPromptTable(kDialogPromptFile, stream);
+    if (!table) return 0;
+    SetDialogPromptTable(std::move(table));
+    std::fclose(stream);
+    return 1;
+}
+
+int32_t LoadCommandPrompts() {
+    std::FILE* stream = nullptr;
+    auto table = OpenPromptTable(kMainPromptFile, stream);
+    if (!table) return 0;
+    SetMainPromptTable(std::move(table));
+    LoadKeywordTables();
+    FillCommandNames();
+    std::fclose(stream);
+    ClearSettings(CurrentSettings());
+    ReadConfiguration(CurrentSettings());
+    return 1;
+}
+
+int32_t InitApplication(int32_t& errorFlag) {
+    RegisterSaverAndProgress();
+    if (LoadDialogPrompts() && LoadCommandPrompts()) {
+        PromptsLoadedHook();
+        ResetDrawingTransform();
+    } else {
+        errorFlag = 1;
+    }
+    return 0;
+}
+
+int32_t FirstDocumentLoaded(int32_t resetRasterModule) {
+    ReadHostVersion();
+    if (!CommandsRegistered()) RegisterCommands(CommandTable(), kCommandCount);
+    if (resetRasterModule) ResetRasterModule();
+    acutPrintf(L"ZunRX Loaded - MDE aware.\n");
+    return RTNORM;
+}
+
+void UnloadApplication() {
+    RemoveSaveWatch();
+    if (State().saverRegistered) {
+        UnregisterSaverService();
+        DeleteSaverClass();
+        State().saverRegistered = 0;
+    }
+    IsmFreeRowBuffer();
+}
+
+extern "C" {
+
+AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message, void* applicationId) {
+    try {
+        Dispatch(message, applicationId);
+    } catch (...) {
+        WriteDebugLog(L"mesg: ", L"Exception");
+    }
+    return AcRx::kRetOK;
+}
+
+int acrxGetApiVersion(int* major, int* minor, int* build, int* revision) {
+    if (major) *major = kHostApiMajor;
+    if (minor) *minor = kHostApiMinor;
+    if (build) *build = kApiBuild;
+    if (revision) *revision = kApiRevision;
+    return 0;
+}
+
+int odrxGetAPIVersion(int* major, int* minor, int* build, int* revision) {
+    return acrxGetApiVersion(major, minor, build, revision);
+}
+
+OdRxModule* odrxCreateModuleObject() {
+    void* memory = odrxAlloc(sizeof(ZunModule));
+    return memory ? new (memory) ZunModule : nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,27 @@
+// The module's front door: the four exports of the host's module protocol and the handling of
+// the host's application messages (start-up, each drawing loaded and unloaded, saves, quitting,
+// unloading).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/cad/module_loader.h"
+
+extern "C" {
+AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message, void* applicationId);
+int acrxGetApiVersion(int* major, int* minor, int* build, int* revision);
+int odrxGetAPIVersion(int* major, int* minor, int* build, int* revision);
+OdRxModule* odrxCreateModuleObject();
+}
+
+// Start-up: sets `errorFlag` to 1 when a prompt table cannot be loaded; 0.
+int32_t InitApplication(int32_t& errorFlag);
+int32_t LoadDialogPrompts();
+int32_t LoadCommandPrompts();
+// The set-up of a first drawing; RTNORM.
+int32_t FirstDocumentLoaded(int32_t resetRasterModule);
+void UnloadApplication();
+// The raster toolkit's progress callback: the host's status-bar meter at `position` per cent.
+int SetProgressMeterPos(int position);
+// 1 after a prompt table failed to load at start-up.
+int32_t PromptFileError();

@@ -1,0 +1,202 @@
+// Reading prompt files into prompt tables, and looking prompts up by number.
+//
+// The reader walks the file once. Entry texts are appended to a temporary file as they are found
+// and their lengths to a small list, so the number of entries need not be known in advance; at
+// the end the texts are read back in one pass and converted to wide text.
+#include "shell/prompt_table.h"
+
+#include <cstring>
+
+#include "platform/os/temp_files.h"
+#include "platform/os/text.h"
+
+namespace {
+
+// The scrambling of prompt files: every byte is stored complemented, except this one value,
+// which stands for itself.
+constexpr uint8_t kReservedByte = 0xFF;
+constexpr int32_t kLengthListStep = 20;
+constexpr const wchar_t* kTemporaryPrefix = L"zun_tmp.001";
+
+struct PromptState {
+    std::unique_ptr<PromptTable> main;
+    std::unique_ptr<PromptTable> dialog;
+};
+
+PromptState& Prompts() {
+    static PromptState state;
+    return state;
+}
+
+// The next unscrambled byte, or EOF.
+int ReadByte(std::FILE* stream) {
+    const int stored = std::fgetc(stream);
+    if (stored == EOF) return EOF;
+    const auto byte = static_cast<uint8_t>(stored);
+    return byte == kReservedByte ? byte : static_cast<uint8_t>(~byte);
+}
+
+// Pushes an unscrambled byte back as it was stored.
+void UnreadByte(int byte, std::FILE* stream) {
+    if (byte == EOF) return;
+    const auto plain = static_cast<uint8_t>(byte);
+    std::ungetc(plain == kReservedByte ? plain : static_cast<uint8_t>(~plain), stream);
+}
+
+// Skips the "$" header lines; false when the file does not begin with one.
+bool SkipHeader(std::FILE* stream) {
+    int byte = ReadByte(stream);
+    if (byte != '$') return false;
+    while (byte == '$') {
+        do {
+            byte = ReadByte(stream);
+        } while (byte != EOF && byte != '\n');
+        if (byte == EOF) return true;
+        byte = ReadByte(stream);
+    }
+    UnreadByte(byte, stream);
+    return true;
+}
+
+}  // namespace
+
+const CodePageInfo& ActiveCodePageInfo() {
+    static const CodePageInfo info;  // code page 1252: one byte a character, no lead bytes
+    return info;
+}
+
+int32_t IsDbcsLeadByte(uint8_t byte, const CodePageInfo& codePage) {
+    for (int i = 0; i < 10; i += 2) {
+        const uint8_t first = codePage.leadBytes[i], last = codePage.leadBytes[i + 1];
+        if (first == 0 && last == 0) break;
+        if (byte >= first && byte <= last) return 1;
+    }
+    return 0;
+}
+
+int32_t IsDbcsLeadByteAcp(uint8_t byte) {
+    const CodePageInfo& info = ActiveCodePageInfo();
+    if (info.maxCharSize == 1) return 1;
+    return IsDbcsLeadByte(byte, info);
+}
+
+int32_t ReadPromptEntry(uint16_t& length, std::FILE* stream, std::FILE* temporary,
+                        const CodePageInfo& codePage) {
+    int byte;
+    do {
+        byte = ReadByte(stream);
+        if (byte == EOF) return 0;
+    } while (byte != '|');
+
+    std::string text;
+    const auto tooLong = [&](std::size_t extra) {
+        if (text.size() + extra <= static_cast<std::size_t>(kPromptEntryLimit)) return false;
+        std::fputs("Prompt error, prompt too many characters\n", stdout);
+        return true;
+    };
+    for (;;) {
+        byte = ReadByte(stream);
+        if (byte == EOF) return 0;  // an unterminated last entry is dropped
+        if (byte == '|') break;
+        if (codePage.maxCharSize > 1 && IsDbcsLeadByte(static_cast<uint8_t>(byte), codePage)) {
+            const int trail = ReadByte(stream);
+            if (trail == EOF) return 0;
+            if (tooLong(2)) return 0;
+            text += static_cast<char>(byte);
+            text += static_cast<char>(trail);
+            continue;
+        }
+        if (tooLong(1)) return 0;
+        text += static_cast<char>(byte);
+    }
+    length = static_cast<uint16_t>(text.size() + 1);
+    std::fwrite(text.data(), 1, text.size(), temporary);
+    std::fputc('\0', temporary);
+    return 1;
+}
+
+std::unique_ptr<PromptTable> ParsePromptFile(std::FILE* stream, std::FILE* temporary) {
+    const CodePageInfo& codePage = ActiveCodePageInfo();
+    if (!SkipHeader(stream)) return nullptr;
+
+    std::vector<uint16_t> lengths;
+    lengths.reserve(kLengthListStep);
+    uint16_t length = 0;
+    while (ReadPromptEntry(length, stream, temporary, codePage)) lengths.push_back(length);
+
+    std::rewind(temporary);
+    auto table = std::make_unique<PromptTable>();
+    table->count = static_cast<int32_t>(lengths.size());
+    table->entries.reserve(lengths.size());
+    std::string bytes;
+    for (const uint16_t size : lengths) {
+        bytes.resize(size);
+        const bool read = std::fread(bytes.data(), 1, size, temporary) == size;
+        // An entry that cannot be read back or converted holds an empty text, never no text.
+        if (!read || bytes.back() != '\0') {
+            table->entries.emplace_back();
+            continue;
+        }
+        table->entries.push_back(zun::os::Cp1252ToWide(std::string_view(bytes.data(), size - 1)));
+    }
+    return table;
+}
+
+std::unique_ptr<PromptTable> LoadPromptTable(std::FILE* stream) {
+    zun::os::TempFile temporaryFile(kTemporaryPrefix);
+    if (!temporaryFile.ok()) return nullptr;
+    std::FILE* temporary = std::fopen(temporaryFile.Path().c_str(), "w+b");
+    if (!temporary) return nullptr;
+    auto table = ParsePromptFile(stream, temporary);
+    std::fclose(temporary);
+    return table;
+}
+
+const wchar_t* GetTablePrompt(const PromptTable* table, int32_t n) {
+    if (!table) return kPromptTableMissing;
+    if (n < 0 || n >= table->count) return kPromptOutOfRange;
+    return table->entries[static_cast<std::size_t>(n)].c_str();
+}
+
+const wchar_t* GetPrompt(int32_t n) {
+    return GetTablePrompt(Prompts().main.get(), n);
+}
+
+const wchar_t* GetDlgPrompt(int32_t n) {
+    return GetTablePrompt(Prompts().dialog.get(), n);
+}
+
+void SetMainPromptTable(std::unique_ptr<PromptTable> table) {
+    Prompts().main = std::move(table);
+}
+
+void SetDialogPromptTable(std::unique_ptr<PromptTable> table) {
+    Prompts().dialog = std::move(table);
+}
+
+const PromptTable* MainPromptTable() {
+    return Prompts().main.get();
+}
+
+const PromptTable* DialogPromptTable() {
+    return Prompts().dialog.get();
+}
+
+void FreePromptTables() {
+    Prompts().main.reset();
+    Prompts().dialog.reset();
+}
+
+void ExpandNewlineEscapes(std::wstring& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == L'\\' && text[i + 1] == L'n') {
+            text[i] = L'\n';
+            text[i + 1] = L' ';
+        }
+    }
+}
+
+void UpperCaseNarrow(std::string& text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}

@@ -1,0 +1,71 @@
+# Runs one script through zuncad and the real module, and checks it. The script's comment lines
+# say what to expect:
+#   ;status: N          the exit status (0 when not given)
+#   ;out: TEXT          TEXT appears in standard output, after the previous ;out: text ("\n" in
+#                       TEXT stands for a line end)
+#   ;not-out: TEXT      TEXT does not appear in standard output
+#   ;err: TEXT          TEXT appears in standard error
+#   ;cfg: LINE          LINE is a line of the zunrast.cfg written beside the script's run
+#   ;file: NAME         the run leaves the file NAME in its working folder
+# The script runs in a fresh folder of its own; without ;cfg: lines it finds the module's
+# commented configuration file on the support path.
+file(REMOVE_RECURSE ${WORKDIR})
+file(MAKE_DIRECTORY ${WORKDIR})
+file(STRINGS ${SCRIPT} lines)
+set(status 0)
+set(outs "")
+set(not_outs "")
+set(errs "")
+set(files "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^;status: ([0-9]+)$")
+        set(status ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^;out: (.*)$")
+        list(APPEND outs "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^;not-out: (.*)$")
+        list(APPEND not_outs "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^;err: (.*)$")
+        list(APPEND errs "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^;file: (.*)$")
+        list(APPEND files "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^;cfg: (.*)$")
+        file(APPEND ${WORKDIR}/zunrast.cfg "${CMAKE_MATCH_1}\n")
+    endif()
+endforeach()
+
+execute_process(COMMAND ${ZUNCAD} --module ${MODULE} ${SCRIPT}
+                WORKING_DIRECTORY ${WORKDIR}
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+
+set(report "--- stdout ---\n${out}\n--- stderr ---\n${err}")
+if(NOT "${result}" STREQUAL "${status}")
+    message(FATAL_ERROR "exit status ${result}, expected ${status}\n${report}")
+endif()
+set(rest "${out}")
+foreach(text IN LISTS outs)
+    string(REPLACE "\\n" "\n" text "${text}")
+    string(FIND "${rest}" "${text}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "standard output lacks (in order) \"${text}\"\n${report}")
+    endif()
+    string(LENGTH "${text}" length)
+    math(EXPR next "${at} + ${length}")
+    string(SUBSTRING "${rest}" ${next} -1 rest)
+endforeach()
+foreach(text IN LISTS not_outs)
+    string(FIND "${out}" "${text}" at)
+    if(NOT at EQUAL -1)
+        message(FATAL_ERROR "standard output holds \"${text}\"\n${report}")
+    endif()
+endforeach()
+foreach(text IN LISTS errs)
+    string(FIND "${err}" "${text}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "standard error lacks \"${text}\"\n${report}")
+    endif()
+endforeach()
+foreach(name IN LISTS files)
+    if(NOT EXISTS ${WORKDIR}/${name})
+        message(FATAL_ERROR "no file ${name}\n${report}")
+    endif()
+endforeach()
