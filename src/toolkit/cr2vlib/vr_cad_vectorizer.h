@@ -1,0 +1,29 @@
+// The CAD and map vectorisers: from the analysed chains of one object to the vector records of one
+// object header: lines, flat curves, arcs, circles (CAD) or curves (map), nodes, and blobs with
+// their shapes.
+//
+// Coordinates are 16-bit pixels of the picture, widths fifths of a pixel. The input trace result
+// is consumed.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/cr2vlib/vr_param.h"
+#include "toolkit/cr2vlib/vr_record.h"
+#include "toolkit/cr2vlib/vr_tracer.h"
+
+namespace zun::cr2vlib {
+
+inline constexpr std::uint16_t kVrSmallObjectSize = 5;  // used when the text size maximum is 0
+inline constexpr std::int32_t kVrMaxVertices = 999;
+
+VrRecord* vrCadVectorizer(VrTraceResult* result, const VrRecogParam* parameters);
+// The map twin: bent sub-chains become curves (point lists with two end lines), straight ones
+// lines; no flat curves, arcs or circles.
+VrRecord* vrMapVectorizer(VrTraceResult* result, const VrRecogParam* parameters);
+
+// Iterative Douglas-Peucker: the break indices of n vertices, first 0, last n - 1, then -1.
+void PRTITION(std::int16_t* breaks, const std::uint16_t* xs, const std::uint16_t* ys,
+              std::int32_t n, std::int32_t tolerance);
+
+}  // namespace zun::cr2vlib

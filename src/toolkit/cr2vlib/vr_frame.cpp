@@ -1,0 +1,194 @@
+// Frames and the distance transform (see vr_frame.h).
+//
+// The transform is the classic two-pass chamfer transform with the 3 x 3 mask, computed on the
+// runs. The forward pass (rows down, pixels rightwards) takes the minimum over the neighbours
+// already visited (left, upper left, up, upper right) of their value plus the step weight, a
+// neighbour outside the object counting 0; the backward pass (rows up, pixels leftwards) does the
+// same with the mirrored neighbours. Any path to the background is a chain of such steps whose
+// direction changes at most once between the forward and the backward half-planes, so the two
+// passes give the exact weighted distance.
+#include "toolkit/cr2vlib/vr_frame.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "toolkit/cr2vlib/vr_errors.h"
+#include "toolkit/kestrix/picture/ogmm_pool.h"
+#include "toolkit/kestrix/picture/tool_error.h"
+
+namespace zun::cr2vlib {
+
+namespace kx = zun::kestrix;
+
+namespace {
+
+constexpr const char* kFrameNoMemory = "VrFrameCreator - Insufficient memory";
+constexpr const char* kBlackSlice = "VrFrameCreator - BlackSlice";
+constexpr const char* kIllegalOffset = "VrFrameCreator - illegal offset in CreateFrameRecd";
+constexpr const char* kTransformNoMemory = "VrDistTransform - Insufficient memory";
+
+std::uint16_t Saturate(std::int32_t v) {
+    return static_cast<std::uint16_t>(std::min<std::int32_t>(v, kVrDistanceBits));
+}
+
+}  // namespace
+
+std::uint16_t* VrRowReader::At(std::int32_t x) {
+    if (!row_ || row_->slotCount == 0) return nullptr;
+    const VrFrameSlot* slots = row_->slots;
+    while (slot_ > 0 && slots[slot_].start > x) --slot_;
+    while (slot_ + 1 < row_->slotCount && slots[slot_].start + slots[slot_].length <= x) ++slot_;
+    const VrFrameSlot& s = slots[slot_];
+    if (x < s.start || x >= s.start + s.length || !s.values) return nullptr;
+    return &s.values[x - s.start];
+}
+
+void vrDropEmptyValues(VrFrameSlot& slot) {
+    if (!slot.values) return;
+    for (std::int32_t i = 0; i < slot.length; ++i)
+        if (slot.values[i]) return;
+    kx::vrFree(slot.values);
+    slot.values = nullptr;
+}
+
+VrFrameRow* CreateFrameRecd(VrRaster* raster, std::uint16_t rowIndex) {
+    std::int32_t count = 0;
+    for (const VrRun* r = raster->rows[rowIndex]; r; r = r->next) ++count;
+    if (count == 0) {
+        vrRasterFree(raster);
+        vrFailFatal("vrframcr", __LINE__, kx::log_code::kInternal, kIllegalOffset);
+    }
+    auto* row = static_cast<VrFrameRow*>(kx::vrCalloc(1, sizeof(VrFrameRow)));
+    auto* slots = static_cast<VrFrameSlot*>(kx::vrCalloc(count, sizeof(VrFrameSlot)));
+    if (!row || !slots) {
+        kx::vrFree(row);
+        kx::vrFree(slots);
+        vrRasterFree(raster);
+        vrFailMemory("vrframcr", __LINE__, kFrameNoMemory);
+    }
+    row->slotCount = count;
+    row->slots = slots;
+    std::int32_t k = 0;
+    for (const VrRun* r = raster->rows[rowIndex]; r; r = r->next, ++k)
+        slots[k] =
+            VrFrameSlot{r->first, static_cast<std::uint16_t>(r->last - r->first + 1), nullptr};
+    return row;
+}
+
+VrFrame* VrFrameCreator(const VrObject* object) {
+    auto* frame = static_cast<VrFrame*>(kx::vrCalloc(1, sizeof(VrFrame)));
+    if (!frame) vrFailMemory("vrframcr", __LINE__, kFrameNoMemory);
+    frame->pixelCount = object->pixelCount;
+    frame->xmin = static_cast<std::uint16_t>(object->xmin);
+    frame->xmax = static_cast<std::uint16_t>(object->xmax);
+    frame->ymin = static_cast<std::uint16_t>(object->ymin);
+    frame->ymax = static_cast<std::uint16_t>(object->ymax);
+    const auto rows = static_cast<std::uint16_t>(object->ymax - object->ymin + 1);
+    VrRaster* raster = vrRasterCreate(rows, static_cast<std::uint16_t>(object->xmax + 1));
+    bool sliceRefused = false;
+    vrForEachRun(object, [&](std::int32_t row, std::int32_t start, std::int32_t length) {
+        if (!vrRasterSetSpan(raster, static_cast<std::uint16_t>(start),
+                             static_cast<std::uint16_t>(row - object->ymin),
+                             static_cast<std::uint16_t>(length)))
+            sliceRefused = true;
+    });
+    if (sliceRefused) {
+        vrRasterFree(raster);
+        kx::vrFree(frame);
+        vrFailFatal("vrframcr", __LINE__, kx::log_code::kInternal, kBlackSlice);
+    }
+    VrFrameRow* last = nullptr;
+    try {
+        for (std::uint16_t r = 0; r < rows; ++r) {
+            VrFrameRow* row = CreateFrameRecd(raster, r);
+            row->prev = last;
+            if (last)
+                last->next = row;
+            else
+                frame->firstRow = row;
+            last = row;
+            frame->lastRow = row;
+        }
+    } catch (...) {
+        vrFreeFrame(frame);
+        throw;
+    }
+    vrRasterFree(raster);
+    return frame;
+}
+
+void vrFreeFrameRow(VrFrameRow* row) {
+    for (std::int32_t k = 0; k < row->slotCount; ++k) kx::vrFree(row->slots[k].values);
+    kx::vrFree(row->slots);
+    kx::vrFree(row);
+}
+
+void vrFreeFrame(VrFrame* frame) {
+    if (!frame) return;
+    for (VrFrameRow* row = frame->firstRow; row;) {
+        VrFrameRow* next = row->next;
+        vrFreeFrameRow(row);
+        row = next;
+    }
+    kx::vrFree(frame);
+}
+
+namespace {
+
+// Forward pass over one row: left, upper left, up and upper right.
+void ForwardRow(VrFrameRow* row) {
+    VrRowReader above(row->prev);
+    for (std::int32_t k = 0; k < row->slotCount; ++k) {
+        VrFrameSlot& s = row->slots[k];
+        std::int32_t left = 0;
+        for (std::int32_t i = 0; i < s.length; ++i) {
+            const std::int32_t x = s.start + i;
+            std::int32_t v = left + kVrEdgeStep;
+            v = std::min(v, above.Value(x - 1) + kVrDiagonalStep);
+            v = std::min(v, above.Value(x) + kVrEdgeStep);
+            v = std::min(v, above.Value(x + 1) + kVrDiagonalStep);
+            s.values[i] = Saturate(v);
+            left = s.values[i];
+        }
+    }
+}
+
+// Backward pass over one row: right, lower right, down and lower left.
+void BackwardRow(VrFrameRow* row) {
+    VrRowReader below(row->next);
+    for (std::int32_t k = row->slotCount - 1; k >= 0; --k) {
+        VrFrameSlot& s = row->slots[k];
+        std::int32_t right = 0;
+        for (std::int32_t i = s.length - 1; i >= 0; --i) {
+            const std::int32_t x = s.start + i;
+            std::int32_t v = s.values[i];
+            v = std::min(v, right + kVrEdgeStep);
+            v = std::min(v, below.Value(x + 1) + kVrDiagonalStep);
+            v = std::min(v, below.Value(x) + kVrEdgeStep);
+            v = std::min(v, below.Value(x - 1) + kVrDiagonalStep);
+            s.values[i] = Saturate(v);
+            right = s.values[i];
+        }
+    }
+}
+
+}  // namespace
+
+VrFrame* VrDistTransform(VrFrame* frame) {
+    for (VrFrameRow* row = frame->firstRow; row; row = row->next) {
+        for (std::int32_t k = 0; k < row->slotCount; ++k) {
+            VrFrameSlot& s = row->slots[k];
+            if (s.length == 0) continue;
+            s.values = static_cast<std::uint16_t*>(kx::vrCalloc(s.length, sizeof(std::uint16_t)));
+            if (!s.values) {
+                vrFreeFrame(frame);
+                vrFailMemory("vrdstran", __LINE__, kTransformNoMemory);
+            }
+        }
+    }
+    for (VrFrameRow* row = frame->firstRow; row; row = row->next) ForwardRow(row);
+    for (VrFrameRow* row = frame->lastRow; row; row = row->prev) BackwardRow(row);
+    return frame;
+}
+
+}  // namespace zun::cr2vlib

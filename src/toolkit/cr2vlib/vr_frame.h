@@ -1,0 +1,68 @@
+// Frames: the working form of one object for the skeleton stages, its rows as runs with one
+// 16-bit value a pixel, and the chamfer distance transform that fills those values.
+//
+// Values after the transform are 10/14 chamfer distances (10 for an edge step, 14 for a diagonal
+// one) from the pixel to the nearest pixel outside the object: about ten times the distance in
+// pixels. Bit 15 is left to the marks of the later stages, so distances stay below 32768. A value
+// of 0 inside a run is a background pixel of the later stages.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/cr2vlib/vr_objects.h"
+#include "toolkit/cr2vlib/vr_raster.h"
+
+namespace zun::cr2vlib {
+
+inline constexpr std::uint16_t kVrEdgeStep = 10;
+inline constexpr std::uint16_t kVrDiagonalStep = 14;
+inline constexpr std::uint16_t kVrMark = 0x8000;
+inline constexpr std::uint16_t kVrDistanceBits = 0x7fff;
+
+struct VrFrameSlot {
+    std::uint16_t start;    // absolute picture column
+    std::uint16_t length;   // pixels; 0 is an empty slot
+    std::uint16_t* values;  // one a pixel, or null
+};
+
+struct VrFrameRow {
+    VrFrameRow* prev;
+    VrFrameRow* next;
+    std::int32_t slotCount;
+    VrFrameSlot* slots;  // left to right
+};
+
+struct VrFrame {
+    VrFrameRow* firstRow;  // row ymin
+    VrFrameRow* lastRow;   // row ymax
+    std::int32_t pixelCount;
+    std::uint16_t xmin, xmax, ymin, ymax;
+};
+
+VrFrame* VrFrameCreator(const VrObject* object);
+VrFrameRow* CreateFrameRecd(VrRaster* raster, std::uint16_t rowIndex);
+void vrFreeFrame(VrFrame* frame);
+void vrFreeFrameRow(VrFrameRow* row);
+VrFrame* VrDistTransform(VrFrame* frame);
+
+// Reads the values of a neighbouring row at columns asked in any order (cheapest when they move
+// steadily one way). A column outside the row's runs, or in a run without values, reads 0.
+class VrRowReader {
+public:
+    explicit VrRowReader(const VrFrameRow* row) : row_(row) {}
+    // The value's address, or null when the column has none.
+    std::uint16_t* At(std::int32_t x);
+    std::uint16_t Value(std::int32_t x) {
+        const std::uint16_t* v = At(x);
+        return v ? *v : 0;
+    }
+
+private:
+    const VrFrameRow* row_;
+    std::int32_t slot_ = 0;
+};
+
+// Gives a slot's value array back and clears it when no pixel of the slot is non-zero.
+void vrDropEmptyValues(VrFrameSlot& slot);
+
+}  // namespace zun::cr2vlib
