@@ -15,11 +15,14 @@ if(module_parts)
          "// The module is made of its host-side libraries, linked whole.\n")
     add_library(zunrx MODULE ${CMAKE_BINARY_DIR}/generated/module_anchor.cpp)
     set_target_properties(zunrx PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-    target_link_libraries(zunrx PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${module_parts}>")
-    # The host-side libraries call one another; wherever one comes in through another, it is
-    # still linked whole.
-    list(JOIN module_parts "," whole_parts)
-    set_property(TARGET zunrx PROPERTY LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,${whole_parts}")
+    # Each host-side library goes in whole, once, so that every command body and every export is
+    # in the module; named again after that, they bring in what they stand on.
+    set(whole_archives "")
+    foreach(part ${module_parts})
+        list(APPEND whole_archives $<TARGET_FILE:${part}>)
+    endforeach()
+    target_link_libraries(zunrx PRIVATE -Wl,--whole-archive ${whole_archives}
+                          -Wl,--no-whole-archive ${module_parts})
 endif()
 
 if(TARGET zuncad)

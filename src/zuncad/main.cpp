@@ -29,6 +29,7 @@
 #include "platform/cad/host_commands.h"
 #include "platform/cad/module_loader.h"
 #include "platform/os/paths.h"
+#include "platform/ui/dcl.h"
 #include "zuncad/dialog_bridge.h"
 #include "zuncad/png_out.h"
 #include "zuncad/terminal.h"
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
 
     const std::filesystem::path folder = ProgramFolder();
     zun::cad::SetSupportFolders({folder / kSupportFolder, folder});
+    zun::ui::SetDialogSearchFolders({folder / kSupportFolder, folder});
     zun::cad::RegisterHostCommands();
     zun::zuncad::RegisterPngOut();
 

@@ -186,8 +186,12 @@ AcApDocument* AcApDocManager::Adopt(std::unique_ptr<AcDbDatabase> database, std:
     AcApDocument* document = documents_.back().get();
     Notify([&](AcApDocManagerReactor& r) { r.documentCreateStarted(document); });
     Notify([&](AcApDocManagerReactor& r) { r.documentCreated(document); });
+    // What the modules do to set a drawing up as it opens is part of opening it, not a change
+    // the user has to save.
+    const bool modifiedBefore = document->database()->isModified();
     MakeCurrent(document);
     zun::cad::Modules().Broadcast(AcRx::kLoadDwgMsg);
+    if (!modifiedBefore) document->database()->zunSetModified(false);
     return document;
 }
 

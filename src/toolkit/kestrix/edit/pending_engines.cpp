@@ -1,8 +1,14 @@
-// Stand-ins for the engines that are not built yet (see pending_engines.h). Each answers with the
-// failure its engine would give and reports "not supported" under its own name.
+// The engines the edit operations hand work to (see pending_engines.h). Those not built yet answer
+// with the failure their engine would give and report "not supported" under their own name; text
+// recognition is handed to its engine.
 #include "toolkit/kestrix/edit/pending_engines.h"
 
+#include "toolkit/cleantool/deskew.h"
+#include "toolkit/cleantool/despeckle.h"
+#include "toolkit/kestrix/edit/edit_state.h"
 #include "toolkit/kestrix/picture/tool_error.h"
+#include "toolkit/recognition/classifier.h"
+#include "toolkit/recognition/recognition.h"
 
 namespace zun::kestrix::pending {
 namespace {
@@ -35,70 +41,87 @@ int32_t r2vRasterSnap(TPicture*, gPoint, double, uint32_t, gPoint* found, uint32
     return 0;
 }
 
-TPicture* Deskew(TPicture*, double* angle) {
-    NotBuilt("Deskew");
-    if (angle) *angle = 0.0;
-    return nullptr;
+TPicture* Deskew(TPicture* page, double* angle) {
+    return cleantool::Deskew(page, angle);
 }
 
-TPicture* Despeckle(TPicture*, TPicture*, int32_t) {
-    NotBuilt("Despeckle");
-    return nullptr;
+TPicture* Despeckle(TPicture* page, TPicture* selectionBuffer, int32_t mode) {
+    return cleantool::Despeckle(page, selectionBuffer, mode);
 }
 
-int32_t ConvertText(TPicture*, int32_t, double, const reditTextConvert&, int32_t) {
-    NotBuilt("reditOpConvertText");
-    return 0;
+// A callback of the packet's placeholder type taken back as the type it was stored as.
+template <typename To, typename From>
+To CallbackAs(From callback) {
+    return reinterpret_cast<To>(reinterpret_cast<void (*)()>(callback));
 }
 
-void TrainText(const reditTextTrain&) {
-    NotBuilt("reditOpTrainText");
+// The recognition packets carry the recognition engine's own callbacks (recognition.h) in their
+// callback fields, and `reditTextTrain::SearchChars` an array of `numChars` texts.
+int32_t ConvertText(TPicture* selection, int32_t charAlignment, double spaceSize,
+                    const reditTextConvert& packet, int32_t recognitionThreshold) {
+    recognition::ConvertRequest request;
+    request.charAlignment = charAlignment;
+    request.spaceSize = spaceSize;
+    request.recognitionThreshold = recognitionThreshold;
+    request.ambiguous = packet.ambiguous;
+    request.numAmbiguous = packet.numAmbiguous;
+    request.callback = CallbackAs<recognition::StringCallbackFn>(packet.callback);
+    request.maxSpaces = packet.maxSpaces;
+    request.minCharSize = packet.minCharSize;
+    request.maxCharSize = packet.maxCharSize;
+    request.verify = CallbackAs<recognition::CharVerifyFn>(packet.ptrVerifyFunction);
+    request.wordFlag = packet.wordflag;
+    request.wordLowSimilarity = packet.wordlowsim;
+    request.wordHighSimilarity = packet.wordhighsim;
+    request.wordVerify = CallbackAs<recognition::WordVerifyFn>(packet.ptrWordVerifyFunction);
+    request.touchFlag = packet.touchflag;
+    recognition::SetVerifyPictures(Session().current, Session().selection);
+    const int32_t result = recognition::ConvertText(selection, request);
+    recognition::SetVerifyPictures(nullptr, nullptr);
+    return result;
 }
 
-int32_t TextICRInit(const reditICRInit&) {
-    NotBuilt("reditOpTextICRInit");
-    return 0;
+void TrainText(const reditTextTrain& packet) {
+    recognition::TrainText(packet.numOrients, packet.SearchOrientations, packet.numChars,
+                           reinterpret_cast<char* const*>(packet.SearchChars),
+                           CallbackAs<recognition::CharVerifyFn>(packet.ptrVerifyFunction));
+}
+
+int32_t TextICRInit(const reditICRInit& packet) {
+    return recognition::InitClassifiers(packet.orientations, packet.numOfOrients) == REDIT_OK;
 }
 
 int32_t TextICROpen(reditICROpen& packet) {
-    NotBuilt("reditOpTextICROpen");
-    packet.fileID = -1;
-    packet.numOfChars = 0;
-    return REDIT_NO_FILE;
+    return recognition::OpenClassifier(packet.fileName, &packet.fileID, &packet.numOfChars,
+                                       &packet.failureReason);
 }
 
-int32_t TextICRTrain(const reditICRTrain&) {
-    NotBuilt("reditOpTextICRTrain");
-    return 0;
+int32_t TextICRTrain(const reditICRTrain& packet) {
+    recognition::SetClassifierTraining(packet.fileID, packet.trainOn);
+    return 1;
 }
 
 int32_t TextICRSave(reditICRSave& packet) {
-    NotBuilt("reditOpTextICRSave");
-    packet.numOfChars = 0;
-    return REDIT_WRITE_FAILED;
+    return recognition::SaveClassifier(packet.fileName, packet.fileID, &packet.numOfChars);
 }
 
-int32_t TextICRClose(const reditICRClose&) {
-    NotBuilt("reditOpTextICRClose");
-    return 0;
+int32_t TextICRClose(reditICRClose& packet) {
+    return recognition::CloseClassifier(&packet.fileID) == REDIT_OK;
 }
 
 int32_t TextWordInit(reditTextWordInit& packet) {
-    NotBuilt("reditOpTextWordInit");
-    for (int32_t i = 0; packet.errorFlagList && i < packet.dictCount; ++i)
-        packet.errorFlagList[i] = 1;
-    return 1;
+    const int32_t status =
+        recognition::InitWordLists(packet.dictCount, packet.dictNameList, packet.errorFlagList,
+                                   packet.trainIndex, packet.simFileName);
+    return status == REDIT_NO_FILE ? 1 : status;
 }
 
 int32_t TextWordSave(reditTextWordSave& packet) {
-    NotBuilt("reditOpTextWordSave");
-    packet.numOfWords = 0;
-    return 1;
+    return recognition::SaveTrainingWords(&packet.numOfWords) != REDIT_OK;
 }
 
-int32_t TextTouchInit(const reditTextTouchInit&) {
-    NotBuilt("reditOpTextTouchInit");
-    return 1;
+int32_t TextTouchInit(const reditTextTouchInit& packet) {
+    return recognition::InitTouchingCharacters(packet.cfgFileName, packet.refFileName);
 }
 
 }  // namespace zun::kestrix::pending

@@ -1,9 +1,9 @@
-// The engines the edit operations hand work to that are not part of the toolkit yet: text
-// recognition, the raster-to-vector runs and raster snap, and the page clean-up (deskew,
-// despeckle, text rows). Each call here has the arguments and results the operations rely on
-// and, until its engine is built, answers with that engine's failure, so that every operation
-// that needs it reports a failure and leaves the pictures as they were. Later work replaces the
-// bodies in pending_engines.cpp with calls into the real engines.
+// The engines the edit operations hand work to: text recognition (toolkit/recognition), the
+// raster-to-vector runs and raster snap, and the page clean-up (deskew, despeckle, text rows).
+// Each call here has the arguments and results the operations rely on. An engine that is not
+// built yet answers with its failure, so that every operation that needs it reports a failure
+// and leaves the pictures as they were; later work replaces those bodies in pending_engines.cpp
+// with calls into the real engines.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,7 @@ int32_t r2vRasterSnap(TPicture* picture, gPoint centre, double aperture, uint32_
 TPicture* Deskew(TPicture* page, double* angle);
 TPicture* Despeckle(TPicture* page, TPicture* selectionBuffer, int32_t mode);
 
-// ---- text recognition ----
+// ---- text recognition (the engine in toolkit/recognition; the packets carry its callbacks) ----
 int32_t ConvertText(TPicture* selection, int32_t charAlignment, double spaceSize,
                     const reditTextConvert& packet, int32_t recognitionThreshold);
 void TrainText(const reditTextTrain& packet);
@@ -38,7 +38,7 @@ int32_t TextICRInit(const reditICRInit& packet);
 int32_t TextICROpen(reditICROpen& packet);
 int32_t TextICRTrain(const reditICRTrain& packet);
 int32_t TextICRSave(reditICRSave& packet);
-int32_t TextICRClose(const reditICRClose& packet);
+int32_t TextICRClose(reditICRClose& packet);  // sets fileID to -1 when closed
 int32_t TextWordInit(reditTextWordInit& packet);
 int32_t TextWordSave(reditTextWordSave& packet);
 int32_t TextTouchInit(const reditTextTouchInit& packet);

@@ -60,21 +60,29 @@ TEST(Engines, FailedVectorisingRunsLeaveTheRasterAsItWas) {
 
 TEST(Engines, PageCleanUpFailureKeepsThePage) {
     const Bitmap page = Block(64, 64, 5, 5, 20, 20);
-    LoadImage(page);
-    PickAll(page);
-    reditClean clean;
-    clean.mode = 1;
-    EXPECT_EQ(Edit(REDIT_AUTOCLEANIOP, &clean), REDIT_NO_MEMORY);
-    EXPECT_EQ(Current(), page);
+    int32_t failures = 0;
+    for (uint64_t failAt = 1; failAt <= 40; ++failAt) {
+        LoadImage(page);
+        PickAll(page);
+        reditClean clean;
+        clean.mode = 1;
+        zun::os::FailNthHeapAllocation(failAt);
+        const int32_t status = Edit(REDIT_AUTOCLEANIOP, &clean);
+        zun::os::FailNthHeapAllocation(0);
+        if (status != REDIT_NO_MEMORY) continue;
+        ++failures;
+        EXPECT_EQ(Current(), page) << "allocation " << failAt;
+    }
+    EXPECT_GT(failures, 0);
 }
 
-TEST(Engines, RecognitionOperationsReportTheirFailure) {
+TEST(Engines, RecognitionOperationsReachTheirEngine) {
     LoadImage(Bitmap(8, 8));
-    reditICRInit init;
-    EXPECT_EQ(Edit(REDIT_TEXT_ICR_INIT, &init), REDIT_FAILED);
-    reditTextWordSave save;
-    EXPECT_EQ(Edit(REDIT_TEXT_WORD_SAVE, &save), REDIT_WRITE_FAILED);
-    reditTextTouchInit touch;
+    reditICRInit init;  // no orientations: succeeds, builds no strings
+    EXPECT_EQ(Edit(REDIT_TEXT_ICR_INIT, &init), REDIT_OK);
+    reditTextWordSave save;  // no training word list: nothing to write
+    EXPECT_EQ(Edit(REDIT_TEXT_WORD_SAVE, &save), REDIT_OK);
+    reditTextTouchInit touch;  // no reference file: splitting stays off
     EXPECT_EQ(Edit(REDIT_TEXT_TOUCH_INIT, &touch), REDIT_NO_FILE);
 }
 

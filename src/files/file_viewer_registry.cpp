@@ -1,0 +1,44 @@
+// The file viewer's image list; see file_viewer_registry.h.
+//
+// A value is taken as text only when it is a string whose characters and terminator fit the
+// value buffer: a number or a longer text is refused, not read as text.
+#include "files/file_viewer_registry.h"
+
+CZunRegistryFileViewer::CZunRegistryFileViewer() = default;
+
+CZunRegistryFileViewer::CZunRegistryFileViewer(zun::os::Registry registry)
+    : registry_(std::move(registry)) {}
+
+bool CZunRegistryFileViewer::Open() {
+    if (open_) return true;
+    try {
+        open_ = registry_.KeyExists(kFileViewerKey);
+    } catch (...) {
+        open_ = false;
+    }
+    return open_;
+}
+
+bool CZunRegistryFileViewer::ReadValue(const std::wstring& name, std::wstring& text) {
+    if (!Open()) return false;
+    const auto value = registry_.GetValue(kFileViewerKey, name);
+    if (!value) return false;
+    const std::wstring* string = std::get_if<std::wstring>(&*value);
+    if (!string) return false;
+    if ((string->size() + 1) * sizeof(char16_t) > kFileViewerValueBytes) return false;
+    text = *string;
+    return true;
+}
+
+bool CZunRegistryFileViewer::DeleteValue(const std::wstring& name) {
+    if (!Open()) return false;
+    if (!registry_.GetValue(kFileViewerKey, name)) return false;
+    return !registry_.DeleteValue(kFileViewerKey, name);
+}
+
+bool CZunRegistryFileViewer::GetImage(int32_t number, std::wstring& text) {
+    const std::wstring name = L"Image" + std::to_wstring(number);
+    const bool read = ReadValue(name, text);
+    DeleteValue(name);
+    return read;
+}

@@ -1,0 +1,357 @@
+// The drawing bridge; see drawing_bridge.h.
+//
+// One drawing pass: the display start sizes the run-list store for the target's definition and
+// raises the pending flag; the row sink keeps each row's run list (the toolkit writes every row
+// into the same buffer, whose address the sink hands back); the display end pastes. The paste
+// reads the host image through a pipe wrapped in `CDrawAtil` and pastes it onto the same image,
+// so that only the rows the filter paints are touched. Row r of the pass is image row r: the
+// bridge's layer shows the whole picture at one display row per picture row.
+//
+// Runs are (first black column, first white column after it) pairs of 32-bit ints ended by a
+// pair holding -1. Host image rows hold one bit a pixel, column c under the mask 0x80 >> (c % 8)
+// of byte c / 8.
+#include "image/drawing_bridge.h"
+
+#include <algorithm>
+#include <new>
+
+#include "image/error_report.h"
+#include "image/image_pixels.h"
+#include "image/image_state.h"
+#include "image/toolkit_wrappers.h"
+#include "platform/cad/editor.h"
+#include "shell/database_helpers.h"
+#include "shell/draw_order.h"
+
+namespace {
+
+// The row buffer is at least this many ints, and at least the larger image side.
+constexpr int32_t kMinimumRowBuffer = 8192;
+// A row's run list can hold one pair for every other pixel and a closing pair: width + 3 ints,
+// and the toolkit writes a leading pair in some passes. Room for width + 5 is always kept.
+constexpr int32_t kRowBufferSlack = 5;
+// The ints beyond the capacity the buffer is allocated with.
+constexpr int32_t kRowBufferExtra = 2;
+constexpr int32_t kRunEnd = -1;
+constexpr int32_t kBackgroundColour = 2;
+constexpr int32_t kForegroundColour = 0;
+
+struct RowRecord {
+    int32_t cursor = 0;         // the image row the next stored row belongs to
+    int32_t* buffer = nullptr;  // the row buffer
+};
+
+struct BridgeState {
+    std::vector<int32_t> rowBuffer;
+    int32_t capacity = 0;
+    RowRecord record;
+    std::unique_ptr<RunListStore> store;
+    int32_t targetWidth = 0;
+    int32_t targetHeight = 0;
+    int32_t pending = 0;
+    int32_t paint = 1;
+};
+
+BridgeState& Bridge() {
+    static BridgeState state;
+    return state;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The run-list store
+
+bool RunListStore::Alloc(int32_t rows) {
+    if (RowCount() < rows) {
+        Release();
+    } else {
+        FreeRows();
+        if (!rows_.empty()) return true;
+    }
+    try {
+        rows_.resize(static_cast<size_t>(std::max(rows, 0)));
+    } catch (const std::bad_alloc&) {
+        rows_.clear();
+        return false;
+    }
+    return true;
+}
+
+bool RunListStore::SetRow(int32_t row, const int32_t* runs) {
+    if (rows_.empty() || row < 0 || row >= RowCount()) return false;
+    int32_t pairs = 0;
+    while (runs[2 * pairs] != kRunEnd && runs[2 * pairs + 1] != kRunEnd) ++pairs;
+    if (pairs == 0) return true;
+    std::unique_ptr<int32_t[]> copy(new (std::nothrow) int32_t[2 * (pairs + 1)]);
+    if (!copy) {
+        outOfMemory_ = true;
+        return false;
+    }
+    std::copy(runs, runs + 2 * (pairs + 1), copy.get());
+    rows_[static_cast<size_t>(row)] = std::move(copy);
+    return true;
+}
+
+void RunListStore::FreeRows() {
+    for (auto& row : rows_) row.reset();
+}
+
+void RunListStore::Release() {
+    rows_.clear();
+    rows_.shrink_to_fit();
+}
+
+const int32_t* RunListStore::Row(int32_t row) const {
+    if (row < 0 || row >= RowCount()) return nullptr;
+    return rows_[static_cast<size_t>(row)].get();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The filter
+
+CDrawAtil::CDrawAtil(Atil::RowProviderInterface* input) {
+    connectInput(input);
+    const Atil::Size size = input->size();
+    total_ = remaining_ = size.height;
+    // Runs are clipped to the rows of the image this filter paints.
+    Bridge().targetWidth = size.width;
+    init(size);
+}
+
+void CDrawAtil::getNextRow(Atil::DataBuffer& buffer) {
+    input(0)->getNextRow(buffer);
+    if (remaining_ <= 0) return;
+    IsmFillRowRuns(total_ - remaining_, buffer.dataPtr());
+    --remaining_;
+}
+
+void IsmPaintRun(int32_t first, int32_t end, uint8_t* bytes) {
+    const int32_t width = Bridge().targetWidth;
+    first = std::max(first, 0);
+    end = std::min(end, width);
+    const bool black = Bridge().paint == 1;
+    for (int32_t c = first; c < end; ++c) {
+        const uint8_t mask = static_cast<uint8_t>(0x80u >> (c % 8));
+        if (black) {
+            bytes[c / 8] |= mask;
+        } else {
+            bytes[c / 8] &= static_cast<uint8_t>(~mask);
+        }
+    }
+}
+
+void IsmFillRowRuns(int32_t row, uint8_t* bytes) {
+    if (!Bridge().store) return;
+    const int32_t* runs = Bridge().store->Row(row);
+    if (!runs) return;
+    for (; runs[0] != kRunEnd && runs[1] != kRunEnd; runs += 2)
+        IsmPaintRun(runs[0], runs[1], bytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The row buffer and the registration
+
+int32_t IsmAllocRowBuffer(int32_t capacity) {
+    BridgeState& bridge = Bridge();
+    try {
+        bridge.rowBuffer.assign(static_cast<size_t>(capacity) + kRowBufferExtra, 0);
+        bridge.capacity = capacity;
+    } catch (const std::bad_alloc&) {
+        bridge.rowBuffer.clear();
+        bridge.capacity = 0;
+        ReportError(kErrorAllocation);
+        return 0;
+    }
+    return 1;
+}
+
+void IsmReleaseRowBuffer() {
+    Bridge().rowBuffer.clear();
+    Bridge().rowBuffer.shrink_to_fit();
+    Bridge().capacity = 0;
+}
+
+void IsmFreeRowBuffer() {
+    IsmReleaseRowBuffer();
+}
+
+int32_t IsmPrepareDrawing(double width, double height) {
+    BridgeState& bridge = Bridge();
+    int32_t needed = static_cast<int32_t>(std::max(width, height));
+    needed = std::max(needed, kMinimumRowBuffer);
+    needed = std::max(needed, static_cast<int32_t>(width) + kRowBufferSlack);
+    if (bridge.capacity < needed && !IsmAllocRowBuffer(needed)) return 0;
+    bridge.record.cursor = 0;
+    bridge.record.buffer = bridge.rowBuffer.data();
+    IsmRegisterDrawing();
+    return 1;
+}
+
+int32_t IsmRegisterDrawing() {
+    BridgeState& bridge = Bridge();
+    return RegisterDisplayCallbacks(0, bridge.rowBuffer.empty() ? nullptr : bridge.rowBuffer.data(),
+                                    &bridge.record, IsmDrawingMode, DrawingInitializer, IsmStoreRow,
+                                    IsmFinishDrawing);
+}
+
+int32_t IsmUnregisterDrawing() {
+    return ClearDisplayCallbacks();
+}
+
+int32_t IsmCancelEdit() {
+    IsmUnregisterDrawing();
+    RasterEdit(REDIT_CANCEL, nullptr);
+    return IsmRegisterDrawing();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The callbacks
+
+int32_t IsmPrepareRunStore(AcDbObjectId target) {
+    BridgeState& bridge = Bridge();
+    AcDbObjectId definitionId;
+    {
+        AcDbObjectPointer<AcDbRasterImage> entity(target, AcDb::kForRead);
+        if (!entity) {
+            acutPrintf(L" Can't open image\n");
+            return 0;
+        }
+        definitionId = entity->imageDefId();
+    }
+    if (!bridge.store) {
+        bridge.store.reset(new (std::nothrow) RunListStore());
+        if (!bridge.store) {
+            acutPrintf(L" Out of memory\n");
+            return 0;
+        }
+    }
+    {
+        AcDbObjectPointer<AcDbRasterImageDef> definition(definitionId, AcDb::kForRead);
+        if (!definition) {
+            acutPrintf(L" Can't open image def\n");
+            return 0;
+        }
+        const AcGeVector2d size = definition->size();
+        bridge.targetWidth = static_cast<int32_t>(size.x);
+        bridge.targetHeight = static_cast<int32_t>(size.y);
+    }
+    // A new pass starts with a clean store: an earlier shortage has been reported already.
+    bridge.store->ClearOutOfMemory();
+    if (!bridge.store->Alloc(bridge.targetHeight)) return 0;
+    bridge.pending = 1;
+    return 1;
+}
+
+int32_t DrawingInitializer(void* context, int32_t firstRow, int32_t, int32_t, int32_t) {
+    if (!context) {
+        acutPrintf(L" DrawingInitializer() Context is NULL\n");
+        return 0;
+    }
+    static_cast<RowRecord*>(context)->cursor = firstRow;
+    return IsmPrepareRunStore(GetIsmState().GetDrawTargetId());
+}
+
+int32_t* IsmStoreRow(void* context) {
+    auto* record = static_cast<RowRecord*>(context);
+    BridgeState& bridge = Bridge();
+    if (bridge.store) bridge.store->SetRow(record->cursor, record->buffer);
+    ++record->cursor;
+    return record->buffer;
+}
+
+int32_t IsmFinishDrawing(void* context) {
+    if (context) static_cast<RowRecord*>(context)->cursor = 0;
+    const CIsmState& state = GetIsmState();
+    if (!state.GetCloneEntityId().isNull()) MoveToTopDrawOrder(state.GetCloneEntityId());
+    IsmDraw(state.GetDrawTargetId());
+    return 1;
+}
+
+void IsmDrawingMode(int32_t first, int32_t) {
+    BridgeState& bridge = Bridge();
+    bridge.paint = first == kBackgroundColour ? 0 : 1;
+    if (GetIsmState().GetMode() == kIsmModeClone && first == kForegroundColour) bridge.paint = 0;
+}
+
+int32_t IsmDraw(AcDbObjectId target) {
+    BridgeState& bridge = Bridge();
+    if (!bridge.pending) return 0;
+    bridge.pending = 0;
+    if (bridge.store->OutOfMemory()) {
+        acutPrintf(L"\n  Error: Out of memory\n");
+        bridge.store->FreeRows();
+        return 0;
+    }
+    AcDbObjectId definitionId;
+    {
+        AcDbObjectPointer<AcDbRasterImage> entity(target, AcDb::kForRead);
+        if (!entity) {
+            acutPrintf(L" Can't open image\n");
+            return 0;
+        }
+        definitionId = entity->imageDefId();
+    }
+    AcDbRasterImageDef* definition = nullptr;
+    const Acad::ErrorStatus open = acdbOpenObject(definition, definitionId, AcDb::kForWrite);
+    if (open != Acad::eOk) {
+        acutPrintf(L"%s", acadErrorStatusText(open));
+        acutPrintf(L" Can't open image def for write\n");
+        return 0;
+    }
+    Atil::Image* image = nullptr;
+    const Acad::ErrorStatus status = OpenDefImage(definition, image);
+    if (status != Acad::eOk || !image) {
+        acutPrintf(L"%s", acadErrorStatusText(status));
+        definition->close();
+        acutPrintf(L" Can't open image (IeImg)\n");
+        return 0;
+    }
+    auto giveUp = [&](const wchar_t* message) {
+        acutPrintf(L"%s", message);
+        CloseDefImage(definition);
+        definition->close();
+        return 0;
+    };
+    if (!image->isValid()) return giveUp(L"\n pImage not valid\n");
+    Atil::RowProviderInterface* pipe = nullptr;
+    try {
+        pipe = image->read(image->size(), Atil::Offset{0, 0});
+    } catch (const Atil::Exception&) {
+        pipe = nullptr;
+    }
+    if (!pipe) return giveUp(L"\n IsmDraw - Failed to create pipe\n");
+    if (!pipe->isValid()) {
+        delete pipe;
+        return giveUp(L"\n IsmDraw - Pipe is not valid\n");
+    }
+    auto* filter = new (std::nothrow) CDrawAtil(pipe);
+    if (!filter) {
+        delete pipe;
+        return giveUp(L"\n IsmDraw - Failed to create pipe\n");
+    }
+    if (filter->isValid()) {
+        image->paste(filter, Atil::Offset{0, 0}, false);
+    } else {
+        delete filter;
+    }
+    // Every paste into the current image is an edit the next save must write.
+    if (definitionId == GetIsmState().GetImageDefId()) SetDefImageModified(definition, true);
+    CloseDefImage(definition);
+    definition->close();
+    bridge.store->FreeRows();
+    return 1;
+}
+
+int32_t IsmRowBufferCapacity() {
+    return Bridge().capacity;
+}
+
+RunListStore& IsmRunStore() {
+    if (!Bridge().store) Bridge().store = std::make_unique<RunListStore>();
+    return *Bridge().store;
+}
+
+int32_t IsmPaintValue() {
+    return Bridge().paint;
+}

@@ -1,0 +1,74 @@
+// The copy of a host image into the toolkit; see image_copy.h.
+//
+// A failed row is reported and fails the copy (the remaining rows are still sent, so the picture
+// holds as much as could be copied), because a picture that silently lacks rows would reach the
+// file at the next save.
+#include "image/image_copy.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "image/error_report.h"
+#include "image/image_pixels.h"
+#include "image/toolkit_wrappers.h"
+#include "platform/cad/editor.h"
+
+namespace {
+
+constexpr int32_t kBitsPerWord = 32;
+
+}  // namespace
+
+int32_t IsmCopyImageToToolkit(AcDbObjectId id, int32_t) {
+    AcDbRasterImageDef* definition = nullptr;
+    const Acad::ErrorStatus open = acdbOpenObject(definition, id, AcDb::kForWrite);
+    if (open != Acad::eOk) {
+        acutPrintf(L" Can't open image def for write: %s \n", acadErrorStatusText(open));
+        return 0;
+    }
+    Atil::Image* image = nullptr;
+    const Acad::ErrorStatus status = OpenDefImage(definition, image);
+    if (status != Acad::eOk || !image) {
+        definition->close();
+        acutPrintf(L" Can't open image (IeImg): %s \n", acadErrorStatusText(status));
+        return 0;
+    }
+    if (!image->isValid()) {
+        acutPrintf(L"\n pImage not valid\n");
+        CloseDefImage(definition);
+        definition->close();
+        return 0;
+    }
+    const Atil::Size size = image->size();
+    std::unique_ptr<Atil::RowProviderInterface> pipe;
+    try {
+        pipe.reset(image->read(size, Atil::Offset{0, 0}));
+    } catch (const Atil::Exception&) {
+        pipe.reset();
+    }
+    if (!pipe || !pipe->isValid()) {
+        acutPrintf(pipe ? L"\n Pipe is not valid\n" : L"\n Failed to create pipe\n");
+        CloseDefImage(definition);
+        definition->close();
+        return 0;
+    }
+    // The toolkit reads whole 32-bit words: the buffer holds at least (width + 31) / 32 of them.
+    const int64_t words = (static_cast<int64_t>(size.width) + kBitsPerWord - 1) / kBitsPerWord;
+    const int64_t bytes = std::max<int64_t>(pipe->bytesPerRow(), words * 4);
+    Atil::DataBuffer buffer(bytes);
+    int32_t failedStatus = 0;
+    for (int32_t row = 0; row < size.height; ++row) {
+        pipe->getNextRow(buffer);
+        const int32_t put = WriteImageRow(row, reinterpret_cast<uint32_t*>(buffer.dataPtr()));
+        if (put != 0 && failedStatus == 0) failedStatus = put;
+    }
+    pipe.reset();
+    CloseDefImage(definition);
+    definition->close();
+    if (failedStatus != 0) {
+        ReportError(failedStatus);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,36 @@
+// Small operations on image definitions, image entities and drawing objects shared by the image
+// code and the colour, file and shell code: lookups of names and ids, the embedded and modified
+// tests, erasing and appending, re-orienting entities, resizing a definition's pixels, the
+// drawing's image quality and the purge of unused definitions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/cad/database_image.h"
+#include "platform/imaging/image.h"
+
+int32_t GetImageDefIdOfEntity(AcDbObjectId entity, AcDbObjectId* definition);
+std::optional<std::wstring> GetImageDictionaryName(AcDbObjectId definition);
+std::optional<std::wstring> GetImageEntityName(AcDbObjectId entity);
+std::optional<std::wstring> GetImageFileName(AcDbObjectId definition);
+int32_t GetImageOrigin(AcDbObjectId entity, AcGePoint3d* origin);
+
+bool IsEmbeddedImageDef(const AcDbRasterImageDef* definition);
+int32_t QueryImageDefEmbedded(AcDbObjectId definition, int32_t* embedded);
+int32_t IsImageDefModified(AcDbObjectId definition, int32_t* modified);
+int32_t CheckRowProvider(const Atil::RowProviderInterface* provider, const char* caller);
+
+int32_t IsmEraseObject(AcDbObjectId id);
+Acad::ErrorStatus AppendEntityToSpace(AcDbEntity* entity, int32_t paper, AcDbObjectId* id);
+int32_t PurgeUnusedImageDefsNow();
+
+int32_t SetImageEntityGeometry(AcDbObjectId entity, const double origin[2], const double scale[2],
+                               double angle);
+bool SetImageTransparent(AcDbObjectId entity);
+int32_t CopyImageAttributesToClone(AcDbObjectId clone, AcDbObjectId main);
+
+int32_t ResizeImageDefPixels(double height, double width, AcDbObjectId definition);
+int32_t ResizeBitonalImage(double height, double width, Atil::Image& image);
+int32_t SetRasterImageQuality(int32_t argument);

@@ -1,0 +1,234 @@
+// The thin command bodies: vectorising the current image (GCONVRT, GECONVRT, GSMOOTH), tracing
+// raster shapes into CAD entities (GTRACE, GVECTOR), burning CAD entities into the raster
+// (GBURN), the running raster snap set (GOSNAP), the status report (GINFO) and the notices of
+// GOSR, GSCAN and GVSCAN.
+#include <string>
+
+#include "image/drawing_bridge.h"
+#include "image/image_commands_common.h"
+#include "image/image_selection.h"
+#include "image/loaded_images.h"
+#include "image/raster_selection.h"
+#include "platform/cad/editor.h"
+#include "shell/command_input.h"
+#include "shell/command_line_output.h"
+#include "shell/entity_builders.h"
+#include "shell/feature_services.h"
+#include "shell/keyword_tables.h"
+#include "shell/prompt_table.h"
+#include "shell/settings.h"
+#include "support/qova_prompts.h"
+#include "toolkit/kestrix/edit/raster_edit.h"
+
+// The vectoriser's services; the vectoriser replaces these when it is built. Until then a
+// vectorising run selects raster and hands it to the toolkit, which answers with a failure.
+__attribute__((weak)) void ResetVectorCounters() {}
+__attribute__((weak)) int32_t RunVectorize(int32_t type) {
+    if (!CheckImageReady(CurrentSettings())) return 0;
+    if (!SelectRasterObjects(1, &CurrentSettings().selectionOption,
+                             GetPrompt(prompt::kSelectKeywords), 1)) {
+        IsmCancelEdit();
+        return 0;
+    }
+    int32_t status;
+    if (type == 2) {
+        reditEdge packet;
+        packet.mode = kEdgeConvert;
+        status = RasterEdit(REDIT_EDGE, &packet);
+    } else {
+        reditConvert packet;
+        status = RasterEdit(REDIT_CONVERT, &packet);
+    }
+    if (status != REDIT_OK) {
+        ReportError(status);
+        IsmCancelEdit();
+        return 0;
+    }
+    return 1;
+}
+__attribute__((weak)) void FlushCollectedVectors(int32_t) {}
+// The rasteriser's burn-all flag and command core; the rasteriser replaces these.
+__attribute__((weak)) void SetBurnAll(int32_t) {}
+
+namespace {
+
+// The notice of the commands that only print.
+constexpr int32_t kNotAvailableNotice = 1060;
+// The longest snap name.
+constexpr size_t kSnapNameLimit = 8;
+constexpr size_t kSnapTextLength = 1024;
+// The snap name table's code that clears the set, and its end code.
+constexpr int32_t kSnapClear = 0;
+constexpr int32_t kSnapUnknown = 2048;
+
+struct InformationState {
+    int32_t runningSnaps = 0;
+};
+
+InformationState& InfoState() {
+    static InformationState state;
+    return state;
+}
+
+// The snap names of GOSNAP: prompts 556 to 559 with their values.
+const std::vector<KeywordEntry>& SnapNameTable() {
+    static std::vector<KeywordEntry> table;
+    table = {{GetPrompt(prompt::kSnapOff), 0},
+             {GetPrompt(prompt::kSnapEnd), 1},
+             {GetPrompt(prompt::kSnapMidArc), 512},
+             {GetPrompt(prompt::kSnapPerpendicular), 32},
+             {nullptr, kSnapUnknown}};
+    return table;
+}
+
+}  // namespace
+
+int32_t RunningRasterSnaps() {
+    return InfoState().runningSnaps;
+}
+
+int32_t CmdConvert() {
+    ResetVectorCounters();
+    return RunVectorize(0);
+}
+
+int32_t CmdEdgeConvert() {
+    ResetVectorCounters();
+    return RunVectorize(2);
+}
+
+int32_t CmdSmooth() {
+    ResetVectorCounters();
+    if (!RunVectorize(1)) {
+        FlushCollectedVectors(0);
+        return 0;
+    }
+    FlushCollectedVectors(1);
+    RasterEdit(REDIT_APPLY, nullptr);
+    return 1;
+}
+
+int32_t CmdTrace() {
+    return TraceRasterShapes(0, MakeLineEntity, MakeArcEntity, MakeCircleEntity);
+}
+
+int32_t CmdVector() {
+    return TraceRasterShapes(1, MakeLineEntity, MakeArcEntity, MakeCircleEntity);
+}
+
+int32_t CmdBurn() {
+    if (!CheckImageReady(CurrentSettings())) return 0;
+    SetBurnAll(1);
+    RasterizeCommand();
+    return 1;
+}
+
+// Walks the comma-separated names: -1 to ask again (a name too long), else the set (0 for an
+// empty text or a clear).
+int32_t ParseSnapNames(const std::wstring& text, bool* cleared) {
+    *cleared = false;
+    int32_t set = 0;
+    size_t position = 0;
+    while (position < text.size()) {
+        const size_t comma = text.find(L',', position);
+        const std::wstring name = text.substr(
+            position, comma == std::wstring::npos ? std::wstring::npos : comma - position);
+        if (name.empty()) break;
+        if (name.size() > kSnapNameLimit) return -1;
+        const int32_t value = LookupKeywordUpper(SnapNameTable(), name);
+        if (value == kSnapClear) {
+            *cleared = true;
+            return 0;
+        }
+        set |= value;
+        if (comma == std::wstring::npos) break;
+        position = comma + 1;
+    }
+    return set;
+}
+
+int32_t CmdOsnap() {
+    for (;;) {
+        wchar_t text[kSnapTextLength] = {};
+        if (!GetStringOrEnter(0, GetPrompt(prompt::kOsnapAsk), text, kSnapTextLength)) return 0;
+        bool cleared = false;
+        const int32_t set = ParseSnapNames(text, &cleared);
+        if (set < 0) {
+            PromptLine(GetPrompt(prompt::kOsnapNameTooLong));
+            continue;
+        }
+        if (cleared) {
+            InfoState().runningSnaps = 0;
+            return 1;
+        }
+        if (set == 0) return 0;
+        InfoState().runningSnaps = set;
+        return 1;
+    }
+}
+
+namespace {
+
+int32_t FormatPromptOf(int32_t format) {
+    switch (format) {
+        case 3:
+            return prompt::kInfoFormatCals;
+        case 4:
+            return prompt::kInfoFormatCalsG4;
+        case 5:
+            return prompt::kInfoFormatG3;
+        case 6:
+            return prompt::kInfoFormatCg4;
+        case 7:
+            return prompt::kInfoFormatRlc;
+        case 10:
+            return prompt::kInfoFormatTiff;
+        case 13:
+            return prompt::kInfoFormatG4;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
+int32_t CmdInfo() {
+    ShowTextScreen();
+    reditStatus status;
+    RasterEdit(REDIT_STATUS, &status);
+    acutPrintf(L"\n");
+    PromptLine(GetPrompt(prompt::kInfoHeader));
+    const RastSettings& settings = CurrentSettings();
+    PrintFormatted(L"\n%s: %s \n", GetPrompt(prompt::kInfoUnits),
+                   GetPrompt(settings.units == kUnitsInches ? prompt::kUnitsInches
+                                                            : prompt::kUnitsMillimetres));
+    const int32_t formatPrompt = FormatPromptOf(status.format);
+    if (settings.modified != 0 && formatPrompt >= 0) PromptLine(GetPrompt(formatPrompt));
+    PrintImageInfo();
+    gExtents box;
+    GetDrawingExtents(&box);
+    PrintFormatted(
+        L"%s",
+        FormatPrompt(prompt::kInfoDrawingExtents, box.xmin, box.ymin, box.xmax, box.ymax).c_str());
+    acutPrintf(L"\n------------------------------------------------------");
+    acutPrintf(L"\n\n");
+    acutPrintf(L"\n\n");
+    WaitForEnter(GetPrompt(prompt::kPressEnter));
+    ShowGraphicsScreen();
+    return 1;
+}
+
+int32_t CmdOsr() {
+    PromptLine(GetPrompt(kNotAvailableNotice));
+    return 1;
+}
+
+int32_t CmdScan() {
+    PromptLine(GetPrompt(kNotAvailableNotice));
+    acutPrintf(L"\n");
+    return 1;
+}
+
+int32_t CmdVScan() {
+    return CmdScan();
+}

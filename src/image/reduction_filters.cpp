@@ -1,0 +1,191 @@
+// The filters of the colour reduction; see reduction_filters.h.
+#include "image/reduction_filters.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "platform/cad/editor_progress.h"
+#include "platform/imaging/data_model.h"
+
+namespace {
+
+// The status bar is moved every this many rows.
+constexpr int32_t kProgressEvery = 8;
+constexpr uint32_t kBlack = 0xff000000u;
+constexpr uint32_t kWhite = 0xffffffffu;
+
+uint32_t Get1(const uint8_t* row, int32_t column, const PaletteEntry*) {
+    return (row[column / 8] & (0x80u >> (column % 8))) ? kBlack : kWhite;
+}
+
+void Put1(uint8_t* row, int32_t column, uint32_t value) {
+    const uint8_t mask = static_cast<uint8_t>(0x80u >> (column % 8));
+    if (value) {
+        row[column / 8] |= mask;
+    } else {
+        row[column / 8] &= static_cast<uint8_t>(~mask);
+    }
+}
+
+uint32_t Get8Palette(const uint8_t* row, int32_t column, const PaletteEntry* entries) {
+    return entries ? PaletteColour(entries[row[column]]) : 0;
+}
+
+uint32_t Get8Grey(const uint8_t* row, int32_t column, const PaletteEntry*) {
+    const uint8_t g = row[column];
+    return PaletteColour(PaletteEntry{g, g, g, 0xff});
+}
+
+void Put8(uint8_t* row, int32_t column, uint32_t value) {
+    row[column] = static_cast<uint8_t>(value);
+}
+
+// 32-bit rows: red, green, blue, alpha bytes.
+uint32_t Get32(const uint8_t* row, int32_t column, const PaletteEntry*) {
+    const uint8_t* p = row + 4 * column;
+    return PaletteColour(PaletteEntry{p[2], p[1], p[0], p[3]});
+}
+
+void Put32(uint8_t* row, int32_t column, uint32_t value) {
+    const PaletteEntry entry = EntryOfColour(value);
+    uint8_t* p = row + 4 * column;
+    p[0] = entry.red;
+    p[1] = entry.green;
+    p[2] = entry.blue;
+    p[3] = entry.alpha;
+}
+
+}  // namespace
+
+uint32_t PaletteColour(const PaletteEntry& e) {
+    return static_cast<uint32_t>(e.blue) | (static_cast<uint32_t>(e.green) << 8) |
+           (static_cast<uint32_t>(e.red) << 16) | (static_cast<uint32_t>(e.alpha) << 24);
+}
+
+PaletteEntry EntryOfColour(uint32_t c) {
+    return PaletteEntry{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
+                        static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 24)};
+}
+
+RowPixelAccessor MakeRowPixelAccessor(int32_t bitsPerPixel, bool palette) {
+    RowPixelAccessor accessor;
+    accessor.palette = palette ? 1 : 0;
+    if (bitsPerPixel == 1) {
+        accessor.bitsPerPixel = 1;
+        accessor.getWithPalette = Get1;
+        accessor.put = Put1;
+    } else if (bitsPerPixel == 8) {
+        accessor.bitsPerPixel = 8;
+        accessor.getWithPalette = palette ? Get8Palette : Get8Grey;
+        accessor.put = Put8;
+    } else {
+        accessor.bitsPerPixel = 32;
+        accessor.getWithPalette = Get32;
+        accessor.put = Put32;
+        accessor.current = kBlack;
+        accessor.alternate = kWhite;
+    }
+    return accessor;
+}
+
+void PutPixelCurrent(const RowPixelAccessor& accessor, uint8_t* row, int32_t column) {
+    accessor.put(row, column, accessor.current);
+}
+
+void PutPixelAlternate(const RowPixelAccessor& accessor, uint8_t* row, int32_t column) {
+    accessor.put(row, column, accessor.alternate);
+}
+
+int32_t MapToNearestPaletteColor(uint32_t& colour, const PaletteEntry* entries, int32_t count) {
+    const PaletteEntry pixel = EntryOfColour(colour);
+    int32_t best = 0;
+    int64_t bestDistance = INT64_MAX;
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t dr = int64_t{pixel.red} - entries[i].red;
+        const int64_t dg = int64_t{pixel.green} - entries[i].green;
+        const int64_t db = int64_t{pixel.blue} - entries[i].blue;
+        const int64_t distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+            if (distance == 0) break;
+        }
+    }
+    if (count > 0) colour = PaletteColour(entries[best]);
+    return best;
+}
+
+CGABitonalFilter::CGABitonalFilter(Atil::RowProviderInterface* input, ReductionContext* context)
+    : context_(context) {
+    connectInput(input);
+    const Atil::Size size = input->size();
+    width_ = size.width;
+    total_ = remaining_ = size.height;
+    init(size);
+}
+
+void CGABitonalFilter::getNextRow(Atil::DataBuffer& buffer) {
+    input(0)->getNextRow(buffer);
+    if (remaining_ <= 0) return;
+    ReductionContext& c = *context_;
+    c.sourceProvider->getNextRow(*c.sourceRow);
+    const uint8_t* source = c.sourceRow->dataPtr();
+    uint8_t* out = buffer.dataPtr();
+    for (int32_t i = 0; i < width_; ++i) {
+        uint32_t colour = c.reader.getWithPalette(source, i, c.sourcePalette);
+        if (MapToNearestPaletteColor(colour, c.reducedPalette, c.paletteSize) == c.setIndex)
+            PutPixelCurrent(c.writer, out, i);
+    }
+    --remaining_;
+}
+
+CGAReductionFilter::CGAReductionFilter(Atil::RowProviderInterface* input, ReductionContext* context)
+    : context_(context) {
+    connectInput(input);
+    const Atil::Size size = input->size();
+    width_ = size.width;
+    total_ = remaining_ = size.height;
+    const Atil::DataModel& model = input->dataModel();
+    if (model.dataModelType() == Atil::DataModel::kRgbPaletteModel) {
+        std::unique_ptr<Atil::DataModel> copy(model.clone());
+        const auto& palette = static_cast<const Atil::RgbPaletteModel&>(*copy);
+        const int32_t count = std::min(palette.numEntries(), kPaletteEntries);
+        Atil::RgbColor colours[kPaletteEntries] = {};
+        palette.getEntries(0, count, colours);
+        for (int32_t i = 0; i < count; ++i) {
+            const Atil::RgbColor c = colours[i];  // red in the lowest byte
+            palette_[i] = PaletteEntry{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                       static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)};
+        }
+        init(size, *copy);
+    } else {
+        init(size);
+    }
+}
+
+void CGAReductionFilter::getNextRow(Atil::DataBuffer& buffer) {
+    input(0)->getNextRow(buffer);
+    if (remaining_ <= 0) return;
+    ReductionContext& c = *context_;
+    const int32_t row = total_ - remaining_;
+    uint8_t* bytes = buffer.dataPtr();
+    for (int32_t i = 0; i < width_; ++i) {
+        uint32_t colour = c.reader.getWithPalette(bytes, i, palette_);
+        const int32_t k = MapToNearestPaletteColor(colour, c.reducedPalette, c.paletteSize);
+        if (c.writer.palette) {
+            c.writer.put(bytes, i, static_cast<uint32_t>(k));
+        } else if (c.twoColour) {
+            if (k == c.setIndex) {
+                PutPixelCurrent(c.writer, bytes, i);
+            } else {
+                PutPixelAlternate(c.writer, bytes, i);
+            }
+        } else {
+            c.writer.put(bytes, i, colour);
+        }
+    }
+    if (row % kProgressEvery == 0)
+        acedSetStatusBarProgressMeterPos(static_cast<int>(c.progressStep * row));
+    --remaining_;
+}

@@ -1,0 +1,80 @@
+// The two image filters of the colour reduction. `CGABitonalFilter` turns the rows of a colour
+// image into the rows of a new bitonal image: a pixel whose nearest reduced colour is the set
+// entry becomes ink. `CGAReductionFilter` maps every pixel of a colour image to the nearest colour
+// of a reduced palette, reporting progress on the status bar every eighth row.
+//
+// Colours here are 32-bit values of palette entries, bytes in blue, green, red, alpha order (blue
+// in the lowest byte). The pixel accessors read and write rows of 1, 8 or 32 bits a pixel: a
+// 1-bit row has the leftmost pixel in the top bit of its first byte (1 is ink, read as black),
+// an 8-bit row holds palette indices (or grey levels without a palette), a 32-bit row red,
+// green, blue and alpha bytes as the imaging library keeps them.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/imaging/row_provider.h"
+
+struct PaletteEntry {
+    uint8_t blue = 0, green = 0, red = 0, alpha = 0;
+};
+
+uint32_t PaletteColour(const PaletteEntry& entry);
+PaletteEntry EntryOfColour(uint32_t colour);
+
+// Get and put over a row buffer, chosen by bits per pixel.
+struct RowPixelAccessor {
+    int32_t bitsPerPixel = 1;
+    uint8_t palette = 0;  // 8-bit rows hold palette indices
+    // The colour of a pixel; palette rows look their index up in `entries`.
+    uint32_t (*getWithPalette)(const uint8_t* row, int32_t column,
+                               const PaletteEntry* entries) = nullptr;
+    void (*put)(uint8_t* row, int32_t column, uint32_t value) = nullptr;
+    uint32_t current = 1;    // the value PutPixelCurrent writes (foreground)
+    uint32_t alternate = 0;  // the value PutPixelAlternate writes (background)
+};
+
+RowPixelAccessor MakeRowPixelAccessor(int32_t bitsPerPixel, bool palette);
+void PutPixelCurrent(const RowPixelAccessor& accessor, uint8_t* row, int32_t column);
+void PutPixelAlternate(const RowPixelAccessor& accessor, uint8_t* row, int32_t column);
+
+// The index of the entry nearest the colour by squared RGB distance (the first wins ties, an
+// exact match ends the search); the colour becomes that entry's.
+int32_t MapToNearestPaletteColor(uint32_t& colour, const PaletteEntry* entries, int32_t count);
+
+// What the colour reduction hands the filters.
+struct ReductionContext {
+    RowPixelAccessor reader;
+    RowPixelAccessor writer;
+    double progressStep = 0;  // status-bar units per row
+    const PaletteEntry* reducedPalette = nullptr;
+    int32_t setIndex = 0;   // the entry that becomes ink of a two-colour result
+    uint8_t twoColour = 0;  // the reduction keeps two colours or fewer
+    int32_t paletteSize = 0;
+    Atil::DataBuffer* sourceRow = nullptr;
+    Atil::RowProviderInterface* sourceProvider = nullptr;
+    const PaletteEntry* sourcePalette = nullptr;
+};
+
+class CGABitonalFilter : public Atil::ImageFilter {
+public:
+    CGABitonalFilter(Atil::RowProviderInterface* input, ReductionContext* context);
+    void getNextRow(Atil::DataBuffer& buffer) override;
+    std::int32_t rowsRemaining() override { return remaining_; }
+
+private:
+    int32_t width_ = 0, total_ = 0, remaining_ = 0;
+    ReductionContext* context_;
+};
+
+class CGAReductionFilter : public Atil::ImageFilter {
+public:
+    static constexpr int32_t kPaletteEntries = 256;
+    CGAReductionFilter(Atil::RowProviderInterface* input, ReductionContext* context);
+    void getNextRow(Atil::DataBuffer& buffer) override;
+    std::int32_t rowsRemaining() override { return remaining_; }
+
+private:
+    int32_t width_ = 0, total_ = 0, remaining_ = 0;
+    PaletteEntry palette_[kPaletteEntries] = {};
+    ReductionContext* context_;
+};

@@ -1,0 +1,313 @@
+// Deskew by text rows, and the page rotation.
+//
+// The row estimate: objects of the page's dominant character height are chained left to right
+// through the page grid (each next object starts right of the current one within twice its
+// height and overlaps it vertically by a third of its height); a chain of six or more objects of
+// one height band whose first and last centres lie at least half an inch apart gives a slope,
+// which votes with the number of objects lying within the height tolerance of the line. The page
+// is tried in its dominant orientation first (tall level-2 blobs mean vertical text, analysed
+// transposed), then in the other. Three agreeing rows settle the estimate at once; otherwise the
+// line estimate (long straight objects) decides when it finds an angle.
+#include "toolkit/cleantool/deskew.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "toolkit/kestrix/picture/ogmm_pool.h"
+#include "toolkit/kestrix/picture/row_access.h"
+#include "toolkit/kestrix/picture/tool_error.h"
+#include "toolkit/kestrix/rast/rast.h"
+
+namespace zun::cleantool {
+
+using namespace zun::kestrix;
+
+namespace {
+
+constexpr double kVoteWindow = 0.3490658503988659;  // 20 degrees
+constexpr double kRowTolerance = 0.005;
+constexpr int32_t kHistogramBins = 512;
+constexpr int32_t kHistogramSpare = 522;
+constexpr int32_t kMinRowObjects = 6;
+constexpr int32_t kSettledCount = 3;
+constexpr double kNoAngle = 5e-4;
+// Pages of this many whole inches and more are rotated by the tile-based rotation.
+constexpr int32_t kLargePageInches = 14;
+constexpr int32_t kFixedOne = 32768;  // 1.15 fixed point
+
+int32_t DpiOf(const TPicture* page) {
+    return std::max(PictureDpi(page), 1);
+}
+
+void TransposeObjects(ctObject* first, int32_t orientation) {
+    for (ctObject* o = first; o; o = o->next)
+        if (o->transposed != orientation) SwapObjectAxes(o);
+}
+
+// The height band of a row: marks the chain's members of the band and fits them.
+struct BandCount {
+    int32_t total = 0, inBand = 0;
+    ctObject* first = nullptr;
+    ctObject* last = nullptr;
+};
+
+BandCount MarkBand(ctObject* chain, int32_t lo, int32_t hi) {
+    BandCount b;
+    for (ctObject* o = chain; o; o = o->next) {
+        if (o->height <= o->width / 2) continue;
+        o->cls = 0;
+        ++b.total;
+        if (o->height < lo || o->height > hi) continue;
+        o->cls = 1;
+        ++b.inBand;
+        if (!b.first) b.first = o;
+        b.last = o;
+    }
+    return b;
+}
+
+void FitRow(const BandCount& b, int32_t dpi, int32_t tol, int32_t transposed) {
+    const int32_t cxF = (b.first->xmin + b.first->xmax) / 2, cyF = (b.first->ymin + b.first->ymax) / 2;
+    const int32_t cxL = (b.last->xmin + b.last->xmax) / 2, cyL = (b.last->ymin + b.last->ymax) / 2;
+    const int32_t dx = cxL - cxF, dy = cyL - cyF;
+    if (dx < dpi / 2 || dx <= 0) return;
+    const double slope = static_cast<double>(dy) / dx;
+    int32_t count = 0;
+    for (const ctObject* o = b.first; o && o != b.last; o = o->next) {
+        if (o->cls == 0) continue;
+        const int32_t cx = (o->xmin + o->xmax) / 2, cy = (o->ymin + o->ymax) / 2;
+        const int32_t residual = cy - static_cast<int32_t>((cx - cxF) * slope) - cyF;
+        if (std::abs(residual) <= tol) ++count;
+    }
+    if (count >= kMinRowObjects) vote_add(transposed ? -slope : slope, kRowTolerance, count);
+}
+
+void JudgeRow(ctObject* chain, int32_t hMin, int32_t hMax, int32_t tol, int32_t dpi,
+              int32_t transposed) {
+    const int32_t bands[2][2] = {{hMin - tol, hMin + tol}, {hMax - tol, hMax + tol}};
+    for (const auto& band : bands) {
+        const BandCount b = MarkBand(chain, band[0], band[1]);
+        if (b.inBand >= kMinRowObjects) {
+            FitRow(b, dpi, tol, transposed);
+            return;
+        }
+        if (b.total - b.inBand < kMinRowObjects) return;
+    }
+}
+
+// The seed of a cell: an object of seed height with the smallest xmin.
+ctObject* TakeSeed(ctCell& cell, int32_t lo, int32_t hi) {
+    ctObject* best = nullptr;
+    for (ctObject* o = cell.head; o; o = o->next)
+        if (o->height >= lo && o->height <= hi && (!best || o->xmin < best->xmin)) best = o;
+    if (best) ObjectUnlink(best);
+    return best;
+}
+
+}  // namespace
+
+int32_t row_chain(ctObject* seed, ctGrid* grid, int32_t hMin) {
+    seed->next = nullptr;
+    seed->prev = nullptr;
+    ctObject* current = seed;
+    int32_t count = 1;
+    const int32_t reach = 4 * hMin;
+    for (;;) {
+        const ctObject& c = *current;
+        const int32_t limit = c.xmax + 2 * c.height;
+        const int32_t c0 = std::max((c.xmin + 1) / grid->cellWidth, 0);
+        const int32_t c1 = std::min(limit / grid->cellWidth, grid->cols - 1);
+        const int32_t r0 = std::max((c.ymin - reach) / grid->cellHeight, 0);
+        const int32_t r1 = std::min(c.ymax / grid->cellHeight, grid->rows - 1);
+        ctObject* winner = nullptr;
+        for (int32_t r = r0; r <= r1; ++r)
+            for (int32_t col = c0; col <= c1; ++col)
+                for (ctObject* o = grid_cell(grid, col, r).head; o; o = o->next) {
+                    if (o->xmin <= c.xmin || o->xmin >= limit) continue;
+                    if (o->ymin > c.ymax || o->ymax < c.ymin) continue;
+                    if (std::min(o->ymax, c.ymax) - std::max(o->ymin, c.ymin) < c.height / 3)
+                        continue;
+                    if (!winner || o->xmin < winner->xmin) winner = o;
+                }
+        if (!winner) return count;
+        ObjectUnlink(winner);
+        current->next = winner;
+        winner->prev = current;
+        winner->next = nullptr;
+        current = winner;
+        ++count;
+    }
+}
+
+int32_t DeskewByRows(ctLevel* level0, ctGrid* grid, int32_t hMin, int32_t hMax, int32_t,
+                     int32_t transposed) {
+    const int32_t W = static_cast<int32_t>(level0->image->width);
+    const int32_t H = static_cast<int32_t>(level0->image->height);
+    vote_reset(kVoteWindow, 0, W, H);
+    const int32_t dpi = DpiOf(level0->image);
+    const int32_t tol = hMin < 30 ? 2 : hMin / 10;
+    for (int32_t col = 0; col < grid->cols; ++col)
+        for (int32_t r = 0; r < grid->rows; ++r) {
+            ctCell& cell = grid_cell(grid, col, r);
+            while (ctObject* seed = TakeSeed(cell, hMin - tol, hMax + tol)) {
+                if (row_chain(seed, grid, hMin) > 1) JudgeRow(seed, hMin, hMax, tol, dpi, transposed);
+            }
+        }
+    return 1;
+}
+
+namespace {
+
+struct PassResult {
+    int32_t count = 0;
+    double angle = 0.0;
+};
+
+// One orientation of the row estimate; false when the grid could not be built.
+bool RowPass(ctLevel* level0, int32_t orientation, int32_t kind, int32_t halfWidth,
+             std::vector<int32_t>& bins, std::vector<int32_t>& scratch, PassResult* result) {
+    const int32_t dpi = DpiOf(level0->image);
+    const int32_t minSize = dpi < 180 ? 5 : dpi / 30;
+    std::fill(bins.begin(), bins.end(), 0);
+    std::fill(scratch.begin(), scratch.end(), 0);
+    for (int32_t i = 0; i < level0->count; ++i) {
+        ctObject* o = level0->array[i];
+        if (o->transposed != orientation) SwapObjectAxes(o);
+    }
+    ctGrid grid{};
+    if (!grid_build(level0, orientation, minSize, dpi, &grid)) return false;
+    for (int32_t k = 0; k < grid.cellCount; ++k)
+        for (const ctObject* o = grid.cells[k].head; o; o = o->next)
+            if (o->height < kHistogramBins && o->height < 8 * o->width && o->width < 8 * o->height)
+                bins[static_cast<size_t>(o->height)] += 1;
+    hist_smooth(bins.data(), scratch.data(), kHistogramBins, halfWidth);
+    int32_t value = 0;
+    const int32_t p0 = hist_take_peak(bins.data(), kHistogramBins, 0, &value);
+    const int32_t p1 = hist_take_peak(bins.data(), kHistogramBins, 0, &value);
+    const int32_t hMax = std::max(p0, p1);
+    const int32_t hMin = kind == 2 ? hMax : std::min(p0, p1);
+    DeskewByRows(level0, &grid, hMin, hMax, level0->lineMass, orientation);
+    result->count = vote_best(1, &result->angle);
+    grid_free(&grid);
+    return true;
+}
+
+}  // namespace
+
+double EstimateSkew(TPicture* page) {
+    if (page == nullptr || page->width == 0 || page->height == 0) return 0.0;
+    const float dpi = static_cast<float>(rastGetImageColumnDPI(page));
+    const int32_t halfWidth = static_cast<int32_t>(std::max(dpi / 101.0f, 2.0f));
+    std::vector<int32_t> bins(static_cast<size_t>(2 * halfWidth + kHistogramSpare));
+    std::vector<int32_t> scratch(bins.size());
+    ctLevel* level0 = levels_create(page, 2, 0);
+    if (level0 == nullptr) return 0.0;
+    level_classify(level0, 2);
+    const int32_t kind = level0->kind;
+    int32_t orientation = level0->vertical;
+    PassResult passes[2];
+    double angle = 0.0;
+    bool settled = false;
+    for (int32_t pass = 0; pass < 2 && !settled; ++pass) {
+        if (!RowPass(level0, orientation, kind, halfWidth, bins, scratch, &passes[pass])) {
+            angle = passes[0].count >= 1 ? passes[0].angle : 0.0;
+            settled = true;
+            break;
+        }
+        if (passes[pass].count >= kSettledCount) {
+            angle = passes[pass].angle;
+            settled = true;
+        }
+        orientation ^= 1;
+    }
+    if (!settled) {
+        TransposeObjects(level0->big, 0);
+        double lines = 0.0;
+        if (SkewFromLines(level0, &lines)) {
+            angle = lines;
+        } else {
+            const PassResult& best = passes[1].count > passes[0].count ? passes[1] : passes[0];
+            angle = best.count >= 1 ? best.angle : 0.0;
+        }
+    }
+    OGMMFreeKey(0);
+    levels_free(level0);
+    pick_release();
+    return std::fabs(angle) < kNoAngle ? 0.0 : angle;
+}
+
+TPicture* RotateImage(TPicture* page, double angle) {
+    const int32_t W = static_cast<int32_t>(page->width), H = static_cast<int32_t>(page->height);
+    const int32_t words = (W + 31) / 32;
+    TPicture* out = AllocTPictureLike(page);
+    if (out == nullptr) return nullptr;
+    std::vector<TileWord> source(static_cast<size_t>(words) * H, 0);
+    std::vector<TileWord> row(static_cast<size_t>(words), 0);
+    for (int32_t y = 0; y < H && W > 0; ++y)
+        GetRowWordsTPicture(page, y, 0, W - 1, nullptr, &source[static_cast<size_t>(y) * words]);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(source.data());
+    const int64_t C = static_cast<int64_t>(std::cos(angle) * kFixedOne + 0.5);
+    const int64_t S = static_cast<int64_t>(std::sin(angle) * kFixedOne + 0.5);
+    const int64_t cx = W / 2, cy = H / 2;
+    const size_t rowBytes = static_cast<size_t>(words) * 4;
+    for (int32_t j = 0; j < H; ++j) {
+        std::fill(row.begin(), row.end(), 0);
+        auto* out8 = reinterpret_cast<uint8_t*>(row.data());
+        int64_t u = cx * kFixedOne - cx * C - (j - cy) * S;
+        int64_t v = cy * kFixedOne + (j - cy) * C - cx * S;
+        for (int32_t x = 0; x < W; ++x, u += C, v += S) {
+            if (u < 0 || v < 0) continue;
+            const int64_t sx = u >> 15, sy = v >> 15;
+            if (sx >= W || sy >= H) continue;
+            if (bytes[static_cast<size_t>(sy) * rowBytes + static_cast<size_t>(sx >> 3)] &
+                (0x80 >> (sx & 7)))
+                out8[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        }
+        if (!PutRowWordsTPicture(out, j, 0, row.data(), words)) {
+            FreeTPicture(out);
+            return nullptr;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The page rotated into a new picture, or null with the page untouched.
+TPicture* RotatedPage(TPicture* page, double angle) {
+    const int32_t inches = static_cast<int32_t>(std::max(page->width, page->height)) / DpiOf(page);
+    if (inches >= kLargePageInches) {
+        const gPoint centre{static_cast<double>(page->width / 2),
+                            static_cast<double>(page->height / 2)};
+        return rastRotateImageData(page, &centre, -angle, 1);
+    }
+    return RotateImage(page, angle);
+}
+
+}  // namespace
+
+TPicture* DeskewKeep(TPicture* page, double* angle) {
+    if (angle) *angle = 0.0;
+    if (page == nullptr) return nullptr;
+    const double a = EstimateSkew(page);
+    if (a == 0.0) return page;
+    TPicture* rotated = RotatedPage(page, a);
+    if (rotated == nullptr) {
+        FailTool(tool_error::kFailed, "Deskew");
+        return nullptr;
+    }
+    rastUndoAbandonImage(rotated);
+    rastPackWhiteImage(rotated);
+    rastPackBlackImage(rotated);
+    if (angle) *angle = a;
+    return rotated;
+}
+
+TPicture* Deskew(TPicture* page, double* angle) {
+    TPicture* result = DeskewKeep(page, angle);
+    if (result != nullptr && result != page) rastFreeImage(page);
+    return result;
+}
+
+}  // namespace zun::cleantool

@@ -1,0 +1,327 @@
+// The page's connected objects: the one-pass grabber and the object flood fill.
+//
+// The grabber reads each row of the window once as black runs and keeps the runs of the row above
+// with the object each belongs to. A run of this row joins every object whose run above it touches
+// (8-connectivity: runs [u, m) above and [g, h) here touch when u <= h and g <= m, ends exclusive);
+// when it touches two objects they become one (a union-find over the objects made so far). The
+// perimeter counts, between each pair of consecutive rows, the columns covered by the object in
+// one row but not in the other, plus 2 per run; the window's last row adds no bottom edge.
+#include "toolkit/cleantool/page_objects.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "toolkit/cr2vlib/vr_raster.h"
+#include "toolkit/kestrix/picture/booleans.h"
+#include "toolkit/kestrix/picture/row_access.h"
+#include "toolkit/kestrix/picture/sline.h"
+#include "toolkit/kestrix/rast/rast.h"
+
+namespace zun::cleantool {
+
+using namespace zun::kestrix;
+
+namespace {
+
+// Runs shorter than this count as thin.
+constexpr int32_t kThinRun = 3;
+constexpr int32_t kMaxRatio = 32767;
+
+// An object while the grabber still builds it.
+struct Growing {
+    int32_t parent;
+    int32_t xmin, ymin, xmax, ymax;
+    int64_t mass, perimeter;
+    int32_t strokes, runs, thin;
+    int32_t seedX;
+};
+
+// A run of the row above or of this row, with its object and how many rows its chain has lasted.
+struct Active {
+    int32_t start, end;
+    int32_t object;
+    int32_t chain;
+    bool continued;
+};
+
+int32_t Find(std::vector<Growing>& g, int32_t i) {
+    while (g[i].parent != i) {
+        g[i].parent = g[g[i].parent].parent;
+        i = g[i].parent;
+    }
+    return i;
+}
+
+// Merges object b into object a (both roots); a keeps the seed of the one that starts higher.
+void Merge(std::vector<Growing>& g, int32_t a, int32_t b) {
+    if (a == b) return;
+    Growing& A = g[a];
+    Growing& B = g[b];
+    if (B.ymin < A.ymin) A.seedX = B.seedX;
+    A.xmin = std::min(A.xmin, B.xmin);
+    A.ymin = std::min(A.ymin, B.ymin);
+    A.xmax = std::max(A.xmax, B.xmax);
+    A.ymax = std::max(A.ymax, B.ymax);
+    A.mass += B.mass;
+    A.perimeter += B.perimeter;
+    A.strokes += B.strokes;
+    A.runs += B.runs;
+    A.thin += B.thin;
+    B.parent = a;
+}
+
+void AddRun(Growing& o, int32_t g, int32_t h, int32_t row) {
+    o.xmin = std::min(o.xmin, g);
+    o.xmax = std::max(o.xmax, h - 1);
+    o.ymax = std::max(o.ymax, row);
+    o.mass += h - g;
+    o.perimeter += 2;
+    o.runs += 1;
+    if (h - g < kThinRun) o.thin += 1;
+}
+
+// One row: links its runs to the runs above, then counts the row pair's horizontal edges.
+void GrabRow(std::vector<Growing>& objects, std::vector<Active>& above, std::vector<Active>& here,
+             const int32_t* runs, int32_t row) {
+    here.clear();
+    size_t first = 0;
+    for (const int32_t* r = runs; r[0] != kSlineEnd; r += 2) {
+        const int32_t g = r[0], h = r[1];
+        while (first < above.size() && above[first].end < g) ++first;
+        int32_t object = -1;
+        int32_t chain = 1;
+        for (size_t k = first; k < above.size() && above[k].start <= h; ++k) {
+            Active& a = above[k];
+            const int32_t root = Find(objects, a.object);
+            if (object < 0) {
+                object = root;
+                if (!a.continued) {
+                    a.continued = true;
+                    chain = a.chain + 1;
+                }
+            } else {
+                Merge(objects, object, root);
+            }
+        }
+        if (object < 0) {
+            object = static_cast<int32_t>(objects.size());
+            objects.push_back(Growing{object, g, row, h - 1, row, 0, 0, 0, 0, 0, g});
+        }
+        AddRun(objects[object], g, h, row);
+        here.push_back(Active{g, h, object, chain, false});
+    }
+    // Chains of the row above that no run continued end here.
+    for (const Active& a : above)
+        if (!a.continued && a.chain >= 2) objects[Find(objects, a.object)].strokes += 1;
+    // Edges: every column covered in one row only. Overlaps always join the same object.
+    for (const Active& a : above) objects[Find(objects, a.object)].perimeter += a.end - a.start;
+    for (const Active& a : here) objects[Find(objects, a.object)].perimeter += a.end - a.start;
+    size_t i = 0, j = 0;
+    while (i < above.size() && j < here.size()) {
+        const int32_t lo = std::max(above[i].start, here[j].start);
+        const int32_t hi = std::min(above[i].end, here[j].end);
+        if (hi > lo) objects[Find(objects, here[j].object)].perimeter -= 2 * (hi - lo);
+        if (above[i].end < here[j].end)
+            ++i;
+        else
+            ++j;
+    }
+}
+
+int16_t Ratio(int64_t mass, int64_t perimeter) {
+    if (perimeter <= 0) return 0;
+    return static_cast<int16_t>(std::min<int64_t>(mass * 100 / perimeter, kMaxRatio));
+}
+
+}  // namespace
+
+ctObjectList* scObjectGrabber(TPicture* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                              double dpi) {
+    if (image == nullptr) return nullptr;
+    Pool* pool = PoolCreate(sizeof(ctObject), "scObjectGrabber");
+    if (pool == nullptr) return nullptr;
+    auto* list = static_cast<ctObjectList*>(PoolAllocItem(pool));
+    if (list == nullptr) {
+        PoolDelete(pool);
+        return nullptr;
+    }
+    *list = ctObjectList{x0, x1, y0, y1, 0, dpi, nullptr, pool};
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, static_cast<int32_t>(image->width) - 1);
+    y1 = std::min(y1, static_cast<int32_t>(image->height) - 1);
+    if (x1 < x0 || y1 < y0 || image->width == 0) return list;
+    std::vector<int32_t> runs(static_cast<size_t>(x1 - x0 + 1) + kSlineSpare + 2);
+    std::vector<Growing> objects;
+    std::vector<Active> above, here;
+    for (int32_t row = y0; row <= y1; ++row) {
+        GetRowRunsTPicture(image, static_cast<uint32_t>(row), runs.data(),
+                           static_cast<uint32_t>(x0), static_cast<uint32_t>(x1), nullptr);
+        GrabRow(objects, above, here, runs.data(), row);
+        std::swap(above, here);
+    }
+    // The window's last row is never paired with a row below, so it adds no bottom edge.
+    ctObject** tail = &list->first;
+    ctObject* previous = nullptr;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i].parent != static_cast<int32_t>(i)) continue;
+        const Growing& g = objects[i];
+        auto* o = static_cast<ctObject*>(PoolAllocItem(pool));
+        if (o == nullptr) {
+            PoolDelete(pool);
+            return nullptr;
+        }
+        *o = ctObject{};
+        o->prev = previous;
+        o->link = tail;
+        o->xmin = g.xmin;
+        o->ymin = g.ymin;
+        o->xmax = g.xmax;
+        o->ymax = g.ymax;
+        o->width = g.xmax - g.xmin + 1;
+        o->height = g.ymax - g.ymin + 1;
+        o->mass = static_cast<int32_t>(std::min<int64_t>(g.mass, INT32_MAX));
+        o->perimeter = static_cast<int32_t>(std::min<int64_t>(g.perimeter, INT32_MAX));
+        o->mpRatio = Ratio(g.mass, g.perimeter);
+        o->numcols = static_cast<int16_t>(std::clamp(g.strokes, 1, 32767));
+        o->pctShort = static_cast<int16_t>(g.runs ? int64_t{g.thin} * 100 / g.runs : 0);
+        o->seedX = g.seedX;
+        *tail = o;
+        tail = &o->next;
+        previous = o;
+        ++list->count;
+    }
+    return list;
+}
+
+ctObjectList* grab_objects(TPicture* image) {
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    if (!rastGetImageBounds(image, &xmin, &ymin, &xmax, &ymax)) return nullptr;
+    return scObjectGrabber(image, static_cast<int32_t>(xmin), static_cast<int32_t>(ymin),
+                           static_cast<int32_t>(xmax), static_cast<int32_t>(ymax),
+                           rastGetImageColumnDPI(image));
+}
+
+void free_object_list(ctObjectList* list) {
+    if (list != nullptr) PoolDelete(list->pool);
+}
+
+void ObjectPush(ctObject** head, ctObject* o) {
+    o->next = *head;
+    if (o->next) o->next->link = &o->next;
+    o->link = head;
+    *head = o;
+}
+
+void ObjectUnlink(ctObject* o) {
+    if (o->link) {
+        *o->link = o->next;
+        if (o->next) o->next->link = o->link;
+    }
+    o->next = nullptr;
+    o->link = nullptr;
+}
+
+void SwapObjectAxes(ctObject* o) {
+    std::swap(o->xmin, o->ymin);
+    std::swap(o->xmax, o->ymax);
+    std::swap(o->width, o->height);
+    o->transposed ^= 1;
+}
+
+// ---- The object flood fill ----
+//
+// A span item (row, [lo, hi)) asks for the runs of that row that touch the span diagonally or
+// directly: runs [a, b) with a <= hi and b >= lo. Each run found is moved at once, so it is never
+// found twice, and its rows above and below are asked in turn; the fill therefore takes the whole
+// 8-connected component inside the box, around any number of corners.
+
+namespace {
+
+struct SpanItem {
+    int32_t row, lo, hi;
+};
+
+// The fill's scratch row, kept between calls until pick_release.
+struct PickState {
+    std::vector<int32_t> runs;
+};
+
+PickState& Pick() {
+    static PickState state;
+    return state;
+}
+
+bool MoveRun(TPicture* source, TPicture* target, cr2vlib::VrRaster* raster, int32_t rowOffset,
+             int32_t row, int32_t a, int32_t b) {
+    const auto r = static_cast<uint32_t>(row);
+    if (target && !PutRowSpanTPicture(target, r, a, b - 1, kBlack)) return false;
+    if (raster && !cr2vlib::vrRasterSetSpan(raster, static_cast<uint16_t>(a),
+                                             static_cast<uint16_t>(row - rowOffset),
+                                             static_cast<uint16_t>(b - a)))
+        return false;
+    return PutRowSpanTPicture(source, r, a, b - 1, kWhite) != 0;
+}
+
+bool FillFrom(TPicture* source, TPicture* target, const int32_t box[4], cr2vlib::VrRaster* raster,
+              int32_t rowOffset, int32_t x, int32_t y) {
+    std::vector<int32_t>& runs = Pick().runs;
+    std::vector<SpanItem> stack{{y, x, x}};
+    // The seed itself must be black: its own run is the first one taken.
+    bool seeded = false;
+    while (!stack.empty()) {
+        const SpanItem item = stack.back();
+        stack.pop_back();
+        if (item.row < box[1] || item.row > box[3]) continue;
+        GetRowRunsTPicture(source, static_cast<uint32_t>(item.row), runs.data(),
+                           static_cast<uint32_t>(box[0]), static_cast<uint32_t>(box[2]), nullptr);
+        for (const int32_t* r = runs.data(); r[0] != kSlineEnd; r += 2) {
+            const int32_t a = r[0], b = r[1];
+            if (!seeded ? (a > x || b <= x) : (a > item.hi || b < item.lo)) continue;
+            if (!MoveRun(source, target, raster, rowOffset, item.row, a, b)) return false;
+            stack.push_back({item.row - 1, a, b});
+            stack.push_back({item.row + 1, a, b});
+        }
+        seeded = true;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t PickAndMoveObject(TPicture* source, TPicture* target, const int32_t box[4], int32_t,
+                          const ctSeedList* seeds, cr2vlib::VrRaster* raster, int32_t rowOffset,
+                          int32_t copyBack) {
+    if (source == nullptr || seeds == nullptr) return 0;
+    int32_t b[4] = {std::max(box[0], 0), std::max(box[1], 0),
+                    std::min(box[2], static_cast<int32_t>(source->width) - 1),
+                    std::min(box[3], static_cast<int32_t>(source->height) - 1)};
+    bool ok = true;
+    if (b[0] <= b[2] && b[1] <= b[3]) {
+        Pick().runs.resize(static_cast<size_t>(source->width) + kSlineSpare + 3);
+        for (int32_t i = 0; ok && i < seeds->count; ++i) {
+            const ctSeedPoint p = seeds->points[i];
+            if (p.x < b[0] || p.x > b[2] || p.y < b[1] || p.y > b[3]) continue;
+            ok = FillFrom(source, target, b, raster, rowOffset, p.x, p.y);
+        }
+    }
+    if (copyBack == 1 && raster != nullptr)
+        cr2vlib::vrRasterToTPicture(source, raster, static_cast<uint32_t>(rowOffset));
+    if (!ok && target != nullptr) TPictureOrTPicture(source, target, kEmptySource);
+    return ok ? 1 : 0;
+}
+
+int32_t PickObjectsInBox(TPicture* target, TPicture* source, const ctObject* o) {
+    ctObject box = *o;
+    if (box.transposed) SwapObjectAxes(&box);
+    const int32_t b[4] = {box.xmin, box.ymin, box.xmax, box.ymax};
+    const ctSeedPoint seed{box.seedX, box.ymin};
+    const ctSeedList seeds{{b[0], b[1], b[2], b[3]}, 1, &seed};
+    return PickAndMoveObject(source, target, b, 1, &seeds, nullptr, 0, 0);
+}
+
+void pick_release() {
+    std::vector<int32_t>().swap(Pick().runs);
+}
+
+}  // namespace zun::cleantool

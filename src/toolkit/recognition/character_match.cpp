@@ -1,0 +1,324 @@
+// Recognising one character: normalising it into a glyph and matching it by normalised
+// correlation against every trained glyph, plus the questions to the user and training.
+//
+// The score of two glyphs is 255 S / sqrt(A B), S the mean product of meeting cells and A, B the
+// mean squares of each: 255 for identical glyphs, lower the more they differ. A stored glyph with
+// orientation 0 meets the unknown through each search orientation's map; one trained at another
+// orientation meets it cell for cell under that orientation only. A quick score over 25 cells
+// decides whether the full 400-cell score is worth computing.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "toolkit/kestrix/picture/tool_error.h"
+#include "toolkit/recognition/characters.h"
+
+namespace zun::recognition {
+namespace {
+
+constexpr int32_t kNormalSpan = 15;
+constexpr int32_t kGridCentre = 10;
+constexpr int32_t kNoScore = -32000;
+constexpr int32_t kMaxScore = 255;
+constexpr int32_t kQuickStep = 4;
+constexpr int32_t kQuickCells = 25;
+constexpr int32_t kFullCircle = 360;
+
+int32_t ClampScore(double score) {
+    return std::min(static_cast<int32_t>(std::trunc(score)), kMaxScore);
+}
+
+// The unknown's cell that meets stored cell (i, j): through the map, or directly.
+struct Meeting {
+    const icrOrientMap* map;
+    bool valid(int32_t i, int32_t j) const { return !map || map->cells[i][j][0] >= 0; }
+    uint8_t unknown(const icrGlyph& u, int32_t i, int32_t j) const {
+        if (!map) return u.cells[i][j];
+        return u.cells[map->cells[i][j][0]][map->cells[i][j][1]];
+    }
+};
+
+int32_t QuickScore(const icrGlyph& u, const icrGlyph& r, const Meeting& m) {
+    int64_t s = 0, a = 0, b = 0;
+    for (int32_t i = 0; i < kGridSize - 3; i += kQuickStep)
+        for (int32_t j = 0; j < kGridSize - 3; j += kQuickStep) {
+            if (!m.valid(i, j)) continue;
+            const uint8_t uv = m.unknown(u, i, j);
+            const uint8_t rv = r.cells[i][j];
+            s += Product(uv, rv);
+            a += Product(uv, uv);
+            b += Product(rv, rv);
+        }
+    s /= kQuickCells;
+    a /= kQuickCells;
+    b /= kQuickCells;
+    if (a <= 0 || b <= 0) return 0;
+    return ClampScore(double(s) * 255 / std::sqrt(double(a) * double(b)));
+}
+
+int32_t FullScore(const icrGlyph& u, const icrGlyph& r, const Meeting& m) {
+    int64_t s = 0;
+    for (int32_t i = 0; i < kGridSize; ++i)
+        for (int32_t j = 0; j < kGridSize; ++j)
+            if (m.valid(i, j)) s += Product(m.unknown(u, i, j), r.cells[i][j]);
+    s /= kCellCount;
+    if (u.sumsqrs <= 0 || r.sumsqrs <= 0) return 0;
+    return ClampScore(double(s) * 255 / std::sqrt(double(u.sumsqrs) * double(r.sumsqrs)));
+}
+
+std::array<int32_t, kLabelLength> LabelOf(const char* text) {
+    std::array<int32_t, kLabelLength> label{};
+    for (int32_t i = 0; i < kLabelLength && text[i]; ++i) label[i] = static_cast<uint8_t>(text[i]);
+    return label;
+}
+
+void LabelText(const std::array<int32_t, kLabelLength>& label, char* out) {
+    for (int32_t i = 0; i < kLabelLength; ++i) out[i] = static_cast<char>(label[i] & 0xff);
+    out[kLabelLength] = '\0';
+}
+
+bool LabelInList(const char* label, char* const* list, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (!list[i] || !list[i][0]) return false;
+        if (std::strncmp(label, list[i], kLabelLength) == 0) return true;
+    }
+    return false;
+}
+
+int32_t HeightFor(int32_t orientation, const CharExtent& e, int32_t size) {
+    int32_t h = size;
+    if (orientation == 0 || orientation == 180) h = e.ymax - e.ymin;
+    if (orientation == 90 || orientation == 270) h = e.xmax - e.xmin;
+    return std::max(h, 1);
+}
+
+// Asks about one character; false when the user cancelled.
+bool AskCharacter(const charNode& node, const CharExtent& e, const ConvertRequest& request,
+                  const icrGlyph& glyph, charResult& result, bool* train) {
+    SetVerifyDisplay(node.points, glyph.gsize, e.xmin + (e.xmax - e.xmin) / 2,
+                     e.ymin + (e.ymax - e.ymin) / 2);
+    char label[kLabelLength + 1];
+    LabelText(result.label, label);
+    double size = result.height;
+    double orientation = result.orientation;
+    int32_t trainFlag = 0;
+    const int32_t mode = AnyClassifierTraining() ? kVerifyMayTrain : kVerifyReview;
+    const int32_t answer =
+        request.verify(mode, label, kLabelLength, &size, &orientation, result.confidence,
+                       ShowVerifyRegion, EmitOutlineRuns, &trainFlag);
+    ClearVerifyDisplay();
+    if (answer == 0) return false;
+    label[kLabelLength] = '\0';
+    if (answer < 0) {
+        label[0] = '\0';
+        size = 0;
+    }
+    result.label = LabelOf(label);
+    const int32_t newOrientation = static_cast<int32_t>(std::trunc(orientation));
+    if (newOrientation == result.orientation) {
+        if (size != result.height) result.size = result.height = static_cast<int32_t>(size);
+    } else {
+        result.orientation = newOrientation;
+        if (size != result.height)
+            result.size = result.height = static_cast<int32_t>(size);
+        else
+            result.height = HeightFor(newOrientation, e, result.size);
+        result.height = std::max(result.height, 1);
+    }
+    *train = trainFlag == 1;
+    return true;
+}
+
+}  // namespace
+
+CharExtent CharacterExtent(const charNode& node) {
+    CharExtent e;
+    for (const PixelPoint& p : node.points) {
+        if (p.x < e.xmin) e.xmin = static_cast<int32_t>(p.x);
+        if (p.x > e.xmax) e.xmax = static_cast<int32_t>(p.x);
+        if (p.y < e.ymin) e.ymin = static_cast<int32_t>(p.y);
+        if (p.y > e.ymax) e.ymax = static_cast<int32_t>(p.y);
+    }
+    return e;
+}
+
+int32_t NormalizeCharacter(const charNode& node, const char* label, int32_t orient, int32_t size,
+                           int32_t radius, int32_t minSize, int32_t maxSize, icrGlyph* glyph) {
+    const CharExtent e = CharacterExtent(node);
+    const int32_t cx = e.xmin + (e.xmax - e.xmin) / 2;
+    const int32_t cy = e.ymin + (e.ymax - e.ymin) / 2;
+    int32_t d = std::max(e.xmax - e.xmin, e.ymax - e.ymin);
+    if (d < minSize || d > maxSize) return kOutsideLimits;
+    d = std::max(d, 1);
+    *glyph = icrGlyph{};
+    glyph->gsize = static_cast<int16_t>(std::min<int32_t>(d, INT16_MAX));
+    SetGlyphLabel(*glyph, label);
+    glyph->orient = static_cast<int16_t>(orient);
+    glyph->size = static_cast<int16_t>(size);
+    const int32_t pen = kNormalSpan / d;
+    const int32_t half = pen / 2;
+    for (const PixelPoint& p : node.points) {
+        const int32_t c = static_cast<int32_t>((p.x - cx) * kNormalSpan / d) + kGridCentre;
+        const int32_t r = static_cast<int32_t>((p.y - cy) * kNormalSpan / d) + kGridCentre;
+        for (int32_t k = 0; k <= pen; ++k)
+            for (int32_t l = 0; l <= pen; ++l) {
+                const int32_t a = c + k - half;
+                const int32_t b = r + l - half;
+                if (a >= 0 && b >= 0 && a < kGridSize && b < kGridSize)
+                    glyph->cells[a][b] = kBlackCell;
+            }
+    }
+    ComputeSumSquares(*glyph);
+    SpreadGlyph(*glyph, radius);
+    return kNormalized;
+}
+
+Classification ClassifyCharacter(const icrGlyph& u) {
+    Classification best;
+    best.size = u.gsize;
+    int32_t bestScore = kNoScore;
+    for (auto& file : Classifiers().files)
+        for (auto& stored : file->glyphs) {
+            icrGlyph& r = *stored;
+            for (const icrOrientMap& map : Classifiers().maps) {
+                if (r.orient != 0 && r.orient != map.angle) continue;
+                const Meeting meeting{r.orient != 0 ? nullptr : &map};
+                if (QuickScore(u, r, meeting) <= bestScore) continue;
+                const int32_t score = FullScore(u, r, meeting);
+                if (score <= bestScore) continue;
+                int32_t orientation = map.angle;
+                if (r.orient != map.angle) orientation += r.orient;
+                if (orientation < 0) orientation += kFullCircle;
+                if (orientation > kFullCircle) orientation -= kFullCircle;
+                if (r.gsize <= 0 && r.size <= 0) continue;
+                if (r.gsize <= 0) r.gsize = r.size;
+                if (r.size <= 0) r.size = r.gsize;
+                bestScore = score;
+                best.orientation = orientation;
+                best.size = std::max(u.gsize * r.size / r.gsize, 1);
+                char text[kLabelLength + 1] = {};
+                std::memcpy(text, r.id, kLabelLength);
+                best.label = LabelOf(text);
+            }
+        }
+    best.confidence = bestScore == kNoScore ? 0 : std::max(bestScore * 100 / kMaxScore, 0);
+    return best;
+}
+
+int32_t RecognizeCharacters(const std::vector<charNode>& nodes, const ConvertRequest& request,
+                            std::vector<charResult>* results) {
+    try {
+        results->assign(nodes.size(), charResult{});
+        for (size_t n = 0; n < nodes.size(); ++n) {
+            const charNode& node = nodes[n];
+            charResult& result = (*results)[n];
+            auto glyph = std::make_unique<icrGlyph>();
+            if (NormalizeCharacter(node, "?", 0, 0, kSpreadRadius, request.minCharSize,
+                                   request.maxCharSize, glyph.get()) != kNormalized)
+                continue;
+            const Classification c = ClassifyCharacter(*glyph);
+            result.label = c.label;
+            result.confidence = c.confidence;
+            result.orientation = c.orientation;
+            result.size = c.size;
+            const CharExtent e = CharacterExtent(node);
+            result.height = HeightFor(c.orientation, e, c.size);
+            bool ask = false;
+            if (!request.verify || request.wordFlag) {
+                if (result.label[0] == 0) result.label = LabelOf("?");
+            } else {
+                char label[kLabelLength + 1];
+                LabelText(result.label, label);
+                ask = result.confidence <= request.recognitionThreshold ||
+                      (request.ambiguous &&
+                       LabelInList(label, request.ambiguous, request.numAmbiguous));
+            }
+            bool train = false;
+            if (ask && !AskCharacter(node, e, request, *glyph, result, &train)) return 0;
+            if (train) {
+                char label[kLabelLength + 1];
+                LabelText(result.label, label);
+                AddTrainingGlyph(std::move(glyph), label, result.size, result.orientation);
+            }
+        }
+        return 1;
+    } catch (const std::bad_alloc&) {
+        kestrix::FailTool(kestrix::tool_error::kFailed,
+                          "ERROR: Out of memory in Character Recognition");
+        ClearVerifyDisplay();
+        return 0;
+    }
+}
+
+namespace {
+
+const icrGlyph* gGlyphUnderReview = nullptr;
+
+bool OrientationInList(int16_t orient, const int16_t* list, int32_t count) {
+    return std::find(list, list + count, orient) != list + count;
+}
+
+bool TrainClassifier(icrFile& file, int32_t numOrients, const int16_t* orientations,
+                     int32_t numChars, char* const* chars, CharVerifyFn verify) {
+    if (!verify) return false;
+    for (auto it = file.glyphs.begin(); it != file.glyphs.end();) {
+        icrGlyph& g = **it;
+        char label[kLabelLength + 1] = {};
+        std::memcpy(label, g.id, kLabelLength);
+        if ((numOrients > 0 && orientations &&
+             !OrientationInList(g.orient, orientations, numOrients)) ||
+            (numChars > 0 && chars && chars[0] && !LabelInList(label, chars, numChars))) {
+            ++it;
+            continue;
+        }
+        gGlyphUnderReview = &g;
+        double size = g.size;
+        double orientation = g.orient;
+        int32_t trainFlag = 0;
+        const int32_t answer = verify(kVerifyReview, label, kLabelLength, &size, &orientation, 100,
+                                      NoRegionDisplay, EmitGlyphCells, &trainFlag);
+        gGlyphUnderReview = nullptr;
+        if (answer == 0) return false;
+        if (answer < 0) {
+            it = file.glyphs.erase(it);
+            continue;
+        }
+        label[kLabelLength] = '\0';
+        SetGlyphLabel(g, label);
+        g.size = static_cast<int16_t>(std::trunc(size));
+        g.orient = static_cast<int16_t>(std::trunc(orientation));
+        ++it;
+    }
+    return true;
+}
+
+}  // namespace
+
+void TrainText(int32_t numOrients, const int16_t* orientations, int32_t numChars,
+               char* const* chars, CharVerifyFn verify) {
+    for (auto& file : Classifiers().files)
+        if (file->training && !file->glyphs.empty())
+            TrainClassifier(*file, numOrients, orientations, numChars, chars, verify);
+    gGlyphUnderReview = nullptr;
+}
+
+int32_t EmitGlyphCells(int32_t width, int32_t height, rastRunSinkFn run) {
+    const icrGlyph* g = gGlyphUnderReview;
+    if (!g || !run) return 1;
+    const int32_t c = std::min(static_cast<int32_t>(std::min(width, height) / 20.5), 5);
+    for (int32_t i = 0; i < kGridSize; ++i)
+        for (int32_t j = 0; j < kGridSize; ++j) {
+            if (g->cells[i][j] != kBlackCell) continue;
+            const int32_t x0 = width / 2 + c * (i - kGridCentre);
+            const int32_t y0 = height / 2 + c * (j - kGridCentre);
+            for (int32_t y = y0; y < y0 + c; ++y) run(x0, x0 + c, y);
+        }
+    return 1;
+}
+
+int32_t NoRegionDisplay(int32_t, int32_t, rastRunSinkFn) {
+    return 1;
+}
+
+}  // namespace zun::recognition

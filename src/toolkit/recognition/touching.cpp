@@ -1,0 +1,389 @@
+// Splitting characters that touch, with reference patterns.
+//
+// A character is described column by column: for a number of evenly spaced columns (about 16 per
+// character height, plus 2) the bottom and top edge of its ink relative to the whole height, the
+// share of ink between them, the edges' slopes and how far the column's middle lies from ink. The
+// unknown's column steps are matched by dynamic programming against a chain of reference
+// patterns, each a character's steps, where a reference step may repeat (a wider character) and
+// an unknown step may repeat (a narrower one) at a weighted cost, and entering a new reference
+// costs a penalty. Where one reference of the cheapest chain ends and the next begins the
+// character is cut. Only the cut positions are used, not which references matched.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "toolkit/kestrix/picture/tool_error.h"
+#include "toolkit/recognition/characters.h"
+
+namespace zun::recognition {
+namespace {
+
+constexpr int32_t kImageColumns = 200;
+constexpr int32_t kImageRows = 70;
+constexpr int32_t kMaxSteps = 100;
+constexpr int32_t kStepsPerHeight = 16;
+constexpr int32_t kLabelBytes = 15;
+constexpr int32_t kMaxCutPositions = 97;
+constexpr int32_t kSmallestSplit = 4;
+constexpr double kHuge = 1e20;
+
+struct refImage {
+    std::vector<uint8_t> cells = std::vector<uint8_t>(kImageColumns * kImageRows);  // [col][row]
+    std::string label;
+    int32_t cols = 0;
+    int32_t rows = 0;
+    uint8_t& at(int32_t c, int32_t r) { return cells[c * kImageRows + r]; }
+    uint8_t at(int32_t c, int32_t r) const { return cells[c * kImageRows + r]; }
+    void Clear() { std::fill(cells.begin(), cells.end(), 0); }
+};
+
+struct refStep {
+    double min = 0, max = 0, rho = 0, ls = 0, us = 0, md = 0;
+};
+
+struct refPattern {
+    double stepsize = 0;
+    std::string label;
+    std::vector<refStep> steps;
+};
+
+struct TouchState {
+    std::vector<refPattern> patterns;
+    bool loaded = false;
+    double entryPenalty = 0.4;
+    double stepWeight = 1.4;
+};
+
+TouchState& Touch() {
+    static TouchState state;
+    return state;
+}
+
+double RoundHalfAway(double v) {
+    return std::round(v);
+}
+
+// The slope feature of an edge at step i: 0.5, a quarter up or down for each neighbour that lies
+// lower or higher, 1 or 0 where the edge jumps by more than a quarter of the height.
+double Slope(const std::vector<int32_t>& edge, size_t i, double rows) {
+    double a = 0, b = 0;
+    const size_t n = edge.size();
+    if (i > 0) a = edge[i] > edge[i - 1] ? 0.25 : edge[i] < edge[i - 1] ? -0.25 : 0;
+    if (i + 1 < n) b = edge[i] < edge[i + 1] ? 0.25 : edge[i] > edge[i + 1] ? -0.25 : 0;
+    double s = 0.5 + a + b;
+    if (i > 0 && i + 1 < n) {
+        if (edge[i + 1] - edge[i - 1] > rows / 4)
+            s = 1;
+        else if (edge[i - 1] - edge[i + 1] > rows / 4)
+            s = 0;
+    }
+    return s;
+}
+
+refPattern BuildRefPattern(const refImage& image) {
+    refPattern p;
+    const double C = image.cols, R = std::max(image.rows, 1);
+    const int32_t count =
+        std::min(static_cast<int32_t>(RoundHalfAway(C / R * kStepsPerHeight + 2)), kMaxSteps);
+    p.stepsize = C / count;
+    p.label = image.label;
+    std::vector<int32_t> bottom(count, 0), top(count, 0), ink(count, 0);
+    std::vector<double> md(count, 0.5);
+    int32_t D = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t f = static_cast<int32_t>(RoundHalfAway(i * p.stepsize));
+        if (f < 0 || f >= image.cols) continue;
+        int32_t least = -1, greatest = -1;
+        for (int32_t r = 0; r < image.rows; ++r)
+            if (image.at(f, r)) {
+                if (least < 0) least = r;
+                greatest = r;
+                ++ink[i];
+            }
+        if (ink[i] == 0) continue;
+        bottom[i] = greatest;
+        top[i] = least;
+        D = std::max(D, greatest);
+        const int32_t m = static_cast<int32_t>(RoundHalfAway((greatest + least) / 2.0));
+        int32_t e = INT32_MAX;
+        for (int32_t r = 0; r < image.rows; ++r)
+            if (image.at(f, r)) e = std::min(e, std::abs(r - m));
+        const double s = std::abs(least - greatest);
+        md[i] = s > 0.5 ? 2.0 * e / s : 0.5;
+    }
+    p.steps.resize(count);
+    for (int32_t i = 0; i < count; ++i) {
+        refStep& st = p.steps[i];
+        st.ls = Slope(bottom, i, image.rows);
+        st.us = Slope(top, i, image.rows);
+        st.md = md[i];
+        st.max = 1 - double(top[i]) / (D + 1);
+        st.min = 1 - double(bottom[i] + 1) / (D + 1);
+        if (st.max - st.min < 0.0001 || ink[i] < 0.0001) {
+            st.rho = 0;
+            st.max = 0;
+            st.min = 1;
+            st.md = 0.5;
+        } else {
+            st.rho = ink[i] / ((st.max - st.min) * (D + 1));
+        }
+    }
+    return p;
+}
+
+double StepDistance(const refStep& a, const refStep& b) {
+    const auto sq = [](double v) { return v * v; };
+    return sq(a.min - b.min) + sq(a.max - b.max) + sq(a.rho - b.rho) + sq(a.ls - b.ls) +
+           sq(a.us - b.us) + sq(a.md - b.md);
+}
+
+// The unknown step before the start of the reference that ends best at each unknown step.
+std::vector<int32_t> MatchReferences(const refPattern& u) {
+    const TouchState& t = Touch();
+    const auto& refs = t.patterns;
+    const size_t K = refs.size();
+    const size_t n = u.steps.size();
+    std::vector<int32_t> starts(n, -1);
+    if (K == 0 || n == 0) return starts;
+    std::vector<std::vector<float>> T(K), Tp(K);
+    std::vector<std::vector<int32_t>> S(K), Sp(K);
+    for (size_t k = 0; k < K; ++k) {
+        const size_t m = refs[k].steps.size();
+        T[k].assign(m, 0);
+        S[k].assign(m, -1);
+        float sum = 0;
+        for (size_t s = 0; s < m; ++s) {
+            sum = static_cast<float>(sum + StepDistance(u.steps[0], refs[k].steps[s]));
+            T[k][s] = sum;
+        }
+    }
+    const auto bestEnd = [&](size_t j) {
+        size_t best = 0;
+        for (size_t k = 1; k < K; ++k)
+            if (T[k].back() < T[best].back()) best = k;
+        starts[j] = S[best].back();
+    };
+    bestEnd(0);
+    for (size_t j = 1; j < n; ++j) {
+        Tp = T;
+        Sp = S;
+        double E = 1e20;
+        for (size_t k = 0; k < K; ++k)
+            if (E > Tp[k].back()) E = Tp[k].back() + t.entryPenalty;
+        for (size_t k = 0; k < K; ++k) {
+            const size_t m = refs[k].steps.size();
+            const double d0 = StepDistance(u.steps[j], refs[k].steps[0]);
+            if (Tp[k][0] > E) {
+                T[k][0] = static_cast<float>(d0 + E);
+                S[k][0] = static_cast<int32_t>(j) - 1;
+            } else {
+                T[k][0] = static_cast<float>(d0 + Tp[k][0]);
+            }
+            for (size_t s = 1; s < m; ++s) {
+                const double d = StepDistance(u.steps[j], refs[k].steps[s]);
+                double F = std::min(d + Tp[k][s - 1], kHuge);
+                int32_t start = Sp[k][s - 1];
+                const double repeatReference = std::min(t.stepWeight * d + Tp[k][s], kHuge);
+                if (repeatReference < F) {
+                    F = repeatReference;
+                    start = Sp[k][s];
+                }
+                const double repeatUnknown = std::min(t.stepWeight * d + T[k][s - 1], kHuge);
+                if (repeatUnknown < F) {
+                    F = repeatUnknown;
+                    start = S[k][s - 1];
+                }
+                T[k][s] = static_cast<float>(F);
+                S[k][s] = start;
+            }
+        }
+        bestEnd(j);
+    }
+    return starts;
+}
+
+std::vector<int32_t> TraceReferencePath(const refPattern& u, const std::vector<int32_t>& starts) {
+    std::vector<int32_t> ends;
+    const double z = u.stepsize;
+    for (int32_t v = static_cast<int32_t>(u.steps.size()) - 1; v >= 0; v = starts[v]) {
+        if (static_cast<int32_t>(ends.size()) < kMaxCutPositions)
+            ends.push_back(static_cast<int32_t>(RoundHalfAway(z * v + z / 2)));
+        else
+            break;
+    }
+    ends.push_back(0);
+    std::sort(ends.begin(), ends.end());
+    return ends;
+}
+
+// The cut positions of a character: column offsets from its left edge, 0 first.
+std::vector<int32_t> ClassifyGlyph(const refImage& image) {
+    const refPattern u = BuildRefPattern(image);
+    if (u.steps.empty()) return {};
+    return TraceReferencePath(u, MatchReferences(u));
+}
+
+bool StartsWith(const std::string& line, char c) {
+    return !line.empty() && line[0] == c;
+}
+
+// Reads one pattern into the image; false at the end of the file or a damaged pattern.
+bool ReadReferenceImage(const std::vector<std::string>& lines, size_t& at, refImage& image,
+                        bool* hasInk) {
+    while (at < lines.size() && !StartsWith(lines[at], '-')) ++at;
+    if (at >= lines.size()) return false;
+    ++at;
+    if (at >= lines.size()) return false;
+    const std::string& labelLine = lines[at++];
+    const size_t q = labelLine.find('\'');
+    if (q == std::string::npos) return false;
+    const size_t q2 = labelLine.find('\'', q + 1);
+    image.label = labelLine.substr(q + 1, (q2 == std::string::npos ? labelLine.size() : q2) - q - 1)
+                      .substr(0, kLabelBytes);
+    if (at >= lines.size() || lines[at].find(':') == std::string::npos) return false;
+    ++at;
+    while (at < lines.size() && !StartsWith(lines[at], '|')) ++at;
+    if (at >= lines.size()) return false;
+    image.Clear();
+    int32_t xmin = kImageColumns, ymin = kImageRows, xmax = -1, ymax = -1;
+    std::vector<std::pair<int32_t, int32_t>> ink;
+    for (int32_t j = 0; at < lines.size() && StartsWith(lines[at], '|'); ++at, ++j) {
+        if (j >= kImageRows) continue;
+        const std::string& line = lines[at];
+        for (int32_t i = 0; i < kImageColumns && i < static_cast<int32_t>(line.size()); ++i)
+            if (line[i] == '*') {
+                ink.emplace_back(i, j);
+                xmin = std::min(xmin, i);
+                xmax = std::max(xmax, i);
+                ymin = std::min(ymin, j);
+                ymax = std::max(ymax, j);
+            }
+    }
+    if (at < lines.size()) ++at;  // the line that ends the pattern
+    *hasInk = !ink.empty();
+    if (ink.empty()) return true;
+    for (const auto& [i, j] : ink) image.at(i - xmin, j - ymin) = 1;
+    image.cols = xmax - xmin + 1;
+    image.rows = ymax - ymin + 1;
+    return true;
+}
+
+int32_t LoadReferencePatterns(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return 1;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    if (std::none_of(lines.begin(), lines.end(),
+                     [](const std::string& l) { return StartsWith(l, '-'); }))
+        return 1;
+    TouchState& t = Touch();
+    t.patterns.clear();
+    try {
+        refImage image;
+        size_t at = 0;
+        bool hasInk = false;
+        while (ReadReferenceImage(lines, at, image, &hasInk))
+            if (hasInk) t.patterns.push_back(BuildRefPattern(image));
+    } catch (const std::bad_alloc&) {
+        t.patterns.clear();
+        return 2;
+    }
+    return t.patterns.empty() ? 1 : 0;
+}
+
+int32_t LoadClassifierSettings(const char* name) {
+    if (!name || !*name) return 1;
+    std::FILE* f = std::fopen(name, "r");
+    if (!f) return 1;
+    char line[1024];
+    double values[2];
+    int32_t read = 0;
+    while (read < 2 && std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "%lf", &values[read]) == 1)
+            ++read;
+        else
+            break;
+    std::fclose(f);
+    if (read < 2) return 1;
+    Touch().entryPenalty = values[0];
+    Touch().stepWeight = values[1];
+    return 0;
+}
+
+}  // namespace
+
+bool ReferencePatternsLoaded() {
+    return Touch().loaded;
+}
+
+int32_t InitTouchingCharacters(const char* cfgFileName, const char* refFileName) {
+    TouchState& t = Touch();
+    if (!refFileName || !*refFileName) {
+        t.patterns.clear();
+        t.loaded = false;
+        return 1;
+    }
+    LoadClassifierSettings(cfgFileName);
+    const int32_t r = LoadReferencePatterns(refFileName);
+    if (r == 0) t.loaded = true;
+    if (r != 0 && t.patterns.empty()) t.loaded = false;
+    return r;
+}
+
+bool SplitTouchingCharacters(std::vector<charNode>* nodes, int32_t maxCharSize,
+                             int32_t minCharSize) {
+    try {
+        refImage image;
+        std::vector<charNode> out;
+        out.reserve(nodes->size());
+        for (charNode& node : *nodes) {
+            const CharExtent e = CharacterExtent(node);
+            const int32_t w = e.xmax - e.xmin, h = e.ymax - e.ymin, g = std::max(w, h);
+            if (g < minCharSize || g > maxCharSize || w >= kImageColumns || h >= kImageRows ||
+                g <= kSmallestSplit) {
+                out.push_back(std::move(node));
+                continue;
+            }
+            image.Clear();
+            for (const PixelPoint& p : node.points)
+                image.at(static_cast<int32_t>(p.x) - e.xmin, static_cast<int32_t>(p.y) - e.ymin) =
+                    1;
+            image.cols = w + 1;
+            image.rows = h + 1;
+            const std::vector<int32_t> q = ClassifyGlyph(image);
+            if (q.size() <= 2) {
+                out.push_back(std::move(node));
+                continue;
+            }
+            for (size_t i = 1; i < q.size(); ++i) {
+                const int32_t from = i == 1 ? e.xmin : e.xmin + q[i - 1] + 1;
+                const int32_t to = e.xmin + q[i];
+                charNode piece;
+                for (const PixelPoint& p : node.points) {
+                    const int32_t x = static_cast<int32_t>(p.x);
+                    if (x >= from && x <= to) piece.points.push_back(p);
+                }
+                if (piece.points.empty()) continue;
+                const CharExtent pe = CharacterExtent(piece);
+                piece.centreX = pe.xmin + (pe.xmax - pe.xmin) / 2;
+                piece.centreY = pe.ymin + (pe.ymax - pe.ymin) / 2;
+                out.push_back(std::move(piece));
+            }
+        }
+        *nodes = std::move(out);
+        return true;
+    } catch (const std::bad_alloc&) {
+        kestrix::FailTool(kestrix::tool_error::kFailed, "ERROR: Can't allocate new character node");
+        return false;
+    }
+}
+
+}  // namespace zun::recognition

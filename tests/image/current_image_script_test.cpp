@@ -1,0 +1,245 @@
+// The current image through the real host and module: attaching a scan, making it current,
+// erasing through the drawing bridge, and saving it back to its file, also when saving fails.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/imaging/image.h"
+#include "platform/imaging/image_file.h"
+#include "script_harness.h"
+
+namespace {
+
+using imagetest::MakePage;
+using imagetest::Page;
+using imagetest::ReadTiff;
+using imagetest::WorkFolder;
+using imagetest::WriteTiff;
+
+std::string Bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A page with some structure, so that a shifted or mirrored copy differs.
+Page Pattern(int32_t width, int32_t height) {
+    return MakePage(width, height, 100, [](int32_t x, int32_t y) {
+        return (x * 7 + y * 3) % 11 < 4 || (x > 10 && x < 20);
+    });
+}
+
+std::vector<std::string> AttachAndActivate(const std::string& file) {
+    return {"SETVAR", "FILEDIA", "0", "GATTACH", file, "GACTIVE"};
+}
+
+TEST(CurrentImage, AttachActivateAndSaveKeepEveryPixel) {
+    struct Case {
+        int32_t width;
+        bool minIsBlack;
+    };
+    for (const Case& c : {Case{600, false}, Case{33, false}, Case{600, true}}) {
+        SCOPED_TRACE(c.width);
+        WorkFolder folder("keep");
+        const Page page = Pattern(c.width, 400);
+        WriteTiff(page, folder / "scan.tif", c.minIsBlack);
+        auto script = AttachAndActivate("scan.tif");
+        script.insert(script.end(), {"QSAVE", "plan.dxf"});
+        const auto run = folder.Run(script);
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        // Making an image current marks it modified: the save writes it.
+        EXPECT_NE(run.output.find("Image saved to scan.tif"), std::string::npos) << run.output;
+        const Page saved = ReadTiff(folder / "scan.tif");
+        ASSERT_EQ(saved.width, page.width);
+        ASSERT_EQ(saved.height, page.height);
+        EXPECT_EQ(saved.CountDifferences(page), 0);
+        EXPECT_DOUBLE_EQ(saved.dpi, 100);
+        // At 100 dpi a pixel is 0.01 drawing units: the 600-pixel page is 6 x 4 units.
+        const std::string dxf = Bytes(folder / "plan.dxf");
+        EXPECT_NE(dxf.find("\n 11\n0.01\n"), std::string::npos);
+        EXPECT_NE(dxf.find("\n 22\n0.01\n"), std::string::npos);
+        EXPECT_NE(dxf.find("\n 13\n" + std::to_string(c.width) + ".0\n 23\n400.0\n"),
+                  std::string::npos);
+    }
+}
+
+TEST(CurrentImage, ATypedFileNameKeepsItsCaseAndBlanks) {
+    WorkFolder folder("names");
+    WriteTiff(Pattern(120, 80), folder / "Plan Scan.TIF");
+    WriteTiff(MakePage(120, 80, 100, [](int32_t, int32_t) { return true; }),
+              folder / "plan scan.tif");
+    const std::string other = Bytes(folder / "plan scan.tif");
+    auto script = AttachAndActivate("Plan Scan.TIF");
+    script.insert(script.end(), {"GERASE", "W", "0,0", "2,2", "", "QSAVE", "plan.dxf"});
+    const auto run = folder.Run(script);
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    // The named file was edited; the one whose name differs only in case was not touched.
+    EXPECT_EQ(ReadTiff(folder / "Plan Scan.TIF").CountInk(), 0);
+    EXPECT_EQ(Bytes(folder / "plan scan.tif"), other);
+    EXPECT_NE(run.output.find("Image saved to Plan Scan.TIF"), std::string::npos) << run.output;
+}
+
+TEST(CurrentImage, EraseReachesTheFileThroughTheBridge) {
+    WorkFolder folder("erase");
+    WriteTiff(MakePage(600, 400, 100, [](int32_t, int32_t) { return true; }), folder / "black.tif");
+    auto script = AttachAndActivate("black.tif");
+    script.insert(script.end(),
+                  {"GERASE", "W", "1.005,1.005", "2.005,2.005", "", "QSAVE", "plan.dxf"});
+    const auto run = folder.Run(script);
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page saved = ReadTiff(folder / "black.tif");
+    int64_t white = 0;
+    for (int32_t y = 0; y < saved.height; ++y) {
+        for (int32_t x = 0; x < saved.width; ++x) {
+            const bool inside = x >= 100 && x <= 200 && y >= 199 && y <= 299;
+            EXPECT_EQ(saved.At(x, y), !inside) << x << "," << y;
+            if (!saved.At(x, y)) ++white;
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_EQ(white, 10201);
+}
+
+TEST(CurrentImage, EveryEditBeforeEachSaveReachesTheFile) {
+    WorkFolder folder("twosaves");
+    WriteTiff(MakePage(600, 400, 100, [](int32_t, int32_t) { return true; }), folder / "black.tif");
+    auto script = AttachAndActivate("black.tif");
+    script.insert(script.end(),
+                  {"GERASE", "W", "1.005,1.005", "2.005,2.005", "", "QSAVE", "plan.dxf", "GERASE",
+                   "W", "3.005,1.005", "4.005,2.005", "", "QSAVE"});
+    const auto run = folder.Run(script);
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page saved = ReadTiff(folder / "black.tif");
+    EXPECT_FALSE(saved.At(150, 250));
+    EXPECT_FALSE(saved.At(350, 250));
+    EXPECT_EQ(saved.CountInk(), 600 * 400 - 2 * 10201);
+}
+
+TEST(CurrentImage, ErasingTheCurrentEntityResetsTheEditState) {
+    WorkFolder folder("erasentity");
+    WriteTiff(Pattern(200, 100), folder / "scan.tif");
+    auto script = AttachAndActivate("scan.tif");
+    // The host erases the image entity: the module lets it go; the next raster command asks
+    // for an image again and finds none to edit.
+    script.insert(script.end(), {"ERASE", "L", "", "GINACTIVE", "QSAVE", "plan.dxf"});
+    const auto run = folder.Run(script);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(run.output.find("GcImage_KEY"), std::string::npos);
+}
+
+TEST(CurrentImage, TheImageListChoosesAmongSeveralAndDetachAsksToSave) {
+    WorkFolder folder("choose");
+    const Page black = MakePage(300, 200, 100, [](int32_t, int32_t) { return true; });
+    WriteTiff(black, folder / "a.tif");
+    WriteTiff(black, folder / "b.tif");
+    WriteTiff(black, folder / "c.tif");
+    const std::string untouched = Bytes(folder / "c.tif");
+    const auto run = folder.Run({"SETVAR", "FILEDIA", "0", "SETVAR", "CMDDIA", "1", "GATTACH",
+                                 "a.tif", "GATTACH", "b.tif", "GATTACH", "c.tif",
+                                 // Rows of the list: a, b, c.
+                                 "GACTIVE", "image = 1", "accept", "GERASE", "W", "0.5,0.5",
+                                 "1.5,1.5", "", "QSAVE", "plan.dxf",
+                                 // c was made current and changed, then detached unsaved.
+                                 "GACTIVE", "image = 2", "accept", "GERASE", "W", "0.5,0.5",
+                                 "1.5,1.5", "", "GDETACH", "image = 2", "accept", "no", "QSAVE"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(ReadTiff(folder / "a.tif").CountDifferences(black), 0);
+    EXPECT_EQ(ReadTiff(folder / "b.tif").CountDifferences(black), 101 * 101);
+    EXPECT_EQ(Bytes(folder / "c.tif"), untouched);
+    EXPECT_EQ(Bytes(folder / "plan.dxf").find("c.tif"), std::string::npos);
+}
+
+TEST(CurrentImage, ClosingTheDrawingAsksToSaveEachChangedImage) {
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save);
+        WorkFolder folder(save ? "close-yes" : "close-no");
+        WriteTiff(MakePage(300, 200, 100, [](int32_t, int32_t) { return true; }),
+                  folder / "scan.tif");
+        const std::string before = Bytes(folder / "scan.tif");
+        // The drawing itself is not saved; the image is, when the user says so.
+        const auto run = folder.Run({"SETVAR", "FILEDIA", "0", "SETVAR", "CMDDIA", "1", "GATTACH",
+                                     "scan.tif", "GACTIVE", "GERASE", "W", "0.5,0.5", "1.5,1.5", "",
+                                     "CLOSE", "no", save ? "yes" : "no"});
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        if (save) {
+            EXPECT_EQ(ReadTiff(folder / "scan.tif").CountInk(), 300 * 200 - 101 * 101);
+        } else {
+            EXPECT_EQ(Bytes(folder / "scan.tif"), before);
+        }
+    }
+}
+
+// A colour page of many colours, written as PNG.
+void WriteColourPng(const std::filesystem::path& path, int32_t width, int32_t height) {
+    Atil::Image image(Atil::Size{width, height}, Atil::RgbModel());
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = image.row(y) + 4 * x;
+            p[0] = static_cast<uint8_t>(x * 3);
+            p[1] = static_cast<uint8_t>(y * 5);
+            p[2] = static_cast<uint8_t>(x + y);
+            p[3] = 255;
+        }
+    ASSERT_EQ(Atil::WriteImageToFile(image, path, Atil::FileResolution{0.254, 0.254}),
+              Atil::FileStatus::kOk);
+}
+
+TEST(CurrentImage, DetachPicksAColourImageWhenTheListChoosesNone) {
+    WorkFolder folder("detachcolour");
+    WriteTiff(Pattern(300, 200), folder / "scan.tif");
+    WriteColourPng(folder / "photo.png", 200, 100);
+    // The list closes without a choice; the pick then takes the colour image under the point.
+    const auto run = folder.Run({"SETVAR", "FILEDIA", "0", "GATTACH", "scan.tif", "GATTACH",
+                                 "photo.png", "GDETACH", "accept", "1,0.5", "QSAVE", "plan.dxf"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const std::string dxf = Bytes(folder / "plan.dxf");
+    EXPECT_EQ(dxf.find("photo.png"), std::string::npos);
+    EXPECT_NE(dxf.find("scan.tif"), std::string::npos);
+}
+
+// Saving fails: the scan on disk stays byte for byte, no temporary is left beside it, and the
+// job ends as failed. The failures are made with the immutable attribute, which binds root too.
+class SaveFailure : public ::testing::Test {
+protected:
+    static bool SetImmutable(const std::filesystem::path& path, bool on) {
+        const std::string command =
+            std::string("chattr ") + (on ? "+i " : "-i ") + path.string() + " 2>/dev/null";
+        return std::system(command.c_str()) == 0;
+    }
+};
+
+TEST_F(SaveFailure, LeavesTheOldFileAndNoTemporary) {
+    struct Case {
+        const char* name;
+        bool lockFolder;  // the new file cannot be made beside the target
+    };
+    for (const Case& c : {Case{"rename", false}, Case{"open", true}}) {
+        SCOPED_TRACE(c.name);
+        WorkFolder folder(std::string("savefail-") + c.name);
+        const std::filesystem::path images = folder.Path() / "images";
+        std::filesystem::create_directories(images);
+        WriteTiff(MakePage(300, 200, 100, [](int32_t, int32_t) { return true; }),
+                  images / "scan.tif");
+        const std::string before = Bytes(images / "scan.tif");
+        auto script = AttachAndActivate("images/scan.tif");
+        script.insert(script.end(), {"GERASE", "W", "0.5,0.5", "1.5,1.5", "", "QSAVE", "plan.dxf"});
+        const std::filesystem::path locked = c.lockFolder ? images : images / "scan.tif";
+        if (!SetImmutable(locked, true)) GTEST_SKIP() << "the file system has no immutable files";
+        const auto run = folder.Run(script);
+        SetImmutable(locked, false);
+        EXPECT_NE(run.exitStatus, 0) << run.output;
+        EXPECT_NE(run.output.find("could not be saved"), std::string::npos) << run.output;
+        EXPECT_EQ(Bytes(images / "scan.tif"), before);
+        int32_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(images)) {
+            (void)entry;
+            ++files;
+        }
+        EXPECT_EQ(files, 1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,475 @@
+// The raster edit commands through the real module in the real host: pages written by the test,
+// a script of commands, the saved page read back and compared pixel by pixel with what the
+// edit must give. Pages are 600 x 400 pixels at 100 dpi attached at the origin, so a drawing
+// unit is an inch and pixel (x, y) covers x/100 .. (x+1)/100 across and 4 - (y+1)/100 .. 4 -
+// y/100 up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/script_harness.h"
+
+namespace {
+
+using imagetest::MakePage;
+using imagetest::Page;
+using imagetest::ReadTiff;
+using imagetest::WorkFolder;
+using imagetest::WriteTiff;
+
+constexpr int32_t kWidth = 600;
+constexpr int32_t kHeight = 400;
+constexpr double kDpi = 100;
+
+bool HostBuilt() {
+    return std::string(ZUN_TEST_ZUNCAD).size() > 0;
+}
+
+Page BlackPage() {
+    return MakePage(kWidth, kHeight, kDpi, [](int32_t, int32_t) { return true; });
+}
+
+// A white page with black boxes (x, y, side) in pixels.
+Page BoxPage(const std::vector<std::vector<int32_t>>& boxes) {
+    return MakePage(kWidth, kHeight, kDpi, [&](int32_t x, int32_t y) {
+        for (const auto& b : boxes)
+            if (x >= b[0] && x < b[0] + b[2] && y >= b[1] && y < b[1] + b[2]) return true;
+        return false;
+    });
+}
+
+// The script that attaches page.tif, makes it current, runs `body` and saves to each name of
+// `saves` where the body says "SAVE name".
+std::vector<std::string> Script(const std::vector<std::string>& body) {
+    std::vector<std::string> lines = {"GATTACH", "page.tif", "GACTIVE"};
+    for (const std::string& line : body) {
+        if (line.rfind("SAVE ", 0) == 0) {
+            lines.push_back("GSAVE");
+            lines.push_back(line.substr(5));
+        } else {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+class EditScript : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HostBuilt()) GTEST_SKIP() << "the host and the module are not built here";
+    }
+};
+
+TEST_F(EditScript, EraseExampleClearsExactlyTheWindowAndKeepsTheInput) {
+    WorkFolder folder("erase-example");
+    const Page page = BlackPage();
+    WriteTiff(page, folder / "in.tif");
+    const auto run = folder.RunFile(std::filesystem::path(ZUN_TEST_EXAMPLES) / "erase.scr",
+                                    {"in.tif", "out.tif", "1.005,1.005", "2.005,2.005"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page out = ReadTiff(folder / "out.tif");
+    ASSERT_EQ(out.width, kWidth);
+    ASSERT_EQ(out.height, kHeight);
+    EXPECT_EQ(out.dpi, kDpi);
+    const Page expected = MakePage(kWidth, kHeight, kDpi, [](int32_t x, int32_t y) {
+        return !(x >= 100 && x <= 200 && y >= 199 && y <= 299);
+    });
+    EXPECT_EQ(out.CountDifferences(expected), 0);
+    EXPECT_EQ(int64_t{kWidth} * kHeight - out.CountInk(), 10201);
+    EXPECT_EQ(ReadTiff(folder / "in.tif").CountDifferences(page), 0);
+}
+
+TEST_F(EditScript, UndoRestoresAndASecondUndoErasesAgain) {
+    WorkFolder folder("undo");
+    const Page page = BlackPage();
+    WriteTiff(page, folder / "page.tif");
+    const auto run = folder.Run(Script({"GERASE", "1.005,1.005", "2.005,2.005", "", "GUNDO",
+                                        "SAVE undone.tif", "GUNDO", "SAVE redone.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(ReadTiff(folder / "undone.tif").CountDifferences(page), 0);
+    EXPECT_EQ(ReadTiff(folder / "redone.tif").CountDifferences(page), 10201);
+}
+
+TEST_F(EditScript, MoveShiftsTheSelectionAndCopyKeepsItsSource) {
+    WorkFolder folder("move-copy");
+    WriteTiff(BoxPage({{120, 250, 20}}), folder / "page.tif");
+    const auto run =
+        folder.Run(Script({"GMOVE", "1.005,1.005", "2.005,2.005", "", "1.005,1.005", "1.505,1.255",
+                           "SAVE moved.tif", "GCOPY", "1.005,1.005", "2.505,2.505", "",
+                           "1.005,1.005", "1.005,0.805", "SAVE copied.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    // Half an inch right and a quarter up: (+50, -25) pixels.
+    EXPECT_EQ(ReadTiff(folder / "moved.tif").CountDifferences(BoxPage({{170, 225, 20}})), 0);
+    EXPECT_EQ(
+        ReadTiff(folder / "copied.tif").CountDifferences(BoxPage({{170, 225, 20}, {170, 245, 20}})),
+        0);
+}
+
+TEST_F(EditScript, CancelledSelectionChangesNoPixel) {
+    WorkFolder folder("cancel");
+    const Page page = BoxPage({{120, 250, 20}, {300, 100, 40}});
+    WriteTiff(page, folder / "page.tif");
+    // A window picked and then the command cancelled, in each of the edit commands; then a
+    // window of nothing erased (Enter at once).
+    const auto run =
+        folder.Run(Script({"GERASE", "0,0", "6,4", "^C", "GMOVE", "0,0", "6,4", "", "^C", "GCOPY",
+                           "W", "0,0", "6,4", "", "1,1", "^C", "GERASE", "", "SAVE same.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(ReadTiff(folder / "same.tif").CountDifferences(page), 0);
+}
+
+TEST_F(EditScript, PolygonAndFencePicks) {
+    WorkFolder folder("polygon");
+    WriteTiff(BoxPage({{120, 250, 20}, {300, 100, 40}}), folder / "page.tif");
+    // A polygon around the first box only, then a fence across the second.
+    const auto run = folder.Run(Script({"GERASE", "WP", "1.1,1.1", "1.5,1.1", "1.5,1.6", "1.1,1.6",
+                                        "", "", "SAVE polygon.tif", "GERASE", "F", "2.9,2.8",
+                                        "3.5,2.8", "", "", "SAVE fence.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(ReadTiff(folder / "polygon.tif").CountDifferences(BoxPage({{300, 100, 40}})), 0);
+    // The fence picks the object it crosses.
+    EXPECT_EQ(ReadTiff(folder / "fence.tif").CountInk(), 0);
+}
+
+TEST_F(EditScript, DespeckleExampleRemovesSpecksAndKeepsBlobs) {
+    WorkFolder folder("despeckle");
+    const std::vector<std::vector<int32_t>> specks = {{50, 50, 3}, {300, 100, 3}, {500, 300, 3}};
+    const std::vector<std::vector<int32_t>> blobs = {{100, 200, 12}, {400, 250, 12}};
+    std::vector<std::vector<int32_t>> all = specks;
+    all.insert(all.end(), blobs.begin(), blobs.end());
+    WriteTiff(BoxPage(all), folder / "in.tif");
+    const auto run = folder.RunFile(std::filesystem::path(ZUN_TEST_EXAMPLES) / "despeckle.scr",
+                                    {"in.tif", "out.tif", "0.06"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(ReadTiff(folder / "out.tif").CountDifferences(BoxPage(blobs)), 0);
+}
+
+TEST_F(EditScript, WholeImageTurnFlipAndInvert) {
+    WorkFolder folder("whole");
+    // A page of 640 x 384 pixels (sides multiples of 32) with an asymmetric mark.
+    const Page page = MakePage(640, 384, kDpi, [](int32_t x, int32_t y) {
+        return (x >= 10 && x < 60 && y >= 20 && y < 30) || (x >= 10 && x < 20 && y < 100);
+    });
+    WriteTiff(page, folder / "page.tif");
+    const auto run = folder.Run(Script(
+        {"GINVERT", "SAVE inverted.tif", "GINVERT", "GREFLCT", "H", "SAVE rows.tif", "GREFLCT", "H",
+         "GREFLCT", "V", "SAVE columns.tif", "GREFLCT", "V", "GTURN", "90", "SAVE turned.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page inverted = ReadTiff(folder / "inverted.tif");
+    EXPECT_EQ(inverted.CountInk(), int64_t{640} * 384 - page.CountInk());
+    const Page rows = ReadTiff(folder / "rows.tif");
+    const Page columns = ReadTiff(folder / "columns.tif");
+    const Page turned = ReadTiff(folder / "turned.tif");
+    ASSERT_EQ(rows.height, 384);
+    ASSERT_EQ(columns.width, 640);
+    ASSERT_EQ(turned.width, 384);
+    ASSERT_EQ(turned.height, 640);
+    int64_t wrong = 0;
+    for (int32_t y = 0; y < 384; ++y)
+        for (int32_t x = 0; x < 640; ++x) {
+            wrong += rows.At(x, 383 - y) != page.At(x, y);
+            wrong += columns.At(639 - x, y) != page.At(x, y);
+            // A quarter turn counter-clockwise: the top row becomes the left column, read up.
+            wrong += turned.At(y, 639 - x) != page.At(x, y);
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(EditScript, DrawnLineHasTheDefaultPenWidthAndRectangleFourSides) {
+    WorkFolder folder("draw");
+    // 300 dpi: the default pen of 0.01 inch is 3 pixels.
+    const Page blank = MakePage(900, 600, 300, [](int32_t, int32_t) { return false; });
+    WriteTiff(blank, folder / "page.tif");
+    const auto run =
+        folder.Run(Script({"GLINE", "", "0.5,1", "2.5,1", "", "SAVE line.tif", "GUNDO",
+                           "GRECTANGLE", "", "0.5,0.5", "2.5,1.5", "SAVE rectangle.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page line = ReadTiff(folder / "line.tif");
+    // Across the middle of the line: exactly 3 black pixels in the column.
+    int32_t across = 0;
+    for (int32_t y = 0; y < 600; ++y) across += line.At(450, y);
+    EXPECT_EQ(across, 3);
+    const Page rectangle = ReadTiff(folder / "rectangle.tif");
+    int32_t sides = 0;
+    for (int32_t y = 0; y < 600; ++y) sides += rectangle.At(450, y);
+    for (int32_t x = 0; x < 900; ++x) sides += rectangle.At(x, 300);
+    // Two horizontal sides crossed by the column, two vertical ones by the row, 3 pixels each.
+    EXPECT_EQ(sides, 12);
+}
+
+TEST_F(EditScript, ArrayCutPasteCropAndSlice) {
+    WorkFolder folder("array");
+    WriteTiff(BoxPage({{120, 250, 20}}), folder / "page.tif");
+    const auto run = folder.Run(Script({"GARRAY",
+                                        "1.1,1.1",
+                                        "1.5,1.6",
+                                        "",
+                                        "R",
+                                        "2",
+                                        "3",
+                                        "0.5",
+                                        "0.3",
+                                        "SAVE array.tif",
+                                        "GUNDO",
+                                        "GCUT",
+                                        "",
+                                        "1.1,1.1",
+                                        "1.5,1.6",
+                                        "",
+                                        "1.0,1.0",
+                                        "1.6,1.7",
+                                        "",
+                                        "GPASTE",
+                                        "",
+                                        "3,3",
+                                        "",
+                                        "SAVE pasted.tif",
+                                        "GCROP",
+                                        "0,0",
+                                        "3,4",
+                                        "SAVE crop.tif",
+                                        "GSLICE",
+                                        "1.0,1.3",
+                                        "5,1.3",
+                                        "",
+                                        "SAVE slice.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    // Two rows half an inch apart going up, three columns 0.3 inch apart going right.
+    std::vector<std::vector<int32_t>> copies;
+    for (int32_t row = 0; row < 2; ++row)
+        for (int32_t column = 0; column < 3; ++column)
+            copies.push_back({120 + 30 * column, 250 - 50 * row, 20});
+    EXPECT_EQ(ReadTiff(folder / "array.tif").CountDifferences(BoxPage(copies)), 0);
+    // A copy to the paste buffer leaves the box; the paste adds a second one.
+    const Page pasted = ReadTiff(folder / "pasted.tif");
+    EXPECT_EQ(pasted.CountInk(), 800);
+    EXPECT_TRUE(pasted.At(120, 250) && pasted.At(139, 269));
+    // The crop keeps the left half of the page only.
+    EXPECT_EQ(ReadTiff(folder / "crop.tif").CountDifferences(BoxPage({{120, 250, 20}})), 0);
+    // The slice at 1.3 inches cuts the box's bottom row.
+    const Page slice = ReadTiff(folder / "slice.tif");
+    EXPECT_EQ(slice.CountInk(), 380);
+    for (int32_t x = 120; x < 140; ++x) EXPECT_FALSE(slice.At(x, 269));
+}
+
+TEST_F(EditScript, WarpOnTheCommandLineMovesWhatLiesInsideThePairs) {
+    WorkFolder folder("warp");
+    WriteTiff(BoxPage({{240, 240, 20}}), folder / "page.tif");
+    // Three pairs, each moved half an inch right: the page moves with them.
+    const auto run = folder.Run(Script({"GWARP", "3", "1,1", "1.5,1", "4,1", "4.5,1", "2.5,3",
+                                        "3,3", "SAVE warped.tif", "GWARP", "1"}));
+    EXPECT_NE(run.output.find("at least two pairs"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadTiff(folder / "warped.tif").CountDifferences(BoxPage({{290, 240, 20}})), 0);
+}
+
+TEST_F(EditScript, AutomaticPageStepsNeverBlankTheScan) {
+    WorkFolder folder("page-steps");
+    const Page page = BoxPage({{120, 250, 20}, {300, 100, 40}});
+    WriteTiff(page, folder / "page.tif");
+    // Whether the clean-up succeeds or fails on this straight page, the pixels must survive to
+    // the next save.
+    const auto run = folder.Run(Script({"GADESKEW", "GACLEAN", "SAVE after.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(ReadTiff(folder / "after.tif").CountDifferences(page), 0);
+}
+
+TEST_F(EditScript, ResizeKeepsTheContentInPlaceInTheDrawing) {
+    WorkFolder folder("resize");
+    WriteTiff(BoxPage({{120, 250, 20}}), folder / "page.tif");
+    // The canvas grows to 7 x 5 inches from the origin: 100 rows are added at the top.
+    const auto run = folder.Run(
+        Script({"GRESIZE", "", "7,5", "SAVE resized.tif", "GERASE", "1.1,1.1", "1.5,1.6", "",
+                "SAVE erased.tif", "GRESIZE", "", "0.19,3", "ok", "GRESIZE", "", "1400,3", "ok"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page resized = ReadTiff(folder / "resized.tif");
+    ASSERT_EQ(resized.width, 700);
+    ASSERT_EQ(resized.height, 500);
+    EXPECT_EQ(resized.CountDifferences(MakePage(
+                  700, 500, kDpi,
+                  [](int32_t x, int32_t y) { return x >= 120 && x < 140 && y >= 350 && y < 370; })),
+              0);
+    // A window over the same place in the drawing still finds the box.
+    EXPECT_EQ(ReadTiff(folder / "erased.tif").CountInk(), 0);
+    // 19 pixels is too narrow, 140000 too wide.
+    EXPECT_NE(run.output.find("at least 20 pixels"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("too large"), std::string::npos) << run.output;
+}
+
+TEST_F(EditScript, SnapCommandsAndSnapSettings) {
+    WorkFolder folder("snaps");
+    WriteTiff(BoxPage({{120, 250, 20}}), folder / "page.tif");
+    // A transparent snap that finds nothing asks once more and then leaves the interrupted
+    // question waiting; the perpendicular snap only prints its notice. A snap name of nine
+    // characters is refused and asked again.
+    const auto run = folder.Run(
+        Script({"LINE", "'REND",     "5,3",        "5,3",    "'RPER",     "0,0", "1,1",
+                "",     "GOSNAP",    "END,MIDARC", "GOSNAP", "NINECHARS", "END", "GAUTOSNAP",
+                "5",    "GAUTOSNAP", "1",          "LINE",   "0,0",       "1,1", ""}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("No raster snap point found there"), std::string::npos);
+    EXPECT_NE(run.output.find("Perpendicular Raster Snaps are not fully implemented."),
+              std::string::npos);
+    EXPECT_NE(run.output.find("at most 8 characters"), std::string::npos);
+    EXPECT_NE(run.output.find(": 5"), std::string::npos);
+}
+
+TEST_F(EditScript, TraceOffsetAndVectorOfARasterLine) {
+    WorkFolder folder("trace");
+    // A line 4 pixels thick across the middle of the page (rows 198 to 201, y = 2 inches).
+    const Page page = MakePage(kWidth, kHeight, kDpi, [](int32_t x, int32_t y) {
+        return x >= 100 && x < 500 && y >= 198 && y < 202;
+    });
+    WriteTiff(page, folder / "page.tif");
+    const auto run =
+        folder.Run(Script({"GTRACE",  "1.2,2", "4.8,2", "",        "SAVE traced.tif",
+                           "LIST",    "L",     "",      "GOFFSET", "0.5",
+                           "1.2,2",   "4.8,2", "3,3",   "",        "SAVE offset.tif",
+                           "GVECTOR", "1.2,2", "4.8,2", "",        "SAVE vector.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    // The trace leaves the raster and makes a line entity along it.
+    EXPECT_EQ(ReadTiff(folder / "traced.tif").CountDifferences(page), 0);
+    EXPECT_NE(run.output.find("LINE"), std::string::npos);
+    EXPECT_NE(run.output.find(",2.0000,0.0000"), std::string::npos) << run.output;
+    // The offset copies the traced part half an inch up, toward the side point.
+    const Page offset = ReadTiff(folder / "offset.tif");
+    int64_t copied = 0;
+    for (int32_t y = 148; y < 152; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) copied += offset.At(x, y);
+    EXPECT_GT(copied, 4 * 300);
+    EXPECT_EQ(offset.CountInk(), page.CountInk() + copied);
+    // The vector erases the traced raster and keeps the copy.
+    const Page vector = ReadTiff(folder / "vector.tif");
+    EXPECT_FALSE(vector.At(300, 199));
+    EXPECT_TRUE(vector.At(300, 149));
+}
+
+TEST_F(EditScript, RotateMirrorAndScaleTheSelection) {
+    WorkFolder folder("transforms");
+    WriteTiff(BoxPage({{120, 250, 20}}), folder / "page.tif");
+    // The box covers 1.2 to 1.4 across and 1.3 to 1.5 up. A quarter turn about its lower left
+    // corner keeping the source (Enter), a mirror about x = 2 deleting it, a scale by 2.
+    const auto run = folder.Run(Script({"GROTATE",
+                                        "1.1,1.1",
+                                        "1.5,1.6",
+                                        "",
+                                        "1.2,1.3",
+                                        "90",
+                                        "",
+                                        "SAVE rotated.tif",
+                                        "GUNDO",
+                                        "GMIRROR",
+                                        "1.1,1.1",
+                                        "1.5,1.6",
+                                        "",
+                                        "2,1",
+                                        "90",
+                                        "Y",
+                                        "SAVE mirrored.tif",
+                                        "GUNDO",
+                                        "GSCALE",
+                                        "1.1,1.1",
+                                        "1.5,1.6",
+                                        "",
+                                        "1.2,1.3",
+                                        "2,2",
+                                        "SAVE scaled.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page rotated = ReadTiff(folder / "rotated.tif");
+    EXPECT_EQ(rotated.CountInk(), 800);
+    EXPECT_TRUE(rotated.At(130, 260) && rotated.At(110, 260));
+    const Page mirrored = ReadTiff(folder / "mirrored.tif");
+    EXPECT_EQ(mirrored.CountInk(), 400);
+    EXPECT_FALSE(mirrored.At(130, 260));
+    EXPECT_TRUE(mirrored.At(270, 260));
+    EXPECT_EQ(ReadTiff(folder / "scaled.tif").CountDifferences(BoxPage({{120, 230, 40}})), 0);
+}
+
+TEST_F(EditScript, SelectionOptionsPickWhatTheyName) {
+    // Box A covers 1.2 to 1.4 across and 1.3 to 1.5 up; box B 3.0 to 3.4 across, 2.6 to 3.0 up.
+    const std::vector<int32_t> a = {120, 250, 20};
+    const std::vector<int32_t> b = {300, 100, 40};
+    struct Case {
+        const char* what;
+        std::vector<std::string> answers;  // after GERASE, before the Enter that ends it
+        std::vector<std::vector<int32_t>> left;
+    };
+    const Case cases[] = {
+        {"all", {"ALL"}, {}},
+        {"window around A", {"1.1,1.2", "1.5,1.6"}, {b}},
+        {"crossing window over part of A", {"CR", "1.3,1.4", "1.6,1.6"}, {b}},
+        {"inside window around A", {"I", "1.1,1.2", "1.5,1.6"}, {b}},
+        {"inside window over part of A", {"I", "1.3,1.4", "1.6,1.6"}, {a, b}},
+        {"object at a point of A", {"O", "1.3,1.4"}, {b}},
+        {"outside a window around A", {"OU", "1.1,1.2", "1.5,1.6"}, {a}},
+        {"all, then remove a window around A", {"ALL", "R", "1.1,1.2", "1.5,1.6"}, {a}},
+        {"two windows, the last undone", {"1.1,1.2", "1.5,1.6", "2.9,2.5", "3.5,3.1", "U"}, {b}},
+        {"crossing polygon over part of B", {"CP", "3.1,2.7", "3.6,2.7", "3.6,3.2", ""}, {a}},
+    };
+    for (const Case& c : cases) {
+        WorkFolder folder("options");
+        WriteTiff(BoxPage({a, b}), folder / "page.tif");
+        std::vector<std::string> body = {"GERASE"};
+        body.insert(body.end(), c.answers.begin(), c.answers.end());
+        body.push_back("");
+        body.push_back("SAVE out.tif");
+        const auto run = folder.Run(Script(body));
+        ASSERT_EQ(run.exitStatus, 0) << c.what << "\n" << run.output;
+        EXPECT_EQ(ReadTiff(folder / "out.tif").CountDifferences(BoxPage(c.left)), 0) << c.what;
+    }
+}
+
+TEST_F(EditScript, ChangeLineRedrawsTheTracedLineToANewEnd) {
+    WorkFolder folder("change");
+    WriteTiff(
+        MakePage(kWidth, kHeight, kDpi,
+                 [](int32_t x, int32_t y) { return x >= 100 && x < 500 && y >= 198 && y < 202; }),
+        folder / "page.tif");
+    // The traced line goes; a new one runs from its first end to (4.8, 3) with its width.
+    const auto run = folder.Run(Script({"GCLINE", "1.2,2", "4.8,2", "4.8,3", "", "SAVE out.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page out = ReadTiff(folder / "out.tif");
+    EXPECT_FALSE(out.At(300, 200));
+    EXPECT_TRUE(out.At(301, 150));
+    EXPECT_TRUE(out.At(478, 101));
+    // Outside the traced part the old raster stays.
+    EXPECT_TRUE(out.At(105, 200));
+}
+
+TEST_F(EditScript, ArrayDialogMakesTheSameArray) {
+    WorkFolder folder("array-dialog");
+    WriteTiff(BoxPage({{120, 250, 20}}), folder / "page.tif");
+    const auto run = folder.Run(Script({"SETVAR", "CMDDIA", "1", "GARRAY", "1.1,1.1", "1.5,1.6", "",
+                                        "rows = 2", "columns = 3", "rowspacing = 0.5",
+                                        "columnspacing = 0.3", "accept", "SAVE array.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    std::vector<std::vector<int32_t>> copies;
+    for (int32_t row = 0; row < 2; ++row)
+        for (int32_t column = 0; column < 3; ++column)
+            copies.push_back({120 + 30 * column, 250 - 50 * row, 20});
+    EXPECT_EQ(ReadTiff(folder / "array.tif").CountDifferences(BoxPage(copies)), 0);
+}
+
+TEST_F(EditScript, CreateNeverTouchesAFileOfItsScratchName) {
+    WorkFolder folder("create");
+    // A user's own file that has the name the new image's scratch file would get.
+    const Page mine = BoxPage({{10, 10, 5}});
+    WriteTiff(mine, folder / "new100_200x100.tif");
+    const auto run = folder.Run(
+        {"GCREATE", "100", "", "2,1", "made.tif", "GCREATE", "100", "", "2,1", "^C", "GERASE"});
+    // The second save is cancelled: nothing is current any more, so GERASE asks for an image.
+    ASSERT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_EQ(ReadTiff(folder / "new100_200x100.tif").CountDifferences(mine), 0);
+    const Page made = ReadTiff(folder / "made.tif");
+    EXPECT_EQ(made.width, 200);
+    EXPECT_EQ(made.height, 100);
+    EXPECT_EQ(made.CountInk(), 0);
+    // Only the files the run meant to leave are there: no scratch file, numbered or not.
+    int32_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        files += entry.path().extension() == ".tif" ? 1 : 0;
+    EXPECT_EQ(files, 2);
+}
+
+}  // namespace

@@ -1,0 +1,387 @@
+// The whole road: characters trained from pictures, saved and read back, and pages of text
+// converted into strings; the word check and the splitting of touching characters.
+#include <algorithm>
+#include <cstring>
+
+#include "test_support.h"
+#include "toolkit/kestrix/picture/pixel_address.h"
+#include "toolkit/recognition/characters.h"
+#include "toolkit/recognition/classifier.h"
+#include "toolkit/recognition/recognition.h"
+#include "toolkit/recognition/word_lists.h"
+
+namespace {
+
+using namespace zun::recognition;
+using namespace recognition_test;
+
+struct Found {
+    std::string text;
+    double height;
+    gPoint position;
+    int32_t orientation;
+};
+std::vector<Found> gFound;
+std::vector<int32_t> gFirstCalls;
+
+int32_t Collect(int32_t count, char** strings, double* heights, gPoint* positions,
+                int32_t orientation, int32_t firstCall) {
+    gFirstCalls.push_back(firstCall);
+    for (int32_t i = 0; i < count; ++i)
+        gFound.push_back({strings[i], heights[i], positions[i], orientation});
+    return 1;
+}
+
+// The trainer's answers: the label to give, at which orientation.
+std::string gLabel;
+int32_t gTrainOrientation = 0;
+int32_t gQuestions = 0;
+
+int32_t TrainAnswer(int32_t mode, char* label, int32_t length, double*, double* orientation,
+                    int32_t, DisplayFn, DisplayFn, int32_t* train) {
+    ++gQuestions;
+    EXPECT_EQ(mode, kVerifyMayTrain);
+    std::memset(label, 0, length);
+    std::memcpy(label, gLabel.data(), gLabel.size());
+    *orientation = gTrainOrientation;
+    *train = 1;
+    return 1;
+}
+
+ConvertRequest Request() {
+    ConvertRequest r;
+    r.spaceSize = 1;
+    r.maxSpaces = 1;
+    r.minCharSize = 2;
+    r.maxCharSize = 100;
+    r.recognitionThreshold = 0;
+    r.wordHighSimilarity = 100;
+    r.callback = Collect;
+    return r;
+}
+
+void CloseAll() {
+    while (!Classifiers().files.empty()) {
+        int32_t id = Classifiers().files.front()->fileID;
+        CloseClassifier(&id);
+    }
+}
+
+constexpr int32_t kSide = 400;
+
+// Trains every character of `alphabet`, one picture each, into a new classifier file.
+std::string TrainAlphabet(const Scratch& s, const std::string& alphabet, bool turned) {
+    const std::string path = s.File(turned ? "turned.icr" : "upright.icr", "");
+    int32_t id = 0, count = 0, reason = 0;
+    EXPECT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
+    SetClassifierTraining(id, 1);
+    const int16_t orientations[] = {0};
+    EXPECT_EQ(InitClassifiers(orientations, 1), 0);
+    gTrainOrientation = turned ? 90 : 0;
+    ConvertRequest r = Request();
+    r.recognitionThreshold = 100;
+    r.verify = TrainAnswer;
+    for (char c : alphabet) {
+        Picture page(kSide, kSide);
+        Draw(page, std::string(1, c), 50, 60, turned, kSide);
+        gLabel = std::string(1, c);
+        EXPECT_EQ(ConvertText(page.p, r), 1);
+    }
+    int32_t written = 0;
+    EXPECT_EQ(SaveClassifier(path.c_str(), id, &written), 0);
+    EXPECT_EQ(written, int32_t(alphabet.size()));
+    CloseAll();
+    return path;
+}
+
+TEST(Conversion, TrainedAlphabetReadsTwoLinesBackInOrder) {
+    Scratch s;
+    const std::string alphabet = "ABCEHLP124";
+    const std::string path = TrainAlphabet(s, alphabet, false);
+    const std::string bytes = Contents(path);
+    ASSERT_EQ(bytes.size(), 20 + 416 * alphabet.size());
+    EXPECT_EQ(bytes.substr(0, 12),
+              std::string("\x40\x00\x00\x02\x00\x00\x00\x01\x00\x14\x00\x14", 12));
+
+    int32_t id = 0, count = 0, reason = 0;
+    ASSERT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
+    EXPECT_EQ(count, int32_t(alphabet.size()));
+    const int16_t orientations[] = {0, 90};
+    ASSERT_EQ(InitClassifiers(orientations, 2), 0);
+    Picture page(kSide, kSide);
+    Draw(page, "BALL 12", 30, 40);
+    Draw(page, "HELP 4C", 30, 120);
+    gFound.clear();
+    gFirstCalls.clear();
+    ASSERT_EQ(ConvertText(page.p, Request()), 1);
+    EXPECT_EQ(gFirstCalls, (std::vector<int32_t>{1, 0})) << "one call per orientation";
+    ASSERT_EQ(gFound.size(), 2u);
+    EXPECT_EQ(gFound[0].text, "BALL 12");
+    EXPECT_EQ(gFound[1].text, "HELP 4C");
+    EXPECT_NEAR(gFound[0].position.x, 30, 2);
+    EXPECT_NEAR(gFound[0].position.y, 40 + kCharHeight - 1, 2);
+    EXPECT_NEAR(gFound[1].position.y, 120 + kCharHeight - 1, 2);
+    EXPECT_NEAR(gFound[0].height, kCharHeight - 1, 1);
+    CloseAll();
+}
+
+TEST(Conversion, IdenticalGlyphsScoreFullConfidence) {
+    Scratch s;
+    const std::string path = TrainAlphabet(s, "A", false);
+    int32_t id = 0, count = 0, reason = 0;
+    ASSERT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
+    Picture page(100, 100);
+    Draw(page, "A", 10, 10);
+    std::vector<charNode> nodes;
+    ASSERT_TRUE(SegmentCharacters(page.p, &nodes));
+    ASSERT_EQ(nodes.size(), 1u);
+    icrGlyph g;
+    NormalizeCharacter(nodes[0], "?", 0, 0, kSpreadRadius, 0, 100, &g);
+    const Classification c = ClassifyCharacter(g);
+    EXPECT_EQ(c.confidence, 100);
+    EXPECT_EQ(c.label[0], 'A');
+    CloseAll();
+}
+
+TEST(Conversion, TurnedTextReadsWithTurnedPatterns) {
+    Scratch s;
+    const std::string path = TrainAlphabet(s, "ABCEHLP124", true);
+    int32_t id = 0, count = 0, reason = 0;
+    ASSERT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
+    const int16_t orientations[] = {0, 90};
+    ASSERT_EQ(InitClassifiers(orientations, 2), 0);
+    Picture page(kSide, kSide);
+    Draw(page, "BALL 12", 30, 40, true, kSide);
+    Draw(page, "HELP 4C", 30, 120, true, kSide);
+    gFound.clear();
+    ASSERT_EQ(ConvertText(page.p, Request()), 1);
+    ASSERT_EQ(gFound.size(), 2u);
+    EXPECT_EQ(gFound[0].orientation, 90);
+    EXPECT_EQ(gFound[0].text, "BALL 12");
+    EXPECT_EQ(gFound[1].text, "HELP 4C");
+    // The lower-left corner of the upright text, turned with the page.
+    EXPECT_NEAR(gFound[0].position.x, 40 + kCharHeight - 1, 2);
+    EXPECT_NEAR(gFound[0].position.y, kSide - 1 - 30, 2);
+    CloseAll();
+}
+
+TEST(Conversion, NothingToReadFailsWithoutCallingBack) {
+    Picture page(64, 64);
+    gFirstCalls.clear();
+    EXPECT_EQ(ConvertText(page.p, Request()), 0);
+    EXPECT_TRUE(gFirstCalls.empty());
+    EXPECT_EQ(ConvertText(nullptr, Request()), 0);
+}
+
+int32_t gWordAnswer = 1;
+int32_t AnswerWord(const char*, const char*, const char*, char* answer, int32_t, double*, int32_t,
+                   DisplayFn, DisplayFn outline, int32_t* train) {
+    int32_t runs = 0;
+    static int32_t* counter;
+    counter = &runs;
+    outline(100, 100, [](int32_t, int32_t, int32_t) { ++*counter; });
+    EXPECT_GT(runs, 0) << "the frame around the word is drawn";
+    std::strcpy(answer, "FIXED");
+    *train = 0;
+    return gWordAnswer;
+}
+
+TEST(Conversion, CancellingTheWordCheckFailsTheConversion) {
+    Scratch s;
+    const std::string path = TrainAlphabet(s, "ABCEHLP124", false);
+    int32_t id = 0, count = 0, reason = 0;
+    ASSERT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
+    const int16_t orientations[] = {0};
+    ASSERT_EQ(InitClassifiers(orientations, 1), 0);
+    FreeWordLists("*");
+    Picture page(kSide, 100);
+    Draw(page, "HELP", 20, 20);
+    ConvertRequest r = Request();
+    r.wordFlag = 1;
+    r.wordLowSimilarity = 0;
+    r.wordHighSimilarity = 90;
+    r.wordVerify = AnswerWord;
+    gWordAnswer = 1;
+    gFound.clear();
+    ASSERT_EQ(ConvertText(page.p, r), 1);
+    ASSERT_EQ(gFound.size(), 1u);
+    EXPECT_EQ(gFound[0].text, "FIXED");
+    Picture again(kSide, 100);
+    Draw(again, "HELP", 20, 20);
+    gWordAnswer = 0;
+    gFound.clear();
+    EXPECT_EQ(ConvertText(again.p, r), 0) << "a cancel must put the raster back";
+    EXPECT_TRUE(gFound.empty());
+    CloseAll();
+}
+
+TEST(Conversion, AlignmentDecidesWhetherAShiftedCharacterJoinsTheLine) {
+    Scratch s;
+    const std::string path = TrainAlphabet(s, "LH", false);
+    int32_t id = 0, count = 0, reason = 0;
+    ASSERT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
+    const int16_t orientations[] = {0};
+    ASSERT_EQ(InitClassifiers(orientations, 1), 0);
+    struct Case {
+        int32_t alignment;
+        int32_t drop;  // pixels the H stands lower than the L
+        std::vector<std::string> strings;
+    };
+    const Case cases[] = {
+        {0, 0, {"LH"}},
+        {0, 20, {"LH"}},       // any overlap will do
+        {50, 10, {"LH"}},      // 18 of 28 rows shared
+        {50, 20, {"L", "H"}},  // 8 of 28 rows: below half of each height
+    };
+    for (const Case& c : cases) {
+        Picture page(200, 120);
+        Draw(page, "L", 20, 20);
+        Draw(page, "H", 20 + kAdvance, 20 + c.drop);
+        ConvertRequest r = Request();
+        r.charAlignment = c.alignment;
+        gFound.clear();
+        ASSERT_EQ(ConvertText(page.p, r), 1);
+        std::vector<std::string> texts;
+        for (const Found& f : gFound) texts.push_back(f.text);
+        EXPECT_EQ(texts, c.strings) << "alignment " << c.alignment << ", drop " << c.drop;
+    }
+    CloseAll();
+}
+
+// Asked about characters: the answer to give, and what was asked.
+int32_t gAnswer = 1;
+std::vector<int32_t> gConfidences;
+int32_t Ask(int32_t, char* label, int32_t, double*, double*, int32_t confidence, DisplayFn,
+            DisplayFn, int32_t* train) {
+    gConfidences.push_back(confidence);
+    *train = 0;
+    if (gAnswer > 0 && label[0] == 'H') label[0] = 'E';  // the user corrects H to E
+    return gAnswer;
+}
+
+TEST(Conversion, DoubtfulCharactersAreAskedAndIgnoredOnesLeftOut) {
+    Scratch s;
+    const std::string path = TrainAlphabet(s, "LH", false);
+    int32_t id = 0, count = 0, reason = 0;
+    ASSERT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
+    const int16_t orientations[] = {0};
+    ASSERT_EQ(InitClassifiers(orientations, 1), 0);
+    Picture page(200, 100);
+    Draw(page, "LH", 20, 20);
+    ConvertRequest r = Request();
+    r.verify = Ask;
+    r.recognitionThreshold = 99;  // identical glyphs score 100: nothing asked
+    gConfidences.clear();
+    gFound.clear();
+    ASSERT_EQ(ConvertText(page.p, r), 1);
+    EXPECT_TRUE(gConfidences.empty());
+    char h[] = "H";
+    char* ambiguous[] = {h, nullptr};
+    r.ambiguous = ambiguous;
+    r.numAmbiguous = 2;
+    Picture again(200, 100);
+    Draw(again, "LH", 20, 20);
+    gFound.clear();
+    ASSERT_EQ(ConvertText(again.p, r), 1);
+    EXPECT_EQ(gConfidences, (std::vector<int32_t>{100})) << "an ambiguous label is always asked";
+    ASSERT_EQ(gFound.size(), 1u);
+    EXPECT_EQ(gFound[0].text, "LE");
+    r.recognitionThreshold = 100;
+    gAnswer = -1;
+    Picture third(200, 100);
+    Draw(third, "LH", 20, 20);
+    gFound.clear();
+    ASSERT_EQ(ConvertText(third.p, r), 1);
+    EXPECT_TRUE(gFound.empty()) << "both ignored: no string";
+    gAnswer = 0;
+    Picture fourth(200, 100);
+    Draw(fourth, "LH", 20, 20);
+    EXPECT_EQ(ConvertText(fourth.p, r), 0) << "cancel ends the recognition";
+    gAnswer = 1;
+    CloseAll();
+}
+
+std::vector<std::string> gReviewed;
+int32_t Review(int32_t mode, char* label, int32_t, double* size, double*, int32_t confidence,
+               DisplayFn region, DisplayFn cells, int32_t*) {
+    EXPECT_EQ(mode, kVerifyReview);
+    EXPECT_EQ(confidence, 100);
+    int32_t runs = 0;
+    static int32_t* counter;
+    counter = &runs;
+    cells(200, 200, [](int32_t, int32_t, int32_t) { ++*counter; });
+    EXPECT_GT(runs, 0) << "the pattern's cells are drawn";
+    EXPECT_EQ(region(200, 200, nullptr), 1);
+    gReviewed.push_back(label);
+    if (label[0] == 'B') return -1;  // deleted
+    *size = 40;
+    return 1;
+}
+
+TEST(Conversion, TrainingReviewShowsTheChosenLabelsAndDeletesIgnoredOnes) {
+    Scratch s;
+    const std::string path = TrainAlphabet(s, "ABC", false);
+    int32_t id = 0, count = 0, reason = 0;
+    ASSERT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
+    SetClassifierTraining(id, 1);
+    char a[] = "A", b[] = "B";
+    char* chars[] = {a, b};
+    gReviewed.clear();
+    TrainText(0, nullptr, 2, chars, Review);
+    std::sort(gReviewed.begin(), gReviewed.end());
+    EXPECT_EQ(gReviewed, (std::vector<std::string>{"A", "B"}));
+    const icrFile& file = *Classifiers().files.front();
+    ASSERT_EQ(file.glyphs.size(), 2u);
+    for (const auto& g : file.glyphs) {
+        EXPECT_NE(GlyphLabel(*g), "B");
+        if (GlyphLabel(*g) == "A") {
+            EXPECT_EQ(g->size, 40);
+        }
+    }
+    CloseAll();
+}
+
+// Two glyphs joined by a bridge at their feet.
+void DrawJoined(Picture& page) {
+    Draw(page, "LH", 20, 20);
+    for (int32_t x = 20 + kCharWidth; x < 20 + kAdvance; ++x)
+        for (int32_t y = 20 + kCharHeight - kScale; y < 20 + kCharHeight; ++y) page.Set(x, y);
+}
+
+std::string ReferenceText(char c) {
+    std::string out = "-\n'" + std::string(1, c) + "'\nsize: 28\n";
+    for (const std::string& row : Font().at(c))
+        for (int32_t dy = 0; dy < kScale; ++dy) {
+            std::string line = "|";
+            for (char cell : row) line += std::string(kScale, cell == '#' ? '*' : ' ');
+            out += line + "\n";
+        }
+    return out + "\n";
+}
+
+TEST(Touching, ABridgedPairSplitsWithReferencePatterns) {
+    Scratch s;
+    const auto count = [&] {
+        Picture page(200, 100);
+        DrawJoined(page);
+        std::vector<charNode> nodes;
+        EXPECT_TRUE(SegmentCharacters(page.p, &nodes));
+        EXPECT_EQ(nodes.size(), 1u);
+        if (ReferencePatternsLoaded()) {
+            EXPECT_TRUE(SplitTouchingCharacters(&nodes, 100, 2));
+        }
+        return nodes.size();
+    };
+    EXPECT_EQ(InitTouchingCharacters(nullptr, nullptr), 1);
+    EXPECT_EQ(count(), 1u);
+    const std::string srf = s.File("r.srf", ReferenceText('L') + ReferenceText('H'));
+    const std::string cfg = s.File("r.cfg", "0.4\n1.4\n");
+    ASSERT_EQ(InitTouchingCharacters(cfg.c_str(), srf.c_str()), 0);
+    EXPECT_EQ(count(), 2u);
+    EXPECT_EQ(InitTouchingCharacters(cfg.c_str(), s.Path("none.srf").c_str()), 1);
+    EXPECT_TRUE(ReferencePatternsLoaded()) << "a missing file keeps what was loaded";
+    EXPECT_EQ(InitTouchingCharacters(nullptr, ""), 1);
+    EXPECT_FALSE(ReferencePatternsLoaded());
+}
+
+}  // namespace

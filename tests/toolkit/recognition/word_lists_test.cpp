@@ -1,0 +1,147 @@
+// Word lists, substitution costs and word correction.
+#include <cstdio>
+
+#include "test_support.h"
+#include "toolkit/recognition/recognition.h"
+#include "toolkit/recognition/word_lists.h"
+
+namespace {
+
+using namespace zun::recognition;
+using namespace recognition_test;
+
+struct OpenFile {
+    std::FILE* f;
+    explicit OpenFile(const std::string& path, const char* mode = "r")
+        : f(std::fopen(path.c_str(), mode)) {}
+    ~OpenFile() {
+        if (f) std::fclose(f);
+    }
+};
+
+void LoadMain(const Scratch& s, const std::string& words) {
+    OpenFile f(s.File("main.txt", words));
+    ASSERT_EQ(LoadWordList(f.f, nullptr), 0);
+}
+
+TEST(Words, CorrectionUsesLookAlikesAndClasses) {
+    Scratch s;
+    FreeWordLists("*");
+    LoadSubstitutionCosts(nullptr);
+    LoadMain(s, "OPEN\n  INCH extra tokens\n\nBOLT\n\\d\\d\\a\n");
+    struct Case {
+        const char* word;
+        int32_t similarity;
+        const char* corrected;
+    };
+    const Case cases[] = {
+        {"OPEN", 100, "OPEN"},
+        {"0PEN", 100, "OPEN"},
+        {"1NCH", 98, "INCH"},
+        {"BOLTS", 80, "BOLT"},
+        {"12A", 100, "12A"},
+        {"1ZA", 94, "12A"},
+        {"BOLT,", 100, "BOLT,"},          // 0.1 for the comma, kept in the text
+        {"ABCDEFGHIJ", 0, "ABCDEFGHIJ"},  // nothing within three characters of its length
+        {"X", 0, "??X"},                  // two inserted digit classes cost 200
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(CorrectWord(c.word, &out), c.similarity) << c.word;
+        EXPECT_EQ(out, c.corrected) << c.word;
+    }
+    std::string out;
+    const std::string high = "\xe9T\xff";
+    EXPECT_EQ(WordDistance(high, "\xe9T", &out, kNoCandidate), 100) << "bytes above 127";
+    EXPECT_EQ(out, "\xe9T");
+    EXPECT_EQ(WordDistance(std::string(81, 'A'), "A", &out, kNoCandidate), kNoCandidate);
+}
+
+TEST(Words, LongLinesAndWordsAreSkippedNotStored) {
+    Scratch s;
+    FreeWordLists("*");
+    LoadMain(s, std::string(79, 'W') + "\n" + std::string(80, 'V') + "\n" + std::string(600, 'Q') +
+                    "\nOK\n");
+    EXPECT_EQ(SlotWordCount(), 2) << "79 fits, longer words have no slot";
+}
+
+TEST(Words, CostFileLinesOverrideTheDefaults) {
+    Scratch s;
+    OpenFile f(s.File("costs.txt", "S(O,Q)=85\nS(A,B)=150\nD(\\c)=0\nI(\\ )=50\nnonsense\n"));
+    LoadSubstitutionCosts(f.f);
+    EXPECT_EQ(SubstitutionCost('O', 'Q'), 15);
+    EXPECT_EQ(SubstitutionCost('B', 'A'), 0);
+    EXPECT_EQ(DeletionCost('X'), 100);
+    EXPECT_EQ(DeletionCost(' '), 100);
+    EXPECT_EQ(InsertionCost(' '), 50);
+    EXPECT_EQ(SubstitutionCost('0', 'O'), 0) << "look-alikes stay";
+    LoadSubstitutionCosts(nullptr);
+    EXPECT_EQ(DeletionCost(' '), 10);
+}
+
+TEST(Words, TrainingListRoundTripsClassCodesAndSkipsKnownWords) {
+    Scratch s;
+    FreeWordLists("*");
+    const std::string path = s.File("train.txt", "BOLT\n");
+    int32_t flags[1] = {-1};
+    char* names[1] = {const_cast<char*>(path.c_str())};
+    ASSERT_EQ(InitWordLists(1, names, flags, 0, nullptr), 0);
+    EXPECT_EQ(flags[0], 0);
+    char bolt[] = "BOLT.";
+    EXPECT_EQ(AddWord(bolt, path.c_str()), 1);
+    char coded[] = "\\d\\aX";
+    EXPECT_EQ(AddWord(coded, path.c_str()), 1);
+    int32_t count = 0;
+    ASSERT_EQ(SaveTrainingWords(&count), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Contents(path), "BOLT\n\\d\\aX\n");
+    std::string out;
+    EXPECT_EQ(CorrectWord("7QX", &out), 100) << "the named list matches by class";
+}
+
+TEST(Words, InitialisingAgainRebuildsAndReportsMissingFiles) {
+    Scratch s;
+    FreeWordLists("*");
+    const std::string a = s.File("a.txt", "ALPHA\n"), b = s.File("b.txt", "BRAVO\n");
+    const std::string missingFolder = s.Path("no/such.txt");
+    char* both[2] = {const_cast<char*>(a.c_str()), const_cast<char*>(b.c_str())};
+    int32_t flags[2] = {};
+    ASSERT_EQ(InitWordLists(2, both, flags, -1, nullptr), 0);
+    EXPECT_EQ(SlotWordCount(), 2);
+    char* onlyB[2] = {const_cast<char*>(b.c_str()), const_cast<char*>(missingFolder.c_str())};
+    EXPECT_EQ(InitWordLists(2, onlyB, flags, -1, nullptr), 19);
+    EXPECT_EQ(flags[0], 0);
+    EXPECT_EQ(flags[1], 1);
+    EXPECT_EQ(SlotWordCount(), 1) << "the removed dictionary's words are gone";
+    std::string out;
+    EXPECT_LT(CorrectWord("ALPHA", &out), 100);
+    EXPECT_EQ(out, "BRAVO");
+    const std::string created = s.Path("new.txt");
+    char* fresh[1] = {const_cast<char*>(created.c_str())};
+    EXPECT_EQ(InitWordLists(1, fresh, flags, -1, nullptr), 0);
+    EXPECT_TRUE(std::filesystem::exists(created)) << "a missing list is created empty";
+    EXPECT_EQ(InitWordLists(0, nullptr, nullptr, -1, nullptr), 0);
+    EXPECT_EQ(SlotWordCount(), 0);
+    int32_t count = -1;
+    EXPECT_EQ(SaveTrainingWords(&count), 0) << "no training list: nothing to do";
+}
+
+TEST(Words, AFailedSaveReportsAndKeepsTheFile) {
+    Scratch s;
+    FreeWordLists("*");
+    const std::string path = s.File("train.txt", "ONE\n");
+    char* names[1] = {const_cast<char*>(path.c_str())};
+    int32_t flags[1] = {};
+    ASSERT_EQ(InitWordLists(1, names, flags, 0, nullptr), 0);
+    char two[] = "TWO";
+    AddWord(two, path.c_str());
+    // The list's file has become a folder holding a file: it cannot be replaced.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    std::ofstream(std::filesystem::path(path) / "inside") << "kept";
+    int32_t count = 0;
+    EXPECT_EQ(SaveTrainingWords(&count), 6) << "a failed open is a failure";
+    EXPECT_EQ(Contents((std::filesystem::path(path) / "inside").string()), "kept");
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// train-classifier CLASSIFIER REFERENCES FACE...
+//
+// Makes the classifier that ships with the system and the reference patterns that split touching
+// characters. Every capital and digit of each face is rendered through FreeType at several sizes
+// (0.1 to 0.2 inch at 300 dpi) and pen weights, upright and turned a quarter counter-clockwise,
+// into a picture of its own; the character is picked and converted through RasterEdit with a
+// classifier in training, and the verify callback names it and asks for it to be trained, exactly
+// as a user teaches the system. The reference file holds each character of the first face once,
+// at a middle size, as rows of '*'.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "toolkit/kestrix/edit/edit_state.h"
+#include "toolkit/kestrix/edit/raster_edit.h"
+#include "toolkit/recognition/recognition.h"
+
+namespace {
+
+using zun::recognition::DisplayFn;
+
+constexpr const char* kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int32_t kSizes[] = {30, 38, 46, 60};  // pixel heights of the capitals' em
+constexpr int32_t kPens[] = {0, 1};             // extra pixels of ink around each stroke
+constexpr int32_t kMargin = 12;
+constexpr int32_t kReferenceSize = 40;
+constexpr int32_t kTurned = 90;
+
+struct Bitmap {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> ink;
+    uint8_t at(int32_t x, int32_t y) const { return ink[size_t(y) * width + x]; }
+    uint8_t& at(int32_t x, int32_t y) { return ink[size_t(y) * width + x]; }
+};
+
+// The character rendered at `pixels`, thresholded at half grey, thickened by `pen`.
+bool Render(FT_Face face, char c, int32_t pixels, int32_t pen, Bitmap* out) {
+    if (FT_Set_Pixel_Sizes(face, 0, pixels) || FT_Load_Char(face, c, FT_LOAD_RENDER)) return false;
+    const FT_Bitmap& b = face->glyph->bitmap;
+    Bitmap g;
+    g.width = int32_t(b.width) + 2 * pen;
+    g.height = int32_t(b.rows) + 2 * pen;
+    g.ink.assign(size_t(g.width) * g.height, 0);
+    for (int32_t y = 0; y < int32_t(b.rows); ++y)
+        for (int32_t x = 0; x < int32_t(b.width); ++x) {
+            if (b.buffer[y * b.pitch + x] < 128) continue;
+            for (int32_t dy = 0; dy <= 2 * pen; ++dy)
+                for (int32_t dx = 0; dx <= 2 * pen; ++dx) g.at(x + dx, y + dy) = 1;
+        }
+    *out = g;
+    return g.width > 0 && g.height > 0;
+}
+
+// Whether the ink is one 8-connected piece, as the recognition will see a single character; thin
+// strokes of small renderings may break, and such renderings are not taught.
+bool OnePiece(const Bitmap& b) {
+    std::vector<uint8_t> seen(b.ink.size(), 0);
+    int32_t pieces = 0;
+    std::vector<std::pair<int32_t, int32_t>> stack;
+    for (int32_t y = 0; y < b.height; ++y)
+        for (int32_t x = 0; x < b.width; ++x) {
+            if (!b.at(x, y) || seen[size_t(y) * b.width + x]) continue;
+            if (++pieces > 1) return false;
+            stack.push_back({x, y});
+            seen[size_t(y) * b.width + x] = 1;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                    for (int32_t dx = -1; dx <= 1; ++dx) {
+                        const int32_t nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= b.width || ny >= b.height) continue;
+                        if (!b.at(nx, ny) || seen[size_t(ny) * b.width + nx]) continue;
+                        seen[size_t(ny) * b.width + nx] = 1;
+                        stack.push_back({nx, ny});
+                    }
+            }
+        }
+    return pieces == 1;
+}
+
+// Turned a quarter counter-clockwise on the screen.
+Bitmap Turn(const Bitmap& b) {
+    Bitmap t;
+    t.width = b.height;
+    t.height = b.width;
+    t.ink.assign(b.ink.size(), 0);
+    for (int32_t y = 0; y < b.height; ++y)
+        for (int32_t x = 0; x < b.width; ++x) t.at(y, b.width - 1 - x) = b.at(x, y);
+    return t;
+}
+
+int32_t Edit(int32_t op, void* packet = nullptr) {
+    return RasterEdit(op, packet);
+}
+
+// The picture to convert: the character with a white margin around it.
+bool LoadPicture(const Bitmap& g) {
+    reditCreate create;
+    create.width = g.width + 2 * kMargin;
+    create.height = g.height + 2 * kMargin;
+    create.rowDpi = create.columnDpi = 300;
+    zun::kestrix::ResetSession();
+    reditCurRastLayer layer;
+    layer.layer = 0;
+    if (Edit(REDIT_SET_CUR_RAST_LAYER, &layer) != 0 || Edit(REDIT_CREATE, &create) != 0)
+        return false;
+    const int32_t width = g.width + 2 * kMargin;
+    std::vector<uint32_t> words((width + 31) / 32);
+    auto* bytes = reinterpret_cast<uint8_t*>(words.data());  // leftmost pixel: top bit of byte 0
+    for (int32_t y = 0; y < g.height; ++y) {
+        std::fill(words.begin(), words.end(), 0u);
+        for (int32_t x = 0; x < g.width; ++x)
+            if (g.at(x, y)) bytes[(x + kMargin) / 8] |= uint8_t(0x80u >> ((x + kMargin) % 8));
+        reditRow row;
+        row.row = y + kMargin;
+        row.words = words.data();
+        if (Edit(REDIT_PUT_ROW, &row) != 0) return false;
+    }
+    Edit(REDIT_PICK_SELECT);
+    Edit(REDIT_ADD);
+    reditWindow window;
+    window.extents = {0, 0, create.width - 1, create.height - 1};
+    return Edit(REDIT_WINDOW, &window) == 0;
+}
+
+// What the teacher answers: the character's name, at the orientation it was drawn.
+char gLabel = 0;
+int32_t gOrientation = 0;
+
+int32_t Answer(int32_t, char* label, int32_t length, double*, double* orientation, int32_t,
+               DisplayFn, DisplayFn, int32_t* train) {
+    std::memset(label, 0, size_t(length));
+    label[0] = gLabel;
+    *orientation = gOrientation;
+    *train = 1;
+    return 1;
+}
+
+int32_t IgnoreStrings(int32_t, char**, double*, gPoint*, int32_t, int32_t) {
+    return 1;
+}
+
+template <typename From>
+auto AsPacketCallback(From f) {
+    return reinterpret_cast<void (*)()>(f);
+}
+
+bool Teach(const Bitmap& g, char c, int32_t orientation) {
+    if (!LoadPicture(g)) return false;
+    reditTextConvert convert;
+    convert.spacesize = 1;
+    convert.maxSpaces = 1;
+    convert.minCharSize = 1;
+    convert.maxCharSize = 1000;
+    convert.recogthresh = 100;
+    convert.wordhighsim = 100;
+    convert.callback = reinterpret_cast<reditTextFn>(AsPacketCallback(IgnoreStrings));
+    convert.ptrVerifyFunction = reinterpret_cast<reditVerifyFn>(AsPacketCallback(Answer));
+    gLabel = c;
+    gOrientation = orientation;
+    return Edit(REDIT_CONVERT_TEXT, &convert) == 0;
+}
+
+void WriteReference(std::ofstream& out, const Bitmap& g, char c) {
+    out << "-\n'" << c << "'\nsize: " << g.height << "\n";
+    for (int32_t y = 0; y < g.height && y < 70; ++y) {
+        std::string line = "|";
+        for (int32_t x = 0; x < g.width && x < 199; ++x) line += g.at(x, y) ? '*' : ' ';
+        out << line << "\n";
+    }
+    out << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: train-classifier CLASSIFIER REFERENCES FACE...\n");
+        return 2;
+    }
+    const char* classifier = argv[1];
+    std::ofstream(classifier, std::ios::binary | std::ios::trunc);  // a new, empty classifier
+    FT_Library library;
+    if (FT_Init_FreeType(&library)) return 1;
+    reditICROpen open;
+    open.fileName = classifier;
+    if (Edit(REDIT_TEXT_ICR_OPEN, &open) != 0) return 1;
+    reditICRTrain train;
+    train.fileID = open.fileID;
+    train.trainOn = 1;
+    int16_t upright[] = {0};
+    reditICRInit init;
+    init.orientations = upright;
+    init.numOfOrients = 1;
+    if (Edit(REDIT_TEXT_ICR_TRAIN, &train) != 0 || Edit(REDIT_TEXT_ICR_INIT, &init) != 0) return 1;
+    std::ofstream references(argv[2], std::ios::binary | std::ios::trunc);
+    int32_t taught = 0;
+    for (int32_t f = 3; f < argc; ++f) {
+        FT_Face face;
+        if (FT_New_Face(library, argv[f], 0, &face)) {
+            std::fprintf(stderr, "train-classifier: cannot read %s\n", argv[f]);
+            return 1;
+        }
+        for (const char* c = kCharacters; *c; ++c) {
+            Bitmap g;
+            if (f == 3 && Render(face, *c, kReferenceSize, 0, &g) && OnePiece(g))
+                WriteReference(references, g, *c);
+            for (int32_t size : kSizes)
+                for (int32_t pen : kPens) {
+                    if (!Render(face, *c, size, pen, &g) || !OnePiece(g)) continue;
+                    if (!Teach(g, *c, 0) || !Teach(Turn(g), *c, kTurned)) {
+                        std::fprintf(stderr, "train-classifier: training %c failed\n", *c);
+                        return 1;
+                    }
+                    taught += 2;
+                }
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    reditICRSave save;
+    save.fileName = classifier;
+    save.fileID = open.fileID;
+    if (Edit(REDIT_TEXT_ICR_SAVE, &save) != 0 || save.numOfChars != taught || !references) {
+        std::fprintf(stderr, "train-classifier: writing failed\n");
+        return 1;
+    }
+    std::printf("train-classifier: %d patterns\n", save.numOfChars);
+    return 0;
+}
