@@ -19,9 +19,11 @@
 #include "image/toolkit_wrappers.h"
 #include "image/whole_image_commands.h"
 #include "platform/cad/editor.h"
+#include "platform/ui/new_image_dialog.h"
 #include "shell/command_input.h"
 #include "shell/command_line_output.h"
 #include "shell/feature_services.h"
+#include "shell/host_version.h"
 #include "shell/keyword_tables.h"
 #include "shell/path_utils.h"
 #include "shell/pixel_coordinates.h"
@@ -138,25 +140,62 @@ int32_t SaveRasterImages() {
     return result;
 }
 
+namespace {
+bool AskNewImageWindow(int32_t resolution, int32_t* width, int32_t* height, double origin[2]);
+int32_t CreateAndSave(int32_t resolution, int32_t width, int32_t height, const double origin[2]);
+}  // namespace
+
 int32_t CmdCreate() {
     ResetEditSession();
     RastSettings& settings = CurrentSettings();
     settings.resolution =
         settings.defaultResolution > 0.0 ? settings.defaultResolution : kFallbackResolution;
-    if (!AskNewResolution()) return 0;
+    const int32_t flags = GetDialogSysvarFlags();
+    SetDialogsEnabledFlag(flags);
+    const bool dialogs = HostVersion() > kLastHostWithoutBoxes && (flags & 1) != 0;
+    zun::ui::NewImageSettings asked;
+    if (dialogs) {
+        asked.resolution = Files().newResolution;
+        if (!zun::ui::RunNewImageDialog(&asked)) return 0;
+        Files().newResolution = asked.resolution;
+    } else if (!AskNewResolution()) {
+        return 0;
+    }
+    if (Files().newResolution <= 0)
+        Files().newResolution = static_cast<int32_t>(settings.resolution);
     const int32_t resolution = Files().newResolution;
+    int32_t width = 0;
+    int32_t height = 0;
+    double origin[2] = {0.0, 0.0};
+    if (dialogs && asked.useWindow != 1) {
+        width = asked.width;
+        height = asked.height;
+        if (!CheckPictureSize(width, height)) return 0;
+    } else if (!AskNewImageWindow(resolution, &width, &height, origin)) {
+        return 0;
+    }
+    return CreateAndSave(resolution, width, height, origin);
+}
+
+namespace {
+
+// The window of a new image on the command line: its size in pixels and its lower left corner.
+bool AskNewImageWindow(int32_t resolution, int32_t* width, int32_t* height, double origin[2]) {
     gPoint first{0.0, 0.0};
     if (!GetPointWithDefault(FormatPrompt(prompt::kResizeFirstCorner, first.x, first.y).c_str(),
                              &first))
-        return 0;
+        return false;
     gExtents window;
     if (!GetWindow(nullptr, nullptr, nullptr, GetPrompt(prompt::kOppositeCorner), &first, &window))
-        return 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    if (!CheckNewImageSize(window, &width, &height, resolution)) return 0;
-    const double origin[2] = {std::min(window.xmin, window.xmax),
-                              std::min(window.ymin, window.ymax)};
+        return false;
+    if (!CheckNewImageSize(window, width, height, resolution)) return false;
+    origin[0] = std::min(window.xmin, window.xmax);
+    origin[1] = std::min(window.ymin, window.ymax);
+    return true;
+}
+
+// Writes the blank picture to a scratch file, attaches it and saves it under the user's name.
+int32_t CreateAndSave(int32_t resolution, int32_t width, int32_t height, const double origin[2]) {
     std::wstring scratch = FolderPrefix(CurrentSettings().outputFolder) +
                            zun::os::Format(L"%s%d_%dx%d.%s", GetPrompt(prompt::kNewImagePrefix),
                                            resolution, width, height, FormatExtension(kTiffFormat));
@@ -193,3 +232,5 @@ int32_t CmdCreate() {
     RemoveFile(scratch);
     return 1;
 }
+
+}  // namespace

@@ -32,13 +32,14 @@ std::string AlternateFont() {
 
 void ReportPrompt(int32_t prompt, const std::string& first, const std::string& second) {
     const std::wstring name = zun::os::Utf8ToWide(first);
-    std::wstring text = second.empty()
-                            ? FormatPrompt(prompt, name)
-                            : FormatPrompt(prompt, name, zun::os::Utf8ToWide(second));
+    std::wstring text = second.empty() ? FormatPrompt(prompt, name)
+                                       : FormatPrompt(prompt, name, zun::os::Utf8ToWide(second));
     PrintFormattedText(L"\n" + text);
 }
 
-std::string PromptText(int32_t prompt) { return zun::os::WideToUtf8(GetPrompt(prompt)); }
+std::string PromptText(int32_t prompt) {
+    return zun::os::WideToUtf8(GetPrompt(prompt));
+}
 
 }  // namespace
 
@@ -47,8 +48,6 @@ void UseHostForShxFonts() {
     host.findFile = FindSupportFile;
     host.alternateFont = AlternateFont;
     host.report = ReportPrompt;
-    host.fail = [](const std::string& text) {
-        acdbFail(zun::os::Utf8ToWide(text).c_str());
-    };
+    host.fail = [](const std::string& text) { acdbFail(zun::os::Utf8ToWide(text).c_str()); };
     host.promptText = PromptText;
 }

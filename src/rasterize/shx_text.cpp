@@ -265,9 +265,8 @@ int32_t DrawShxTextLine(const std::string& text, std::string bigfontName, std::s
     return kShxShapeDone;
 }
 
-int32_t DrawShapeFromFiles(const std::vector<std::string>& shapeFiles,
-                           const std::string& shapeName, const TextPlacement& placement,
-                           ShxStrokeSink& sink) {
+int32_t DrawShapeFromFiles(const std::vector<std::string>& shapeFiles, const std::string& shapeName,
+                           const TextPlacement& placement, ShxStrokeSink& sink) {
     bool anyLoaded = false;
     for (std::string file : shapeFiles) {
         ShxFont* font = ShxLoadFont(kShxSkipMetrics, file, nullptr);

@@ -29,6 +29,5 @@ int32_t DrawShxTextLine(const std::string& text, std::string bigfontName, std::s
 // A shape entity: the named shape from the first of the shape files that loads and holds it,
 // placed with the size as its scale (drawing units per shape unit) and without mirroring.
 // 0 when drawn or when there is no shape file at all; 2 when no file holds the shape.
-int32_t DrawShapeFromFiles(const std::vector<std::string>& shapeFiles,
-                           const std::string& shapeName, const TextPlacement& placement,
-                           ShxStrokeSink& sink);
+int32_t DrawShapeFromFiles(const std::vector<std::string>& shapeFiles, const std::string& shapeName,
+                           const TextPlacement& placement, ShxStrokeSink& sink);

@@ -472,4 +472,17 @@ TEST_F(EditScript, CreateNeverTouchesAFileOfItsScratchName) {
     EXPECT_EQ(files, 2);
 }
 
+TEST_F(EditScript, CreateThroughTheNewImageDialog) {
+    WorkFolder folder("create-dialog");
+    const auto run =
+        folder.Run({"SETVAR", "CMDDIA", "1", "GCREATE", "resolution = 100", "width = 200",
+                    "height = 100", "window = 0", "accept", "made.tif"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page made = ReadTiff(folder / "made.tif");
+    EXPECT_EQ(made.width, 200);
+    EXPECT_EQ(made.height, 100);
+    EXPECT_EQ(made.dpi, 100);
+    EXPECT_FALSE(std::filesystem::exists(folder / "new100_200x100.tif"));
+}
+
 }  // namespace

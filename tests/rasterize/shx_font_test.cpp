@@ -122,7 +122,8 @@ TEST(ShxFont, BigfontReadsDefinitionsOnDemandAndKnowsItsLeadBytes) {
 
 TEST(ShxFont, UnifontThatEndsEarlyHoldsTheEntriesRead) {
     FontFolder folder;
-    Bytes file = Unifont({Metrics(10, 3), {65, Definition("", kGlyphA)}, {66, Definition("", kGlyphA)}});
+    Bytes file =
+        Unifont({Metrics(10, 3), {65, Definition("", kGlyphA)}, {66, Definition("", kGlyphA)}});
     file.resize(file.size() - 2);  // the last definition is cut
     folder.Write("uni.shx", file);
     std::string name = "uni";

@@ -155,12 +155,11 @@ TEST(ShxShape, VerticalOnlyCommandsAreSkippedInHorizontalText) {
 
 TEST(ShxShape, SubshapesNestAndSelfReferenceStops) {
     FontFolder folder;
-    folder.Write("sub.shx",
-                 ShapesFile({Metrics(10, 5),
-                             {65, Definition("", {0x20, 0})},
-                             {66, Definition("", {7, 65, 0x14, 0})},
-                             {67, Definition("", {0x10, 7, 67, 0})},
-                             {68, Definition("", {7, 0, 0, 65, 1, 1, 10, 5, 0})}}));
+    folder.Write("sub.shx", ShapesFile({Metrics(10, 5),
+                                        {65, Definition("", {0x20, 0})},
+                                        {66, Definition("", {7, 65, 0x14, 0})},
+                                        {67, Definition("", {0x10, 7, 67, 0})},
+                                        {68, Definition("", {7, 0, 0, 65, 1, 1, 10, 5, 0})}}));
     std::string name = "sub";
     ShxFont* font = ShxLoadFont(kShxReadMetrics, name, nullptr);
     ASSERT_NE(font, nullptr);

@@ -1,11 +1,11 @@
 // Small SHX font files made by the tests, in the three kinds, and a sink that records strokes.
 #pragma once
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,7 +46,8 @@ inline Bytes ShapesFile(const std::vector<Shape>& shapes, const std::string& ver
         PutShort(out, number);
         PutShort(out, static_cast<int32_t>(definition.size()));
     }
-    for (const auto& shape : shapes) out.insert(out.end(), shape.second.begin(), shape.second.end());
+    for (const auto& shape : shapes)
+        out.insert(out.end(), shape.second.begin(), shape.second.end());
     return out;
 }
 
@@ -73,7 +74,8 @@ inline Bytes Bigfont(const std::vector<Shape>& shapes,
         PutInt(out, offset);
         offset += static_cast<int32_t>(definition.size());
     }
-    for (const auto& shape : shapes) out.insert(out.end(), shape.second.begin(), shape.second.end());
+    for (const auto& shape : shapes)
+        out.insert(out.end(), shape.second.begin(), shape.second.end());
     return out;
 }
 

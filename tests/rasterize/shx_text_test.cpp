@@ -52,7 +52,8 @@ TEST(ShxText, OneGlyphDrawsAlikeInAllThreeKinds) {
     folder.Write("shapes.shx", ShapesFile({Metrics(4, 1), glyph}));
     folder.Write("uni.shx", Unifont({Metrics(4, 1), glyph}));
     folder.Write("main.shx", ShapesFile({Metrics(4, 1), {63, Definition("", {0})}}));
-    folder.Write("big.shx", Bigfont({Metrics(4, 1), {65, Definition("A", kGlyph)}}, {{0x41, 0x41}}));
+    folder.Write("big.shx",
+                 Bigfont({Metrics(4, 1), {65, Definition("A", kGlyph)}}, {{0x41, 0x41}}));
     TextPlacement placement;
     placement.insertion = {100, 50};
     placement.height = 8;
@@ -71,7 +72,8 @@ TEST(ShxText, OneGlyphDrawsAlikeInAllThreeKinds) {
 
 TEST(ShxText, UnderlineRunsFromBeforeTheFirstToBeforeTheNextCharacter) {
     FontFolder folder;
-    folder.Write("f.shx", ShapesFile({Metrics(10, 3), {65, Definition("", {2, 8, 10, 0, 0})},
+    folder.Write("f.shx", ShapesFile({Metrics(10, 3),
+                                      {65, Definition("", {2, 8, 10, 0, 0})},
                                       {66, Definition("", {2, 8, 10, 0, 0})}}));
     TextPlacement placement;
     placement.height = 10;
@@ -159,8 +161,7 @@ TEST(ShxText, ShapeEntitySearchesEveryShapeFile) {
     EXPECT_NEAR(sink.lines[0].b.x, 11, 1e-12);
     EXPECT_NEAR(sink.lines[1].b.y, 11, 1e-12);
     RecordingSink none;
-    EXPECT_EQ(DrawShapeFromFiles({"first", "second"}, "CIRCLE", placement, none),
-              kShxShapeFailed);
+    EXPECT_EQ(DrawShapeFromFiles({"first", "second"}, "CIRCLE", placement, none), kShxShapeFailed);
     EXPECT_EQ(DrawShapeFromFiles({"missing"}, "BOX", placement, none), 0);
     EXPECT_TRUE(none.lines.empty());
 }

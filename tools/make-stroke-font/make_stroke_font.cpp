@@ -83,7 +83,12 @@ bool ReadHersheyGlyphs(const std::string& path, std::vector<Glyph>& glyphs) {
     while (true) {
         skip_newlines();
         if (at + 8 > text.size()) break;
-        const int32_t count = std::stoi(text.substr(at + 5, 3));
+        int32_t count = 0;
+        for (size_t i = at + 5; i < at + 8; ++i) {
+            if (text[i] == ' ') continue;
+            if (text[i] < '0' || text[i] > '9') return false;
+            count = count * 10 + (text[i] - '0');
+        }
         at += 8;
         std::vector<Point> vertices;
         std::vector<bool> lifts;
@@ -229,7 +234,8 @@ int main(int argc, char** argv) {
         PutShort(out, number);
         PutShort(out, static_cast<int32_t>(bytes.size()));
     }
-    for (const auto& shape : shapes) out.insert(out.end(), shape.second.begin(), shape.second.end());
+    for (const auto& shape : shapes)
+        out.insert(out.end(), shape.second.begin(), shape.second.end());
 
     std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
