@@ -3,6 +3,7 @@
 
 #include "platform/os/file_replace.h"
 #include "toolkit/kestrix/edit/raster_edit.h"
+#include "toolkit/kestrix/picture/tool_error.h"
 #include "toolkit/kestrix/rast/rast_files.h"
 
 namespace zun::kestrix {
@@ -11,6 +12,11 @@ int32_t WritePictureFile(const char* name, TPicture* picture, int32_t format, co
                          zun::rio::RioProgress progress, const gExtents* window) {
     if (!name || name[0] == '\0') return REDIT_NO_FILE;
     if (!picture || !zun::rio::rioCanWrite(format)) return REDIT_WRITE_FAILED;
+    // A picture is one page: replacing a file of several by it would lose the others.
+    if (zun::rio::rioFilePageCount(name) > 1) {
+        FailTool(tool_error::kUnsupported, "WritePictureFile");
+        return REDIT_WRITE_FAILED;
+    }
     zun::os::ReplacementFile file;
     if (file.Open(name)) return REDIT_NO_FILE;
     zun::rio::RioStream* stream = zun::rio::rioOpenStream(file.Stream(), "w");

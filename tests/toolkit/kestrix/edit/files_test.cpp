@@ -1,6 +1,8 @@
 // Files and the paste buffer: save and load round trips, a failed save keeps the old file, cut to
 // the paste buffer and paste back are bit-exact, a cut that cannot be written loses nothing, and
 // a failing tile allocation in the middle of an edit loses no pixel.
+#include <tiffio.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -110,6 +112,39 @@ TEST(Files, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(text, "old contents");
     reditSave unnamed;
     EXPECT_EQ(Edit(REDIT_SAVE, &unnamed), REDIT_NO_FILE);
+    std::filesystem::remove(name);
+}
+
+// Writes a TIFF of `pages` blank one-bit pages of 8 x 8 pixels.
+void WriteBlankTiff(const std::string& name, int32_t pages) {
+    TIFF* tiff = TIFFOpen(name.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    const uint8_t row = 0;
+    for (int32_t page = 0; page < pages; ++page) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 8);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 8);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        for (uint32_t y = 0; y < 8; ++y) TIFFWriteScanline(tiff, const_cast<uint8_t*>(&row), y);
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+}
+
+TEST(Files, SaveRefusesToReplaceAFileOfSeveralPages) {
+    LoadImage(Page(20, 20));
+    const std::string name = TempName("pages.tif");
+    WriteBlankTiff(name, 2);
+    const auto before = std::filesystem::file_size(name);
+    reditSave save;
+    SetName(save.fileName, name);
+    save.format = kTiffG4;
+    EXPECT_EQ(Edit(REDIT_SAVE, &save), REDIT_WRITE_FAILED);
+    EXPECT_EQ(std::filesystem::file_size(name), before);
+    WriteBlankTiff(name, 1);
+    EXPECT_EQ(Edit(REDIT_SAVE, &save), REDIT_OK);
     std::filesystem::remove(name);
 }
 
