@@ -1,0 +1,119 @@
+// Colour counting; see colour_count.h.
+#include "colour/colour_count.h"
+
+#include <cstring>
+#include <memory>
+
+#include "platform/cad/editor_output.h"
+
+namespace {
+
+constexpr int32_t kBitonalColors = 2;
+
+std::unique_ptr<Atil::RowProviderInterface> OpenWholeImage(const Atil::Image& image,
+                                                           const char* caller) {
+    std::unique_ptr<Atil::RowProviderInterface> pipe;
+    try {
+        pipe.reset(image.read(image.size(), Atil::Offset{0, 0}));
+    } catch (const Atil::Exception&) {
+        pipe.reset();
+    }
+    if (!pipe) {
+        acutPrintf(L"\n %hs - Failed to create pipe\n", caller);
+    } else if (!pipe->isValid()) {
+        acutPrintf(L"\n %hs - Pipe is not valid\n", caller);
+        pipe.reset();
+    }
+    return pipe;
+}
+
+// The stored value of a pixel of an 8- or 32-bit row; 32-bit rows are red, green, blue, alpha.
+uint32_t StoredValue(const uint8_t* row, int32_t column, int32_t bytesPerPixel) {
+    if (bytesPerPixel == 1) return row[column];
+    uint32_t value = 0;
+    std::memcpy(&value, row + static_cast<size_t>(column) * 4, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+int32_t CountPaletteImageColors(const Atil::Image& image, ColourCounts& counts) {
+    if (!image.isValid()) return 0;
+    auto pipe = OpenWholeImage(image, "CountPaletteImageColors");
+    if (!pipe) return 0;
+    const Atil::Size size = image.size();
+    Atil::DataBuffer row(pipe->bytesPerRow());
+    uint32_t histogram[kPaletteEntries] = {};
+    for (int32_t y = 0; y < size.height; ++y) {
+        pipe->getNextRow(row);
+        const uint8_t* bytes = row.dataPtr();
+        for (int32_t x = 0; x < size.width; ++x) ++histogram[bytes[x]];
+    }
+    // Used indices to the front, in index order.
+    const uint32_t* palette = counts.colors;
+    uint32_t colours[kPaletteEntries];
+    std::memcpy(colours, palette, sizeof colours);
+    int32_t used = 0;
+    for (int32_t m = 0; m < kPaletteEntries; ++m) {
+        if (!histogram[m]) continue;
+        counts.pixelCounts[used] = histogram[m];
+        counts.colors[used] = colours[m];
+        counts.paletteIndex[used] = m;
+        ++used;
+    }
+    if (used < kPaletteEntries) counts.colorCount = used;
+    return 1;
+}
+
+int32_t CountColors(const Atil::Image& image, ColourCounts& counts) {
+    auto pipe = OpenWholeImage(image, "CountColors");
+    if (!pipe) return 0;
+    const Atil::Size size = image.size();
+    const int32_t bytesPerPixel = image.dataModel().bitsPerPixel() == 8 ? 1 : 4;
+    Atil::DataBuffer row(pipe->bytesPerRow());
+    int32_t n = 0;
+    for (int32_t y = 0; y < size.height && n < kMaxCountedColors; ++y) {
+        pipe->getNextRow(row);
+        const uint8_t* bytes = row.dataPtr();
+        for (int32_t x = 0; x < size.width; ++x) {
+            const uint32_t value = StoredValue(bytes, x, bytesPerPixel);
+            int32_t j = 0;
+            while (j < n && counts.colors[j] != value) ++j;
+            if (j < n) {
+                ++counts.pixelCounts[j];
+                continue;
+            }
+            counts.colors[n] = value;
+            counts.pixelCounts[n] = 1;
+            if (++n == kMaxCountedColors) break;
+        }
+    }
+    counts.colorCount = counts.paletteSize = n;
+    return n;
+}
+
+int32_t CountImageColors(const Atil::Image& image, int32_t organization, int32_t colorDepth,
+                         ColourCounts& counts) {
+    if (organization == 0 || colorDepth == 1) {
+        counts.colorCount = counts.paletteSize = kBitonalColors;
+        return kBitonalColors;
+    }
+    counts.colorCount = counts.paletteSize = 0;
+    if (colorDepth != 8 && colorDepth != 24 && colorDepth != 32) return 0;
+    if (!image.isValid()) return 0;
+    std::memset(counts.pixelCounts, 0, sizeof counts.pixelCounts);
+    for (int32_t k = 0; k < kMaxCountedColors; ++k) counts.paletteIndex[k] = k;
+
+    const Atil::DataModel& model = image.dataModel();
+    if (model.dataModelType() != Atil::DataModel::kRgbPaletteModel)
+        return CountColors(image, counts);
+
+    const auto& palette = static_cast<const Atil::RgbPaletteModel&>(model);
+    counts.colorCount = counts.paletteSize = palette.numEntries();
+    std::memset(counts.colors, 0, sizeof counts.colors);
+    palette.getEntries(0, palette.numEntries(), counts.colors);
+    // A failed count is no count, whatever the palette holds.
+    if (!CountPaletteImageColors(image, counts)) counts.colorCount = counts.paletteSize = 0;
+    counts.paletteSize = counts.colorCount;
+    return counts.colorCount;
+}
