@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
     zun::cad::SetProgressDisplay(&progress);
     zun::zuncad::DialogBridge dialogs;
     zun::ui::ScopedConsole dialogConsole(dialogs);
+    zun::cad::SetFileDialog(zun::zuncad::AskDrawingFile);
 
     const std::filesystem::path folder = ProgramFolder();
     zun::cad::SetSupportFolders({folder / kSupportFolder, folder});

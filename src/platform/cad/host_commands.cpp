@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/cad/editor_reactor.h"
 #include "platform/cad/editor_sysvars.h"
 #include "platform/cad/editor_text.h"
+#include "platform/cad/host_file_dialog.h"
 #include "platform/cad/input_functions.h"
 #include "platform/cad/module_loader.h"
 
@@ -103,8 +105,27 @@ AcGeVector3d UcsNormal() {
     return database->ucsxdir().crossProduct(database->ucsydir()).normal();
 }
 
+// Marks the running command cancelled, for a question that ended without a cancel answer.
+void CancelCommand() {
+    if (CommandFrame* frame = Ed().CurrentFrame()) frame->cancelled = true;
+}
+
+// Asks through the file dialog (FILEDIA 1); false, with the command cancelled, when the dialog was
+// cancelled.
+bool AskPathByDialog(bool save, const std::wstring& question, const std::wstring& current,
+                     std::wstring& path) {
+    const std::optional<std::wstring> chosen = AskFileByDialog({save, question, current});
+    if (!chosen) {
+        CancelCommand();
+        return false;
+    }
+    path = DrawingPathFromAnswer(*chosen);
+    return true;
+}
+
 // Asks for a file name to save to; `current` is the default (may be empty).
 bool AskSavePath(const std::wstring& question, const std::wstring& current, std::wstring& path) {
+    if (FileDialogWanted()) return AskPathByDialog(true, question, current, path);
     const std::wstring prompt =
         L"\n" + question + (current.empty() ? L"" : L" <" + current + L">") + L": ";
     for (;;) {
@@ -161,14 +182,22 @@ void CmdNew() {
 }
 
 // OPEN --------------------------------------------------------------------------------------
-void CmdOpen() {
+// Asks for the drawing to open; false (the command cancelled) when none was given.
+bool AskOpenPath(std::wstring& path) {
+    if (FileDialogWanted()) return AskPathByDialog(false, L"Select file", L"", path);
     std::wstring answer;
-    if (!AskText(L"\nEnter name of drawing to open: ", answer)) return;
+    if (!AskText(L"\nEnter name of drawing to open: ", answer)) return false;
     if (answer.empty()) {
-        if (CommandFrame* frame = Ed().CurrentFrame()) frame->cancelled = true;
-        return;
+        CancelCommand();
+        return false;
     }
-    const std::wstring path = DrawingPathFromAnswer(answer);
+    path = DrawingPathFromAnswer(answer);
+    return true;
+}
+
+void CmdOpen() {
+    std::wstring path;
+    if (!AskOpenPath(path)) return;
     for (const auto& document : acDocManager->Documents()) {
         if (std::wstring_view(document->fileName()) == path) {
             Ed().PrintLine(L"The drawing " + path + L" is open already; it is made current.");
@@ -197,7 +226,7 @@ void CmdSaveAs() {
     SaveDocument(document, path);
 }
 
-// CLOSE, QUIT -------------------------------------------------------------------------------
+// CLOSE, QUIT, EXIT -------------------------------------------------------------------------
 void CmdClose() {
     if (!NeedDrawing()) return;
     AcApDocument* document = CurrentDocument();
@@ -611,23 +640,15 @@ struct HostCommand {
 };
 
 constexpr HostCommand kHostCommands[] = {
-    {L"NEW", ACRX_CMD_MODAL, CmdNew},
-    {L"OPEN", ACRX_CMD_MODAL, CmdOpen},
-    {L"QSAVE", ACRX_CMD_MODAL, CmdQSave},
-    {L"SAVE", ACRX_CMD_MODAL, CmdSaveAs},
-    {L"SAVEAS", ACRX_CMD_MODAL, CmdSaveAs},
-    {L"CLOSE", ACRX_CMD_MODAL, CmdClose},
-    {L"QUIT", ACRX_CMD_MODAL, CmdQuit},
-    {L"SWITCH", ACRX_CMD_MODAL, CmdSwitch},
-    {L"SETVAR", ACRX_CMD_TRANSPARENT, CmdSetvar},
-    {L"UCS", ACRX_CMD_MODAL, CmdUcs},
-    {L"LIMITS", ACRX_CMD_TRANSPARENT, CmdLimits},
-    {L"LINE", ACRX_CMD_MODAL, CmdLine},
-    {L"CIRCLE", ACRX_CMD_MODAL, CmdCircle},
-    {L"ERASE", ACRX_CMD_MODAL, CmdErase},
-    {L"LIST", ACRX_CMD_MODAL, CmdList},
-    {L"HELP", ACRX_CMD_TRANSPARENT, CmdHelp},
-    {L"DXFOUT", ACRX_CMD_MODAL, CmdDxfOut},
+    {L"NEW", ACRX_CMD_MODAL, CmdNew},         {L"OPEN", ACRX_CMD_MODAL, CmdOpen},
+    {L"QSAVE", ACRX_CMD_MODAL, CmdQSave},     {L"SAVE", ACRX_CMD_MODAL, CmdSaveAs},
+    {L"SAVEAS", ACRX_CMD_MODAL, CmdSaveAs},   {L"CLOSE", ACRX_CMD_MODAL, CmdClose},
+    {L"QUIT", ACRX_CMD_MODAL, CmdQuit},       {L"EXIT", ACRX_CMD_MODAL, CmdQuit},
+    {L"SWITCH", ACRX_CMD_MODAL, CmdSwitch},   {L"SETVAR", ACRX_CMD_TRANSPARENT, CmdSetvar},
+    {L"UCS", ACRX_CMD_MODAL, CmdUcs},         {L"LIMITS", ACRX_CMD_TRANSPARENT, CmdLimits},
+    {L"LINE", ACRX_CMD_MODAL, CmdLine},       {L"CIRCLE", ACRX_CMD_MODAL, CmdCircle},
+    {L"ERASE", ACRX_CMD_MODAL, CmdErase},     {L"LIST", ACRX_CMD_MODAL, CmdList},
+    {L"HELP", ACRX_CMD_TRANSPARENT, CmdHelp}, {L"DXFOUT", ACRX_CMD_MODAL, CmdDxfOut},
 };
 
 }  // namespace

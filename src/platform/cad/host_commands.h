@@ -1,6 +1,7 @@
 // The host's own commands, in the group "ZUN_HOST": only those the plug-in calls or watches and
 // those a user needs to drive it.
-//   NEW, OPEN, QSAVE, SAVE, SAVEAS, CLOSE, QUIT   drawings and their files
+//   NEW, OPEN, QSAVE, SAVE, SAVEAS, CLOSE, QUIT   drawings and their files (EXIT is QUIT; with
+//                                                  FILEDIA 1 names come from the file dialog)
 //   SWITCH                                         makes another open drawing current
 //   SETVAR, UCS, LIMITS                            settings ('SETVAR and 'LIMITS transparently)
 //   LINE, CIRCLE, ERASE, LIST                      a few entities to work with

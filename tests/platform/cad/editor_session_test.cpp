@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/cad/editor.h"
 #include "platform/cad/editor_core.h"
+#include "platform/cad/editor_sysvars.h"
 #include "platform/cad/host_commands.h"
+#include "platform/cad/host_file_dialog.h"
 
 namespace zun::cad {
 namespace {
@@ -143,6 +146,30 @@ TEST_F(EditorSession, DocumentsSwitchOnlyWhileActivationIsEnabled) {
     acDocManager->Close(first);
     EXPECT_EQ(curDoc(), second);
     acDocManager->removeReactor(&reactor);
+}
+
+TEST_F(EditorSession, FileQuestionsGoToTheFileDialogOnlyWhileItIsSwitchedOn) {
+    std::vector<FileQuestion> asked;
+    SetFileDialog([&](const FileQuestion& question) -> std::optional<std::wstring> {
+        asked.push_back(question);
+        return std::nullopt;  // cancelled
+    });
+    ScriptSource script("s.scr", "SAVEAS\n^C\nSETVAR\nFILEDIA\n1\nSAVEAS\nOPEN\n", {});
+    Run(script);
+    SetFileDialog({});
+    std::wstring why;
+    ASSERT_TRUE(SetSysvarFromText(L"FILEDIA", "0", why));
+
+    EXPECT_FALSE(TheEditor().Stopped());
+    EXPECT_EQ(TheEditor().LastCommandOutcome(), RTCAN);
+    // FILEDIA 0: the save question is asked at the prompt; FILEDIA 1: both go to the dialog.
+    EXPECT_NE(output_.text_.find("Save drawing as <"), std::string::npos);
+    EXPECT_EQ(output_.text_.find("Enter name of drawing to open"), std::string::npos);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].save);
+    EXPECT_EQ(asked[0].title, L"Save drawing as");
+    EXPECT_EQ(asked[0].initial, std::wstring(curDoc()->docTitle()));
+    EXPECT_FALSE(asked[1].save);
 }
 
 int Twice() {
