@@ -107,7 +107,8 @@ void side_cuts(Border& k, const ctStrip& st, bool horizontal, const Extremes& e,
     const int32_t spread = startSide ? e.latestStart->firstInk - e.earliestStart->firstInk
                                      : e.latestEnd->lastEnd - e.earliestEnd->lastEnd;
     if (spread < limit) return;
-    const int32_t threshold = startSide ? e.latestStart->firstInk - limit : e.earliestEnd->lastEnd + limit;
+    const int32_t threshold =
+        startSide ? e.latestStart->firstInk - limit : e.earliestEnd->lastEnd + limit;
     auto bulges = [&](const ctSample& s) {
         return s.span > 0 && (startSide ? s.firstInk <= threshold : s.lastEnd >= threshold);
     };
@@ -243,7 +244,8 @@ bool Cuts(Border& k) {
         if (sample_extremes(st, e)) end_cuts(k, st, i, e);
     }
     for (ctStrip& st : k.R->strips) {
-        const bool clears = st.kind == sk::kNone || st.kind == sk::kHollow || st.kind == sk::kRejected;
+        const bool clears =
+            st.kind == sk::kNone || st.kind == sk::kHollow || st.kind == sk::kRejected;
         if (!clears || st.used) continue;
         k.fill({st.xmin, st.ymin, st.xmax, st.ymax});
         k.cut = true;

@@ -68,7 +68,8 @@ BandCount MarkBand(ctObject* chain, int32_t lo, int32_t hi) {
 }
 
 void FitRow(const BandCount& b, int32_t dpi, int32_t tol, int32_t transposed) {
-    const int32_t cxF = (b.first->xmin + b.first->xmax) / 2, cyF = (b.first->ymin + b.first->ymax) / 2;
+    const int32_t cxF = (b.first->xmin + b.first->xmax) / 2,
+                  cyF = (b.first->ymin + b.first->ymax) / 2;
     const int32_t cxL = (b.last->xmin + b.last->xmax) / 2, cyL = (b.last->ymin + b.last->ymax) / 2;
     const int32_t dx = cxL - cxF, dy = cyL - cyF;
     if (dx < dpi / 2 || dx <= 0) return;
@@ -151,7 +152,8 @@ int32_t DeskewByRows(ctLevel* level0, ctGrid* grid, int32_t hMin, int32_t hMax, 
         for (int32_t r = 0; r < grid->rows; ++r) {
             ctCell& cell = grid_cell(grid, col, r);
             while (ctObject* seed = TakeSeed(cell, hMin - tol, hMax + tol)) {
-                if (row_chain(seed, grid, hMin) > 1) JudgeRow(seed, hMin, hMax, tol, dpi, transposed);
+                if (row_chain(seed, grid, hMin) > 1)
+                    JudgeRow(seed, hMin, hMax, tol, dpi, transposed);
             }
         }
     return 1;
@@ -201,8 +203,14 @@ double EstimateSkew(TPicture* page) {
     const int32_t halfWidth = static_cast<int32_t>(std::max(dpi / 101.0f, 2.0f));
     std::vector<int32_t> bins(static_cast<size_t>(2 * halfWidth + kHistogramSpare));
     std::vector<int32_t> scratch(bins.size());
+    // The line vote vectorises on the OGMM pool; one made here is destroyed here.
+    const bool ownPool = !OGMMPoolExists();
+    if (!ZUN_initOGMMPool()) return 0.0;
     ctLevel* level0 = levels_create(page, 2, 0);
-    if (level0 == nullptr) return 0.0;
+    if (level0 == nullptr) {
+        if (ownPool) OGMMDestroyPool();
+        return 0.0;
+    }
     level_classify(level0, 2);
     const int32_t kind = level0->kind;
     int32_t orientation = level0->vertical;
@@ -232,6 +240,7 @@ double EstimateSkew(TPicture* page) {
         }
     }
     OGMMFreeKey(0);
+    if (ownPool) OGMMDestroyPool();
     levels_free(level0);
     pick_release();
     return std::fabs(angle) < kNoAngle ? 0.0 : angle;
@@ -280,7 +289,7 @@ TPicture* RotatedPage(TPicture* page, double angle) {
     if (inches >= kLargePageInches) {
         const gPoint centre{static_cast<double>(page->width / 2),
                             static_cast<double>(page->height / 2)};
-        return rastRotateImageData(page, &centre, -angle, 1);
+        return rastRotateImageData(page, &centre, angle, 1);
     }
     return RotateImage(page, angle);
 }

@@ -30,8 +30,8 @@ constexpr float kLongPageInches = 13.0f;
 
 // Pictures of one call, freed on every path.
 struct Work {
-    TPicture* original;     // the caller's page
-    TPicture* page;         // the page being cleaned (the original or its straightened copy)
+    TPicture* original;  // the caller's page
+    TPicture* page;      // the page being cleaned (the original or its straightened copy)
     TPicture* halves[2] = {nullptr, nullptr};
     TPicture* combined = nullptr;
     ctPage* context = nullptr;
@@ -234,8 +234,8 @@ TPicture* Despeckle(TPicture* image, TPicture* selection, int32_t mode) {
     const int32_t kind = w.context->pageKind;
     const float inches = static_cast<float>(std::max(w.page->width, w.page->height)) /
                          static_cast<float>(rastGetImageColumnDPI(w.page));
-    const bool whole = !deskew || kind >= kSpreadKindLimit ||
-                       (kind == kTurnedKind && inches >= kLongPageInches);
+    const bool whole =
+        !deskew || kind >= kSpreadKindLimit || (kind == kTurnedKind && inches >= kLongPageInches);
     TPicture* result = w.page;
     if (whole || !find_spread(w.context, 1) || !w.context->spread) {
         if (!AnalyseWhole(w)) return Failed("Despeckle");

@@ -43,7 +43,8 @@ void GiveBack(ctPage* page, ctGutter* g) {
 
 bool IsPicture(const ctPage* page, const ctObject* o) {
     const int32_t c = page->textHeightMax;
-    const bool large = (o->height >= c && o->width >= c / 2) || (o->width >= c && o->height >= c / 2);
+    const bool large =
+        (o->height >= c && o->width >= c / 2) || (o->width >= c && o->height >= c / 2);
     const bool solid = int64_t{o->mass} > int64_t{o->width} * o->height / 2;
     const int32_t lo = std::min(o->width, o->height), hi = std::max(o->width, o->height);
     return large && solid && hi < kCompactRatio * lo;
@@ -114,7 +115,8 @@ int32_t FindGutterObjects(ctPage* page, int32_t mode) {
         g->object = o;
         if (!PickObjectsInBox(g->image, page->image, o)) continue;
         g->out = 1;
-        g->transposed = rastDiagonalMirrorImage(g->image, nullptr, 1);
+        const gPoint unused{};
+        g->transposed = rastDiagonalMirrorImage(g->image, &unused, 1);
         if (!g->transposed) continue;
         total += gutter_object_strips(page);
     }
@@ -132,10 +134,18 @@ void MakePagePolygons(ctPage* page, const ctStrip* G) {
         for (const ctStrip& st : g->strips) {
             if (!IsCandidate(st.kind)) continue;
             switch (st.sector) {
-                case 0: T = st.endA2.y + kEdgeInset, T2 = st.endB2.y + kEdgeInset; break;
-                case 2: B2 = st.endA1.y - kEdgeInset, B = st.endB1.y - kEdgeInset; break;
-                case 3: L = st.endA2.x + kEdgeInset, L2 = st.endB2.x + kEdgeInset; break;
-                case 5: R = st.endA1.x - kEdgeInset, R2 = st.endB1.x - kEdgeInset; break;
+                case 0:
+                    T = st.endA2.y + kEdgeInset, T2 = st.endB2.y + kEdgeInset;
+                    break;
+                case 2:
+                    B2 = st.endA1.y - kEdgeInset, B = st.endB1.y - kEdgeInset;
+                    break;
+                case 3:
+                    L = st.endA2.x + kEdgeInset, L2 = st.endB2.x + kEdgeInset;
+                    break;
+                case 5:
+                    R = st.endA1.x - kEdgeInset, R2 = st.endB1.x - kEdgeInset;
+                    break;
                 case 1:
                     V1 = (st.endA2.y + st.endA1.y) / 2, V2 = (st.endB2.y + st.endB1.y) / 2;
                     if (&st == G) s->orientation = 1;
@@ -144,7 +154,8 @@ void MakePagePolygons(ctPage* page, const ctStrip* G) {
                     H1 = (st.endA2.x + st.endA1.x) / 2, H2 = (st.endB2.x + st.endB1.x) / 2;
                     if (&st == G) s->orientation = 2;
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
     gPoint* p1 = s->pages[0];
@@ -154,12 +165,16 @@ void MakePagePolygons(ctPage* page, const ctStrip* G) {
             p1[0] = {L, T}, p1[1] = {R, T2}, p1[2] = {R2, B}, p1[3] = {L2, B2};
             break;
         case 1:
-            p1[0] = {L, T}, p1[1] = {R, T2}, p1[2] = {(R + R2) * 0.5, V2}, p1[3] = {(L + L2) * 0.5, V1};
-            p2[0] = {(L + L2) * 0.5, V1}, p2[1] = {(R + R2) * 0.5, V2}, p2[2] = {R2, B}, p2[3] = {L2, B2};
+            p1[0] = {L, T}, p1[1] = {R, T2}, p1[2] = {(R + R2) * 0.5, V2},
+            p1[3] = {(L + L2) * 0.5, V1};
+            p2[0] = {(L + L2) * 0.5, V1}, p2[1] = {(R + R2) * 0.5, V2}, p2[2] = {R2, B},
+            p2[3] = {L2, B2};
             break;
         default:
-            p1[0] = {L, T}, p1[1] = {H1, (T + T2) * 0.5}, p1[2] = {H2, (B + B2) * 0.5}, p1[3] = {L2, B2};
-            p2[0] = {H1, (T + T2) * 0.5}, p2[1] = {R, T2}, p2[2] = {R2, B}, p2[3] = {H2, (B + B2) * 0.5};
+            p1[0] = {L, T}, p1[1] = {H1, (T + T2) * 0.5}, p1[2] = {H2, (B + B2) * 0.5},
+            p1[3] = {L2, B2};
+            p2[0] = {H1, (T + T2) * 0.5}, p2[1] = {R, T2}, p2[2] = {R2, B},
+            p2[3] = {H2, (B + B2) * 0.5};
             break;
     }
 }

@@ -2,6 +2,7 @@
 #include "toolkit/cleantool/levels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -46,6 +47,23 @@ bool FillBlobBoxes(TPicture* picture, const ctLevel* found) {
 }
 
 }  // namespace
+
+TPicture* ReducedPicture(TPicture* image, double rowFactor, double columnFactor) {
+    const double h = image->height, w = image->width;
+    if (h * rowFactor >= 1.0 && w * columnFactor >= 1.0)
+        return rastScaleImage(image, rowFactor, columnFactor, 1);
+    TPicture* padded = rastCopyImage(image);
+    if (padded == nullptr) return nullptr;
+    TPicture* larger = rastResizeImage(padded, std::max(h, std::ceil(1.0 / rowFactor)),
+                                       std::max(w, std::ceil(1.0 / columnFactor)));
+    if (larger == nullptr) {
+        rastFreeImage(padded);
+        return nullptr;
+    }
+    TPicture* reduced = rastScaleImage(larger, rowFactor, columnFactor, 1);
+    rastFreeImage(larger);
+    return reduced;
+}
 
 int32_t PictureDpi(const TPicture* image) {
     return static_cast<int32_t>(rastGetImageColumnDPI(image));
@@ -107,10 +125,10 @@ ctLevel* level_make(ctLevel* any, int32_t level, int32_t type) {
     if (level == 2) {
         TPicture* boxes = rastAllocRegisterImage(found->image);
         if (boxes == nullptr) return nullptr;
-        if (FillBlobBoxes(boxes, found)) picture = rastScaleImage(boxes, rowScale, colScale, 1);
+        if (FillBlobBoxes(boxes, found)) picture = ReducedPicture(boxes, rowScale, colScale);
         rastFreeImage(boxes);
     } else {
-        picture = rastScaleImage(found->image, rowScale, colScale, 1);
+        picture = ReducedPicture(found->image, rowScale, colScale);
     }
     if (picture == nullptr) return nullptr;
     auto* node = new (std::nothrow) ctLevel{};

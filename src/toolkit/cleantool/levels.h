@@ -20,9 +20,9 @@ struct ctLevel {
     int32_t level;
     ctObjectList* grab;
     int32_t count;
-    ctObject* first;   // the level's list in grab order; grid_build empties it
-    ctObject** array;  // the same objects in grab order
-    ctObject* big;     // after grid_build: objects with a side reaching maxSize
+    ctObject* first;                   // the level's list in grab order; grid_build empties it
+    ctObject** array;                  // the same objects in grab order
+    ctObject* big;                     // after grid_build: objects with a side reaching maxSize
     int32_t kind, vertical, lineMass;  // set by level_classify
 };
 
@@ -47,8 +47,7 @@ void levels_free(ctLevel* any);
 // Puts the level's objects back into one list in array order.
 void level_relink(ctLevel* node);
 
-int32_t grid_build(ctLevel* node, int32_t vertical, int32_t minSize, int32_t maxSize,
-                   ctGrid* grid);
+int32_t grid_build(ctLevel* node, int32_t vertical, int32_t minSize, int32_t maxSize, ctGrid* grid);
 void grid_free(ctGrid* grid);
 ctCell& grid_cell(ctGrid* grid, int32_t c, int32_t r);
 
@@ -56,6 +55,11 @@ ctCell& grid_cell(ctGrid* grid, int32_t c, int32_t r);
 void hist_smooth(int32_t* hist, int32_t* tmp, int32_t n, int32_t halfWidth);
 // The index of the largest bin (the last of equals), its value, the bin cleared; 0 for none.
 int32_t hist_take_peak(int32_t* hist, int32_t n, int32_t ignored, int32_t* value);
+
+// The picture reduced by the factors (a target pixel is black when any source pixel mapped onto
+// it is), as a new picture; a side too short to reduce is padded with white first, so that even
+// a tiny page has a reduced picture of at least one pixel. Null on failure.
+TPicture* ReducedPicture(TPicture* image, double rowFactor, double columnFactor);
 
 // The integer dpi of a picture: its column resolution truncated.
 int32_t PictureDpi(const TPicture* image);

@@ -8,7 +8,12 @@
 #include <algorithm>
 
 #include "toolkit/cleantool/deskew.h"
+#include "toolkit/cr2vlib/vr_database.h"
+#include "toolkit/cr2vlib/vr_frame.h"
+#include "toolkit/cr2vlib/vr_param.h"
+#include "toolkit/cr2vlib/vr_runs.h"
 #include "toolkit/kestrix/picture/ogmm_pool.h"
+#include "toolkit/kestrix/picture/tool_error.h"
 #include "toolkit/kestrix/rast/rast.h"
 
 namespace zun::cleantool {
@@ -24,11 +29,95 @@ constexpr int32_t kSparseRatio = 400;
 // The result of a vectorising run that gave nothing.
 constexpr int32_t kNoVectors = 20;
 
-// Vectorises one object through the line callback. The raster-to-vector driver that turns one
-// object's frame into line records is not part of this build yet, so every object answers "no
-// vectors" and gives no vote; the row estimate then decides.
-int32_t ObjectR2v(TPicture*, ctObject*, int32_t, int32_t (*)(int32_t, const int32_t*)) {
-    return kNoVectors;
+// The frame of one object, made from its pixels found by flood fill from its seed inside its
+// box; the page is painted back, so it ends unchanged. Null when memory ran out.
+cr2vlib::VrFrame* scFrameCreator(TPicture* image, int32_t xmin, int32_t ymin, int32_t xmax,
+                                 int32_t ymax, int32_t mass, int32_t seedX) {
+    auto* frame = static_cast<cr2vlib::VrFrame*>(vrCalloc(1, sizeof(cr2vlib::VrFrame)));
+    if (!frame) return nullptr;
+    frame->pixelCount = mass;
+    frame->xmin = static_cast<uint16_t>(xmin);
+    frame->xmax = static_cast<uint16_t>(xmax);
+    frame->ymin = static_cast<uint16_t>(ymin);
+    frame->ymax = static_cast<uint16_t>(ymax);
+    const auto rows = static_cast<uint16_t>(ymax - ymin + 1);
+    cr2vlib::VrRaster* raster = cr2vlib::vrRasterCreate(rows, static_cast<uint16_t>(xmax + 1));
+    const int32_t box[4] = {xmin, ymin, xmax, ymax};
+    const ctSeedPoint seed{seedX, ymin};
+    const ctSeedList seeds{{xmin, ymin, xmax, ymax}, 1, &seed};
+    if (!raster || !PickAndMoveObject(image, nullptr, box, 1, &seeds, raster, ymin, 1)) {
+        cr2vlib::vrRasterFree(raster);
+        vrFree(frame);
+        return nullptr;
+    }
+    try {
+        cr2vlib::VrFrameRow* last = nullptr;
+        for (uint16_t r = 0; r < rows; ++r) {
+            cr2vlib::VrFrameRow* row = cr2vlib::CreateFrameRecd(raster, r);
+            row->prev = last;
+            if (last)
+                last->next = row;
+            else
+                frame->firstRow = row;
+            last = row;
+            frame->lastRow = row;
+        }
+    } catch (const ToolkitFatalError&) {
+        cr2vlib::vrRasterFree(raster);
+        cr2vlib::vrFreeFrame(frame);
+        return nullptr;
+    }
+    cr2vlib::vrRasterFree(raster);
+    return frame;
+}
+
+// Vectorises one object and hands each of its line vectors (end points and width in 1/1024
+// pixel) to the callback. 0 when the object was vectorised; a vectorising failure (a fatal error
+// of the vectoriser, memory) is caught here and gives no vectors, never an end of the process.
+int32_t ObjectR2v(TPicture* page, ctObject* object, int32_t,
+                  int32_t (*callback)(int32_t, const int32_t*)) {
+    constexpr int32_t kLineVector = 1;
+    constexpr int32_t kRunFailed = 24;
+    constexpr int32_t kMaxCoordinate = 65534;
+    ctObject o = *object;
+    if (o.transposed) SwapObjectAxes(&o);
+    if (o.xmax >= kMaxCoordinate || o.ymax >= kMaxCoordinate) return kNoVectors;
+    cr2vlib::VrRecogParam* parameters = nullptr;
+    cr2vlib::VrDatabaseHandle* database = nullptr;
+    int32_t code = 0;
+    try {
+        parameters = cr2vlib::vrCreateVrRecogParam(1);
+        parameters->resolution = static_cast<uint16_t>(std::clamp(PictureDpi(page), 1, 65535));
+        cr2vlib::VrFrame* frame =
+            scFrameCreator(page, o.xmin, o.ymin, o.xmax, o.ymax, o.mass, o.seedX);
+        if (!frame) {
+            cr2vlib::vrFreeVrRecogParam(parameters);
+            return kNoVectors;
+        }
+        auto* list =
+            static_cast<cr2vlib::VrObjectList*>(vrCalloc(1, sizeof(cr2vlib::VrObjectList)));
+        if (!list) {
+            cr2vlib::vrFreeFrame(frame);
+            cr2vlib::vrFreeVrRecogParam(parameters);
+            return kNoVectors;
+        }
+        *list = cr2vlib::VrObjectList{o.xmin,  o.xmax,  o.ymin, o.ymax, 1, double(PictureDpi(page)),
+                                      nullptr, nullptr, frame};
+        database = cr2vlib::vrCadVectorizeObjects(list, parameters, nullptr);
+        cr2vlib::vrOpenScan(database, cr2vlib::kind_mask::kAllLines);
+        while (const cr2vlib::VrRecord* r = cr2vlib::vrNextRecord()) {
+            const int32_t v[5] = {r->x1 * 1024, r->y1 * 1024, r->x2 * 1024, r->y2 * 1024,
+                                  r->width * 1024 / 5};
+            callback(kLineVector, v);
+        }
+        cr2vlib::vrCloseScan();
+    } catch (const ToolkitFatalError&) {
+        cr2vlib::vrFreeRunInProgress();
+        code = kRunFailed;
+    }
+    cr2vlib::vrFreeDatabase(database);
+    cr2vlib::vrFreeVrRecogParam(parameters);
+    return code;
 }
 
 int32_t VoteSkewAngle(TPicture* page, ctObject* object, double window, double minLength,
@@ -49,8 +138,9 @@ int32_t SkewFromLines(ctLevel* level, double* angle) {
     const double dpi = rastGetImageColumnDPI(page);
     const int32_t idpi = std::max(static_cast<int32_t>(dpi), 1);
     const int32_t minSide = static_cast<int32_t>(std::min(page->width, page->height)) / 4;
-    const int32_t L = std::max(2 * idpi, static_cast<int32_t>(std::min(static_cast<float>(4 * dpi),
-                                                                       static_cast<float>(minSide))));
+    const int32_t L = std::max(
+        2 * idpi,
+        static_cast<int32_t>(std::min(static_cast<float>(4 * dpi), static_cast<float>(minSide))));
     const int64_t massLimit = int64_t{idpi} * kSparseMassPerDpi;
     int32_t calls = 0;
     double a = 0.0;

@@ -146,8 +146,8 @@ void noise_step(ctPage* page) {
         g.cells[k].smallCount = static_cast<int16_t>(std::min(n, 32767));
     }
     if (flagNoisyGrids(page) == 0) return;
-    const NoiseLimits lim = page->dpi < 300 ? NoiseLimits{10, 50, 66, 33, 40}
-                                            : NoiseLimits{15, 75, 100, 50, 35};
+    const NoiseLimits lim =
+        page->dpi < 300 ? NoiseLimits{10, 50, 66, 33, 40} : NoiseLimits{15, 75, 100, 50, 35};
     const auto c = static_cast<int32_t>((static_cast<float>(page->dpi) - 100.0f) / 10.0f + 30.0f);
     for (int32_t k = 0; k < g.cellCount; ++k) {
         if (!g.cells[k].noisy || !g.cells[k].head) continue;
@@ -210,7 +210,8 @@ void MeasureRegionRows(ctPage* page, ctRegion* region) {
             hist_take_peak(hist.data(), page->dpiInt, 0, &v1);
             if (v1 > 0)
                 for (ctRow* row : region->rows)
-                    if (row->kind == 4 && row->height < c - page->smallDim) row_measure(page, row, c);
+                    if (row->kind == 4 && row->height < c - page->smallDim)
+                        row_measure(page, row, c);
         }
     }
     const ctRow* first = region->rows[0];
@@ -287,7 +288,8 @@ void column_step(ctPage* page) {
         column->xmin = seed->xmin, column->ymin = seed->ymin;
         column->xmax = seed->xmax, column->ymax = seed->ymax;
         column->swapped = seed->swapped;
-        const int32_t e = seed->height / std::max<int32_t>(static_cast<int32_t>(seed->rows.size()), 1);
+        const int32_t e =
+            seed->height / std::max<int32_t>(static_cast<int32_t>(seed->rows.size()), 1);
         const int32_t w0 = seed->xmin - e, w1 = seed->xmax + e;
         for (;;) {
             const int32_t width = column->xmax - column->xmin - 1;
@@ -297,7 +299,8 @@ void column_step(ctPage* page) {
             ctRegion* below = nullptr;
             for (ctRegion* r : left) {
                 if (r->swapped != column->swapped || r->rows.size() < 2) continue;
-                if (std::abs(r->width - width) > tolerance || r->xmin < w0 || r->xmax > w1) continue;
+                if (std::abs(r->width - width) > tolerance || r->xmin < w0 || r->xmax > w1)
+                    continue;
                 if (r->ymax < column->ymin && (!above || r->ymax > above->ymax)) above = r;
                 if (r->ymin > column->ymax && (!below || r->ymin < below->ymin)) below = r;
             }
@@ -364,7 +367,8 @@ void margin_step(ctPage* page) {
         bx0 = std::min(bx0, box.xmin), by0 = std::min(by0, box.ymin);
         bx1 = std::max(bx1, box.xmax), by1 = std::max(by1, box.ymax);
     }
-    const double bigArea = (page->bigBox[2] - page->bigBox[0]) * (page->bigBox[3] - page->bigBox[1]);
+    const double bigArea =
+        (page->bigBox[2] - page->bigBox[0]) * (page->bigBox[3] - page->bigBox[1]);
     if (!any || double(bx1 - bx0) * double(by1 - by0) <= bigArea / 4) return;
     const int32_t t = page->dpi / 50;
     page->xmin = std::max(bx0 - t, 0);
@@ -388,15 +392,15 @@ bool RowStaysByItsObjects(const ctPage* page, const ctRow* row) {
         if (previous) gaps += std::max(0, o->xmin - previous->xmax - 1);
         previous = o;
     }
-    const bool doubtful = gaps >= widths || (tall <= 1 && widths < row->height / kOutsideRowDivisor);
+    const bool doubtful =
+        gaps >= widths || (tall <= 1 && widths < row->height / kOutsideRowDivisor);
     return !doubtful;
 }
 
 void JudgeOutsideRow(ctPage* page, ctRow* row) {
-    const bool sticks = page->xmin - row->xmin > row->width / 2 ||
-                        row->xmax - page->xmax > row->width / 2 ||
-                        page->ymin - row->ymin > row->height / 2 ||
-                        row->ymax - page->ymax > row->height / 2;
+    const bool sticks =
+        page->xmin - row->xmin > row->width / 2 || row->xmax - page->xmax > row->width / 2 ||
+        page->ymin - row->ymin > row->height / 2 || row->ymax - page->ymax > row->height / 2;
     if (!sticks) return;
     const bool overlapsArea = row->ymin <= page->ymax && row->ymax >= page->ymin;
     bool stays;

@@ -137,7 +137,8 @@ int32_t grid_collect_objects(ctGrid* grid, int32_t x0, int32_t y0, int32_t x1, i
         for (int32_t c = c0; c <= c1; ++c)
             for (ctObject* o = grid_cell(grid, c, r).head; o; o = o->next) {
                 if ((o->cls & ~classMask) != 0) continue;
-                const bool within = o->xmin >= x0 && o->xmax <= x1 && o->ymin >= y0 && o->ymax <= y1;
+                const bool within =
+                    o->xmin >= x0 && o->xmax <= x1 && o->ymin >= y0 && o->ymax <= y1;
                 const bool meets = o->xmin <= x1 && o->xmax >= x0 && o->ymin <= y1 && o->ymax >= y0;
                 if (inside ? within : meets) list.push_back(o);
             }

@@ -257,8 +257,8 @@ bool MoveRun(TPicture* source, TPicture* target, cr2vlib::VrRaster* raster, int3
     const auto r = static_cast<uint32_t>(row);
     if (target && !PutRowSpanTPicture(target, r, a, b - 1, kBlack)) return false;
     if (raster && !cr2vlib::vrRasterSetSpan(raster, static_cast<uint16_t>(a),
-                                             static_cast<uint16_t>(row - rowOffset),
-                                             static_cast<uint16_t>(b - a)))
+                                            static_cast<uint16_t>(row - rowOffset),
+                                            static_cast<uint16_t>(b - a)))
         return false;
     return PutRowSpanTPicture(source, r, a, b - 1, kWhite) != 0;
 }

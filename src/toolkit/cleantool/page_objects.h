@@ -68,8 +68,8 @@ struct ctSeedList {
 // of source into target and/or raster (raster rows counted from rowOffset). With copyBack and a
 // raster, the raster is painted back so the source ends unchanged. 1, or 0 on failure (a target
 // is then merged back into the source).
-int32_t PickAndMoveObject(TPicture* source, TPicture* target, const int32_t box[4],
-                          int32_t ignored, const ctSeedList* seeds, zun::cr2vlib::VrRaster* raster,
+int32_t PickAndMoveObject(TPicture* source, TPicture* target, const int32_t box[4], int32_t ignored,
+                          const ctSeedList* seeds, zun::cr2vlib::VrRaster* raster,
                           int32_t rowOffset, int32_t copyBack);
 // Moves one object (seed (seedX, ymin), inside its box) from source to target (or nowhere).
 int32_t PickObjectsInBox(TPicture* target, TPicture* source, const ctObject* object);

@@ -90,7 +90,8 @@ int32_t row_noise_density(ctPage* page, ctRow* row, int32_t* count, int64_t* are
     int32_t n = 0;
     for (const ctObject* o : list)
         if (o->mass < kNoiseMass) ++n;
-    const int64_t a = int64_t{y1 - y0} * (x1 - x0) - int64_t{box.xmax - box.xmin} * (box.ymax - box.ymin);
+    const int64_t a =
+        int64_t{y1 - y0} * (x1 - x0) - int64_t{box.xmax - box.xmin} * (box.ymax - box.ymin);
     const int32_t density = a > 0 ? static_cast<int32_t>(int64_t{n} * kDensityScale / a) : 0;
     row->noiseCache = density + 1;
     if (count) *count = n;

@@ -84,8 +84,10 @@ std::vector<ctStrip> strips_find(ctGutter* g, const TPicture* pic, int32_t minRu
                 }
             }
             // A row that does not extend the open strip closes it and may open the next.
-            if (!extended && open) store();
-            else break;
+            if (!extended && open)
+                store();
+            else
+                break;
         }
     }
     if (open) store();
@@ -100,8 +102,12 @@ void AddLinks(ctGutter* g) {
             if (Hs.xmax < V.xmin || Hs.xmin > V.xmax || Hs.ymax < V.ymin || Hs.ymin > V.ymax)
                 continue;
             ctStripLink l{};
-            l.hPos = std::abs(Hs.xmin - V.xmin) <= kTile ? 8 : std::abs(Hs.xmax - V.xmax) <= kTile ? 16 : 12;
-            l.vPos = std::abs(Hs.ymin - V.ymin) <= kTile ? 1 : std::abs(Hs.ymax - V.ymax) <= kTile ? 3 : 2;
+            l.hPos = std::abs(Hs.xmin - V.xmin) <= kTile   ? 8
+                     : std::abs(Hs.xmax - V.xmax) <= kTile ? 16
+                                                           : 12;
+            l.vPos = std::abs(Hs.ymin - V.ymin) <= kTile   ? 1
+                     : std::abs(Hs.ymax - V.ymax) <= kTile ? 3
+                                                           : 2;
             l.code = static_cast<uint8_t>(l.hPos + l.vPos);
             l.hIndex = static_cast<uint8_t>(std::min<size_t>(h, 255));
             l.vIndex = static_cast<uint8_t>(std::min<size_t>(v, 255));
@@ -110,7 +116,8 @@ void AddLinks(ctGutter* g) {
 }
 
 // One cut across the strip: its ink extent and the white between its runs.
-ctSample Cut(const TPicture* pic, int32_t line, int32_t lo, int32_t hi, std::vector<int32_t>& runs) {
+ctSample Cut(const TPicture* pic, int32_t line, int32_t lo, int32_t hi,
+             std::vector<int32_t>& runs) {
     ctSample s{};
     GetRowRunsTPicture(pic, static_cast<uint32_t>(line), runs.data(), static_cast<uint32_t>(lo),
                        static_cast<uint32_t>(std::max(hi, lo)), nullptr);
@@ -235,14 +242,18 @@ void EndCuts(ctStrip& st, bool horizontal, int32_t v, int32_t t) {
 }
 
 void SectorAndDistance(const ctPage* page, ctStrip& st, bool horizontal) {
-    const int32_t lo = horizontal ? std::min(st.endA1.y, st.endB1.y) : std::min(st.endA1.x, st.endB1.x);
-    const int32_t hi = horizontal ? std::max(st.endA2.y, st.endB2.y) : std::max(st.endA2.x, st.endB2.x);
+    const int32_t lo =
+        horizontal ? std::min(st.endA1.y, st.endB1.y) : std::min(st.endA1.x, st.endB1.x);
+    const int32_t hi =
+        horizontal ? std::max(st.endA2.y, st.endB2.y) : std::max(st.endA2.x, st.endB2.x);
     const int32_t P = (lo + hi) / 2;
     const int32_t size = std::max((horizontal ? page->height : page->width) / 3, 1);
     const int32_t third = std::clamp(P / size, 0, 2);
     const int32_t bmin = horizontal ? st.ymin : st.xmin, bmax = horizontal ? st.ymax : st.xmax;
     st.sector = (horizontal ? 0 : 3) + third;
-    st.distance = third == 0 ? lo - bmin : third == 1 ? std::abs(P - (bmin + bmax + 1) / 2) : bmax - hi;
+    st.distance = third == 0   ? lo - bmin
+                  : third == 1 ? std::abs(P - (bmin + bmax + 1) / 2)
+                               : bmax - hi;
 }
 
 void Reject(const ctPage* page, ctStrip& st, bool horizontal) {
@@ -351,7 +362,8 @@ int32_t strips_refine_by_links(ctPage* page, ctGutter* g) {
             continue;
         }
         for (const ctStripLink& l : g->links) {
-            if (l.hIndex != h || (l.hPos != 8 && l.hPos != 16) || l.vIndex >= g->strips.size()) continue;
+            if (l.hIndex != h || (l.hPos != 8 && l.hPos != 16) || l.vIndex >= g->strips.size())
+                continue;
             ctStrip& V = g->strips[l.vIndex];
             const bool wideCandidate = IsCandidate(V.kind) && V.width > minWidth;
             if (H.width > minWidth) {
@@ -371,7 +383,8 @@ int32_t strips_refine_by_links(ctPage* page, ctGutter* g) {
             continue;
         }
         for (const ctStripLink& l : g->links) {
-            if (l.vIndex != v || (l.vPos != 1 && l.vPos != 3) || l.hIndex >= g->strips.size()) continue;
+            if (l.vIndex != v || (l.vPos != 1 && l.vPos != 3) || l.hIndex >= g->strips.size())
+                continue;
             ctStrip& H = g->strips[l.hIndex];
             if (IsCandidate(H.kind) || H.kind == sk::kRejected) continue;
             if (V.width > minWidth) {
@@ -398,8 +411,10 @@ int32_t gutter_object_strips(ctPage* page) {
     g->hCount = static_cast<int32_t>(horizontal.size());
     g->vCount = static_cast<int32_t>(vertical.size());
     g->strips.clear();
-    for (auto it = horizontal.rbegin(); it != horizontal.rend(); ++it) g->strips.push_back(std::move(*it));
-    for (auto it = vertical.rbegin(); it != vertical.rend(); ++it) g->strips.push_back(std::move(*it));
+    for (auto it = horizontal.rbegin(); it != horizontal.rend(); ++it)
+        g->strips.push_back(std::move(*it));
+    for (auto it = vertical.rbegin(); it != vertical.rend(); ++it)
+        g->strips.push_back(std::move(*it));
     AddLinks(g);
     const int32_t d = strips_classify(page, g);
     if (d < 1) return d;
@@ -441,7 +456,8 @@ const ctStrip* choose_crease(ctPage* page) {
             if (l.code == 13) ok = std::abs(st.ymin - b[1]) <= q && std::abs(b[3] - st.ymax) <= d;
             if (!ok) continue;
             ++collected;
-            if ((st.sector == 1 || st.sector == 4) && (!spanning || st.distance < spanning->distance))
+            if ((st.sector == 1 || st.sector == 4) &&
+                (!spanning || st.distance < spanning->distance))
                 spanning = &st;
         }
     if (spanning) return spanning;

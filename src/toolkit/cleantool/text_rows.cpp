@@ -52,7 +52,7 @@ bool row_masks(ctPage* page, RowAreas& areas) {
     }
     const int32_t L = page->dpi > 400 ? 4 : 3;
     const double f = 1.0 / (1 << L);
-    TPicture* scaled = rastScaleImage(mask, f, f, 1);
+    TPicture* scaled = ReducedPicture(mask, f, f);
     rastFreeImage(mask);
     if (scaled == nullptr) return false;
     areas.rows = new ctLevel{};
@@ -232,8 +232,8 @@ Growth row_grow(ctPage* page, ctObject* seed, bool vertical) {
     const int32_t rowAcross = g.c1 - g.c0 + 1;
     const ctObject* previous = nullptr;
     for (const ctObject* o : g.members) {
-        const bool solid = o->width >= solidSize || o->height >= solidSize ||
-                           o->mpRatio >= page->keepRatio;
+        const bool solid =
+            o->width >= solidSize || o->height >= solidSize || o->mpRatio >= page->keepRatio;
         if (!solid) continue;
         ++g.solid;
         if (previous && ax.c0(o) - ax.c1(previous) < rowAcross) ++g.adjacent;
@@ -249,8 +249,8 @@ ctRow* row_make(ctPage* page, ctObject* seed, bool horizontal) {
     bool dir = horizontal;
     Growth* taken = nullptr;
     Growth other;
-    if ((first.solid > 0 && ((first.solid > 1 && first.adjacent > 0) ||
-                             seedAlong > page->bigSizeMax)) ||
+    if ((first.solid > 0 &&
+         ((first.solid > 1 && first.adjacent > 0) || seedAlong > page->bigSizeMax)) ||
         seedAlong < page->rowHeightRef) {
         if (first.solid == 0) return nullptr;
         taken = &first;
@@ -291,7 +291,8 @@ ctRow* row_make(ctPage* page, ctObject* seed, bool horizontal) {
 
 bool IsSparse(const ctPage* page, const ctObject* o) {
     const int32_t lo = std::min(o->width, o->height), hi = std::max(o->width, o->height);
-    return 2 * lo < hi && 2 * page->textSize < lo && int64_t{o->mass} < int64_t{o->width} * o->height / 4;
+    return 2 * lo < hi && 2 * page->textSize < lo &&
+           int64_t{o->mass} < int64_t{o->width} * o->height / 4;
 }
 
 void area_seed_rows(ctPage* page, const ctObject* area, bool horizontal) {
@@ -472,10 +473,9 @@ int32_t row_measure(ctPage* page, ctRow* row, int32_t height) {
         ObjectUnlink(o);
         if (o->transposed != row->transposed) SwapObjectAxes(o);
         o->cls = object_class::kKeep;
-        auto at = std::upper_bound(row->members.begin(), row->members.end(), o,
-                                   [](const ctObject* a, const ctObject* b) {
-                                       return a->xmin < b->xmin;
-                                   });
+        auto at = std::upper_bound(
+            row->members.begin(), row->members.end(), o,
+            [](const ctObject* a, const ctObject* b) { return a->xmin < b->xmin; });
         row->members.insert(at, o);
     }
     return 1;

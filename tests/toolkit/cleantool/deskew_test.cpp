@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/os/private_heap.h"
 #include "toolkit/cleantool/page_fixtures.h"
 
 namespace zun::cleantool {
@@ -38,6 +39,96 @@ INSTANTIATE_TEST_SUITE_P(Angles, SkewOfTextPage,
                          ::testing::Values(SkewCase{2.0, false}, SkewCase{-2.0, false},
                                            SkewCase{0.5, false}, SkewCase{2.0, true},
                                            SkewCase{-1.0, true}));
+
+}  // namespace
+}  // namespace zun::cleantool
+
+namespace zun::cleantool {
+namespace {
+
+using namespace testing;
+
+TEST(Deskew, AFourteenInchPageIsTurnedAsWell) {
+    TextPage t;
+    t.width = 1700;
+    t.height = 2800;  // 14 inches at 200 dpi
+    t.dpi = 200;
+    t.glyphW = 12, t.glyphH = 18, t.lineStep = 46, t.margin = 150;
+    t.slope = std::tan(-1.5 * M_PI / 180.0);
+    TPicture* page = DrawTextPage(t);
+    double angle = 0.0;
+    TPicture* straight = Deskew(page, &angle);
+    ASSERT_NE(straight, nullptr);
+    EXPECT_NEAR(angle, std::atan(t.slope), 0.005);
+    EXPECT_EQ(straight->width, 1700u);
+    double again = 1.0;
+    straight = Deskew(straight, &again);
+    EXPECT_NEAR(again, 0.0, 0.0015);
+    kestrix::FreeTPicture(straight);
+}
+
+TEST(Deskew, ABlankPageIsUntouched) {
+    TPicture* page = Blank(850, 1100, 100);
+    double angle = 1.0;
+    EXPECT_EQ(Deskew(page, &angle), page);
+    EXPECT_EQ(angle, 0.0);
+    EXPECT_EQ(Deskew(nullptr, &angle), nullptr);
+    kestrix::FreeTPicture(page);
+}
+
+TEST(Deskew, AFailedRotationLeavesThePageAsItWas) {
+    TextPage t;
+    t.slope = std::tan(2.0 * M_PI / 180.0);
+    TPicture* page = DrawTextPage(t);
+    const int64_t ink = Ink(page);
+    // The rotation goes into a picture of its own: when that fails, the page is as it was.
+    const double a = EstimateSkew(page);
+    ASSERT_NE(a, 0.0);
+    bool failedOnce = false;
+    for (uint64_t failAt = 1; failAt < 400 && !failedOnce; failAt += 3) {
+        os::FailNthHeapAllocation(failAt);
+        TPicture* rotated = RotateImage(page, a);
+        os::FailNthHeapAllocation(0);
+        if (rotated) {
+            kestrix::FreeTPicture(rotated);
+            continue;
+        }
+        failedOnce = true;
+    }
+    EXPECT_TRUE(failedOnce);
+    EXPECT_EQ(Ink(page), ink);
+    kestrix::FreeTPicture(page);
+}
+
+}  // namespace
+}  // namespace zun::cleantool
+
+namespace zun::cleantool {
+namespace {
+
+using namespace testing;
+
+// A ruled form: long thin lines only, no text, turned by the slope.
+TPicture* RuledForm(double slope) {
+    TPicture* p = Blank(1700, 2200, 200);
+    for (int32_t y = 300; y < 1900; y += 200)
+        for (int32_t x = 200; x < 1500; ++x) {
+            const int32_t yy = y + static_cast<int32_t>(std::lround((x - 850) * slope));
+            Fill(p, x, yy, x, yy + 2);
+        }
+    return p;
+}
+
+TEST(Deskew, RuledLinesAloneGiveTheAngle) {
+    for (double degrees : {1.0, -2.0}) {
+        TPicture* page = RuledForm(std::tan(degrees * M_PI / 180.0));
+        double angle = 0.0;
+        TPicture* straight = Deskew(page, &angle);
+        ASSERT_NE(straight, nullptr);
+        EXPECT_NEAR(angle, degrees * M_PI / 180.0, 0.005) << degrees;
+        kestrix::FreeTPicture(straight);
+    }
+}
 
 }  // namespace
 }  // namespace zun::cleantool

@@ -61,8 +61,8 @@ struct TextPage {
     int32_t glyphW = 18, glyphH = 26;
     int32_t lineStep = 70;
     int32_t margin = 250;
-    double slope = 0.0;      // rows descend rightwards by this tangent
-    bool vertical = false;   // columns of glyphs running down the page
+    double slope = 0.0;     // rows descend rightwards by this tangent
+    bool vertical = false;  // columns of glyphs running down the page
 };
 
 // The pixel count of a page.
