@@ -32,7 +32,6 @@ namespace {
 
 // State error code of a definition that does not open.
 constexpr int32_t kResolutionDefNotOpen = 8;
-constexpr double kDefaultResolution = 300.0;
 constexpr size_t kNarrowPathLimit = 1024;
 
 struct ActivateState {
@@ -49,30 +48,6 @@ ActivateState& Activate() {
 
 int32_t& ImageSaveRequestFlag() {
     return Activate().saveRequest;
-}
-
-double ResolutionFromPixelSize(int32_t units, double s) {
-    if (s == 0) return kDefaultResolution;
-    switch (units) {
-        case AcDbRasterImageDef::kCentimeter:
-            return kMillimetresPerInch / s;
-        case AcDbRasterImageDef::kMeter:
-            return 1 / s / 10000;
-        case AcDbRasterImageDef::kKilometer:
-            return 1 / s / 1000000;
-        case AcDbRasterImageDef::kInch: {
-            const double r = kMillimetresPerInch / s;
-            return r < 5 ? kDefaultResolution : r;
-        }
-        case AcDbRasterImageDef::kFoot:
-            return kMillimetresPerInch / s / 12;
-        case AcDbRasterImageDef::kYard:
-            return kMillimetresPerInch / s / 36;
-        case AcDbRasterImageDef::kMile:
-            return kMillimetresPerInch / s / 12 / 5280;
-        default:
-            return 1 / s;
-    }
 }
 
 int32_t GetImageDefResolution(AcDbObjectId id, double* columnDpi, double* rowDpi, double* width,

@@ -9,7 +9,9 @@
 
 #include <cmath>
 
+#include "image/image_activate.h"
 #include "platform/cad/host_extras_shell_b.h"
+#include "shell/settings.h"
 #include "toolkit/kestrix/geometry/geo.h"
 
 namespace {
@@ -20,8 +22,55 @@ constexpr double kHalfPixel = 0.5;
 constexpr double kUnitScaleLimit = 1.0000001;
 constexpr double kZeroVector = 1e-8;
 constexpr double kDegreesPerRadian = 57.29577951308232;
+// Resolution of a definition that states no pixel size.
+constexpr double kDefaultResolution = 300.0;
+
+// The resolution (pixels per inch) of an entity's definition along x and y, as the toolkit's
+// picture of it gets; a definition that cannot be read counts as stating no size.
+AcGeVector2d DefinitionResolution(AcDbObjectId definitionId) {
+    AcDbRasterImageDef* definition = nullptr;
+    if (acdbOpenObject(definition, definitionId, AcDb::kForRead) != Acad::eOk)
+        return {kDefaultResolution, kDefaultResolution};
+    const int32_t units = definition->resolutionUnits();
+    const AcGeVector2d pixel = definition->resolutionMMPerPixel();
+    definition->close();
+    return {ResolutionFromPixelSize(units, pixel.x), ResolutionFromPixelSize(units, pixel.y)};
+}
+
+// The insertion scale along one side: the entity's drawing units per image inch (world size per
+// pixel times pixels per inch) over the drawing's base scale, so 1 at native size.
+double InsertionScale(double worldSize, double pixels, double resolution) {
+    const double base = CurrentSettings().unitsPerInchY;
+    if (pixels <= 0) return 0.0;
+    const double perInch = worldSize / pixels * resolution;
+    return base != 0.0 ? perInch / base : perInch;
+}
 
 }  // namespace
+
+double ResolutionFromPixelSize(int32_t units, double s) {
+    if (s == 0) return kDefaultResolution;
+    switch (units) {
+        case AcDbRasterImageDef::kCentimeter:
+            return kMillimetresPerInch / s;
+        case AcDbRasterImageDef::kMeter:
+            return 1 / s / 10000;
+        case AcDbRasterImageDef::kKilometer:
+            return 1 / s / 1000000;
+        case AcDbRasterImageDef::kInch: {
+            const double r = kMillimetresPerInch / s;
+            return r < 5 ? kDefaultResolution : r;
+        }
+        case AcDbRasterImageDef::kFoot:
+            return kMillimetresPerInch / s / 12;
+        case AcDbRasterImageDef::kYard:
+            return kMillimetresPerInch / s / 36;
+        case AcDbRasterImageDef::kMile:
+            return kMillimetresPerInch / s / 12 / 5280;
+        default:
+            return 1 / s;
+    }
+}
 
 IsmImageGeometry& ImageGeometry() {
     static IsmImageGeometry geometry;
@@ -37,9 +86,11 @@ int32_t LoadImageGeometry(AcDbObjectId imageEntity) {
     AcGeVector3d u, v;
     image->getOrientation(origin, u, v);
     g.angle = AngleOfVector(u.x, u.y);
-    const AcGeVector2d scale = image->scale();
-    g.scaleX = scale.x;
-    g.scaleY = scale.y;
+    const AcGeVector2d world = image->scale();
+    const AcGeVector2d pixels = image->imageSize();
+    const AcGeVector2d resolution = DefinitionResolution(image->imageDefId());
+    g.scaleX = InsertionScale(world.x, pixels.x, resolution.x);
+    g.scaleY = InsertionScale(world.y, pixels.y, resolution.y);
     const Acad::ErrorStatus status = image->getPixelToModelTransform(g.pixelToModel);
     image->close();
     g.modelToPixel = g.pixelToModel.inverse();

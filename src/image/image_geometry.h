@@ -17,8 +17,10 @@
 // The record kept of the current image; before any image is loaded the angle is 0, the scale
 // (0, 0) and both matrices the identity. Nothing clears it: it holds the last image loaded.
 struct IsmImageGeometry {
-    double angle = 0.0;   // direction of the image's u vector, [0, 2 pi)
-    double scaleX = 0.0;  // the entity's scale vector as the host reports it
+    double angle = 0.0;  // direction of the image's u vector, [0, 2 pi)
+    // The insertion scale: the entity's drawing units per image inch over the drawing's base
+    // scale, 1 at native size.
+    double scaleX = 0.0;
     double scaleY = 0.0;
     AcGeMatrix3d pixelToModel;  // host pixels -> world
     AcGeMatrix3d modelToPixel;  // its inverse
@@ -37,7 +39,8 @@ double GetImageAngleDegrees();
 // 1 when the angle is not exactly 0 (NaN counts as not 0).
 int32_t IsImageAngleNonZero();
 int32_t IsImageRotated();
-// Drawing units per pixel along the image's x: the x of the scale vector.
+// The insertion scale along the image's x (1 at native size); times the base scale it gives the
+// drawing units per image inch.
 double GetPixelSize();
 // Pixels per drawing unit, from the model-to-pixel matrix.
 double GetPixelScaleFromMatrix();

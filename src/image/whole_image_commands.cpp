@@ -106,10 +106,11 @@ void PrintWorking() {
     acutPrintf(L"\n");
 }
 
-// The lengths of the current image entity's two sides, drawing units.
+// The lengths of the current image entity's two sides, drawing units, and its lower left corner.
 struct EntitySides {
     double u = 0.0;
     double v = 0.0;
+    double origin[2] = {0.0, 0.0};
 };
 
 EntitySides ImageEntitySides() {
@@ -123,7 +124,25 @@ EntitySides ImageEntitySides() {
     entity->close();
     sides.u = u.length();
     sides.v = v.length();
+    sides.origin[0] = origin.x;
+    sides.origin[1] = origin.y;
     return sides;
+}
+
+// After the picture changed its size from `before` (the entity then had `oldSides`), the entity
+// keeps its size per pixel: its sides grow or shrink with the picture, whether or not the host
+// has already stretched them to the new definition. Its lower left corner goes to `origin`.
+int32_t KeepEntitySizePerPixel(const reditStatus& before, const EntitySides& oldSides,
+                               const double origin[2]) {
+    reditStatus picture;
+    RasterEdit(REDIT_STATUS, &picture);
+    const EntitySides nowSides = ImageEntitySides();
+    double scale[2] = {1.0, 1.0};
+    if (before.width > 0 && before.height > 0 && nowSides.u > 0 && nowSides.v > 0) {
+        scale[0] = oldSides.u / before.width * picture.width / nowSides.u;
+        scale[1] = oldSides.v / before.height * picture.height / nowSides.v;
+    }
+    return IsmModifyImageEntity(origin, scale, 0.0);
 }
 
 }  // namespace
@@ -191,6 +210,9 @@ int32_t CmdReflect() {
     if (!AskKeyword(Keywords().reflect, GetPrompt(prompt::kFlipKeywords),
                     GetPrompt(prompt::kFlipAsk), &type))
         return 0;
+    reditStatus before;
+    RasterEdit(REDIT_STATUS, &before);
+    const EntitySides oldSides = ImageEntitySides();
     reditFlip packet;
     packet.type = type;
     if (Report(RasterEdit(REDIT_FLIP, &packet)) != REDIT_OK) return 0;
@@ -198,6 +220,8 @@ int32_t CmdReflect() {
     reditStatus picture;
     RasterEdit(REDIT_STATUS, &picture);
     if (!IsmImageChangedSize(picture.height, picture.width)) return 0;
+    // The flip pads the picture to whole words: the entity grows with it and keeps its corner.
+    if (!KeepEntitySizePerPixel(before, oldSides, oldSides.origin)) return 0;
     IsmClearAndRefresh();
     return 1;
 }
@@ -212,7 +236,12 @@ int32_t CmdTurn() {
     } else {
         turns = answer;
     }
-    return TurnImage(turns * std::numbers::pi / 2.0);
+    reditStatus before;
+    RasterEdit(REDIT_STATUS, &before);
+    const EntitySides oldSides = ImageEntitySides();
+    if (!TurnImage(turns * std::numbers::pi / 2.0)) return 0;
+    // A quarter turn swaps the picture's sides: the entity follows and keeps its corner.
+    return KeepEntitySizePerPixel(before, oldSides, oldSides.origin);
 }
 
 int32_t ResizeRasterImage(const gExtents& window) {
@@ -253,16 +282,8 @@ int32_t ResizeRasterImage(const gExtents& window) {
     reditStatus picture;
     RasterEdit(REDIT_STATUS, &picture);
     if (!IsmImageChangedSize(picture.height, picture.width)) return 0;
-    // The entity keeps its size per pixel: its sides grow or shrink with the picture, whether
-    // or not the host has already stretched them to the new definition.
-    const EntitySides nowSides = ImageEntitySides();
-    double scale[2] = {1.0, 1.0};
-    if (before.width > 0 && before.height > 0 && nowSides.u > 0 && nowSides.v > 0) {
-        scale[0] = oldSides.u / before.width * picture.width / nowSides.u;
-        scale[1] = oldSides.v / before.height * picture.height / nowSides.v;
-    }
     const double newOrigin[2] = {origin.x, origin.y};
-    return IsmModifyImageEntity(newOrigin, scale, 0.0);
+    return KeepEntitySizePerPixel(before, oldSides, newOrigin);
 }
 
 int32_t CmdResize() {

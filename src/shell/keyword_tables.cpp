@@ -44,7 +44,9 @@ constexpr int32_t kEntityTypes[] = {184, 185, 186, 187, 188,  189,  190,  191,  
                                     759, 804, 847, 848, 1071, 1072, 1132, 1133, 1142, 1143, 1144};
 constexpr PromptKeyword kSnapMode[] = {{556, 0}, {557, 1}, {558, 512}, {559, 32}, {505, 2048},
                                        {560, 0}, {561, 1}, {562, 512}, {563, 32}, {506, 2048}};
-constexpr PromptKeyword kSpeckle[] = {{152, 0}, {153, 0}, {150, 1}, {151, 1}};
+// The codes are the engine's speckle modes: BLACK removes black specks (1), WHITE fills white
+// holes (0).
+constexpr PromptKeyword kSpeckle[] = {{152, 1}, {153, 1}, {150, 0}, {151, 0}};
 constexpr PromptKeyword kReflect[] = {{155, 1}, {156, 1}, {157, 2}, {158, 2}};
 constexpr PromptKeyword kCut[] = {{147, 1}, {148, 1}, {145, 0}, {146, 0}};
 constexpr PromptKeyword kCutPaste[] = {{637, 0}, {638, 0}, {635, 1}, {636, 1}};

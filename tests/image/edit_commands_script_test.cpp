@@ -146,6 +146,50 @@ TEST_F(EditScript, DespeckleExampleRemovesSpecksAndKeepsBlobs) {
     EXPECT_EQ(ReadTiff(folder / "out.tif").CountDifferences(BoxPage(blobs)), 0);
 }
 
+TEST_F(EditScript, SpeckleColourChoiceRemovesBlackSpecksOrFillsWhiteHoles) {
+    // Specks of 3 pixels and blobs of 12 against a 0.06 inch (6 pixel) limit: black ones on a
+    // white page for the black choice, white holes in a black page for the white choice.
+    const std::vector<std::vector<int32_t>> specks = {{50, 50, 3}, {300, 100, 3}, {500, 300, 3}};
+    const std::vector<std::vector<int32_t>> blobs = {{120, 250, 12}, {400, 60, 12}};
+    std::vector<std::vector<int32_t>> all = specks;
+    all.insert(all.end(), blobs.begin(), blobs.end());
+    const Page white = BoxPage(all);
+    const Page whiteAfter = BoxPage(blobs);
+    const auto negative = [](const Page& page) {
+        return MakePage(kWidth, kHeight, kDpi,
+                        [&](int32_t x, int32_t y) { return !page.At(x, y); });
+    };
+    struct Case {
+        const char* choice;
+        Page before;
+        Page after;
+    };
+    for (const Case& c : {Case{"B", white, whiteAfter}, Case{"BLACK", white, whiteAfter},
+                          Case{"W", negative(white), negative(whiteAfter)}}) {
+        WorkFolder folder(std::string("speckle-") + c.choice);
+        WriteTiff(c.before, folder / "page.tif");
+        const auto run = folder.Run(
+            Script({"GSPECKL", "0.06", c.choice, "-1,-1", "100000,100000", "", "SAVE out.tif"}));
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(ReadTiff(folder / "out.tif").CountDifferences(c.after), 0) << c.choice;
+    }
+}
+
+TEST_F(EditScript, QuarterTurnKeepsTheEntitySizePerPixel) {
+    // A 600 x 400 page at 100 dpi turned a quarter is 400 x 600 pixels: the entity becomes 4 x 6
+    // units. The box at pixels (100..119, 50..69) is then at (50..69, 480..499), i.e. in the
+    // drawing at x 0.5..0.7, y 1.0..1.2, and a window there erases all of it.
+    WorkFolder folder("turn-size");
+    WriteTiff(BoxPage({{100, 50, 20}}), folder / "page.tif");
+    const auto run = folder.Run(
+        Script({"GTURN", "90", "GERASE", "0.45,0.95", "0.75,1.25", "", "SAVE turned.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page turned = ReadTiff(folder / "turned.tif");
+    ASSERT_EQ(turned.width, 400);
+    ASSERT_EQ(turned.height, 600);
+    EXPECT_EQ(turned.CountInk(), 0);
+}
+
 TEST_F(EditScript, WholeImageTurnFlipAndInvert) {
     WorkFolder folder("whole");
     // A page of 640 x 384 pixels (sides multiples of 32) with an asymmetric mark.

@@ -205,9 +205,9 @@ namespace {
 TEST_F(Dialogs, EveryDialogOfTheModuleOpensFromTheFile) {
     for (const wchar_t* name :
          {L"rasterconvert", L"rastersmooth", L"edgeconvert", L"pensize_table", L"Rcolordialog",
-          L"Hcolordialog", L"rasterize", L"cinfo", L"edgedetect", L"dyesnosave40",
-          L"dyesnosave55", L"dyesnosave70", L"dyesnosave85", L"dyesnosave100", L"dyesnosave150",
-          L"textTrain", L"TextTrainChars", L"TextTrainOrient"}) {
+          L"Hcolordialog", L"rasterize", L"cinfo", L"edgedetect", L"dyesnosave40", L"dyesnosave55",
+          L"dyesnosave70", L"dyesnosave85", L"dyesnosave100", L"dyesnosave150", L"textTrain",
+          L"TextTrainChars", L"TextTrainOrient"}) {
         ads_hdlg dialog = OpenModuleDialog(name, QuotedDialogName(name));
         ASSERT_NE(dialog, nullptr) << zun::ui::LastDialogError();
         int status = -1;
