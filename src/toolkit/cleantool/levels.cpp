@@ -252,6 +252,17 @@ int32_t grid_build(ctLevel* node, int32_t vertical, int32_t minSize, int32_t max
 }
 
 void grid_free(ctGrid* grid) {
+    // The objects of a cell point back into it; detach them before the cells go, so that a later
+    // unlink does not write into freed cells.
+    for (int32_t k = 0; grid->cells != nullptr && k < grid->cellCount; ++k) {
+        for (ctObject* o = grid->cells[k].head; o != nullptr;) {
+            ctObject* next = o->next;
+            o->next = nullptr;
+            o->link = nullptr;
+            o = next;
+        }
+        grid->cells[k].head = nullptr;
+    }
     delete[] grid->cells;
     grid->cells = nullptr;
 }
