@@ -33,7 +33,7 @@ format:
 	clang-format -i $(SOURCES)
 
 format-check:
-	clang-format --dry-run --Werror $(SOURCES)
+	@clang-format --dry-run --Werror $(SOURCES) && echo "format check: every source is formatted"
 
 clean:
 	rm -rf build build-sanitize build-bench
