@@ -48,7 +48,7 @@ struct DeletedOwners {
     }
 };
 
-void DropDuplicateOwners(VrRecord* r, DeletedOwners& deleted) {
+void vrDropDuplicateOwners(VrRecord* r, DeletedOwners& deleted) {
     for (std::int32_t slot = 0, looked = 0; slot < kVrOwnerSlots && looked < kVrOwnerSlots;
          ++looked) {
         VrRecord* o = r->owners[slot];
@@ -71,7 +71,7 @@ void DropDuplicateOwners(VrRecord* r, DeletedOwners& deleted) {
     }
 }
 
-void PurgeDeletedOwners(VrRecord* r, const DeletedOwners& deleted) {
+void vrPurgeDeletedOwners(VrRecord* r, const DeletedOwners& deleted) {
     bool removed = false;
     for (std::int32_t k = 0; k < kVrOwnerSlots;) {
         if (r->owners[k] && deleted.Contains(r->owners[k])) {
@@ -93,7 +93,7 @@ bool HasOwnerInSlots(const VrRecord* r, const VrRecord* owner) {
     return false;
 }
 
-void MoveOwnerEndsOffLoop(VrRecord* r, VrRecord* j) {
+void vrMoveOwnerEndsOffLoop(VrRecord* r, VrRecord* j) {
     for (VrRecord* o : r->owners) {
         if (!o) break;
         const bool startHere =
@@ -185,28 +185,28 @@ void vrMergeShortLinksInObject() {
 void Merge_adjacent_blobs() {
     DeletedOwners deleted;
     ScanAll(kind_mask::kLines, [&](VrRecord* l) {
-        if (l->owners[1]) DropDuplicateOwners(l, deleted);
+        if (l->owners[1]) vrDropDuplicateOwners(l, deleted);
         if (l->owners[1] && l->width >= 2 * l->length && l->startJunction != l->endJunction) {
-            PurgeDeletedOwners(l, deleted);
+            vrPurgeDeletedOwners(l, deleted);
             V_Collapse_link(l);
         }
     });
-    ScanAll(kind_mask::kLines, [&](VrRecord* l) { PurgeDeletedOwners(l, deleted); });
+    ScanAll(kind_mask::kLines, [&](VrRecord* l) { vrPurgeDeletedOwners(l, deleted); });
     deleted.FreeAll();
 
     constexpr VrKindMask kOneToThree = 0x000e;
     ScanAll(kOneToThree, [&](VrRecord* r) {
         VrRecord* j = r->startJunction;
         if (j && j == r->endJunction && r->owners[0]) {
-            MoveOwnerEndsOffLoop(r, j);
+            vrMoveOwnerEndsOffLoop(r, j);
             AsBlob(j);
             V_Remove_topo_references(j, r);
             V_Delete_record(r);
             return;
         }
-        if (r->owners[1]) DropDuplicateOwners(r, deleted);
+        if (r->owners[1]) vrDropDuplicateOwners(r, deleted);
     });
-    ScanAll(kOneToThree, [&](VrRecord* r) { PurgeDeletedOwners(r, deleted); });
+    ScanAll(kOneToThree, [&](VrRecord* r) { vrPurgeDeletedOwners(r, deleted); });
     deleted.FreeAll();
 
     constexpr VrKindMask kDesegmentedLoops = 0x05a0;  // 5, 7, 8, 10

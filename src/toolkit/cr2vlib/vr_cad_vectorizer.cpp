@@ -50,7 +50,7 @@ struct Entry {
     std::uint16_t x1, y1, x2, y2;
 };
 
-struct Piece {
+struct VrPiece {
     std::int32_t kind = kVrLine;
     std::int32_t x = 0, y = 0;  // fitted point or centre
     std::int16_t dx = 0, dy = 0;
@@ -72,9 +72,9 @@ std::uint16_t Unsigned(std::int16_t code) {
     return static_cast<std::uint16_t>(code);
 }
 
-void MakePieces(std::vector<Entry>& table, const std::vector<std::uint16_t>& xs,
-                const std::vector<std::uint16_t>& ys, std::int32_t tolerance,
-                std::vector<std::int16_t>* breaksOut = nullptr) {
+void vrMakePieces(std::vector<Entry>& table, const std::vector<std::uint16_t>& xs,
+                  const std::vector<std::uint16_t>& ys, std::int32_t tolerance,
+                  std::vector<std::int16_t>* breaksOut = nullptr) {
     const auto n = static_cast<std::int32_t>(xs.size());
     std::vector<std::int16_t> breaks(n + 2);
     PRTITION(breaks.data(), xs.data(), ys.data(), n, tolerance);
@@ -84,7 +84,7 @@ void MakePieces(std::vector<Entry>& table, const std::vector<std::uint16_t>& xs,
     if (breaksOut) *breaksOut = breaks;
 }
 
-std::int16_t LineFit(const VrRegres& acc, Piece& piece, std::int32_t flags) {
+std::int16_t LineFit(const VrRegres& acc, VrPiece& piece, std::int32_t flags) {
     VrLineFit fit{};
     const std::int16_t code = vrRegresDirection(&acc, flags, &fit);
     if (code != kVrNoFit || fit.dx || fit.dy) {
@@ -93,9 +93,9 @@ std::int16_t LineFit(const VrRegres& acc, Piece& piece, std::int32_t flags) {
     return code;
 }
 
-class CadVectorizer {
+class VrVectorizerWork {
 public:
-    CadVectorizer(VrTraceResult* result, const VrRecogParam* parameters, bool map)
+    VrVectorizerWork(VrTraceResult* result, const VrRecogParam* parameters, bool map)
         : r_(result),
           small_size_(parameters->textMax ? parameters->textMax : kVrSmallObjectSize),
           map_(map) {
@@ -114,7 +114,7 @@ public:
         }
     }
 
-    VrRecord* Run() {
+    VrObjectHeader* Run() {
         LineWork();
         BlobGroups();
         Junctions();
@@ -253,11 +253,11 @@ private:
         if (meanWidth_ == 0) meanWidth_ = sum_ / count_;
         BuildPieces();
         if (small_)
-            MergeSmall();
+            vrMergeLinePieces();
         else if (map_)
-            MapCurvePieces();
+            vrMapCurvePieces();
         else
-            MergePieces();
+            vrMergePieces();
         if (map_ && pieces_.size() > 1 && pieces_[0].curve)
             MakeCurve(c, cutNow);
         else
@@ -268,8 +268,8 @@ private:
 
     void BuildPieces() {
         std::vector<std::int16_t> breaks;
-        MakePieces(table_, xs_, ys_, tolerance_, &breaks);
-        pieces_.assign(table_.size(), Piece{});
+        vrMakePieces(table_, xs_, ys_, tolerance_, &breaks);
+        pieces_.assign(table_.size(), VrPiece{});
         for (std::size_t e = 0; e < table_.size(); ++e) {
             VrRegres& acc = pieces_[e].acc;
             std::int32_t x = xs_[breaks[e]], y = ys_[breaks[e]];
@@ -298,14 +298,14 @@ private:
         pieces_[s].present = false;
     }
 
-    void MergeSmall() {
-        for (Piece& p : pieces_) LineFit(p.acc, p, 0);
+    void vrMergeLinePieces() {
+        for (VrPiece& p : pieces_) LineFit(p.acc, p, 0);
         for (std::size_t r = 0; r < pieces_.size(); r = NextPresent(r)) {
             if (!pieces_[r].present) continue;
             for (std::size_t s = NextPresent(r); s < pieces_.size(); s = NextPresent(r)) {
                 VrRegres sum;
                 vrRegresAdd(&pieces_[r].acc, &pieces_[s].acc, &sum);
-                Piece fit = pieces_[r];
+                VrPiece fit = pieces_[r];
                 if (Unsigned(LineFit(sum, fit, fit_flags::kDeviation)) > kLineDeviation) break;
                 fit.kind = kVrLine;
                 pieces_[r] = fit;
@@ -314,7 +314,7 @@ private:
         }
     }
 
-    void MergePieces() {
+    void vrMergePieces() {
         for (std::size_t r = 0; r < pieces_.size(); r = NextPresent(r)) {
             if (!pieces_[r].present) continue;
             for (std::size_t s = NextPresent(r); s < pieces_.size(); s = NextPresent(r)) {
@@ -324,19 +324,19 @@ private:
                 const std::uint16_t code =
                     Unsigned(vrRegresFitCircle(&sum, fit_flags::kDeviation, &circle));
                 if (code < 1 || code > kArcDeviation) break;
-                Piece& p = pieces_[r];
+                VrPiece& p = pieces_[r];
                 p.kind = kVrArc;
                 p.x = circle.x, p.y = circle.y, p.radius = circle.radius;
                 Absorb(r, s, sum);
             }
-            Piece& p = pieces_[r];
+            VrPiece& p = pieces_[r];
             if (p.kind == kVrArc) {
-                Piece line = p;
+                VrPiece line = p;
                 if (Unsigned(LineFit(p.acc, line, fit_flags::kDeviation)) <= kLineDeviation)
                     p.kind = kVrFlatCurve;
             }
         }
-        for (Piece& p : pieces_)
+        for (VrPiece& p : pieces_)
             if (p.present && p.kind == kVrLine) LineFit(p.acc, p, 0);
         for (std::size_t r = 0; r < pieces_.size(); r = NextPresent(r)) {
             if (!pieces_[r].present || pieces_[r].kind == kVrArc) continue;
@@ -344,7 +344,7 @@ private:
                 if (pieces_[s].kind == kVrArc) break;
                 VrRegres sum;
                 vrRegresAdd(&pieces_[r].acc, &pieces_[s].acc, &sum);
-                Piece fit = pieces_[r];
+                VrPiece fit = pieces_[r];
                 if (Unsigned(LineFit(sum, fit, fit_flags::kDeviation)) > kLineDeviation) break;
                 fit.kind = kVrLine;
                 pieces_[r] = fit;
@@ -354,11 +354,11 @@ private:
     }
 
     // Map mode: a sub-chain whose pieces do not merge into one line becomes one curve.
-    void MapCurvePieces() {
-        for (Piece& p : pieces_) LineFit(p.acc, p, 0);
+    void vrMapCurvePieces() {
+        for (VrPiece& p : pieces_) LineFit(p.acc, p, 0);
         VrRegres all{};
-        for (const Piece& p : pieces_) vrRegresAdd(&all, &p.acc, &all);
-        Piece whole = pieces_[0];
+        for (const VrPiece& p : pieces_) vrRegresAdd(&all, &p.acc, &all);
+        VrPiece whole = pieces_[0];
         if (Unsigned(LineFit(all, whole, fit_flags::kDeviation)) <= kLineDeviation) {
             whole.acc = all;
             pieces_[0] = whole;
@@ -368,14 +368,14 @@ private:
         for (std::size_t s = 1; s < pieces_.size(); ++s) {
             VrRegres sum;
             vrRegresAdd(&pieces_[0].acc, &pieces_[s].acc, &sum);
-            Piece fit = pieces_[0];
+            VrPiece fit = pieces_[0];
             if (Unsigned(LineFit(sum, fit, fit_flags::kDeviation)) > kArcDeviation) break;
             pieces_[0] = fit;
             Absorb(0, s, sum);
         }
         auto presentCount = [&] {
             return std::count_if(pieces_.begin(), pieces_.end(),
-                                 [](const Piece& p) { return p.present; });
+                                 [](const VrPiece& p) { return p.present; });
         };
         if (presentCount() > 2 && table_.size() > 1) {
             std::size_t last = pieces_.size() - 1;
@@ -386,7 +386,7 @@ private:
                 if (!pieces_[before].present) break;
                 VrRegres sum;
                 vrRegresAdd(&pieces_[before].acc, &pieces_[last].acc, &sum);
-                Piece fit = pieces_[before];
+                VrPiece fit = pieces_[before];
                 if (Unsigned(LineFit(sum, fit, fit_flags::kDeviation)) > kArcDeviation) break;
                 pieces_[before] = fit;
                 Absorb(before, last, sum);
@@ -394,7 +394,7 @@ private:
                 if (before == 0) break;
             }
         }
-        std::vector<Piece> keptPieces;
+        std::vector<VrPiece> keptPieces;
         std::vector<Entry> keptEntries;
         for (std::size_t k = 0; k < pieces_.size(); ++k) {
             if (!pieces_[k].present) continue;
@@ -406,7 +406,7 @@ private:
         if (pieces_.size() > 1) pieces_[0].curve = true;
     }
 
-    VrRecord* EndLine(const Piece& piece, VrRecord* curve) {
+    VrRecord* EndLine(const VrPiece& piece, VrRecord* curve) {
         VrRecord* line = V_Create_record(kVrLine);
         line->startJunction = curve;
         line->width = static_cast<std::uint16_t>(meanWidth_);
@@ -422,7 +422,7 @@ private:
         VrRecord* curve = V_Create_record(kVrCurve);
         curve->width = static_cast<std::uint16_t>(meanWidth_);
         std::uint64_t pixels = 0;
-        for (const Piece& p : pieces_) pixels += p.acc.n;
+        for (const VrPiece& p : pieces_) pixels += p.acc.n;
         curve->length = static_cast<std::uint16_t>(std::min<std::uint64_t>(pixels, 65535));
         curve->x1 = table_.front().x1, curve->y1 = table_.front().y1;
         curve->x2 = table_.back().x2, curve->y2 = table_.back().y2;
@@ -537,7 +537,7 @@ private:
             if (!pieces_[i].present) continue;
             const std::size_t following = NextPresent(i);
             const std::size_t spanned = following - i;
-            const Piece& piece = pieces_[i];
+            const VrPiece& piece = pieces_[i];
             const Entry& entry = table_[i];
             VrRecord* rec = V_Create_record(static_cast<std::uint16_t>(piece.kind));
             rec->width = static_cast<std::uint16_t>(meanWidth_);
@@ -608,7 +608,7 @@ private:
     }
 
     // ---- phase 2
-    void DropChain(VrChain* c) {
+    void vrDropChain(VrChain* c) {
         vrRemoveChain(r_, c);
         if (c->prev)
             c->prev->next = c->next;
@@ -707,7 +707,7 @@ private:
         else
             shapes = w >= 15;
         if (!shapes) {
-            for (VrChain* c : group) DropChain(c);
+            for (VrChain* c : group) vrDropChain(c);
             return;
         }
         bool raise = false;
@@ -720,33 +720,36 @@ private:
         Paint(blob, group, raise);
     }
 
-    // Row spans of a painted blob, merged as they are added.
-    struct SpanSet {
+    // Row spans of a painted blob, each row's spans sorted by column and kept apart.
+    struct VrSpanSet {
         std::int32_t firstRow = 0;
         std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> rows;
-        void Add(std::int32_t y, std::int32_t a, std::int32_t b) {
-            if (y < firstRow || y >= firstRow + static_cast<std::int32_t>(rows.size())) return;
-            auto& row = rows[y - firstRow];
-            std::size_t p = 0;
-            while (p < row.size() && row[p].second + 1 < a) ++p;
-            if (p == row.size()) {
-                row.push_back({a, b});
-                return;
-            }
-            if (b < row[p].first - 1) {
-                row.insert(row.begin() + p, {a, b});
-                return;
-            }
-            row[p].first = std::min(row[p].first, a);
-            row[p].second = std::max(row[p].second, b);
-            while (p + 1 < row.size() && row[p + 1].first - 1 <= row[p].second) {
-                row[p].second = std::max(row[p].second, row[p + 1].second);
-                row.erase(row.begin() + p + 1);
-            }
-        }
     };
 
-    static void PaintDisk(SpanSet& set, std::int32_t x, std::int32_t y, std::int32_t r) {
+    // Adds span [a, b] to row y, merging it with the spans it touches or overlaps.
+    static void PRTITION2(VrSpanSet& set, std::int32_t y, std::int32_t a, std::int32_t b) {
+        if (y < set.firstRow || y >= set.firstRow + static_cast<std::int32_t>(set.rows.size()))
+            return;
+        auto& row = set.rows[y - set.firstRow];
+        std::size_t p = 0;
+        while (p < row.size() && row[p].second + 1 < a) ++p;
+        if (p == row.size()) {
+            row.push_back({a, b});
+            return;
+        }
+        if (b < row[p].first - 1) {
+            row.insert(row.begin() + p, {a, b});
+            return;
+        }
+        row[p].first = std::min(row[p].first, a);
+        row[p].second = std::max(row[p].second, b);
+        while (p + 1 < row.size() && row[p + 1].first - 1 <= row[p].second) {
+            row[p].second = std::max(row[p].second, row[p + 1].second);
+            row.erase(row.begin() + p + 1);
+        }
+    }
+
+    static void PaintDisk(VrSpanSet& set, std::int32_t x, std::int32_t y, std::int32_t r) {
         std::int32_t d = -r, i = -1, j = r, a = -2, b = 2 * r;
         do {
             ++i;
@@ -757,10 +760,10 @@ private:
                 d += 2 - b;
                 b -= 2;
             }
-            set.Add(y + i, x - j, x + j);
-            set.Add(y + j, x - i, x + i);
-            set.Add(y - i, x - j, x + j);
-            set.Add(y - j, x - i, x + i);
+            PRTITION2(set, y + i, x - j, x + j);
+            PRTITION2(set, y + j, x - i, x + i);
+            PRTITION2(set, y - i, x - j, x + j);
+            PRTITION2(set, y - j, x - i, x + i);
         } while (i + 1 < j);
     }
 
@@ -773,7 +776,7 @@ private:
                 lo = std::min(lo, y - radius(v));
                 hi = std::max(hi, y + radius(v));
             });
-        SpanSet set;
+        VrSpanSet set;
         set.firstRow = lo;
         set.rows.resize(hi >= lo ? hi - lo + 1 : 0);
         for (VrChain* c : group) {
@@ -782,7 +785,7 @@ private:
                 const std::int32_t r = radius(v);
                 if (r > 0) PaintDisk(set, x, y, r);
             });
-            DropChain(c);
+            vrDropChain(c);
         }
         std::int64_t area = 0;
         for (const auto& row : set.rows)
@@ -791,33 +794,43 @@ private:
         Outlines(blob, set, raise);
     }
 
-    void Outlines(VrRecord* blob, SpanSet& set, bool raise) {
+    // Takes one column of spans out of the set: the first span of the first row that has one,
+    // then in each following row the first span that overlaps the previous one, at most
+    // kMaxColumnRows rows. Returns the number of rows taken (0 when the set is empty).
+    static std::size_t vrTakeSpanColumn(VrSpanSet& set, std::vector<std::uint16_t>& lx,
+                                        std::vector<std::uint16_t>& rx,
+                                        std::vector<std::uint16_t>& rows, std::int64_t& area) {
+        std::size_t y = 0;
+        while (y < set.rows.size() && set.rows[y].empty()) ++y;
+        if (y == set.rows.size()) return 0;
+        auto span = set.rows[y].front();
+        set.rows[y].erase(set.rows[y].begin());
+        for (;;) {
+            lx.push_back(static_cast<std::uint16_t>(span.first));
+            rx.push_back(static_cast<std::uint16_t>(span.second));
+            rows.push_back(static_cast<std::uint16_t>(set.firstRow + y));
+            area += span.second - span.first + 1;
+            if (++y >= set.rows.size() || rows.size() >= kMaxColumnRows) break;
+            auto& row = set.rows[y];
+            auto it = std::find_if(row.begin(), row.end(),
+                                   [&](const auto& s) { return s.second >= span.first; });
+            if (it == row.end() || it->first > span.second) break;
+            span = *it;
+            row.erase(it);
+        }
+        return rows.size();
+    }
+
+    void Outlines(VrRecord* blob, VrSpanSet& set, bool raise) {
         for (;;) {
             std::vector<std::uint16_t> lx, rx, rows;
             std::int64_t area = 0;
-            std::size_t y = 0;
-            while (y < set.rows.size() && set.rows[y].empty()) ++y;
-            if (y == set.rows.size()) return;
-            auto span = set.rows[y].front();
-            set.rows[y].erase(set.rows[y].begin());
-            for (;;) {
-                lx.push_back(static_cast<std::uint16_t>(span.first));
-                rx.push_back(static_cast<std::uint16_t>(span.second));
-                rows.push_back(static_cast<std::uint16_t>(set.firstRow + y));
-                area += span.second - span.first + 1;
-                if (++y >= set.rows.size() || rows.size() >= kMaxColumnRows) break;
-                auto& row = set.rows[y];
-                auto it = std::find_if(row.begin(), row.end(),
-                                       [&](const auto& s) { return s.second >= span.first; });
-                if (it == row.end() || it->first > span.second) break;
-                span = *it;
-                row.erase(it);
-            }
+            if (vrTakeSpanColumn(set, lx, rx, rows, area) == 0) return;
             if (rows.size() < 2) continue;
             std::vector<Entry> left, right;
             for (std::int32_t tol = 1;; ++tol) {
-                MakePieces(left, lx, rows, tol);
-                MakePieces(right, rx, rows, tol);
+                vrMakePieces(left, lx, rows, tol);
+                vrMakePieces(right, rx, rows, tol);
                 if (static_cast<std::int32_t>(left.size() + right.size()) + 2 < kOutlinePoints)
                     break;
             }
@@ -943,7 +956,7 @@ private:
     VrTraceResult* r_;
     std::int32_t small_size_;
     bool map_;
-    VrRecord* header_ = nullptr;
+    VrObjectHeader* header_ = nullptr;
     bool small_ = false;
     std::int32_t tolerance_ = 2;
     VrRecord* tails_[kVrKindCount] = {};
@@ -957,7 +970,7 @@ private:
     VrPoint pos_{}, prev_pos_{};
     std::vector<std::uint16_t> xs_, ys_;
     std::vector<Entry> table_;
-    std::vector<Piece> pieces_;
+    std::vector<VrPiece> pieces_;
 };
 
 }  // namespace
@@ -992,18 +1005,18 @@ void PRTITION(std::int16_t* breaks, const std::uint16_t* xs, const std::uint16_t
     breaks[out] = -1;
 }
 
-VrRecord* vrCadVectorizer(VrTraceResult* result, const VrRecogParam* parameters) {
+VrObjectHeader* vrCadVectorizer(VrTraceResult* result, const VrRecogParam* parameters) {
     try {
-        CadVectorizer v(result, parameters, false);
+        VrVectorizerWork v(result, parameters, false);
         return v.Run();
     } catch (const std::bad_alloc&) {
         vrFailMemory("vrcadvtr", __LINE__, "vrCadVectorizer - Insufficient memory");
     }
 }
 
-VrRecord* vrMapVectorizer(VrTraceResult* result, const VrRecogParam* parameters) {
+VrObjectHeader* vrMapVectorizer(VrTraceResult* result, const VrRecogParam* parameters) {
     try {
-        CadVectorizer v(result, parameters, true);
+        VrVectorizerWork v(result, parameters, true);
         return v.Run();
     } catch (const std::bad_alloc&) {
         vrFailMemory("vrmapvtr", __LINE__, "vrMapVectorizer - Insufficient memory");

@@ -17,10 +17,10 @@ namespace zun::cr2vlib {
 inline constexpr std::uint16_t kVrSmallObjectSize = 5;  // used when the text size maximum is 0
 inline constexpr std::int32_t kVrMaxVertices = 999;
 
-VrRecord* vrCadVectorizer(VrTraceResult* result, const VrRecogParam* parameters);
+VrObjectHeader* vrCadVectorizer(VrTraceResult* result, const VrRecogParam* parameters);
 // The map twin: bent sub-chains become curves (point lists with two end lines), straight ones
 // lines; no flat curves, arcs or circles.
-VrRecord* vrMapVectorizer(VrTraceResult* result, const VrRecogParam* parameters);
+VrObjectHeader* vrMapVectorizer(VrTraceResult* result, const VrRecogParam* parameters);
 
 // Iterative Douglas-Peucker: the break indices of n vertices, first 0, last n - 1, then -1.
 void PRTITION(std::int16_t* breaks, const std::uint16_t* xs, const std::uint16_t* ys,

@@ -188,6 +188,9 @@ struct VrRecord {
     VrRecord* chains[kVrKindCount];
 };
 
+// An object of the database: a kind 15 record, read through its extent and chain heads.
+using VrObjectHeader = VrRecord;
+
 inline std::uint16_t VrKind(const VrRecord* record) {
     return static_cast<std::uint16_t>(record->type >> type_bits::kKindShift);
 }

@@ -131,6 +131,14 @@ void ConnectRow(VrFrameRow* row, bool forward) {
     }
 }
 
+void vrConnectForward(VrFrame* frame) {
+    for (VrFrameRow* row = frame->firstRow; row; row = row->next) ConnectRow(row, true);
+}
+
+void vrConnectBackward(VrFrame* frame) {
+    for (VrFrameRow* row = frame->lastRow; row; row = row->prev) ConnectRow(row, false);
+}
+
 void KeepMarked(VrFrame* frame) {
     for (VrFrameRow* row = frame->firstRow; row; row = row->next) {
         for (std::int32_t s = 0; s < row->slotCount; ++s) {
@@ -219,8 +227,8 @@ VrFrame* VrCenterLocate(VrFrame* frame) {
 }
 
 VrFrame* vrConnect(VrFrame* frame) {
-    for (VrFrameRow* row = frame->firstRow; row; row = row->next) ConnectRow(row, true);
-    for (VrFrameRow* row = frame->lastRow; row; row = row->prev) ConnectRow(row, false);
+    vrConnectForward(frame);
+    vrConnectBackward(frame);
     KeepMarked(frame);
     return frame;
 }

@@ -117,7 +117,7 @@ void AppendChain(TraceState& t, VrChain* c) {
     t.chainTail = c;
 }
 
-void MakeNode(TraceState& t, Pixel* p) {
+void vrMakeTraceNode(TraceState& t, Pixel* p) {
     if (!p || p->state != PixelState::kFree) return;
     p->node = vrNewTraceNode(p->x, p->y, p->value);
     p->state = PixelState::kNode;
@@ -125,12 +125,13 @@ void MakeNode(TraceState& t, Pixel* p) {
 }
 
 // One step from `from` (as it was when copied, for the pixels above) into `to`.
-void AddStep(TraceState& t, Pixel from, Pixel* to, std::int16_t code, Pixel* fromLive = nullptr) {
+void vrAddChainStep(TraceState& t, Pixel from, Pixel* to, std::int16_t code,
+                    Pixel* fromLive = nullptr) {
     if (from.state == PixelState::kFree) {
         // A pixel that nothing has reached yet starts a chain of its own.
         Pixel* live = fromLive;
         if (live) {
-            MakeNode(t, live);
+            vrMakeTraceNode(t, live);
             from = *live;
         } else {
             return;
@@ -182,15 +183,15 @@ void TraceSubRun(TraceState& t, SubRun& run, Row& above, Row& below) {
     Pixel* first = &run.pixels.front();
     Pixel* last = &run.pixels.back();
     auto step = [&](const Above& from, Pixel* to, std::int16_t code) {
-        AddStep(t, from.copy, to, code, from.live);
+        vrAddChainStep(t, from.copy, to, code, from.live);
     };
     if (J == M) {
         if (ul && ur && !u) {
-            MakeNode(t, first);
+            vrMakeTraceNode(t, first);
             step(ul, first, 1);
             step(ur, first, 3);
         } else if (ul || u || ur) {
-            if ((!ll && !l && !lr) || (ll && lr && !l)) MakeNode(t, first);
+            if ((!ll && !l && !lr) || (ll && lr && !l)) vrMakeTraceNode(t, first);
             if (u)
                 step(u, first, 2);
             else if (ul)
@@ -198,21 +199,21 @@ void TraceSubRun(TraceState& t, SubRun& run, Row& above, Row& below) {
             else
                 step(ur, first, 3);
         } else {
-            MakeNode(t, first);
+            vrMakeTraceNode(t, first);
         }
         return;
     }
     auto walkRight = [&] {
         for (std::size_t j = 1; j < run.pixels.size(); ++j)
-            AddStep(t, run.pixels[j - 1], &run.pixels[j], 0, &run.pixels[j - 1]);
+            vrAddChainStep(t, run.pixels[j - 1], &run.pixels[j], 0, &run.pixels[j - 1]);
     };
     auto walkLeft = [&] {
         for (std::size_t j = run.pixels.size() - 1; j-- > 0;)
-            AddStep(t, run.pixels[j + 1], &run.pixels[j], 4, &run.pixels[j + 1]);
+            vrAddChainStep(t, run.pixels[j + 1], &run.pixels[j], 4, &run.pixels[j + 1]);
     };
     if (!u && !l) {
-        if ((!ul && !ll) || (ul && ll) || (ul && ur && !ll && !lr)) MakeNode(t, first);
-        if ((!ur && !lr) || (ur && lr) || (ll && lr && !ul && !ur)) MakeNode(t, last);
+        if ((!ul && !ll) || (ul && ll) || (ul && ur && !ll && !lr)) vrMakeTraceNode(t, first);
+        if ((!ur && !lr) || (ur && lr) || (ll && lr && !ul && !ur)) vrMakeTraceNode(t, last);
         if (ul) {
             step(ul, first, 1);
             if (ur) step(ur, last, 3);
@@ -232,39 +233,39 @@ void TraceSubRun(TraceState& t, SubRun& run, Row& above, Row& below) {
     }
     // Left end.
     if (const Above a = Copy(PixelAt(above, J)); a) {
-        MakeNode(t, first);
+        vrMakeTraceNode(t, first);
         step(a, first, 2);
     } else if (PixelAt(below, J)) {
-        MakeNode(t, first);
+        vrMakeTraceNode(t, first);
         if (ul) step(ul, first, 1);
     } else if (ul && ll) {
-        MakeNode(t, first);
+        vrMakeTraceNode(t, first);
         step(ul, first, 1);
     } else if (ul) {
         step(ul, first, 1);
     } else {
-        MakeNode(t, first);
+        vrMakeTraceNode(t, first);
     }
     // Right end.
     if (PixelAt(above, M)) {
-        MakeNode(t, last);
+        vrMakeTraceNode(t, last);
     } else if (PixelAt(below, M)) {
-        MakeNode(t, last);
+        vrMakeTraceNode(t, last);
         if (ur) step(ur, last, 3);
     } else if (ur || !lr) {
-        MakeNode(t, last);
+        vrMakeTraceNode(t, last);
         if (ur) step(ur, last, 3);
     }
     // The pixels between, each reached from its left neighbour.
     for (std::size_t j = 1; j < run.pixels.size(); ++j) {
         Pixel* p = &run.pixels[j];
         if (const Above a = Copy(PixelAt(above, p->x)); a) {
-            MakeNode(t, p);
+            vrMakeTraceNode(t, p);
             step(a, p, 2);
         } else if (PixelAt(below, p->x)) {
-            MakeNode(t, p);
+            vrMakeTraceNode(t, p);
         }
-        AddStep(t, run.pixels[j - 1], p, 0, &run.pixels[j - 1]);
+        vrAddChainStep(t, run.pixels[j - 1], p, 0, &run.pixels[j - 1]);
     }
 }
 
