@@ -366,7 +366,8 @@ int32_t DialogWarp(WarpRun& run) {
 }  // namespace
 
 const wchar_t* WarpMessageCallback(int32_t key) {
-    if (key == 0) return GetDlgPrompt(0);
+    constexpr int32_t kFirstDialogPrompt = 0;  // key 0 is the first dialog prompt itself
+    if (key == 0) return GetDlgPrompt(kFirstDialogPrompt);
     for (const KeyRange& range : kWarpKeys)
         if (key >= range.first && key <= range.last) return GetDlgPrompt(key - range.offset);
     return nullptr;

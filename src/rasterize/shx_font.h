@@ -1,6 +1,6 @@
 // The vector fonts of drawings: SHX files of the three kinds (shapes files and plain fonts,
 // double-byte bigfonts read on demand, and unifonts indexed by code point), read into `ShxFont`
-// records kept in a cache of six, and the specification bytes of one shape handed out by number
+// records kept in a cache of six, and the definition bytes of one shape handed out by number
 // or by name. The shape interpreter that draws those bytes lives in shx_shape.h.
 //
 // Every number in a font file is little-endian. Everything the file claims (counts, lengths,

@@ -1,4 +1,4 @@
-// The shape interpreter: turns the specification bytes of one SHX shape into strokes and arcs,
+// The shape interpreter: turns the definition bytes of one SHX shape into strokes and arcs,
 // and the glyph matrix that places a text's glyphs.
 //
 // Shape units are the font's own; the interpreter multiplies them by the scale (drawing units

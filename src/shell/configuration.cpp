@@ -21,6 +21,7 @@
 #include "shell/path_utils.h"
 #include "shell/prompt_table.h"
 #include "shell/settings.h"
+#include "support/qova_prompts.h"
 
 namespace {
 
@@ -535,7 +536,8 @@ bool ConfigurationReader::Apply(int32_t code, const std::wstring& fullKey,
             if (IsFileReadable(value.c_str())) AddRecognitionFile(value.c_str());
             return true;
         case kNumberedPen: {
-            const std::wstring digits = fullKey.substr(std::wstring(GetPrompt(666)).size());
+            const std::wstring digits =
+                fullKey.substr(std::wstring(GetPrompt(prompt::kKeyPen)).size());
             const int32_t colour = zun::os::ParseInt32Prefix(digits);
             if (colour < 1 || colour > 255) return false;
             return AddPen(colour, ParseLength(value, s_));

@@ -3,6 +3,7 @@
 
 #include "shell/keyword_tables.h"
 #include "shell/prompt_table.h"
+#include "support/qova_prompts.h"
 
 namespace {
 
@@ -76,12 +77,12 @@ int32_t SetConfigurationDefaults(RastSettings& s) {
     s.cfg15Angle = 0;
     s.cfg12 = 1;
     s.outputFolder.clear();
-    s.cfg17Text = GetPrompt(329);
+    s.cfg17Text = GetPrompt(prompt::kDefaultTitleText);
     s.cfg16Text.clear();
     s.outputExtension = L".tif";
     s.defaultExtension = L".tif";
     s.imageName.clear();
-    s.lastFileName = GetPrompt(328);
+    s.lastFileName = GetPrompt(prompt::kDefaultClipFile);
     s.backupExtension = L".ZUN";
     s.cfg49Name = L"DEFAULT";
     s.cfg50 = 120;

@@ -127,7 +127,7 @@ void AppendMove(std::vector<uint8_t>& bytes, int32_t dx, int32_t dy) {
     bytes.push_back(static_cast<uint8_t>(static_cast<int8_t>(dy)));
 }
 
-// The specification bytes of a glyph, after its (empty) name.
+// The definition bytes of a glyph, after its (empty) name.
 std::vector<uint8_t> EncodeGlyph(const Glyph& glyph) {
     std::vector<uint8_t> bytes{0};  // empty name
     Point pen;

@@ -239,7 +239,7 @@ void Pad(std::basic_string<Char>& out, std::size_t count, Char fill) {
     out.append(count, fill);
 }
 
-// Lays sign, prefix and body into the output with the width of the spec.
+// Lays sign, prefix and body into the output with the width of the conversion.
 template <typename Char>
 void EmitPieces(std::basic_string<Char>& out, const Spec& spec, const Pieces& pieces) {
     const std::size_t length = pieces.sign.size() + pieces.prefix.size() + pieces.body.size();
