@@ -74,7 +74,7 @@ int32_t TakeUnderMask() {
     return AddTakenToSelection();
 }
 
-int32_t PickWindow(gExtents window, bool outside) {
+int32_t reditPickWindow(gExtents window, bool outside) {
     reditSession& s = Session();
     reditNormalizeBox(&window, s.current);
     rastSetGCColor(&s.gc, kBlack);
@@ -86,7 +86,7 @@ int32_t PickWindow(gExtents window, bool outside) {
     return TakeUnderMask();
 }
 
-int32_t PickPolygon(const gPolygon& polygon) {
+int32_t reditPickPolygon(const gPolygon& polygon) {
     reditSession& s = Session();
     rastSetGCColor(&s.gc, kBlack);
     if (!rastDrawFilledPolygon(s.work2, &polygon, &s.gc)) {
@@ -115,7 +115,7 @@ int32_t PickAtPoint(int32_t op, const reditPoint* packet, const gExtents& window
     return AddTakenToSelection();
 }
 
-int32_t PickPolyline(const gPolyline& polyline, const gExtents& window) {
+int32_t reditPickPline(const gPolyline& polyline, const gExtents& window) {
     reditSession& s = Session();
     if (polyline.vertcnt < 2 || !polyline.vertlst) return REDIT_OK;
     rastSetGCColor(&s.gc, kBlack);
@@ -178,7 +178,7 @@ int32_t PickBox(const gPolyline& border, const gExtents& searchWindow, bool insi
     return REDIT_OK;
 }
 
-int32_t PickWindowBox(const gExtents& given, const gExtents& viewport, bool inside) {
+int32_t reditPickBox(const gExtents& given, const gExtents& viewport, bool inside) {
     reditSession& s = Session();
     gExtents box = given;
     reditNormalizeBox(&box, s.current);
@@ -194,7 +194,7 @@ int32_t PickWindowBox(const gExtents& given, const gExtents& viewport, bool insi
     return PickBox(border, inside ? box : viewport, inside, nullptr, box);
 }
 
-int32_t PickPolygonBox(const gPolygon& polygon, const gExtents& viewport, bool inside) {
+int32_t reditPickPolyBox(const gPolygon& polygon, const gExtents& viewport, bool inside) {
     reditSession& s = Session();
     if (polygon.vertcnt < 3 || !polygon.vertlst) return REDIT_OK;
     gPolyline border;
@@ -241,7 +241,7 @@ double SpeckleSize() {
     return std::max(s.speckleHeight, s.speckleWidth);
 }
 
-int32_t PickSpeckles(gExtents window) {
+int32_t reditPickSpeckles(gExtents window) {
     reditSession& s = Session();
     reditNormalizeBox(&window, s.current);
     rastSetGCColor(&s.gc, s.speckleColor != kSpeckleWhite ? kBlack : 0);
@@ -251,7 +251,7 @@ int32_t PickSpeckles(gExtents window) {
     return TakeSpecks();
 }
 
-int32_t PickSpecklePolygon(const gPolygon& polygon) {
+int32_t reditPickSpecklePolygon(const gPolygon& polygon) {
     reditSession& s = Session();
     if (polygon.vertcnt < 1 || !polygon.vertlst) return REDIT_NOTHING_FOUND;
     gExtents box{2147483647.0, 2147483647.0, 0.0, 0.0};
@@ -419,6 +419,26 @@ int32_t PickText(int32_t op, void* packet) {
                              s.work1, s.work2, s.selection);
 }
 
+// The object pick takes the 8-connected object at the point; the point pick takes the stroke
+// through it.
+int32_t reditPickObject(const reditPoint* packet, const gExtents& window) {
+    return PickAtPoint(REDIT_OBJECT, packet, window);
+}
+int32_t reditPickPoint(const reditPoint* packet, const gExtents& window) {
+    return PickAtPoint(REDIT_POINT, packet, window);
+}
+
+// The stroke picks: the raster line, circle or arc along the given geometry.
+int32_t reditPickLine(void* packet) {
+    return PickStroke(REDIT_LINE, packet);
+}
+int32_t reditPickCircle(void* packet) {
+    return PickStroke(REDIT_CIRCLE, packet);
+}
+int32_t reditPickArc(void* packet) {
+    return PickStroke(REDIT_ARC, packet);
+}
+
 bool SpecklePicking() {
     const reditSession& s = Session();
     return s.speckleMode && s.selectMode == kSelectAdd;
@@ -435,37 +455,39 @@ int32_t reditRunPickHandler(int32_t op, void* packet, const gExtents& window) {
             auto* p = static_cast<reditWindow*>(packet);
             if (SpecklePicking()) {
                 reditNormalizeBox(&p->extents, s.current);
-                return PickSpeckles(p->extents);
+                return reditPickSpeckles(p->extents);
             }
             reditNormalizeBox(&p->extents, s.current);
-            return PickWindow(p->extents, op == REDIT_OUTSIDE_WINDOW);
+            return reditPickWindow(p->extents, op == REDIT_OUTSIDE_WINDOW);
         }
         case REDIT_VIEW:
-            return SpecklePicking() ? PickSpeckles(window) : PickWindow(window, false);
+            return SpecklePicking() ? reditPickSpeckles(window) : reditPickWindow(window, false);
         case REDIT_POLYGON:
         case REDIT_FONT: {
             const auto* p = static_cast<reditPolygon*>(packet);
-            return SpecklePicking() ? PickSpecklePolygon(p->poly) : PickPolygon(p->poly);
+            return SpecklePicking() ? reditPickSpecklePolygon(p->poly) : reditPickPolygon(p->poly);
         }
         case REDIT_OBJECT:
+            return reditPickObject(static_cast<reditPoint*>(packet), window);
         case REDIT_POINT:
         case REDIT_CONTOURIOP:
-            return PickAtPoint(op == REDIT_OBJECT ? REDIT_OBJECT : REDIT_POINT,
-                               static_cast<reditPoint*>(packet), window);
+            return reditPickPoint(static_cast<reditPoint*>(packet), window);
         case REDIT_PLINE:
-            return PickPolyline(static_cast<reditPline*>(packet)->source, window);
+            return reditPickPline(static_cast<reditPline*>(packet)->source, window);
         case REDIT_CROSSING:
         case REDIT_INSIDE:
-            return PickWindowBox(static_cast<reditWindow*>(packet)->extents, window,
-                                 op == REDIT_INSIDE);
+            return reditPickBox(static_cast<reditWindow*>(packet)->extents, window,
+                                op == REDIT_INSIDE);
         case REDIT_PCROSSING:
         case REDIT_PINSIDE:
-            return PickPolygonBox(static_cast<reditPolygon*>(packet)->poly, window,
-                                  op == REDIT_PINSIDE);
+            return reditPickPolyBox(static_cast<reditPolygon*>(packet)->poly, window,
+                                    op == REDIT_PINSIDE);
         case REDIT_LINE:
+            return reditPickLine(packet);
         case REDIT_CIRCLE:
+            return reditPickCircle(packet);
         case REDIT_ARC:
-            return PickStroke(op, packet);
+            return reditPickArc(packet);
         case REDIT_TEXTWINDOW:
         case REDIT_TEXTLINE:
             return PickText(op, packet);

@@ -32,47 +32,55 @@ constexpr double kPixelEpsilon = 1e-6;
 // Triangles of (almost) no area are never used to map.
 constexpr double kSmallestDeterminant = 1e-14;
 
-WarpTriangle* NewTriangle(WarpMesh& mesh, const gPoint* s0, const gPoint* s1, const gPoint* s2,
-                          const gPoint* d0, const gPoint* d1, const gPoint* d2) {
-    mesh.store.push_back(std::make_unique<WarpTriangle>());
-    WarpTriangle* t = mesh.store.back().get();
+warpTriangle* warpAppendTriangle(WarpMesh& mesh, const gPoint* s0, const gPoint* s1,
+                                 const gPoint* s2, const gPoint* d0, const gPoint* d1,
+                                 const gPoint* d2) {
+    mesh.store.push_back(std::make_unique<warpTriangle>());
+    warpTriangle* t = mesh.store.back().get();
     t->src = {s0, s1, s2};
     t->dst = {d0, d1, d2};
     mesh.triangles.push_back(t);
     return t;
 }
 
-void RemoveTriangle(WarpMesh& mesh, WarpTriangle* t) {
+void warpRemoveTriangle(WarpMesh& mesh, warpTriangle* t) {
     t->alive = false;
     mesh.triangles.erase(std::find(mesh.triangles.begin(), mesh.triangles.end(), t));
 }
 
 // In `neighbour`, the link that pointed at `from` now points at `to`.
-void RelinkNeighbour(WarpTriangle* neighbour, const WarpTriangle* from, WarpTriangle* to) {
+void warpRelinkNeighbour(warpTriangle* neighbour, const warpTriangle* from, warpTriangle* to) {
     if (!neighbour) return;
-    for (WarpTriangle*& link : neighbour->nb) {
+    for (warpTriangle*& link : neighbour->nb) {
         if (link == from) link = to;
     }
 }
 
+// Links triangle t across its edge k to n (null on the border of the unit square).
+void warpLinkNeighbour(warpTriangle* t, int k, warpTriangle* n) {
+    t->nb[k] = n;
+}
+
 // The four triangles fanning out from the first control point to the corners.
-void BuildFrame(WarpMesh& mesh, const gPoint* p, const gPoint* q) {
+void warpBuildFrame(WarpMesh& mesh, const gPoint* p, const gPoint* q) {
     const gPoint* c00 = &mesh.corners[0];
     const gPoint* c01 = &mesh.corners[1];
     const gPoint* c11 = &mesh.corners[2];
     const gPoint* c10 = &mesh.corners[3];
-    WarpTriangle* t0 = NewTriangle(mesh, c00, c01, p, c00, c01, q);
-    WarpTriangle* t1 = NewTriangle(mesh, c00, p, c10, c00, q, c10);
-    WarpTriangle* t2 = NewTriangle(mesh, c10, p, c11, c10, q, c11);
-    WarpTriangle* t3 = NewTriangle(mesh, c11, p, c01, c11, q, c01);
-    t0->nb = {nullptr, t3, t1};
-    t1->nb = {t0, t2, nullptr};
-    t2->nb = {t1, t3, nullptr};
-    t3->nb = {t2, t0, nullptr};
+    warpTriangle* t0 = warpAppendTriangle(mesh, c00, c01, p, c00, c01, q);
+    warpTriangle* t1 = warpAppendTriangle(mesh, c00, p, c10, c00, q, c10);
+    warpTriangle* t2 = warpAppendTriangle(mesh, c10, p, c11, c10, q, c11);
+    warpTriangle* t3 = warpAppendTriangle(mesh, c11, p, c01, c11, q, c01);
+    const std::array<std::array<warpTriangle*, 3>, 4> links = {
+        {{nullptr, t3, t1}, {t0, t2, nullptr}, {t1, t3, nullptr}, {t2, t0, nullptr}}};
+    const std::array<warpTriangle*, 4> fan = {t0, t1, t2, t3};
+    for (int i = 0; i < 4; ++i) {
+        for (int k = 0; k < 3; ++k) warpLinkNeighbour(fan[i], k, links[i][k]);
+    }
 }
 
 // Whether the point lies in the triangle (points on an edge count as inside).
-bool HoldsPoint(const WarpTriangle& t, const gPoint& p) {
+bool HoldsPoint(const warpTriangle& t, const gPoint& p) {
     for (int k = 0; k < 3; ++k) {
         const gPoint& a = *t.src[k];
         const gPoint& b = *t.src[(k + 1) % 3];
@@ -81,21 +89,42 @@ bool HoldsPoint(const WarpTriangle& t, const gPoint& p) {
     return true;
 }
 
-bool IsFrameEdge(const gPoint& a, const gPoint& b) {
+// The first triangle of the list that holds the point, or null.
+warpTriangle* warpFindTriangle(const WarpMesh& mesh, const gPoint& p) {
+    for (warpTriangle* t : mesh.triangles) {
+        if (HoldsPoint(*t, p)) return t;
+    }
+    return nullptr;
+}
+
+bool warpIsFrameEdge(const gPoint& a, const gPoint& b) {
     const double dx = std::fabs(a.x - b.x);
     const double dy = std::fabs(a.y - b.y);
     return (dx == 0 || dx == 1) && (dy == 0 || dy == 1);
 }
 
 struct PendingEdge {
-    WarpTriangle* triangle;
+    warpTriangle* triangle;
     int edge;
-    WarpTriangle* neighbour;
+    warpTriangle* neighbour;
 };
+using EdgeStack = std::vector<PendingEdge>;
+
+void warpPushEdge(EdgeStack& stack, warpTriangle* t, int edge, warpTriangle* neighbour) {
+    stack.push_back({t, edge, neighbour});
+}
+PendingEdge warpPopEdge(EdgeStack& stack) {
+    const PendingEdge top = stack.back();
+    stack.pop_back();
+    return top;
+}
+bool warpEdgeStackEmpty(const EdgeStack& stack) {
+    return stack.empty();
+}
 
 // The edge is legal when the neighbour's far vertex is not inside the triangle's circumcircle.
 // A triangle without a circumcircle (its vertices collinear) is flipped away.
-bool EdgeIsLegal(const WarpTriangle& t, const WarpTriangle& n, int nEdge) {
+bool warpEdgeIsLegal(const warpTriangle& t, const warpTriangle& n, int nEdge) {
     const gPoint& far = *n.src[(nEdge + 2) % 3];
     geoCircle circle{};
     if (!geoCircleThrough3Points({t.src[0]->x, t.src[0]->y}, {t.src[1]->x, t.src[1]->y},
@@ -105,22 +134,22 @@ bool EdgeIsLegal(const WarpTriangle& t, const WarpTriangle& n, int nEdge) {
 }
 
 // The index of the edge of `n` that is shared with `t`.
-int SharedEdge(const WarpTriangle& n, const WarpTriangle* t) {
+int warpSharedEdge(const warpTriangle& n, const warpTriangle* t) {
     for (int k = 0; k < 3; ++k) {
         if (n.nb[k] == t) return k;
     }
     return -1;
 }
 
-bool Touches(const WarpTriangle& t, int edge, const gPoint* p) {
+bool Touches(const warpTriangle& t, int edge, const gPoint* p) {
     return t.src[edge] == p || t.src[(edge + 1) % 3] == p;
 }
 
 // Flips the edge of t shared with n: the two triangles become two that share the other
 // diagonal of their quadrilateral. Pushes the outer edges of the new triangles that do not touch
 // the inserted point.
-void FlipEdge(WarpMesh& mesh, WarpTriangle* t, int e, WarpTriangle* n, int f,
-              const gPoint* inserted, std::vector<PendingEdge>& stack) {
+void FlipEdge(WarpMesh& mesh, warpTriangle* t, int e, warpTriangle* n, int f,
+              const gPoint* inserted, EdgeStack& stack) {
     const int ea = e, eb = (e + 1) % 3, ep = (e + 2) % 3;
     const int fq = (f + 2) % 3;
     const gPoint* a = t->src[ea];
@@ -131,25 +160,25 @@ void FlipEdge(WarpMesh& mesh, WarpTriangle* t, int e, WarpTriangle* n, int f,
     const gPoint* db = t->dst[eb];
     const gPoint* dp = t->dst[ep];
     const gPoint* dq = n->dst[fq];
-    WarpTriangle* outerAQ = n->nb[(f + 1) % 3];
-    WarpTriangle* outerQB = n->nb[fq];
-    WarpTriangle* outerBP = t->nb[eb];
-    WarpTriangle* outerPA = t->nb[ep];
-    WarpTriangle* u = NewTriangle(mesh, a, q, p, da, dq, dp);
-    WarpTriangle* v = NewTriangle(mesh, q, b, p, dq, db, dp);
+    warpTriangle* outerAQ = n->nb[(f + 1) % 3];
+    warpTriangle* outerQB = n->nb[fq];
+    warpTriangle* outerBP = t->nb[eb];
+    warpTriangle* outerPA = t->nb[ep];
+    warpTriangle* u = warpAppendTriangle(mesh, a, q, p, da, dq, dp);
+    warpTriangle* v = warpAppendTriangle(mesh, q, b, p, dq, db, dp);
     u->nb = {outerAQ, v, outerPA};
     v->nb = {outerQB, outerBP, u};
-    RelinkNeighbour(outerAQ, n, u);
-    RelinkNeighbour(outerPA, t, u);
-    RelinkNeighbour(outerQB, n, v);
-    RelinkNeighbour(outerBP, t, v);
-    RemoveTriangle(mesh, t);
-    RemoveTriangle(mesh, n);
-    for (WarpTriangle* w : {u, v}) {
+    warpRelinkNeighbour(outerAQ, n, u);
+    warpRelinkNeighbour(outerPA, t, u);
+    warpRelinkNeighbour(outerQB, n, v);
+    warpRelinkNeighbour(outerBP, t, v);
+    warpRemoveTriangle(mesh, t);
+    warpRemoveTriangle(mesh, n);
+    for (warpTriangle* w : {u, v}) {
         for (int k = 0; k < 3; ++k) {
-            WarpTriangle* other = w->nb[k];
+            warpTriangle* other = w->nb[k];
             if (!other || other == u || other == v || Touches(*w, k, inserted)) continue;
-            stack.push_back({w, k, other});
+            warpPushEdge(stack, w, k, other);
         }
     }
 }
@@ -157,39 +186,32 @@ void FlipEdge(WarpMesh& mesh, WarpTriangle* t, int e, WarpTriangle* n, int f,
 // Inserts one control point: splits the triangle that holds it and restores the Delaunay
 // property by flips. A point that no triangle holds, or that coincides with a vertex, is skipped.
 void InsertPoint(WarpMesh& mesh, const gPoint* p, const gPoint* q) {
-    WarpTriangle* holder = nullptr;
-    for (WarpTriangle* t : mesh.triangles) {
-        if (HoldsPoint(*t, *p)) {
-            holder = t;
-            break;
-        }
-    }
+    warpTriangle* holder = warpFindTriangle(mesh, *p);
     if (!holder) return;
     for (const gPoint* v : holder->src) {
         if (v->x == p->x && v->y == p->y) return;
     }
-    std::array<WarpTriangle*, 3> parts{};
+    std::array<warpTriangle*, 3> parts{};
     for (int k = 0; k < 3; ++k) {
-        parts[k] = NewTriangle(mesh, holder->src[k], holder->src[(k + 1) % 3], p, holder->dst[k],
-                               holder->dst[(k + 1) % 3], q);
+        parts[k] = warpAppendTriangle(mesh, holder->src[k], holder->src[(k + 1) % 3], p,
+                                      holder->dst[k], holder->dst[(k + 1) % 3], q);
     }
-    std::vector<PendingEdge> stack;
+    EdgeStack stack;
     for (int k = 0; k < 3; ++k) {
-        WarpTriangle* outer = holder->nb[k];
+        warpTriangle* outer = holder->nb[k];
         parts[k]->nb = {outer, parts[(k + 1) % 3], parts[(k + 2) % 3]};
-        RelinkNeighbour(outer, holder, parts[k]);
-        if (outer && !IsFrameEdge(*holder->src[k], *holder->src[(k + 1) % 3]))
-            stack.push_back({parts[k], 0, outer});
+        warpRelinkNeighbour(outer, holder, parts[k]);
+        if (outer && !warpIsFrameEdge(*holder->src[k], *holder->src[(k + 1) % 3]))
+            warpPushEdge(stack, parts[k], 0, outer);
     }
-    RemoveTriangle(mesh, holder);
-    while (!stack.empty()) {
-        const PendingEdge pending = stack.back();
-        stack.pop_back();
-        WarpTriangle* t = pending.triangle;
-        WarpTriangle* n = pending.neighbour;
+    warpRemoveTriangle(mesh, holder);
+    while (!warpEdgeStackEmpty(stack)) {
+        const PendingEdge pending = warpPopEdge(stack);
+        warpTriangle* t = pending.triangle;
+        warpTriangle* n = pending.neighbour;
         if (!t->alive || !n->alive || t->nb[pending.edge] != n) continue;
-        const int f = SharedEdge(*n, t);
-        if (f < 0 || EdgeIsLegal(*t, *n, f)) continue;
+        const int f = warpSharedEdge(*n, t);
+        if (f < 0 || warpEdgeIsLegal(*t, *n, f)) continue;
         FlipEdge(mesh, t, pending.edge, n, f, p, stack);
     }
 }
@@ -199,7 +221,7 @@ bool StrictlyInside(const gPoint& p) {
 }
 
 // 1 on the line within the tolerance, 2 on its positive side, 3 on the other.
-int SideOfLine(const gPoint& a, const gPoint& b, double x, double y) {
+int warpSideOfLine(const gPoint& a, const gPoint& b, double x, double y) {
     const double s = (x - a.x) * (b.y - a.y) - (b.x - a.x) * (y - a.y);
     if (std::fabs(s) < kSideTolerance) return 1;
     return s > 0 ? 2 : 3;
@@ -227,7 +249,7 @@ bool TriangulateControlPoints(reditWarp& packet, double width, double height, Wa
     int32_t first = 0;
     while (first < n && !StrictlyInside(packet.source[first])) ++first;
     if (first == n) return false;
-    BuildFrame(mesh, &packet.source[first], &packet.destination[first]);
+    warpBuildFrame(mesh, &packet.source[first], &packet.destination[first]);
     for (int32_t i = first + 1; i < n; ++i) {
         if (!StrictlyInside(packet.source[i])) continue;
         InsertPoint(mesh, &packet.source[i], &packet.destination[i]);
@@ -235,37 +257,45 @@ bool TriangulateControlPoints(reditWarp& packet, double width, double height, Wa
     return true;
 }
 
-void ComputeWarpMaps(WarpMesh& mesh) {
-    for (WarpTriangle* t : mesh.triangles) {
-        const gPoint& p1 = *t->src[0];
-        const gPoint& p2 = *t->src[1];
-        const gPoint& p3 = *t->src[2];
-        const gPoint& q1 = *t->dst[0];
-        const gPoint& q2 = *t->dst[1];
-        const gPoint& q3 = *t->dst[2];
-        t->det = p1.x * (p2.y - p3.y) - p1.y * (p2.x - p3.x) + (p2.x * p3.y - p3.x * p2.y);
-        if (std::fabs(t->det) < kSmallestDeterminant) {
-            t->det = 0;
-            continue;
-        }
-        const double a = 1.0 / t->det;
-        auto row = [&](double v1, double v2, double v3, double& c0, double& c1, double& c2) {
-            c0 = a * ((p2.y - p3.y) * v1 + (p3.y - p1.y) * v2 + (p1.y - p2.y) * v3);
-            c1 = a * ((p3.x - p2.x) * v1 + (p1.x - p3.x) * v2 + (p2.x - p1.x) * v3);
-            c2 = a * ((p2.x * p3.y - p3.x * p2.y) * v1 + (p3.x * p1.y - p1.x * p3.y) * v2 +
-                      (p1.x * p2.y - p2.x * p1.y) * v3);
-        };
-        row(q1.x, q2.x, q3.x, t->A, t->B, t->C);
-        row(q1.y, q2.y, q3.y, t->D, t->E, t->F);
-        const double inverse = t->A * t->E - t->B * t->D;
-        t->invDet = std::fabs(inverse) < kSmallestDeterminant ? 0.0 : 1.0 / inverse;
-        if (t->invDet == 0.0) t->det = 0;
+namespace {
+
+// The affine map of one triangle and its inverse determinant; a triangle of (almost) no area
+// gets a determinant of 0 and is never used to map.
+void warpAffineCoefficients(warpTriangle* t) {
+    const gPoint& p1 = *t->src[0];
+    const gPoint& p2 = *t->src[1];
+    const gPoint& p3 = *t->src[2];
+    const gPoint& q1 = *t->dst[0];
+    const gPoint& q2 = *t->dst[1];
+    const gPoint& q3 = *t->dst[2];
+    t->det = p1.x * (p2.y - p3.y) - p1.y * (p2.x - p3.x) + (p2.x * p3.y - p3.x * p2.y);
+    if (std::fabs(t->det) < kSmallestDeterminant) {
+        t->det = 0;
+        return;
     }
+    const double a = 1.0 / t->det;
+    auto row = [&](double v1, double v2, double v3, double& c0, double& c1, double& c2) {
+        c0 = a * ((p2.y - p3.y) * v1 + (p3.y - p1.y) * v2 + (p1.y - p2.y) * v3);
+        c1 = a * ((p3.x - p2.x) * v1 + (p1.x - p3.x) * v2 + (p2.x - p1.x) * v3);
+        c2 = a * ((p2.x * p3.y - p3.x * p2.y) * v1 + (p3.x * p1.y - p1.x * p3.y) * v2 +
+                  (p1.x * p2.y - p2.x * p1.y) * v3);
+    };
+    row(q1.x, q2.x, q3.x, t->A, t->B, t->C);
+    row(q1.y, q2.y, q3.y, t->D, t->E, t->F);
+    const double inverse = t->A * t->E - t->B * t->D;
+    t->invDet = std::fabs(inverse) < kSmallestDeterminant ? 0.0 : 1.0 / inverse;
+    if (t->invDet == 0.0) t->det = 0;
 }
 
-const WarpTriangle* FindWarpTriangle(const WarpMesh& mesh, double x, double y, bool destination) {
-    const WarpTriangle* candidate = nullptr;
-    for (const WarpTriangle* t : mesh.triangles) {
+}  // namespace
+
+void ComputeWarpMaps(WarpMesh& mesh) {
+    for (warpTriangle* t : mesh.triangles) warpAffineCoefficients(t);
+}
+
+const warpTriangle* FindWarpTriangle(const WarpMesh& mesh, double x, double y, bool destination) {
+    const warpTriangle* candidate = nullptr;
+    for (const warpTriangle* t : mesh.triangles) {
         if (t->det == 0) continue;
         const auto& v = destination ? t->dst : t->src;
         if ((v[0]->x > x && v[1]->x > x && v[2]->x > x) ||
@@ -274,9 +304,9 @@ const WarpTriangle* FindWarpTriangle(const WarpMesh& mesh, double x, double y, b
             (v[0]->y < y && v[1]->y < y && v[2]->y < y))
             continue;
         candidate = t;
-        const int s0 = SideOfLine(*v[0], *v[1], x, y);
-        const int s1 = SideOfLine(*v[1], *v[2], x, y);
-        const int s2 = SideOfLine(*v[2], *v[0], x, y);
+        const int s0 = warpSideOfLine(*v[0], *v[1], x, y);
+        const int s1 = warpSideOfLine(*v[1], *v[2], x, y);
+        const int s2 = warpSideOfLine(*v[2], *v[0], x, y);
         const bool allPositive = s0 != 3 && s1 != 3 && s2 != 3;
         const bool allNegative = s0 != 2 && s1 != 2 && s2 != 2;
         if (allPositive || allNegative) return t;
@@ -284,13 +314,21 @@ const WarpTriangle* FindWarpTriangle(const WarpMesh& mesh, double x, double y, b
     return candidate;
 }
 
-void WarpMapForward(const WarpTriangle& t, double x, double y, int32_t width, int32_t height,
+const warpTriangle* warpFindSourceTriangle(const WarpMesh& mesh, double x, double y) {
+    return FindWarpTriangle(mesh, x, y, false);
+}
+
+const warpTriangle* warpFindDestTriangle(const WarpMesh& mesh, double x, double y) {
+    return FindWarpTriangle(mesh, x, y, true);
+}
+
+void warpMapForward(const warpTriangle& t, double x, double y, int32_t width, int32_t height,
                     int32_t& px, int32_t& py) {
     px = ToPixel((t.A * x + t.B * y + t.C) * width, width);
     py = ToPixel((t.D * x + t.E * y + t.F) * height, height);
 }
 
-void WarpMapBackward(const WarpTriangle& t, double x, double y, int32_t width, int32_t height,
+void warpMapBackward(const warpTriangle& t, double x, double y, int32_t width, int32_t height,
                      int32_t& px, int32_t& py) {
     const double i = t.invDet;
     px = ToPixel(i * (t.E * x - t.B * y + t.B * t.F - t.C * t.E) * width, width);
@@ -324,15 +362,25 @@ bool SetOutputPixel(TPicture* out, int32_t x, int32_t y) {
 }
 
 // The triangle of a whole tile when its four corners fall into the same one, else null.
-const WarpTriangle* TileTriangle(const WarpMesh& mesh, int32_t x0, int32_t y0, double w, double h,
+const warpTriangle* TileTriangle(const WarpMesh& mesh, int32_t x0, int32_t y0, double w, double h,
                                  bool destination) {
-    const WarpTriangle* t = FindWarpTriangle(mesh, x0 / w, y0 / h, destination);
+    const warpTriangle* t = FindWarpTriangle(mesh, x0 / w, y0 / h, destination);
     if (!t) return nullptr;
     for (auto [dx, dy] :
          {std::pair{kTilePixels, 0}, {0, kTilePixels}, {kTilePixels, kTilePixels}}) {
         if (FindWarpTriangle(mesh, (x0 + dx) / w, (y0 + dy) / h, destination) != t) return nullptr;
     }
     return t;
+}
+
+const warpTriangle* warpTileSourceTriangle(const WarpMesh& mesh, int32_t x0, int32_t y0, double w,
+                                           double h) {
+    return TileTriangle(mesh, x0, y0, w, h, false);
+}
+
+const warpTriangle* warpTileDestTriangle(const WarpMesh& mesh, int32_t x0, int32_t y0, double w,
+                                         double h) {
+    return TileTriangle(mesh, x0, y0, w, h, true);
 }
 
 bool ForwardPass(const WarpMesh& mesh, TPicture* source, TPicture* out) {
@@ -346,18 +394,18 @@ bool ForwardPass(const WarpMesh& mesh, TPicture* source, TPicture* out) {
             if (SlotIsWhite(slot)) continue;
             const int32_t x0 = static_cast<int32_t>(tc) * kTilePixels;
             const int32_t y0 = static_cast<int32_t>(tr) * kTilePixels;
-            const WarpTriangle* tileTriangle = TileTriangle(mesh, x0, y0, w, h, false);
+            const warpTriangle* tileTriangle = warpTileSourceTriangle(mesh, x0, y0, w, h);
             const TileWord* tile = SlotIsBlack(slot) ? nullptr : SlotTile(slot);
             for (int32_t r = 0; r < kTilePixels && y0 + r < height; ++r) {
                 for (int32_t c = 0; c < kTilePixels && x0 + c < width; ++c) {
                     if (tile && !TileBit(tile, c, r)) continue;
                     const double nx = (x0 + c) / w;
                     const double ny = (y0 + r) / h;
-                    const WarpTriangle* t =
-                        tileTriangle ? tileTriangle : FindWarpTriangle(mesh, nx, ny, false);
+                    const warpTriangle* t =
+                        tileTriangle ? tileTriangle : warpFindSourceTriangle(mesh, nx, ny);
                     if (!t) continue;
                     int32_t px, py;
-                    WarpMapForward(*t, nx, ny, width, height, px, py);
+                    warpMapForward(*t, nx, ny, width, height, px, py);
                     if (!SetOutputPixel(out, px, py)) return false;
                 }
             }
@@ -383,7 +431,7 @@ void FillPass(const WarpMesh& mesh, TPicture* source, TPicture* out) {
             TileWord* tile = SlotTile(slot);
             const int32_t x0 = static_cast<int32_t>(tc) * kTilePixels;
             const int32_t y0 = static_cast<int32_t>(tr) * kTilePixels;
-            const WarpTriangle* tileTriangle = TileTriangle(mesh, x0, y0, w, h, true);
+            const warpTriangle* tileTriangle = warpTileDestTriangle(mesh, x0, y0, w, h);
             for (int32_t r = 0; r < kTilePixels && y0 + r < height; ++r) {
                 const TileWord rowWord = tile[r];
                 const auto* rowBytes = reinterpret_cast<const uint8_t*>(&rowWord);
@@ -397,11 +445,11 @@ void FillPass(const WarpMesh& mesh, TPicture* source, TPicture* out) {
                         if (TileBit(tile, nc, nr)) continue;
                         const double nx = (x0 + nc) / w;
                         const double ny = (y0 + nr) / h;
-                        const WarpTriangle* t =
-                            tileTriangle ? tileTriangle : FindWarpTriangle(mesh, nx, ny, true);
+                        const warpTriangle* t =
+                            tileTriangle ? tileTriangle : warpFindDestTriangle(mesh, nx, ny);
                         if (!t) continue;
                         int32_t sx, sy;
-                        WarpMapBackward(*t, nx, ny, width, height, sx, sy);
+                        warpMapBackward(*t, nx, ny, width, height, sx, sy);
                         if (GetPixelTPictureAt(source, PixelPoint{double(sx), double(sy)}))
                             SetTileBit(tile, nc, nr);
                     }
@@ -412,6 +460,18 @@ void FillPass(const WarpMesh& mesh, TPicture* source, TPicture* out) {
 }
 
 }  // namespace
+
+bool WarpTPicture(WarpMesh& mesh, TPicture* source, TPicture* out, bool fill) {
+    ComputeWarpMaps(mesh);
+    if (!ForwardPass(mesh, source, out)) return false;
+    if (fill) FillPass(mesh, source, out);
+    return true;
+}
+
+void FreeTriangulation(WarpMesh& mesh) {
+    mesh.triangles.clear();
+    mesh.store.clear();
+}
 
 int32_t reditOpWarp(reditWarp* packet) {
     reditSession& s = Session();
@@ -425,13 +485,12 @@ int32_t reditOpWarp(reditWarp* packet) {
         WarpMesh mesh;
         if (!TriangulateControlPoints(*packet, width, height, mesh)) return REDIT_OK;
         if (packet->mode != kWarpMapAndFill && packet->mode != kWarpMapOnly) return REDIT_OK;
-        ComputeWarpMaps(mesh);
         out = NewLike(s.current);
-        if (!out || !ForwardPass(mesh, s.current, out)) {
+        if (!out || !WarpTPicture(mesh, s.current, out, packet->mode == kWarpMapAndFill)) {
             Free(out);
             return REDIT_NO_MEMORY;
         }
-        if (packet->mode == kWarpMapAndFill) FillPass(mesh, s.current, out);
+        FreeTriangulation(mesh);
     } catch (const std::bad_alloc&) {
         Free(out);
         return REDIT_NO_MEMORY;

@@ -815,6 +815,14 @@ int32_t FailSelection(TPicture* selection) {
     return 0;
 }
 
+// 1 when the arc from start to end through middle runs the other way round, that is when
+// (end - start) x (middle - start) is negative; rows grow downwards.
+int32_t ArcSideTest(const IntPoint& start, const IntPoint& end, const IntPoint& middle) {
+    const int64_t cross = static_cast<int64_t>(end.x - start.x) * (middle.y - start.y) -
+                          static_cast<int64_t>(end.y - start.y) * (middle.x - start.x);
+    return cross < 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int32_t SelectCircleTPicture(TPicture* source, TPicture* selection, int32_t cx, int32_t cy,
@@ -886,9 +894,7 @@ int32_t SelectArcTPicture(TPicture* source, TPicture* selection, IntPoint start,
         return 0;
     }
     // Every arc runs down the left side of its circle and up its right side.
-    const int64_t cross = static_cast<int64_t>(end.x - start.x) * (middle.y - start.y) -
-                          static_cast<int64_t>(end.y - start.y) * (middle.x - start.x);
-    if (cross < 0) std::swap(start, end);
+    if (ArcSideTest(start, end, middle)) std::swap(start, end);
     IntBox box{};
     std::vector<IntPoint> polygon;
     {

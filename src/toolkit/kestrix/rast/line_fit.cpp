@@ -21,7 +21,8 @@ namespace {
 constexpr double kLargestSquaredRadius = 1073676289.0;
 constexpr double kDirectionScale = 32767.0;
 
-struct LineFitState {
+// The fit accumulator: exact integer power sums of the points, and the last fit's result.
+struct LineFitSums {
     uint32_t mode = kLineFitModeLine;
     uint32_t n = 0;
     uint64_t sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
@@ -29,8 +30,8 @@ struct LineFitState {
     LineFitResult result;
 };
 
-LineFitState& State() {
-    static LineFitState state;
+LineFitSums& State() {
+    static LineFitSums state;
     return state;
 }
 
@@ -59,15 +60,15 @@ LineFitResult& LineFitResults() {
 }
 
 void LineFitReset(uint32_t mode) {
-    LineFitState& s = State();
+    LineFitSums& s = State();
     const LineFitResult kept = s.result;
-    s = LineFitState{};
+    s = LineFitSums{};
     s.mode = mode;
     s.result = kept;
 }
 
 void LineFitAddPoint(int32_t x, int32_t y) {
-    LineFitState& s = State();
+    LineFitSums& s = State();
     const uint64_t ux = static_cast<uint16_t>(x);
     const uint64_t uy = static_cast<uint16_t>(y);
     ++s.n;
@@ -85,7 +86,7 @@ void LineFitAddPoint(int32_t x, int32_t y) {
 }
 
 void LineFitDirection() {
-    LineFitState& s = State();
+    LineFitSums& s = State();
     const double n = s.n;
     const double sx = ToDouble(s.sx), sy = ToDouble(s.sy);
     const double h = 2.0 * (n * ToDouble(s.sxy) - sx * sy);
@@ -114,7 +115,7 @@ void LineFitDirection() {
 }
 
 void CircleFitFromSums() {
-    LineFitState& s = State();
+    LineFitSums& s = State();
     LineFitResult& r = s.result;
     const double n = s.n;
     const double sx = ToDouble(s.sx), sy = ToDouble(s.sy);

@@ -33,8 +33,8 @@ struct FloodSpan {
 };
 
 // Moves the start of a run left over further pixels of the colour, not below `limit`.
-int32_t ExtendRunStart(const TPicture* picture, int32_t row, int32_t start, int32_t limit,
-                       int32_t colour, std::vector<RowRun>& scratch) {
+int32_t ExtendRunStartTPicture(const TPicture* picture, int32_t row, int32_t start, int32_t limit,
+                               int32_t colour, std::vector<RowRun>& scratch) {
     while (start > limit) {
         const int32_t from = std::max(limit, start - kExtensionStep);
         ReadColourRuns(picture, row, from, start - 1, colour, scratch);
@@ -46,8 +46,8 @@ int32_t ExtendRunStart(const TPicture* picture, int32_t row, int32_t start, int3
 }
 
 // Moves an exclusive run end right over further pixels of the colour, to at most limit + 1.
-int32_t ExtendRunEnd(const TPicture* picture, int32_t row, int32_t end, int32_t limit,
-                     int32_t colour, std::vector<RowRun>& scratch) {
+int32_t ExtendRunEndTPicture(const TPicture* picture, int32_t row, int32_t end, int32_t limit,
+                             int32_t colour, std::vector<RowRun>& scratch) {
     while (end <= limit) {
         const int32_t to = std::min(limit, end + kExtensionStep - 1);
         ReadColourRuns(picture, row, end, to, colour, scratch);
@@ -85,21 +85,26 @@ private:
         return TakeAndPush(row);
     }
 
-    // Widens the first and last runs to their whole length, takes the runs and pushes a span
-    // for each.
+    // Takes the runs and pushes a span for each.
     bool TakeAndPush(int32_t row) {
-        runs_.front().start =
-            ExtendRunStart(source_, row, runs_.front().start, window_.x0, colour_, scratch_);
-        runs_.back().end =
-            ExtendRunEnd(source_, row, runs_.back().end, window_.x1, colour_, scratch_);
-        // The selection is written first, so that a failed write leaves every taken pixel in
-        // the selection, from where the undo of the flood puts it back.
-        if (selection_ != nullptr && !WriteRowRuns(selection_, row, runs_, kBlack)) return false;
-        if (!WriteRowRuns(source_, row, runs_, colour_ == kBlack ? kWhite : kBlack)) return false;
+        if (!TakeObjectRuns(row)) return false;
         for (const RowRun& run : runs_)
             stack_.push_back(
                 {std::max(run.start - 1, window_.x0), std::min(run.end, window_.x1), row});
         return true;
+    }
+
+    // Widens the first and last runs to their whole length and moves the runs out of the source
+    // (into the selection, when there is one); false when a write failed.
+    bool TakeObjectRuns(int32_t row) {
+        runs_.front().start = ExtendRunStartTPicture(source_, row, runs_.front().start, window_.x0,
+                                                     colour_, scratch_);
+        runs_.back().end =
+            ExtendRunEndTPicture(source_, row, runs_.back().end, window_.x1, colour_, scratch_);
+        // The selection is written first, so that a failed write leaves every taken pixel in
+        // the selection, from where the undo of the flood puts it back.
+        if (selection_ != nullptr && !WriteRowRuns(selection_, row, runs_, kBlack)) return false;
+        return WriteRowRuns(source_, row, runs_, colour_ == kBlack ? kWhite : kBlack);
     }
 
     TPicture* source_;

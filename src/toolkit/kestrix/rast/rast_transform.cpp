@@ -47,7 +47,7 @@ struct ScaledRowContext {
     int32_t nextRow;
 };
 
-int32_t* PutScaledRow(void* context) {
+int32_t* putScaledRow(void* context) {
     auto* c = static_cast<ScaledRowContext*>(context);
     if (c->nextRow >= 0 && c->nextRow < static_cast<int32_t>(c->target->height) &&
         PutRowRunsTPicture(c->target, static_cast<uint32_t>(c->nextRow), c->rowBuffer, kBlack) == 0)
@@ -154,7 +154,7 @@ TPicture* rastScaleImageWindow(TPicture* image, double width, double height,
     scaled->rowDpi = image->rowDpi;
     std::vector<int32_t> row(static_cast<std::size_t>(w) + kSlineSpare + 2, kSlineEnd);
     ScaledRowContext context{scaled, row.data(), 0};
-    if (ScaleTPictureWindow(image, &context, row.data(), PutScaledRow, nullptr, nullptr, 0, 0, h, w,
+    if (ScaleTPictureWindow(image, &context, row.data(), putScaledRow, nullptr, nullptr, 0, 0, h, w,
                             window->ymin, window->xmin, window->ymax, window->xmax) == 0) {
         FreeTPicture(scaled);
         return nullptr;
@@ -204,7 +204,7 @@ TPicture* rastScaleImageData(TPicture* image, const gPoint* centre, double rowFa
     std::vector<int32_t> row(
         static_cast<std::size_t>(std::max(width, 0)) + firstColumn + kSlineSpare + 2, kSlineEnd);
     ScaledRowContext context{result, row.data(), firstRow};
-    const int32_t ok = ScaleTPictureWindow(q, &context, row.data(), PutScaledRow, nullptr, nullptr,
+    const int32_t ok = ScaleTPictureWindow(q, &context, row.data(), putScaledRow, nullptr, nullptr,
                                            firstRow, firstColumn, height, width, sourceTop,
                                            sourceLeft, sourceBottom, sourceRight);
     FreeTPicture(q);

@@ -73,16 +73,19 @@ int32_t StatusOfLastError() {
     return rastLastErrorIs(tool_error::kNoMemory) ? kTextPickNoMemory : kTextPickNothing;
 }
 
+// Frees the scratch pictures that were made and every collected record.
+void reditTextPickFree(TPicture* t1, TPicture* t2, TPicture* t3) {
+    FreeTPicture(t1);
+    FreeTPicture(t2);
+    FreeTPicture(t3);
+    State().records.clear();
+}
+
 struct Scratch {
     TPicture* t1 = nullptr;
     TPicture* t2 = nullptr;
     TPicture* t3 = nullptr;
-    ~Scratch() {
-        FreeTPicture(t1);
-        FreeTPicture(t2);
-        FreeTPicture(t3);
-        State().records.clear();
-    }
+    ~Scratch() { reditTextPickFree(t1, t2, t3); }
 };
 
 // Moves the black pixels of the current picture under the mask in work 1 into work 1.
