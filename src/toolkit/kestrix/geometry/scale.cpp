@@ -199,7 +199,7 @@ struct ScaledRowContext {
     uint32_t nextRow;
 };
 
-int32_t* putScaledRow(void* context) {
+int32_t* PutScaledRow(void* context) {
     auto* c = static_cast<ScaledRowContext*>(context);
     if (!PutRowRunsTPicture(c->target, c->nextRow, c->rowBuffer, 1)) return nullptr;
     ++c->nextRow;
@@ -277,7 +277,7 @@ TPicture* ScaleTPicture(TPicture* picture, double rowFactor, double columnFactor
     int32_t* buffer = alloc_sline(static_cast<int32_t>(columns));
     ScaledRowContext context = {result, buffer, 0};
     const int ok =
-        buffer && ScaleTPictureWindow(picture, &context, buffer, putScaledRow, nullptr, nullptr, 0,
+        buffer && ScaleTPictureWindow(picture, &context, buffer, PutScaledRow, nullptr, nullptr, 0,
                                       0, static_cast<int32_t>(rows), static_cast<int32_t>(columns),
                                       0, 0, rows / rowFactor, columns / columnFactor);
     if (buffer) free_sline(buffer);
