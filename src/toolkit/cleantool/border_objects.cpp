@@ -60,7 +60,7 @@ struct Border {
     bool failed = false;
 
     bool horizontal(size_t index) const { return static_cast<int32_t>(index) < R->hCount; }
-    void fill(Box b) {
+    void fill_clamped(Box b) {
         const gExtents e{double(std::max(b.x0, 0)), double(std::max(b.y0, 0)),
                          double(std::min(b.x1, page->width - 1)),
                          double(std::min(b.y1, page->height - 1))};
@@ -68,7 +68,7 @@ struct Border {
         if (!rastDrawFilledRectangle(mask, &e, &page->gc)) failed = true;
     }
     void addCut(Box b) {
-        fill(b);
+        fill_clamped(b);
         cut = true;
     }
 };
@@ -225,8 +225,9 @@ bool BuildMask(Border& k) {
     for (const ctStrip& st : k.R->strips) {
         if (!Removes(st.kind)) continue;
         const Reach r = ReachOf(k.page, st);
-        k.fill({r.left ? 0 : st.xmin, r.top ? 0 : st.ymin, r.right ? k.page->width - 1 : st.xmax,
-                r.bottom ? k.page->height - 1 : st.ymax});
+        k.fill_clamped({r.left ? 0 : st.xmin, r.top ? 0 : st.ymin,
+                        r.right ? k.page->width - 1 : st.xmax,
+                        r.bottom ? k.page->height - 1 : st.ymax});
     }
     return !k.failed && rastAndImage(k.mask, k.R->image, 0) != 0;
 }
@@ -247,7 +248,7 @@ bool Cuts(Border& k) {
         const bool clears =
             st.kind == sk::kNone || st.kind == sk::kHollow || st.kind == sk::kRejected;
         if (!clears || st.used) continue;
-        k.fill({st.xmin, st.ymin, st.xmax, st.ymax});
+        k.fill_clamped({st.xmin, st.ymin, st.xmax, st.ymax});
         k.cut = true;
     }
     return !k.failed;

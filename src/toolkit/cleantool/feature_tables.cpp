@@ -108,24 +108,31 @@ void MakeTable(ctPage* page, const View& v, const TableParams& p, Table& t) {
     }
 }
 
+// Gives a pooled list back however the examination ends.
+struct PooledList {
+    ctGridList* list;
+    ~PooledList() { grid_release_list(list); }
+};
+
 int32_t RoundHalfAway(double v) {
     return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5);
 }
 
 // Examines one cell and marks the objects on its line.
-void ExamineCell(ctPage* page, const View& v, const TableParams& p, int32_t x, int32_t y,
-                 std::vector<ctObject*>& list) {
+void ExamineCell(ctPage* page, const View& v, const TableParams& p, int32_t x, int32_t y) {
+    ctGridList* list = grid_new_item(page);
+    const PooledList release{list};
     const int32_t alongSize = v.horizontal ? page->width : page->height;
     const int32_t a0 = std::max(0, x - p.ext), a1 = std::min(alongSize - 1, x + p.ext + p.xsize);
     const int32_t c0 = y, c1 = y + p.ysize + 3;
     if (v.horizontal)
-        grid_collect_objects(&page->grid, a0, c0, a1, c1, p.ysize, list, 0, 0xFF);
+        grid_collect_objects(&page->grid, a0, c0, a1, c1, p.ysize, list->items, 0, 0xFF);
     else
-        grid_collect_objects(&page->grid, c0, a0, c1, a1, p.ysize, list, 0, 0xFF);
+        grid_collect_objects(&page->grid, c0, a0, c1, a1, p.ysize, list->items, 0, 0xFF);
     std::vector<ctObject*> candidates;
     int64_t rawMass = 0, rawCount = 0;
     double sum = 0, squares = 0, total = 0;
-    for (ctObject* o : list) {
+    for (ctObject* o : list->items) {
         if (v.across(o) > p.ysize * 3 / 2) continue;
         if (v.c0(o) < y - p.ysize || v.c1(o) > y + 2 * p.ysize) continue;
         if (v.a0(o) < a0 || v.a1(o) > a1) continue;
@@ -153,26 +160,46 @@ void ExamineCell(ctPage* page, const View& v, const TableParams& p, int32_t x, i
     }
 }
 
-void ReadTable(ctPage* page, bool horizontal) {
-    const View v{horizontal};
-    const TableParams p = Params(page->dpi);
-    Table t;
-    MakeTable(page, v, p, t);
-    std::vector<ctObject*> list;
+// Examines every cell whose coverage is above lthresh; always 1.
+int32_t SaveTable(ctPage* page, const View& v, const TableParams& p, Table& t) {
     for (int32_t i = 0; i < t.cols; ++i)
         for (int32_t m = 0; m < t.rows; ++m)
-            if (t.at(i, m) > p.lthresh) ExamineCell(page, v, p, i * p.xsize, m * p.ysize, list);
+            if (t.at(i, m) > p.lthresh) ExamineCell(page, v, p, i * p.xsize, m * p.ysize);
+    return 1;
+}
+
+void make_ftab_h(ctPage* page, const TableParams& p, Table& t) {
+    MakeTable(page, View{true}, p, t);
+}
+
+void make_ftab_v(ctPage* page, const TableParams& p, Table& t) {
+    MakeTable(page, View{false}, p, t);
+}
+
+int32_t save_ftab_h(ctPage* page, const TableParams& p, Table& t) {
+    return SaveTable(page, View{true}, p, t);
+}
+
+int32_t save_ftab_v(ctPage* page, const TableParams& p, Table& t) {
+    return SaveTable(page, View{false}, p, t);
 }
 
 }  // namespace
 
+// Each pass builds its table, examines it and frees it; the examination's result is not needed.
 int32_t read_ftab_params_h(ctPage* page) {
-    ReadTable(page, true);
+    const TableParams p = Params(page->dpi);
+    Table t;
+    make_ftab_h(page, p, t);
+    save_ftab_h(page, p, t);
     return 1;
 }
 
 int32_t read_ftab_params_v(ctPage* page) {
-    ReadTable(page, false);
+    const TableParams p = Params(page->dpi);
+    Table t;
+    make_ftab_v(page, p, t);
+    save_ftab_v(page, p, t);
     return 1;
 }
 

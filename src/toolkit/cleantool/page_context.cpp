@@ -17,6 +17,7 @@ namespace {
 constexpr int32_t kKindLimits[] = {9, 15, 20, 31, 40};
 constexpr int32_t kTurnedKind = 1;
 constexpr int32_t kKeepRatio = 75;
+constexpr size_t kListStep = 1000;  // entries a new pooled list is made room for
 
 int32_t PageKind(int32_t longSide, int32_t dpi) {
     const int32_t inches = longSide / std::max(dpi, 1);
@@ -122,6 +123,27 @@ void FreePageContext(ctPage* page) {
     }
     pick_release();
     delete page;
+}
+
+ctGridList* grid_new_item(ctPage* page) {
+    ctGridList* list = nullptr;
+    for (const auto& l : page->listPool)
+        if (!l->inUse) {
+            list = l.get();
+            break;
+        }
+    if (!list) {
+        page->listPool.push_back(std::make_unique<ctGridList>());
+        list = page->listPool.back().get();
+        list->items.reserve(kListStep);
+    }
+    list->inUse = true;
+    list->items.clear();
+    return list;
+}
+
+void grid_release_list(ctGridList* list) {
+    if (list) list->inUse = false;
 }
 
 int32_t grid_collect_objects(ctGrid* grid, int32_t x0, int32_t y0, int32_t x1, int32_t y1,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "toolkit/cleantool/levels.h"
@@ -134,7 +135,14 @@ struct ctSpread {
     int32_t orientation;             // 0 one page, 1 horizontal gutter, 2 vertical gutter
 };
 
+// A reusable object list for grid queries; the page keeps them in its list pool.
+struct ctGridList {
+    std::vector<ctObject*> items;
+    bool inUse = false;
+};
+
 struct ctPage {
+    std::vector<std::unique_ptr<ctGridList>> listPool;
     int32_t xmin, ymin, xmax, ymax;  // the text area still to be cleaned
     int32_t width, height;
     TPicture* image;
@@ -179,11 +187,16 @@ void FreePageContext(ctPage* page);
 // Frees the gutter objects' pictures; pixels still out of the page go back into it first.
 void gutter_images_free(ctPage* page);
 
-// Appends to list the objects of the cells under the box whose class has no bit outside
+// Fills list with the objects of the cells under the box whose class has no bit outside
 // classMask, lying wholly inside the box (inside 1) or meeting it (inside 0).
 int32_t grid_collect_objects(ctGrid* grid, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                              int32_t margin, std::vector<ctObject*>& list, int32_t inside,
                              uint32_t classMask);
+
+// A free list of the page's pool (a new one when all are in use), marked in use and empty.
+ctGridList* grid_new_item(ctPage* page);
+// Marks a list of the pool free again.
+void grid_release_list(ctGridList* list);
 
 void SwapRowAxes(ctRow* row);
 void SwapRegionAxes(ctRegion* region);

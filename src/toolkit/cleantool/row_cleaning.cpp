@@ -85,11 +85,12 @@ int32_t row_noise_density(ctPage* page, ctRow* row, int32_t* count, int64_t* are
     const int32_t x0 = std::max(box.xmin - ext, 0), y0 = std::max(box.ymin - ext, 0);
     const int32_t x1 = std::min(box.xmax + ext, page->width - 1);
     const int32_t y1 = std::min(box.ymax + ext, page->height - 1);
-    std::vector<ctObject*> list;
-    grid_collect_objects(&page->grid, x0, y0, x1, y1, 0, list, 1, 0);
+    ctGridList* list = grid_new_item(page);
+    grid_collect_objects(&page->grid, x0, y0, x1, y1, 0, list->items, 1, 0);
     int32_t n = 0;
-    for (const ctObject* o : list)
+    for (const ctObject* o : list->items)
         if (o->mass < kNoiseMass) ++n;
+    grid_release_list(list);
     const int64_t a =
         int64_t{y1 - y0} * (x1 - x0) - int64_t{box.xmax - box.xmin} * (box.ymax - box.ymin);
     const int32_t density = a > 0 ? static_cast<int32_t>(int64_t{n} * kDensityScale / a) : 0;

@@ -39,7 +39,8 @@ std::vector<ctStrip> strips_find(ctGutter* g, const TPicture* pic, int32_t minRu
     const int32_t rowDpiTiles = static_cast<int32_t>(pic->rowDpi) / kTile;
     bool open = false;
     int32_t s0 = 0, s1 = 0, firstRow = 0, lastRow = 0, need = minRun;
-    auto store = [&]() {
+    // Stores the open strip; the next one must again run for minRun rows.
+    auto strip_add = [&]() {
         ctStrip st{};
         st.xmin = s0 * kTile;
         st.ymin = firstRow * kTile;
@@ -85,12 +86,12 @@ std::vector<ctStrip> strips_find(ctGutter* g, const TPicture* pic, int32_t minRu
             }
             // A row that does not extend the open strip closes it and may open the next.
             if (!extended && open)
-                store();
+                strip_add();
             else
                 break;
         }
     }
-    if (open) store();
+    if (open) strip_add();
     return found;
 }
 
@@ -421,21 +422,10 @@ int32_t gutter_object_strips(ctPage* page) {
     return d + strips_refine_by_links(page, g);
 }
 
-const ctStrip* choose_crease(ctPage* page) {
+// A strip that spans the content from one side to the other at a gutter link; of those in a
+// middle sector, the one with the smallest distance.
+static const ctStrip* crease_spanning(ctPage* page) {
     ctSpread* s = page->spread;
-    // Keep, per sector, only the widest and longest of its first candidates.
-    for (int32_t sector = 0; sector < 6; ++sector) {
-        std::vector<ctStrip*> c;
-        for (ctGutter* g : s->objects)
-            for (ctStrip& st : g->strips)
-                if (IsCandidate(st.kind) && st.sector == sector) c.push_back(&st);
-        if (c.size() < 2) continue;
-        if (c.size() > kSectorCandidates) c.resize(kSectorCandidates);
-        int32_t best = 0;
-        for (const ctStrip* st : c) best = std::max(best, st->width + st->length);
-        for (ctStrip* st : c)
-            if (st->width + st->length < best) st->kind = sk::kNone;
-    }
     const double* b = page->bigBox;
     const ctStrip* spanning = nullptr;
     int32_t collected = 0;
@@ -460,7 +450,14 @@ const ctStrip* choose_crease(ctPage* page) {
                 (!spanning || st.distance < spanning->distance))
                 spanning = &st;
         }
-    if (spanning) return spanning;
+    return spanning;
+}
+
+// Otherwise a candidate of a middle sector (the page's wider one first) that lies near the
+// centre and runs for at least half the content.
+static const ctStrip* crease_pick(ctPage* page) {
+    ctSpread* s = page->spread;
+    const double* b = page->bigBox;
     const bool wide = page->width > page->height;
     for (int32_t sector : {wide ? 4 : 1, wide ? 1 : 4}) {
         for (auto it = s->objects.rbegin(); it != s->objects.rend(); ++it) {
@@ -482,6 +479,25 @@ const ctStrip* choose_crease(ctPage* page) {
         }
     }
     return nullptr;
+}
+
+const ctStrip* choose_crease(ctPage* page) {
+    ctSpread* s = page->spread;
+    // Keep, per sector, only the widest and longest of its first candidates.
+    for (int32_t sector = 0; sector < 6; ++sector) {
+        std::vector<ctStrip*> c;
+        for (ctGutter* g : s->objects)
+            for (ctStrip& st : g->strips)
+                if (IsCandidate(st.kind) && st.sector == sector) c.push_back(&st);
+        if (c.size() < 2) continue;
+        if (c.size() > kSectorCandidates) c.resize(kSectorCandidates);
+        int32_t best = 0;
+        for (const ctStrip* st : c) best = std::max(best, st->width + st->length);
+        for (ctStrip* st : c)
+            if (st->width + st->length < best) st->kind = sk::kNone;
+    }
+    if (const ctStrip* spanning = crease_spanning(page)) return spanning;
+    return crease_pick(page);
 }
 
 }  // namespace zun::cleantool

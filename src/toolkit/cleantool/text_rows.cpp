@@ -217,7 +217,7 @@ void GrowSide(ctPage* page, const Axis& ax, Growth& g, int32_t f, bool backward)
     }
 }
 
-Growth row_grow(ctPage* page, ctObject* seed, bool vertical) {
+Growth RowGrow(ctPage* page, ctObject* seed, bool vertical) {
     const Axis ax{vertical};
     Growth g{ax.a0(seed), ax.a1(seed), ax.c0(seed), ax.c1(seed), {seed}};
     const int32_t f = ax.across(seed);
@@ -242,10 +242,18 @@ Growth row_grow(ctPage* page, ctObject* seed, bool vertical) {
     return g;
 }
 
+// A row grown along x (a horizontal row) or along y from the seed.
+Growth row_grow_h(ctPage* page, ctObject* seed) {
+    return RowGrow(page, seed, false);
+}
+Growth row_grow_v(ctPage* page, ctObject* seed) {
+    return RowGrow(page, seed, true);
+}
+
 ctRow* row_make(ctPage* page, ctObject* seed, bool horizontal) {
     const Axis ax{!horizontal};
     const int32_t seedAlong = ax.along(seed);
-    Growth first = row_grow(page, seed, !horizontal);
+    Growth first = horizontal ? row_grow_h(page, seed) : row_grow_v(page, seed);
     bool dir = horizontal;
     Growth* taken = nullptr;
     Growth other;
@@ -255,7 +263,7 @@ ctRow* row_make(ctPage* page, ctObject* seed, bool horizontal) {
         if (first.solid == 0) return nullptr;
         taken = &first;
     } else {
-        other = row_grow(page, seed, horizontal);
+        other = horizontal ? row_grow_v(page, seed) : row_grow_h(page, seed);
         if (other.solid > 1) {
             taken = &other;
             dir = !horizontal;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "toolkit/cleantool/levels.h"
+#include "toolkit/cleantool/page_context.h"
 #include "toolkit/cleantool/page_fixtures.h"
 
 namespace zun::cleantool {
@@ -197,6 +198,21 @@ TEST(Levels, BlobsOfLevelTwoCarryPageBoxesAndTheGridSortsBySize) {
     grid_free(&grid);
     levels_free(l0);
     FreeTPicture(page);
+}
+
+// Grid query lists: a list in use is never handed out twice, a released one is reused empty.
+TEST(GridLists, PoolHandsOutFreeListsAndReusesReleasedOnes) {
+    ctPage page{};
+    ctGridList* a = grid_new_item(&page);
+    ctGridList* b = grid_new_item(&page);
+    EXPECT_NE(a, b);
+    ctObject o{};
+    a->items.push_back(&o);
+    grid_release_list(a);
+    ctGridList* c = grid_new_item(&page);
+    EXPECT_EQ(c, a);
+    EXPECT_TRUE(c->items.empty());
+    EXPECT_EQ(page.listPool.size(), 2u);
 }
 
 }  // namespace
