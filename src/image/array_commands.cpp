@@ -62,7 +62,7 @@ int32_t RunArray(int32_t op, void* packet) {
 // x extent as the column spacing and its y extent as the row spacing; typed values give the row
 // spacing first (prompt 520) and the column spacing second.
 bool AskSpacing(double* columnSpacing, double* rowSpacing) {
-    CommandInput().text[0] = L'\0';
+    CommandInput().InputTextBuffer[0] = L'\0';
     double first = 0.0;
     double second = 0.0;
     if (!GetSizeByCornerOrValue(GetPrompt(prompt::kArrayRowSpacing),

@@ -29,7 +29,7 @@ void StoreKeywordCode(const KeywordEntry* table) {
         SetInputStatus(kInputError);
         return;
     }
-    SetInputStatus(LookupKeywordUpper(table, CommandInput().text));
+    SetInputStatus(LookupKeywordUpper(table, CommandInput().InputTextBuffer));
 }
 
 }  // namespace
@@ -40,17 +40,17 @@ CommandInputState& CommandInput() {
 }
 
 void SetInputStatus(int32_t status) {
-    CommandInput().inputStatus = status;
+    CommandInput().InputStatus = status;
 }
 
 int32_t GetInputStatus(int32_t* status) {
-    const int32_t value = CommandInput().inputStatus;
+    const int32_t value = CommandInput().InputStatus;
     if (status) *status = value;
     return value;
 }
 
 const wchar_t* InputText() {
-    return CommandInput().text;
+    return CommandInput().InputTextBuffer;
 }
 
 void StartQuestion(int32_t flags, const wchar_t* keywords) {
@@ -59,7 +59,7 @@ void StartQuestion(int32_t flags, const wchar_t* keywords) {
 }
 
 bool ReadKeywordText() {
-    wchar_t* text = CommandInput().text;
+    wchar_t* text = CommandInput().InputTextBuffer;
     text[0] = L'\0';
     if (acedGetInput(text, kInputTextLength) != RTNORM) {
         text[0] = L'\0';
@@ -127,7 +127,7 @@ int32_t GetValueWithKeywords(int32_t flags, const wchar_t* prompt, PointQuestion
 int32_t GetKeyword(const KeywordEntry* table, const wchar_t* keywords, const wchar_t* prompt,
                    int32_t* code) {
     StartQuestion(0, keywords);
-    wchar_t* text = CommandInput().text;
+    wchar_t* text = CommandInput().InputTextBuffer;
     text[0] = L'\0';
     switch (acedGetKword(prompt, text, kInputTextLength)) {
         case RTNONE:

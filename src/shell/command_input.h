@@ -33,9 +33,10 @@ inline constexpr int32_t kAnyText = 128;
 inline constexpr size_t kInputTextLength = 1024;
 
 struct CommandInputState {
-    int32_t inputStatus = 0;
+    // The result of the last question: one of the statuses above or a keyword code.
+    int32_t InputStatus = 0;
     // The keyword text of the last RTKWORD or GetKeyword answer.
-    wchar_t text[kInputTextLength] = {};
+    wchar_t InputTextBuffer[kInputTextLength] = {};
     // The last prompt formatted with a default value.
     std::wstring formattedPrompt;
 };

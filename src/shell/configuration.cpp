@@ -242,7 +242,7 @@ bool ConfigurationReader::YesNo(int32_t& field, int32_t fallback, const std::wst
 bool ConfigurationReader::ScanIntRange(int32_t& field, int32_t low, int32_t high, int32_t fallback,
                                        const std::wstring& value) {
     int32_t number = 0;
-    if (ScanInteger(value, number) && number >= low && number <= high) {
+    if (ScanText(value, number) && number >= low && number <= high) {
         field = number;
         return true;
     }
@@ -264,7 +264,7 @@ bool ConfigurationReader::IntRange(int32_t& field, int32_t low, int32_t high, in
 bool ConfigurationReader::ExactAngle(double& field, const double (&degrees)[4],
                                      double fallbackDegrees, const std::wstring& value) {
     double angle = 0;
-    if (ScanReal(value, angle)) {
+    if (ScanText(value, angle)) {
         for (const double allowed : degrees) {
             if (angle == allowed) {
                 field = angle * kRadiansPerDegree;
@@ -298,7 +298,7 @@ bool ConfigurationReader::ApplyWidth(double& width, int32_t& isDefault, const st
         return true;
     }
     double number = 0;
-    if (ScanReal(upper, number) && number > 0 && number <= 10000) {
+    if (ScanText(upper, number) && number > 0 && number <= 10000) {
         isDefault = 0;
         width = number;
         return true;
@@ -309,14 +309,7 @@ bool ConfigurationReader::ApplyWidth(double& width, int32_t& isDefault, const st
 
 bool ConfigurationReader::ApplyOutputFolder(const std::wstring& value) {
     if (Upper(value) == GetPrompt(kPerUserFolderWord)) {
-        std::wstring folder;
-        if (!BuildPerUserFolderPath(folder)) {
-            ReportLastSystemError();
-            acutPrintf(L"%s\n", folder.c_str());
-            return true;
-        }
-        if (folder.size() >= kPathLimit) return true;
-        s_.outputFolder = folder + L"/";
+        SetPerUserOutputFolder(s_);
         return true;
     }
     std::wstring drive, folder, name, extension;
@@ -389,7 +382,7 @@ bool ConfigurationReader::Apply(int32_t code, const std::wstring& fullKey,
         case kOutputFolder:
             return ApplyOutputFolder(value);
         case kCfg2:
-            s_.cfg2 = ScanInteger(value, number) && (number == 1 || number == 2) ? number : 0;
+            s_.cfg2 = ScanText(value, number) && (number == 1 || number == 2) ? number : 0;
             return true;
         case kSaveAngle:
             return ExactAngle(s_.cfg3Angle, {-90, -180, -270, 0}, -90, value);
@@ -403,14 +396,14 @@ bool ConfigurationReader::Apply(int32_t code, const std::wstring& fullKey,
             return ApplyWidth(s_.lineWidthB, s_.lineWidthBIsDefault, value);
         case kInchScale:
             s_.units = kUnitsInches;
-            if (ScanReal(value, real) && real > 0) {
+            if (ScanText(value, real) && real > 0) {
                 s_.unitsPerInchX = s_.unitsPerInchY = real;
                 return true;
             }
             s_.unitsPerInchX = s_.unitsPerInchY = 1.0;
             return false;
         case kMillimetreScale: {
-            const bool valid = ScanReal(value, real) && real > 0;
+            const bool valid = ScanText(value, real) && real > 0;
             s_.unitsPerInchX = s_.unitsPerInchY =
                 valid ? real * kMillimetresPerInch : kMillimetresPerInch;
             s_.units = kUnitsMillimetres;
@@ -425,7 +418,7 @@ bool ConfigurationReader::Apply(int32_t code, const std::wstring& fullKey,
                 s_.defaultResolution = 0;
                 return true;
             }
-            if (ScanReal(upper, real) && real >= 1 && real <= 32767) {
+            if (ScanText(upper, real) && real >= 1 && real <= 32767) {
                 s_.defaultResolution = s_.resolution = real;
                 return true;
             }
@@ -509,7 +502,7 @@ bool ConfigurationReader::Apply(int32_t code, const std::wstring& fullKey,
             s_.spaceSize = 1;
             return false;
         case kCharAlignment:
-            if (ScanReal(upper, real) && real >= 0 && real <= 2) {
+            if (ScanText(upper, real) && real >= 0 && real <= 2) {
                 s_.charAlignment = real;
                 return true;
             }
@@ -645,6 +638,18 @@ void ConfigurationReader::FinishPaperSize() {
 }
 
 }  // namespace
+
+int32_t SetPerUserOutputFolder(RastSettings& record) {
+    std::wstring folder;
+    if (!BuildPerUserFolderPath(folder)) {
+        ReportLastSystemError();
+        acutPrintf(L"%s\n", folder.c_str());
+        return 0;
+    }
+    if (folder.size() >= kPathLimit) return 0;
+    record.outputFolder = folder + L"/";
+    return 1;
+}
 
 int32_t ReadConfiguration(RastSettings& record) {
     if (!SetConfigurationDefaults(record)) return 0;

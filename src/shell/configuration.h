@@ -15,3 +15,6 @@ inline constexpr const wchar_t* kConfigurationFileName = L"zunrast.cfg";
 
 // Reads the configuration into the record; 1 when done (also without a file).
 int32_t ReadConfiguration(RastSettings& record);
+// Points the record's output folder at the per-user folder, made when missing; 1 when set. On a
+// failure the system error is printed and the folder is left unchanged.
+int32_t SetPerUserOutputFolder(RastSettings& record);

@@ -291,7 +291,7 @@ int32_t ParseTwoNumbers(double& first, double& second, std::wstring_view text,
     return 1;
 }
 
-int32_t ScanInteger(std::wstring_view text, int32_t& value) {
+int32_t ScanText(std::wstring_view text, int32_t& value) {
     std::size_t used = 0;
     const int32_t read = zun::os::ParseInt32Prefix(text, &used);
     if (used == 0) return 0;
@@ -299,7 +299,7 @@ int32_t ScanInteger(std::wstring_view text, int32_t& value) {
     return 1;
 }
 
-int32_t ScanReal(std::wstring_view text, double& value) {
+int32_t ScanText(std::wstring_view text, double& value) {
     std::size_t used = 0;
     const double read = zun::os::ParseDoublePrefix(text, &used);
     if (used == 0) return 0;

@@ -70,6 +70,7 @@ double ParseLength(std::wstring_view text, const RastSettings& settings);
 // Two numbers around the first separator, both above 0 and finite; 1 and both stored, else 0.
 int32_t ParseTwoNumbers(double& first, double& second, std::wstring_view text,
                         std::wstring_view separators);
-// One decimal integer (or floating number) at the start of the text: 1 when one was read.
-int32_t ScanInteger(std::wstring_view text, int32_t& value);
-int32_t ScanReal(std::wstring_view text, double& value);
+// Reads one decimal integer (or floating number) at the start of the text; the number of values
+// read, 1 or 0. The value is written only when one was read.
+int32_t ScanText(std::wstring_view text, int32_t& value);
+int32_t ScanText(std::wstring_view text, double& value);

@@ -182,9 +182,13 @@ const PromptTable* DialogPromptTable() {
     return Prompts().dialog.get();
 }
 
+void FreePromptTable(std::unique_ptr<PromptTable>& table) {
+    table.reset();
+}
+
 void FreePromptTables() {
-    Prompts().main.reset();
-    Prompts().dialog.reset();
+    FreePromptTable(Prompts().main);
+    FreePromptTable(Prompts().dialog);
 }
 
 void ExpandNewlineEscapes(std::wstring& text) {

@@ -63,6 +63,8 @@ void SetMainPromptTable(std::unique_ptr<PromptTable> table);
 void SetDialogPromptTable(std::unique_ptr<PromptTable> table);
 const PromptTable* MainPromptTable();
 const PromptTable* DialogPromptTable();
+// Frees a table with all its entries and leaves the pointer null; a null table is left alone.
+void FreePromptTable(std::unique_ptr<PromptTable>& table);
 void FreePromptTables();
 
 int32_t IsDbcsLeadByte(uint8_t byte, const CodePageInfo& codePage);

@@ -95,7 +95,7 @@ TEST(Numbers, LengthsAndPairs) {
     EXPECT_EQ(ParseTwoNumbers(a, b, L"0:3", L":="), 0);
     EXPECT_DOUBLE_EQ(a, 8.5);
     int32_t n = 9;
-    EXPECT_EQ(ScanInteger(L"  x", n), 0);
+    EXPECT_EQ(ScanText(L"  x", n), 0);
     EXPECT_EQ(n, 9);
 }
 
