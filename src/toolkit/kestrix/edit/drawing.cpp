@@ -58,6 +58,14 @@ int32_t DrawStatus(bool drawn) {
     return !drawn && rastLastErrorIs(1) ? REDIT_DRAW_NO_MEMORY : REDIT_OK;
 }
 
+// Circles and arcs alike: their centre is a point, their radius a length.
+template <typename Round>
+void MapCentreAndRadius(Round& shape) {
+    MapX(shape.xcenter);
+    MapY(shape.ycenter);
+    MapLength(shape.radius);
+}
+
 }  // namespace
 
 int32_t reditDrawPoint(reditPoint* packet) {
@@ -101,9 +109,7 @@ int32_t reditDrawPline(reditPline* packet) {
 int32_t reditDrawCircle(reditCircle* packet) {
     if (!packet) return REDIT_OK;
     if (ScaledPending()) {
-        MapX(packet->source.xcenter);
-        MapY(packet->source.ycenter);
-        MapLength(packet->source.radius);
+        MapCentreAndRadius(packet->source);
         MapWidth(packet->width);
     }
     TPicture* target = Target();
@@ -114,9 +120,7 @@ int32_t reditDrawCircle(reditCircle* packet) {
 int32_t reditDrawArc(reditArc* packet) {
     if (!packet) return REDIT_OK;
     if (ScaledPending()) {
-        MapX(packet->source.xcenter);
-        MapY(packet->source.ycenter);
-        MapLength(packet->source.radius);
+        MapCentreAndRadius(packet->source);
         MapWidth(packet->width);
     }
     TPicture* target = Target();
