@@ -691,11 +691,21 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Call("REDIT_SET_INSERT_BY_LAYER", "aHandleLayerInsert");
             return;
         }
-        case REDIT_LAYER_STATUS:
-            w.Int("REDIT_LAYER_STATUS_LAYERNUM", "aHandleLayerStatus",
-                  static_cast<const reditLayerStatus*>(packet)->layer);
-            w.Call("REDIT_LAYER_STATUS", "aHandleLayerStatus");
+        case REDIT_LAYER_STATUS: {
+            // The results are written as they stand before the call.
+            const auto* p = static_cast<const reditLayerStatus*>(packet);
+            const char* v = "aHandleLayerStatus";
+            w.Double("REDIT_LAYER_STATUS_IMAGE_WIDTH", v, p->imageWidth);
+            w.Double("REDIT_LAYER_STATUS_IMAGE_HEIGHT", v, p->imageHeight);
+            w.Double("REDIT_LAYER_STATUS_IMAGE_ROW_DPI", v, p->imageRowDpi);
+            w.Double("REDIT_LAYER_STATUS_IMAGE_COLUMN_DPI", v, p->imageColumnDpi);
+            w.Double("REDIT_LAYER_STATUS_WORLDINSERTX", v, p->worldInsertX);
+            w.Double("REDIT_LAYER_STATUS_WORLDINSERTY", v, p->worldInsertY);
+            w.Double("REDIT_LAYER_STATUS_INCHESPERUSERUNIT", v, p->inchesPerUnit);
+            w.Int("REDIT_LAYER_STATUS_LAYERNUM", v, p->layer);
+            w.Call("REDIT_LAYER_STATUS", v);
             return;
+        }
         case REDIT_SNAP: {
             const auto* p = static_cast<const reditSnap*>(packet);
             w.Point("REDIT_SNAP_SOURCE", "aHandleSnap", p->source);

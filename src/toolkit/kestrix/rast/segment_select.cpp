@@ -11,8 +11,10 @@
 // at most W rows to see whether they are long: a junction of long strokes ends the selection,
 // short branches (spurs) are left out or, ahead of the stroke, taken along.
 //
-// Tracers are values: a copy explores a branch without disturbing the one it came from. The
-// column tracer's window picture is shared between copies and replaced when the window moves.
+// A branch is explored on a copy of the tracer, so the one it came from is not disturbed. Copies
+// are records of the selection's list, reused when free, each with a pair of run lists from a
+// spare list; the column tracer's window picture is shared between copies and replaced when the
+// window moves.
 // Coordinates of a column tracer are those of its window picture: its row r is source column
 // wx + r and its column c is source row wy + c.
 #include "toolkit/kestrix/rast/segment_select.h"
@@ -52,10 +54,20 @@ struct PictureDeleter {
 };
 using SharedPicture = std::shared_ptr<TPicture>;
 
-struct Tracer {
-    bool transposed = false;
-    SharedPicture window;    // column tracer: the transposed window picture
-    int32_t wx = 0, wy = 0;  // column tracer: source column and row of the window's corner
+// The run lists of a tracer's current and previous rows. Pairs are handed out from a spare list
+// and come back to it, so exploring a branch allocates nothing once the lists have grown.
+struct SegRunBuffers {
+    std::vector<RowRun> current;
+    std::vector<RowRun> previous;
+    SegRunBuffers* nextSpare = nullptr;
+};
+
+// One tracer. The records of a selection sit in one list and are reused when free; a tracer copied
+// for an exploration gets a record and a pair of run lists of its own.
+struct SegTracer {
+    SegTracer* next = nullptr;  // the next record of the selection's list
+    SharedPicture window;       // column tracer: the transposed window picture it reads
+    int32_t wx = 0, wy = 0;     // column tracer: source column and row of the window's corner
     TPicture* target = nullptr;
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // window: columns x0..x1, rows [y0, y1)
     RowRun cur{0, 0};
@@ -64,13 +76,44 @@ struct Tracer {
     int32_t width = 0;
     RowRun prev{0, 0};
     int32_t prevWidth = 0;
-    std::vector<RowRun> runs;      // the current row's runs
-    std::vector<RowRun> prevRuns;  // the previous row's runs
-    std::size_t cursor = 0;
+    SegRunBuffers* buffers = nullptr;
+    std::size_t cursor = 0;  // into the current row's runs
     int32_t direction = 1;
     int32_t step = kSteady;
+    bool transposed = false;
     int32_t limitFirst = 0, limitLast = 0;  // column limit, in the limit rows
     int32_t limitRowFirst = -1, limitRowLast = -1;
+    bool inUse = false;
+
+    SegTracer() = default;
+    SegTracer(const SegTracer&) = delete;
+    SegTracer& operator=(const SegTracer&) = delete;
+
+    std::vector<RowRun>& runs() { return buffers->current; }
+    const std::vector<RowRun>& runs() const { return buffers->current; }
+    std::vector<RowRun>& prevRuns() { return buffers->previous; }
+    const std::vector<RowRun>& prevRuns() const { return buffers->previous; }
+
+    // Everything but the record's own list link, use mark and run lists; the runs are copied.
+    void CopyFrom(const SegTracer& from) {
+        window = from.window;
+        wx = from.wx, wy = from.wy;
+        target = from.target;
+        x0 = from.x0, y0 = from.y0, x1 = from.x1, y1 = from.y1;
+        cur = from.cur, row = from.row, turnRow = from.turnRow, width = from.width;
+        prev = from.prev, prevWidth = from.prevWidth;
+        if (buffers && from.buffers) {
+            buffers->current = from.buffers->current;
+            buffers->previous = from.buffers->previous;
+        } else if (buffers) {
+            buffers->current.clear();
+            buffers->previous.clear();
+        }
+        cursor = from.cursor, direction = from.direction, step = from.step;
+        transposed = from.transposed;
+        limitFirst = from.limitFirst, limitLast = from.limitLast;
+        limitRowFirst = from.limitRowFirst, limitRowLast = from.limitRowLast;
+    }
 };
 
 bool Touch(const RowRun& a, const RowRun& b) {
@@ -82,6 +125,7 @@ public:
     SegmentSelection(TPicture* source, TPicture* target, const PixelWindow& window)
         : source_(source), target_(target), win_(window) {}
     ~SegmentSelection() {
+        SegDestroyTracer();
         FreeTPicture(transposedTarget_);
         FreeTPicture(rowScratch_);
         FreeTPicture(columnScratch_);
@@ -90,29 +134,60 @@ public:
     int32_t Run(int32_t x, int32_t y);
 
 private:
+    // A tracer record taken for one exploration and given back when it ends.
+    class TracerCopy {
+    public:
+        TracerCopy(SegmentSelection& owner, const SegTracer& from)
+            : owner_(owner), tracer_(owner.SegCloneTracer(from)) {}
+        ~TracerCopy() { owner_.SegFreeTracer(tracer_); }
+        TracerCopy(const TracerCopy&) = delete;
+        TracerCopy& operator=(const TracerCopy&) = delete;
+        SegTracer* get() const { return tracer_; }
+        SegTracer* operator->() const { return tracer_; }
+        SegTracer& operator*() const { return *tracer_; }
+
+    private:
+        SegmentSelection& owner_;
+        SegTracer* tracer_;
+    };
+
+    SegTracer* SegCloneTracer(const SegTracer& from);
+    void SegFreeTracer(SegTracer* t);
+    void SegDestroyTracer();
+    SegRunBuffers* SegTakeRunBuffers();
+    void SegReleaseRunBuffers(SegRunBuffers* buffers);
+    static void SegDropRunAt(SegTracer& t, int32_t start);
+    SegTracer* SegChooseOrientation(SegTracer& rowTracer, SegTracer& columnTracer);
+
     bool SetUp();
-    const TPicture* Picture(const Tracer& t) const {
+    const TPicture* Picture(const SegTracer& t) const {
         return t.transposed ? t.window.get() : source_;
     }
-    bool NextRow(Tracer& t);
-    bool NextRun(Tracer& t);
-    bool FirstRun(Tracer& t);
-    void ReadRow(const Tracer& t, int32_t row, std::vector<RowRun>& out) const;
-    void SetCursor(Tracer& t) const;
-    bool MoveWindow(Tracer& t, int32_t x, int32_t y);
-    bool ShiftWindow(Tracer& t);
-    bool FindStart(int32_t x, int32_t y, RowRun* run, int32_t* row);
-    int32_t ProbeExtent(const Tracer& t);
-    bool TurnTracer(const Tracer& from, Tracer* to, bool noLimit);
-    bool CheckTurn(Tracer& t);
-    bool MarkRun(const Tracer& t, int32_t colour);
-    bool MarkedBefore(const Tracer& t);
-    int32_t Classify(const Tracer& t) const;
-    int32_t Follow(Tracer& t, int32_t budget, Mode mode);
-    int32_t CountBranches(const Tracer& t, int32_t budget, Mode mode, BranchKind kind,
-                          int32_t* longIndex, int32_t skipIndex);
-    bool TraceBothWays(const Tracer& t);
-    Tracer Template(bool transposed) const { return transposed ? columnTemplate_ : rowTemplate_; }
+    bool SegNextRow(SegTracer& t);
+    bool SegNextRun(SegTracer& t);
+    bool SegFirstRun(SegTracer& t);
+    void ReadRow(const SegTracer& t, int32_t row, std::vector<RowRun>& out) const {
+        ReadRow(t, t.cur, row, out);
+    }
+    void ReadRow(const SegTracer& t, const RowRun& around, int32_t row,
+                 std::vector<RowRun>& out) const;
+    void SegSkipToTouching(SegTracer& t) const;
+    bool SegMoveWindow(SegTracer& t, int32_t x, int32_t y);
+    bool SegShiftWindow(SegTracer& t);
+    bool SegFindStart(int32_t x, int32_t y, RowRun* run, int32_t* row);
+    int32_t SegProbeExtent(const SegTracer& t);
+    bool SegTurnTracer(const SegTracer& from, SegTracer* to, bool noLimit);
+    bool SegCheckTurn(SegTracer& t);
+    bool SegMarkRun(const SegTracer& t, int32_t colour);
+    bool MarkedBefore(const SegTracer& t);
+    int32_t SegClassifyStep(const SegTracer& t) const;
+    int32_t SegFollow(SegTracer& t, int32_t budget, Mode mode);
+    int32_t SegCountBranches(const SegTracer& t, int32_t budget, Mode mode, BranchKind kind,
+                             int32_t* longIndex, int32_t skipIndex);
+    bool SegTraceBothWays(const SegTracer& t);
+    const SegTracer& Template(bool transposed) const {
+        return transposed ? columnTemplate_ : rowTemplate_;
+    }
 
     TPicture* source_;
     TPicture* target_;
@@ -122,11 +197,73 @@ private:
     TPicture* transposedTarget_ = nullptr;
     TPicture* rowScratch_ = nullptr;
     TPicture* columnScratch_ = nullptr;
-    Tracer rowTemplate_;
-    Tracer columnTemplate_;
+    SegTracer rowTemplate_;           // the template of every row tracer
+    SegTracer columnTemplate_;        // the template of every column tracer
+    SegTracer* records_ = nullptr;    // every record of the selection, free or in use
+    SegRunBuffers* spare_ = nullptr;  // pairs of run lists not in use
     int32_t nesting_ = 0;
     bool failed_ = false;  // a picture or memory failure
 };
+
+SegTracer* SegmentSelection::SegCloneTracer(const SegTracer& from) {
+    SegTracer* t = records_;
+    while (t && t->inUse) t = t->next;
+    if (!t) {
+        t = new SegTracer;
+        t->next = records_;
+        records_ = t;
+    }
+    t->inUse = true;
+    t->buffers = SegTakeRunBuffers();
+    t->CopyFrom(from);
+    return t;
+}
+
+void SegmentSelection::SegFreeTracer(SegTracer* t) {
+    if (!t) return;
+    SegReleaseRunBuffers(t->buffers);
+    t->buffers = nullptr;
+    t->window.reset();
+    t->inUse = false;
+}
+
+void SegmentSelection::SegDestroyTracer() {
+    while (records_) {
+        SegTracer* next = records_->next;
+        SegReleaseRunBuffers(records_->buffers);
+        delete records_;
+        records_ = next;
+    }
+    while (spare_) {
+        SegRunBuffers* next = spare_->nextSpare;
+        delete spare_;
+        spare_ = next;
+    }
+}
+
+SegRunBuffers* SegmentSelection::SegTakeRunBuffers() {
+    if (!spare_) return new SegRunBuffers;
+    SegRunBuffers* buffers = spare_;
+    spare_ = buffers->nextSpare;
+    buffers->nextSpare = nullptr;
+    return buffers;
+}
+
+void SegmentSelection::SegReleaseRunBuffers(SegRunBuffers* buffers) {
+    if (!buffers) return;
+    buffers->current.clear();
+    buffers->previous.clear();
+    buffers->nextSpare = spare_;
+    spare_ = buffers;
+}
+
+// Removes from the current row the run that starts at `start`.
+void SegmentSelection::SegDropRunAt(SegTracer& t, int32_t start) {
+    auto& runs = t.runs();
+    runs.erase(std::remove_if(runs.begin(), runs.end(),
+                              [start](const RowRun& r) { return r.start == start; }),
+               runs.end());
+}
 
 bool SegmentSelection::SetUp() {
     const int32_t dpi = static_cast<int32_t>(source_->rowDpi);
@@ -154,15 +291,16 @@ bool SegmentSelection::SetUp() {
     return true;
 }
 
-void SegmentSelection::ReadRow(const Tracer& t, int32_t row, std::vector<RowRun>& out) const {
+void SegmentSelection::ReadRow(const SegTracer& t, const RowRun& around, int32_t row,
+                               std::vector<RowRun>& out) const {
     const TPicture* p = Picture(t);
     int32_t a = 0, b = 0;
     if (t.transposed) {
         a = t.x0;
         b = t.x1;
     } else {
-        a = std::max(t.x0, t.cur.start - s_ / 2);
-        b = std::min(t.x1, t.cur.end + s_ / 2);
+        a = std::max(t.x0, around.start - s_ / 2);
+        b = std::min(t.x1, around.end + s_ / 2);
     }
     if (row >= t.limitRowFirst && row <= t.limitRowLast) {
         a = std::max(a, t.limitFirst);
@@ -175,51 +313,51 @@ void SegmentSelection::ReadRow(const Tracer& t, int32_t row, std::vector<RowRun>
     ReadColourRuns(p, row, a, b, kBlack, out);
 }
 
-void SegmentSelection::SetCursor(Tracer& t) const {
+void SegmentSelection::SegSkipToTouching(SegTracer& t) const {
     t.cursor = 0;
-    while (t.cursor < t.runs.size() && !Touch(t.runs[t.cursor], t.cur)) {
-        if (t.runs[t.cursor].start > t.cur.end) {
-            t.cursor = t.runs.size();
+    while (t.cursor < t.runs().size() && !Touch(t.runs()[t.cursor], t.cur)) {
+        if (t.runs()[t.cursor].start > t.cur.end) {
+            t.cursor = t.runs().size();
             break;
         }
         ++t.cursor;
     }
 }
 
-bool SegmentSelection::NextRow(Tracer& t) {
+bool SegmentSelection::SegNextRow(SegTracer& t) {
     if (t.transposed) {
-        if ((t.row < t.y0 || t.row >= t.y1) && !ShiftWindow(t)) return false;
+        if ((t.row < t.y0 || t.row >= t.y1) && !SegShiftWindow(t)) return false;
     } else if (t.row < t.y0 || t.row >= t.y1) {
         return false;
     }
-    std::swap(t.runs, t.prevRuns);
-    ReadRow(t, t.row, t.runs);
-    SetCursor(t);
+    std::swap(t.buffers->current, t.buffers->previous);
+    ReadRow(t, t.row, t.runs());
+    SegSkipToTouching(t);
     return true;
 }
 
-bool SegmentSelection::NextRun(Tracer& t) {
-    if (t.cursor >= t.runs.size()) return false;
-    const RowRun r = t.runs[t.cursor];
+bool SegmentSelection::SegNextRun(SegTracer& t) {
+    if (t.cursor >= t.runs().size()) return false;
+    const RowRun r = t.runs()[t.cursor];
     if (r.start > t.prev.end || !Touch(r, t.prev)) return false;
     t.cur = r;
     ++t.cursor;
     t.width = r.end - r.start;
     // A run cut by the window's side moves the window; at the pick window's edge it cannot move,
     // and the run stays as cut.
-    if (t.transposed && (r.start <= t.x0 || r.end >= t.x1)) ShiftWindow(t);
+    if (t.transposed && (r.start <= t.x0 || r.end >= t.x1)) SegShiftWindow(t);
     return true;
 }
 
-bool SegmentSelection::FirstRun(Tracer& t) {
-    if (!NextRow(t) || !NextRun(t)) return false;
+bool SegmentSelection::SegFirstRun(SegTracer& t) {
+    if (!SegNextRow(t) || !SegNextRun(t)) return false;
     t.prev = t.cur;
     t.prevWidth = t.width;
     return true;
 }
 
 // Cuts the S x S window with its corner near (x, y) out of the source and transposes it.
-bool SegmentSelection::MoveWindow(Tracer& t, int32_t x, int32_t y) {
+bool SegmentSelection::SegMoveWindow(SegTracer& t, int32_t x, int32_t y) {
     if (x + s_ > win_.x1) x = win_.x1 - s_;
     if (y + s_ > win_.y1) y = win_.y1 - s_;
     x = std::max(x, win_.x0);
@@ -242,7 +380,7 @@ bool SegmentSelection::MoveWindow(Tracer& t, int32_t x, int32_t y) {
     return true;
 }
 
-bool SegmentSelection::ShiftWindow(Tracer& t) {
+bool SegmentSelection::SegShiftWindow(SegTracer& t) {
     int32_t rowMove = 0, columnMove = 0;
     if (t.row >= s_)
         rowMove = t.row - 1;
@@ -253,7 +391,7 @@ bool SegmentSelection::ShiftWindow(Tracer& t) {
     else if (t.cur.end >= s_)
         columnMove = t.cur.start - 1;
     const int32_t oldX = t.wx, oldY = t.wy;
-    if (!MoveWindow(t, oldX + rowMove, oldY + columnMove)) return false;
+    if (!SegMoveWindow(t, oldX + rowMove, oldY + columnMove)) return false;
     const int32_t dRow = t.wx - oldX, dColumn = t.wy - oldY;
     if (dRow == 0 && dColumn == 0) return false;
     if (dRow != 0) {
@@ -268,28 +406,26 @@ bool SegmentSelection::ShiftWindow(Tracer& t) {
         t.prev.end -= dColumn;
         t.limitFirst -= dColumn;
         t.limitLast -= dColumn;
-        ReadRow(t, t.row - t.direction, t.prevRuns);
-        ReadRow(t, t.row, t.runs);
-        SetCursor(t);
-        if (t.cursor < t.runs.size()) {
-            t.cur = t.runs[t.cursor];
+        ReadRow(t, t.row - t.direction, t.prevRuns());
+        ReadRow(t, t.row, t.runs());
+        SegSkipToTouching(t);
+        if (t.cursor < t.runs().size()) {
+            t.cur = t.runs()[t.cursor];
             t.width = t.cur.end - t.cur.start;
             ++t.cursor;
         }
     } else if (t.row >= 0 && t.row < s_) {
-        ReadRow(t, t.row, t.runs);
-        SetCursor(t);
+        ReadRow(t, t.row, t.runs());
+        SegSkipToTouching(t);
     }
     return t.row >= 0;
 }
 
 // The pick pixel when it or a neighbour is black; else the nearest black pixel in a box S / 2
 // wide around it.
-bool SegmentSelection::FindStart(int32_t x, int32_t y, RowRun* run, int32_t* row) {
-    Tracer probe = rowTemplate_;
-    probe.cur = {x, x + 1};
+bool SegmentSelection::SegFindStart(int32_t x, int32_t y, RowRun* run, int32_t* row) {
     std::vector<RowRun> runs;
-    ReadRow(probe, y, runs);
+    ReadRow(rowTemplate_, {x, x + 1}, y, runs);
     for (const RowRun& r : runs)
         if (r.end >= x && r.start <= x + 1) {
             *run = {x, x + 1};
@@ -323,7 +459,7 @@ bool SegmentSelection::FindStart(int32_t x, int32_t y, RowRun* run, int32_t* row
     return found;
 }
 
-int32_t SegmentSelection::ProbeExtent(const Tracer& t) {
+int32_t SegmentSelection::SegProbeExtent(const SegTracer& t) {
     int32_t smallest = t.cur.start, largest = t.cur.end;
     std::vector<RowRun> runs;
     for (int32_t dir : {-1, 1}) {
@@ -331,9 +467,7 @@ int32_t SegmentSelection::ProbeExtent(const Tracer& t) {
         for (int32_t k = 1; k <= kProbeRows; ++k) {
             const int32_t r = t.row + dir * k;
             if (r < t.y0 || r >= t.y1) break;
-            Tracer probe = t;
-            probe.cur = extent;
-            ReadRow(probe, r, runs);
+            ReadRow(t, extent, r, runs);
             std::size_t i = 0;
             while (i < runs.size() && !Touch(runs[i], extent)) ++i;
             if (i == runs.size()) break;
@@ -349,12 +483,12 @@ int32_t SegmentSelection::ProbeExtent(const Tracer& t) {
 }
 
 // A tracer of the other orientation standing on `from`'s current run.
-bool SegmentSelection::TurnTracer(const Tracer& from, Tracer* to, bool noLimit) {
+bool SegmentSelection::SegTurnTracer(const SegTracer& from, SegTracer* to, bool noLimit) {
     const bool startOut = from.step == kStartOut;
     if (!from.transposed) {
-        *to = Template(true);
+        to->CopyFrom(Template(true));
         const int32_t c = startOut ? from.cur.end - 1 : from.cur.start;
-        if (!MoveWindow(*to, c - s_ / 2, from.row - s_ / 2)) return false;
+        if (!SegMoveWindow(*to, c - s_ / 2, from.row - s_ / 2)) return false;
         const int32_t column = from.row - to->wy;
         to->cur = to->prev = {column, column + 1};
         const int32_t firstPixel = from.cur.start - to->wx, lastPixel = from.cur.end - 1 - to->wx;
@@ -366,7 +500,7 @@ bool SegmentSelection::TurnTracer(const Tracer& from, Tracer* to, bool noLimit) 
             to->limitRowLast = from.prev.end - 1 - to->wx;
         }
     } else {
-        *to = Template(false);
+        to->CopyFrom(Template(false));
         const int32_t column = from.wx + from.row;
         to->cur = to->prev = {column, column + 1};
         const int32_t firstPixel = from.wy + from.cur.start, lastPixel = from.wy + from.cur.end - 1;
@@ -395,18 +529,19 @@ bool SegmentSelection::TurnTracer(const Tracer& from, Tracer* to, bool noLimit) 
 
 // Accepts a turn when, walking back across the stroke just left, the new tracer's runs stay
 // narrow and the stroke is crossed within the turn's width and 4 rows.
-bool SegmentSelection::CheckTurn(Tracer& t) {
+bool SegmentSelection::SegCheckTurn(SegTracer& t) {
     const int32_t n = std::abs(t.turnRow - t.row);
     const int32_t limit = std::max(2 * t.prevWidth, 3);
     const RowRun first = t.cur;
-    Tracer walk = t;
+    TracerCopy walkCopy(*this, t);
+    SegTracer& walk = *walkCopy;
     walk.direction = -walk.direction;
     int32_t left = first.start, right = first.end;
     int32_t smallestLeft = left, largestRight = right;
     int32_t rows = 0, lastRow = walk.row;
     RowRun lastRun = walk.cur;
     while (rows < n + 4) {
-        if (!NextRow(walk) || !NextRun(walk)) break;
+        if (!SegNextRow(walk) || !SegNextRun(walk)) break;
         left += walk.cur.start - first.start;
         right += walk.cur.end - first.end;
         smallestLeft = std::min(smallestLeft, left);
@@ -431,7 +566,7 @@ bool SegmentSelection::CheckTurn(Tracer& t) {
     return true;
 }
 
-bool SegmentSelection::MarkRun(const Tracer& t, int32_t colour) {
+bool SegmentSelection::SegMarkRun(const SegTracer& t, int32_t colour) {
     if (t.cur.end <= t.cur.start) return true;
     const RowRun r = t.transposed ? RowRun{t.wy + t.cur.start, t.wy + t.cur.end} : t.cur;
     const int32_t row = t.transposed ? t.wx + t.row : t.row;
@@ -443,7 +578,7 @@ bool SegmentSelection::MarkRun(const Tracer& t, int32_t colour) {
     return true;
 }
 
-bool SegmentSelection::MarkedBefore(const Tracer& t) {
+bool SegmentSelection::MarkedBefore(const SegTracer& t) {
     const RowRun r = t.transposed ? RowRun{t.wy + t.cur.start, t.wy + t.cur.end} : t.cur;
     const int32_t row = t.transposed ? t.wx + t.row : t.row;
     if (row < 0 || row >= static_cast<int32_t>(t.target->height)) return false;
@@ -454,7 +589,7 @@ bool SegmentSelection::MarkedBefore(const Tracer& t) {
     return !marks.empty();
 }
 
-int32_t SegmentSelection::Classify(const Tracer& t) const {
+int32_t SegmentSelection::SegClassifyStep(const SegTracer& t) const {
     const int32_t tolerance = std::max(t.prevWidth, w_);
     if (std::abs(t.width - t.prevWidth) <= tolerance) return kSteady;
     if (t.width < t.prevWidth) return kNarrower;
@@ -469,7 +604,7 @@ int32_t SegmentSelection::Classify(const Tracer& t) const {
 // Follows the stroke from the tracer's row on. Counting mode returns the branch's length when it
 // reaches the budget; marking mode marks the runs and returns 0, or the budget when the stroke
 // ends in a junction. -1 when a mark could not be written.
-int32_t SegmentSelection::Follow(Tracer& t, int32_t budget, Mode mode) {
+int32_t SegmentSelection::SegFollow(SegTracer& t, int32_t budget, Mode mode) {
     if (++nesting_ > kDeepestNesting) {
         --nesting_;
         return 0;
@@ -485,10 +620,10 @@ int32_t SegmentSelection::Follow(Tracer& t, int32_t budget, Mode mode) {
     for (;;) {
         t.prev = t.cur;
         t.prevWidth = std::max(t.width, 1);
-        if (!NextRow(t)) return mode == kCount ? length : 0;
-        if (!NextRun(t)) return mode == kCount ? length : 0;
+        if (!SegNextRow(t)) return mode == kCount ? length : 0;
+        if (!SegNextRun(t)) return mode == kCount ? length : 0;
         if (MarkedBefore(t)) return mode == kCount ? length : 0;
-        t.step = Classify(t);
+        t.step = SegClassifyStep(t);
         smallestStart = std::min(smallestStart, t.cur.start);
         largestEnd = std::max(largestEnd, t.cur.end);
         if (mode == kCount) {
@@ -498,56 +633,58 @@ int32_t SegmentSelection::Follow(Tracer& t, int32_t budget, Mode mode) {
         } else if (t.step == kBothOut) {
             return budget;
         } else if (t.step == kStartOut || t.step == kEndOut) {
-            Tracer turned;
-            if (!TurnTracer(t, &turned, false)) return failed_ ? -1 : 0;
-            if (!NextRow(turned) || !NextRun(turned) || !CheckTurn(turned) || !FirstRun(turned))
+            TracerCopy turnedCopy(*this, Template(!t.transposed));
+            SegTracer& turned = *turnedCopy;
+            if (!SegTurnTracer(t, &turned, false)) return failed_ ? -1 : 0;
+            if (!SegNextRow(turned) || !SegNextRun(turned) || !SegCheckTurn(turned) ||
+                !SegFirstRun(turned))
                 return failed_ ? -1 : 0;
-            t = std::move(turned);
-            if (!MarkRun(t, kBlack)) return -1;
+            t.CopyFrom(turned);
+            if (!SegMarkRun(t, kBlack)) return -1;
             t.row += t.direction;
             ++rowsCounted;
             continue;
         }
         // Merge: other runs of the row before that touch this run.
         int32_t touching = 0;
-        for (const RowRun& r : t.prevRuns)
+        for (const RowRun& r : t.prevRuns())
             if (Touch(r, t.cur)) ++touching;
         int32_t merged = 0, total = 0;
         if (touching >= 2) {
-            merged = CountBranches(t, budget - length, kCount, kMerge, nullptr, -1);
+            merged = SegCountBranches(t, budget - length, kCount, kMerge, nullptr, -1);
             if (failed_) return -1;
             if (merged > 1) return budget;
         }
         total = merged;
-        const bool splitAhead = t.cursor < t.runs.size() && Touch(t.runs[t.cursor], t.prev);
+        const bool splitAhead = t.cursor < t.runs().size() && Touch(t.runs()[t.cursor], t.prev);
         int32_t longSplit = -1;
         if (splitAhead || merged == 1) {
-            total += CountBranches(t, budget, kCount, kSplit, &longSplit, -1);
+            total += SegCountBranches(t, budget, kCount, kSplit, &longSplit, -1);
             if (failed_) return -1;
             if (total > 1) return budget;
         }
         if (mode == kCount && total > 0) return budget;
         if (mode == kMark && total == 1) {
             if (touching >= 2) {
-                CountBranches(t, budget, kMark, kMerge, nullptr, -1);
+                SegCountBranches(t, budget, kMark, kMerge, nullptr, -1);
                 if (failed_) return -1;
             }
             if (splitAhead) {
                 // Every branch ahead is taken: the short ones through their own follows, the
                 // long one (when there is one) by this follow going on along it.
-                CountBranches(t, budget, kMark, kSplit, nullptr, longSplit);
+                SegCountBranches(t, budget, kMark, kSplit, nullptr, longSplit);
                 if (failed_) return -1;
                 if (longSplit < 0) return 0;
                 std::size_t k = 0;
                 int32_t index = 0;
-                for (; k < t.runs.size(); ++k)
-                    if (Touch(t.runs[k], t.prev) && index++ == longSplit) break;
-                if (k == t.runs.size()) return 0;
-                t.cur = t.runs[k];
+                for (; k < t.runs().size(); ++k)
+                    if (Touch(t.runs()[k], t.prev) && index++ == longSplit) break;
+                if (k == t.runs().size()) return 0;
+                t.cur = t.runs()[k];
                 t.width = t.cur.end - t.cur.start;
             }
         }
-        if (!MarkRun(t, kBlack)) return -1;
+        if (!SegMarkRun(t, kBlack)) return -1;
         t.row += t.direction;
         ++rowsCounted;
     }
@@ -556,48 +693,55 @@ int32_t SegmentSelection::Follow(Tracer& t, int32_t budget, Mode mode) {
 // The branches of a merge (behind the tracer) or a split (ahead): each is followed from its run
 // with the budget; the result is the number of long ones. `longIndex` receives the index of the
 // first long split branch; `skipIndex` names a split branch not to follow.
-int32_t SegmentSelection::CountBranches(const Tracer& t, int32_t budget, Mode mode, BranchKind kind,
-                                        int32_t* longIndex, int32_t skipIndex) {
-    Tracer c = t;
+int32_t SegmentSelection::SegCountBranches(const SegTracer& t, int32_t budget, Mode mode,
+                                           BranchKind kind, int32_t* longIndex, int32_t skipIndex) {
+    TracerCopy copy(*this, t);
+    SegTracer& c = *copy;
     std::vector<RowRun> branches;
     if (kind == kMerge) {
+        // Step back into the row the tracer came from, without the run it came along.
         c.direction = -c.direction;
         c.row += c.direction;
         c.prev = c.cur;
-        for (const RowRun& r : t.prevRuns)
-            if (Touch(r, t.cur) && r.start != t.prev.start) branches.push_back(r);
+        std::swap(c.buffers->current, c.buffers->previous);
+        SegDropRunAt(c, t.prev.start);
+        for (const RowRun& r : c.runs())
+            if (Touch(r, t.cur)) branches.push_back(r);
     } else {
-        for (const RowRun& r : t.runs)
+        for (const RowRun& r : t.runs())
             if (Touch(r, t.prev)) branches.push_back(r);
     }
     if (longIndex != nullptr) *longIndex = -1;
     int32_t count = 0;
     for (std::size_t i = 0; i < branches.size(); ++i) {
         if (static_cast<int32_t>(i) == skipIndex) continue;
-        Tracer d = c;
+        TracerCopy branch(*this, c);
+        SegTracer& d = *branch;
         d.cur = branches[i];
         d.width = d.cur.end - d.cur.start;
         if (kind == kMerge) {
-            d.runs = t.prevRuns;
-            d.prevRuns = t.runs;
+            d.runs() = t.prevRuns();
+            d.prevRuns() = t.runs();
         } else {
             // The other runs of the row that touch the previous run are not this branch's.
-            std::vector<RowRun> kept;
-            for (const RowRun& r : d.runs)
-                if (!Touch(r, t.prev) || (r.start == d.cur.start && r.end == d.cur.end))
-                    kept.push_back(r);
-            d.runs = std::move(kept);
+            auto& runs = d.runs();
+            runs.erase(std::remove_if(runs.begin(), runs.end(),
+                                      [&](const RowRun& r) {
+                                          return Touch(r, t.prev) &&
+                                                 !(r.start == d.cur.start && r.end == d.cur.end);
+                                      }),
+                       runs.end());
         }
         if (mode == kMark) {
-            if (!MarkRun(d, kBlack)) return 0;
+            if (!SegMarkRun(d, kBlack)) return 0;
         } else {
             // Scratch pictures keep their marks for the whole selection, so a later
             // exploration stops where an earlier one went.
             d.target = d.transposed ? columnScratch_ : rowScratch_;
-            if (!MarkRun(d, kBlack)) return 0;
+            if (!SegMarkRun(d, kBlack)) return 0;
         }
         d.row += d.direction;
-        const int32_t result = Follow(d, budget, mode);
+        const int32_t result = SegFollow(d, budget, mode);
         if (result < 0) {
             failed_ = true;
             return 0;
@@ -610,16 +754,28 @@ int32_t SegmentSelection::CountBranches(const Tracer& t, int32_t budget, Mode mo
     return count;
 }
 
-bool SegmentSelection::TraceBothWays(const Tracer& t) {
-    Tracer up = t;
-    if (!MarkRun(up, kBlack)) return false;
+// Places the column tracer on the start pixel, reads both tracers' first rows and picks the one
+// whose runs spread less over a few rows each way (the row tracer on a tie). Null when a tracer
+// cannot read its first row.
+SegTracer* SegmentSelection::SegChooseOrientation(SegTracer& rowTracer, SegTracer& columnTracer) {
+    if (!SegTurnTracer(rowTracer, &columnTracer, true)) return nullptr;
+    columnTracer.limitRowFirst = columnTracer.limitRowLast = -1;
+    if (!SegFirstRun(rowTracer) || !SegFirstRun(columnTracer)) return nullptr;
+    return SegProbeExtent(rowTracer) > SegProbeExtent(columnTracer) ? &columnTracer : &rowTracer;
+}
+
+bool SegmentSelection::SegTraceBothWays(const SegTracer& t) {
+    TracerCopy upCopy(*this, t);
+    SegTracer& up = *upCopy;
+    if (!SegMarkRun(up, kBlack)) return false;
     up.direction = -1;
     up.row += up.direction;
-    if (Follow(up, w_, kMark) < 0) return false;
-    Tracer down = t;
+    if (SegFollow(up, w_, kMark) < 0) return false;
+    TracerCopy downCopy(*this, t);
+    SegTracer& down = *downCopy;
     down.direction = 1;
     down.row += down.direction;
-    return Follow(down, w_, kMark) >= 0;
+    return SegFollow(down, w_, kMark) >= 0;
 }
 
 int32_t SegmentSelection::Run(int32_t x, int32_t y) {
@@ -627,17 +783,14 @@ int32_t SegmentSelection::Run(int32_t x, int32_t y) {
     if (!SetUp()) return 0;
     RowRun start{};
     int32_t startRow = 0;
-    if (!FindStart(x, y, &start, &startRow)) return 0;
-    Tracer rowTracer = rowTemplate_;
-    rowTracer.cur = rowTracer.prev = start;
-    rowTracer.row = startRow;
-    rowTracer.width = rowTracer.prevWidth = 1;
-    Tracer columnTracer;
-    if (!TurnTracer(rowTracer, &columnTracer, true)) return 0;
-    columnTracer.limitRowFirst = columnTracer.limitRowLast = -1;
-    if (!FirstRun(rowTracer) || !FirstRun(columnTracer)) return 0;
-    const bool useColumns = ProbeExtent(rowTracer) > ProbeExtent(columnTracer);
-    if (!TraceBothWays(useColumns ? columnTracer : rowTracer) || failed_) return 0;
+    if (!SegFindStart(x, y, &start, &startRow)) return 0;
+    TracerCopy rowTracer(*this, rowTemplate_);
+    rowTracer->cur = rowTracer->prev = start;
+    rowTracer->row = startRow;
+    rowTracer->width = rowTracer->prevWidth = 1;
+    TracerCopy columnTracer(*this, columnTemplate_);
+    const SegTracer* chosen = SegChooseOrientation(*rowTracer, *columnTracer);
+    if (!chosen || !SegTraceBothWays(*chosen) || failed_) return 0;
     // The column tracers' marks go back into the target, transposed back.
     if (MirrorDiagonalTPicture(transposedTarget_) == 0 ||
         rastOrImage(target_, transposedTarget_, 1) == 0)

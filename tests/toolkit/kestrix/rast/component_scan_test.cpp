@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "toolkit/kestrix/rast/component_scan.h"
@@ -84,6 +85,35 @@ TEST(Speckles, MatchLeptonicaComponentsOnNoiseAndASpiral) {
                 << "trial " << trial << " size " << size;
         }
     }
+}
+
+TEST(ComponentScan, GroupsStrandsIntoObjectsWithTheirBoxes) {
+    // A U whose arms meet only in its bottom row, a diagonal pair meeting at a corner, and a
+    // lone pixel: three objects.
+    Owned p(test::Picture(
+        {"#...#..#....", "#...#...#...", "#...#.......", "#####.....#.", "............"}));
+    SelComponentScan* scan = ScanComponentsTPicture(p.get(), {0, 0, 11, 4}, 1);
+    ASSERT_NE(scan, nullptr);
+    ASSERT_EQ(scan->componentCount, 3);
+    struct Box {
+        int32_t left, right, top, bottom, strands;
+    };
+    std::vector<Box> boxes;
+    for (const SelComponent* c = scan->firstComponent; c; c = c->next)
+        boxes.push_back({c->left, c->right, c->top, c->bottom, c->strandCount});
+    std::sort(boxes.begin(), boxes.end(),
+              [](const Box& a, const Box& b) { return a.left < b.left; });
+    EXPECT_EQ(boxes[0].right, 4);  // the U: both arms and the bottom
+    EXPECT_EQ(boxes[0].bottom, 3);
+    EXPECT_EQ(boxes[0].strands, 2);
+    EXPECT_EQ(boxes[1].left, 7);  // the corner pair
+    EXPECT_EQ(boxes[1].right, 8);
+    EXPECT_EQ(boxes[1].bottom, 1);
+    EXPECT_EQ(boxes[2].left, 10);
+    EXPECT_EQ(boxes[2].top, 3);
+    FreeComponentScan(scan);
+    Owned blank(test::BlankPicture(5, 12));
+    EXPECT_EQ(ScanComponentsTPicture(blank.get(), {0, 0, 11, 4}, 1), nullptr);
 }
 
 TEST(Speckles, SizeFiveTakesSixAcrossKeepsSevenAndTheLastColumns) {
