@@ -7,9 +7,8 @@
 #include <leptonica/allheaders.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <vector>
 
+#include "e_sheet.h"
 #include "toolkit/kestrix/geometry/mirror.h"
 #include "toolkit/kestrix/geometry/rotate.h"
 #include "toolkit/kestrix/geometry/scale.h"
@@ -39,40 +38,15 @@ Sheet& TheSheet() {
     return sheet;
 }
 
-// Copies a 1 bpp image into a picture row by row: Leptonica keeps pixel 0 in the top bit of each
-// native word, which is the big-endian value of a row word.
-TPicture* PictureFromPix(PIX* pix) {
-    const uint32_t w = pixGetWidth(pix), h = pixGetHeight(pix);
-    const int32_t wpl = pixGetWpl(pix);
-    TPicture* picture = AllocTPicture(h, w);
-    if (!picture) return nullptr;
-    std::vector<TileWord> row(wpl);
-    const uint32_t tail = w % 32;
-    for (uint32_t y = 0; y < h; ++y) {
-        const l_uint32* line = pixGetData(pix) + static_cast<size_t>(y) * wpl;
-        for (int32_t i = 0; i < wpl; ++i) row[i] = RowWordFromValue(line[i]);
-        if (tail) row[wpl - 1] &= RowWordFromValue(~(0xffffffffu >> tail));
-        if (!PutRowWordsTPicture(picture, y, 0, row.data(), wpl)) {
-            FreeTPicture(picture);
-            return nullptr;
-        }
-    }
-    return picture;
-}
-
 bool LoadSheet() {
-    const char* path = std::getenv("ZUN_E_SHEET");
-    if (!path) return false;
+    const zun::bench::ESheet& e = zun::bench::TheESheet();
+    if (!e.pix || !e.picture) return false;
     Sheet& s = TheSheet();
-    PIX* read = pixRead(path);
-    if (!read) return false;
-    s.pix = pixConvertTo1(read, 128);
-    pixDestroy(&read);
-    if (!s.pix) return false;
+    s.pix = e.pix;
+    s.picture = e.picture;
     s.shifted = pixTranslate(nullptr, s.pix, kXorShiftX, kXorShiftY, L_BRING_IN_WHITE);
-    s.picture = PictureFromPix(s.pix);
     s.shiftedPicture = CopyTPicture(s.picture);
-    return s.shifted && s.picture && s.shiftedPicture &&
+    return s.shifted && s.shiftedPicture &&
            TranslateTPicture(s.shiftedPicture, kXorShiftX, kXorShiftY);
 }
 
