@@ -205,8 +205,10 @@ int32_t SetImageEntityGeometry(AcDbObjectId entityId, const double origin[2], co
     AcGePoint3d oldOrigin;
     AcGeVector3d u, v;
     entity->getOrientation(oldOrigin, u, v);
-    AcGeVector3d newU(u.x * scale[0], u.y * scale[1], 0);
-    AcGeVector3d newV(v.x * scale[0], v.y * scale[1], 0);
+    // Each side is scaled along itself: the factors are those of the image's columns and rows,
+    // which for a rotated entity are not the drawing's axes.
+    AcGeVector3d newU(u.x * scale[0], u.y * scale[0], 0);
+    AcGeVector3d newV(v.x * scale[1], v.y * scale[1], 0);
     if (angle != 0) {
         const double c = std::cos(angle), s = std::sin(angle);
         newU = AcGeVector3d(newU.x * c - newU.y * s, newU.x * s + newU.y * c, 0);

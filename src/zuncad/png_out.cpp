@@ -120,24 +120,29 @@ struct Canvas {
     }
 };
 
-// Paints one raster image entity: its pixels when its file can be read, else its outline in
-// grey (and says so).
+// Paints one raster image entity: the pixels its definition holds or its file has, else its outline
+// in grey (and says so).
 void PaintImage(Canvas& canvas, const AcDbRasterImage& image, std::set<std::wstring>& unreadable) {
     AcGePoint3dArray outline;
     if (image.getVertices(outline) != Acad::eOk) return;
     AcGePoint3d origin;
     AcGeVector3d u, v;
     image.getOrientation(origin, u, v);
+    // The pixels the definition keeps (with the module's edits), else its file's.
     std::wstring path;
+    Atil::Image pixels;
+    Atil::FileStatus status = Atil::FileStatus::kNotFound;
     AcDbRasterImageDef* definition = nullptr;
     if (acdbOpenObject(definition, image.imageDefId(), AcDb::kForRead) == Acad::eOk) {
         path = definition->activeFileName();
+        if (const Atil::Image* kept = definition->zunKeptImage()) {
+            pixels = *kept;
+            status = Atil::FileStatus::kOk;
+        }
         definition->close();
     }
-    Atil::Image pixels;
-    const Atil::FileStatus status = path.empty()
-                                        ? Atil::FileStatus::kNotFound
-                                        : Atil::ReadImageFile(zun::os::NativePath(path), pixels);
+    if (status != Atil::FileStatus::kOk && !path.empty())
+        status = Atil::ReadImageFile(zun::os::NativePath(path), pixels);
     const double determinant = u.x * v.y - u.y * v.x;
     if ((status != Atil::FileStatus::kOk && status != Atil::FileStatus::kDamaged) ||
         !pixels.isValid() || determinant == 0) {

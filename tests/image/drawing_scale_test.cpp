@@ -3,6 +3,9 @@
 // transform all read.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 #include "image/image_activate.h"
 #include "image/image_attach.h"
 #include "image/image_geometry.h"
@@ -48,6 +51,39 @@ TEST(DrawingScale, IsTheEntitysDrawingUnitsPerImageInch) {
     ASSERT_EQ(IsmReloadImageGeometry(), 1);
     EXPECT_DOUBLE_EQ(CurrentSettings().unitsPerInchX, 1.0);
     IsmResetState();
+}
+
+TEST(ImageEntityGeometry, ScalesARotatedEntityAlongItsOwnSides) {
+    WorkFolder folder("rotated-entity");
+    const auto path = folder / "page.tif";
+    WriteTiff(MakePage(300, 200, 100, [](int32_t, int32_t) { return false; }), path);
+    acDocManager->New();
+    SetConfigurationDefaults(CurrentSettings());
+    AcDbObjectId entity;
+    const double origin[2] = {10, 20};
+    ASSERT_EQ(AttachImageFile(path.wstring().c_str(), 0, &entity, origin, L"0",
+                              CurrentSettings().imageColour),
+              1);
+    const double same[2] = {1.0, 1.0};
+    ASSERT_EQ(SetImageEntityGeometry(entity, origin, same, 0.5), 1);
+    auto sides = [&] {
+        AcDbRasterImage* image = nullptr;
+        EXPECT_EQ(acdbOpenObject(image, entity, AcDb::kForRead), Acad::eOk);
+        AcGePoint3d at;
+        AcGeVector3d u, v;
+        image->getOrientation(at, u, v);
+        image->close();
+        return std::pair{u, v};
+    };
+    const auto [u0, v0] = sides();
+    // Twice as many columns, as many rows: the turned entity stays a rectangle.
+    const double wider[2] = {2.0, 1.0};
+    ASSERT_EQ(SetImageEntityGeometry(entity, origin, wider, 0.0), 1);
+    const auto [u1, v1] = sides();
+    EXPECT_NEAR(u1.length(), 2 * u0.length(), 1e-9);
+    EXPECT_NEAR(v1.length(), v0.length(), 1e-9);
+    EXPECT_NEAR(u1.dotProduct(v1), 0.0, 1e-9);
+    EXPECT_NEAR(std::atan2(u1.y, u1.x), 0.5, 1e-9);
 }
 
 }  // namespace

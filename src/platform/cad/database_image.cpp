@@ -3,13 +3,15 @@
 // An image definition names its file as the drawing holds it; the file actually read is found by
 // trying that name, then the name taken relative to the drawing's folder, then the bare file name
 // in the drawing's folder (both separators are read). The image's size and resolution come from
-// the file's header through the image probe.
+// the file's header. A definition keeps its pixels once they are read or given, so that what the
+// module edits is what a save writes and what the host shows.
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/cad/database_internal.h"
+#include "platform/imaging/image.h"
+#include "platform/imaging/image_file.h"
+#include "platform/os/paths.h"
 #include "platform/os/text.h"
 
 using zun::cad::DxfGroup;
@@ -22,7 +24,6 @@ constexpr const ACHAR* kImageVariablesKey = L"ACAD_IMAGE_VARS";
 
 struct ImageState {
     bool reactorsEnabled = true;
-    zun::cad::ImageProbe probe;
 };
 
 ImageState& Images() {
@@ -38,146 +39,12 @@ std::string SlashPath(const std::wstring& path) {
     return out;
 }
 
-uint32_t BigEndian32(const unsigned char* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-// The headers the host reads itself: PNG (IHDR, pHYs), BMP, JPEG (SOF, JFIF density) and TIFF
-// (first directory: width, length, bits, resolution and its unit).
-bool BuiltInProbe(const std::string& path, ZunImageInfo& info) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(file)),
-                                    std::istreambuf_iterator<char>());
-    const size_t size = data.size();
-    const unsigned char* d = data.data();
-    if (size > 24 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) {
-        info.width = static_cast<int32_t>(BigEndian32(d + 16));
-        info.height = static_cast<int32_t>(BigEndian32(d + 20));
-        const int32_t channels[] = {1, 0, 3, 1, 2, 0, 4};
-        info.bitsPerPixel = d[24] * (d[25] < 7 ? channels[d[25]] : 1);
-        for (size_t at = 8; at + 12 <= size;) {
-            const uint32_t length = BigEndian32(d + at);
-            if (std::memcmp(d + at + 4, "pHYs", 4) == 0 && at + 8 + 9 <= size && d[at + 16] == 1) {
-                info.dpiX = BigEndian32(d + at + 8) * 0.0254;
-                info.dpiY = BigEndian32(d + at + 12) * 0.0254;
-            }
-            if (std::memcmp(d + at + 4, "IDAT", 4) == 0) break;
-            at += 12 + static_cast<size_t>(length);
-        }
-        return info.width > 0 && info.height > 0;
-    }
-    if (size > 30 && d[0] == 'B' && d[1] == 'M') {
-        const auto le32 = [&](size_t at) {
-            return int32_t(uint32_t(d[at]) | (uint32_t(d[at + 1]) << 8) |
-                           (uint32_t(d[at + 2]) << 16) | (uint32_t(d[at + 3]) << 24));
-        };
-        info.width = le32(18);
-        info.height = std::abs(le32(22));
-        info.bitsPerPixel = d[28] | (d[29] << 8);
-        if (size > 46) {
-            info.dpiX = le32(38) * 0.0254;
-            info.dpiY = le32(42) * 0.0254;
-        }
-        return info.width > 0 && info.height > 0;
-    }
-    if (size > 4 && d[0] == 0xFF && d[1] == 0xD8) {
-        for (size_t at = 2; at + 9 < size;) {
-            if (d[at] != 0xFF) return false;
-            const unsigned marker = d[at + 1];
-            const size_t length = (size_t(d[at + 2]) << 8) | d[at + 3];
-            if (marker == 0xE0 && at + 18 < size && std::memcmp(d + at + 4, "JFIF", 4) == 0) {
-                const double x = (d[at + 12] << 8) | d[at + 13], y = (d[at + 14] << 8) | d[at + 15];
-                if (d[at + 11] == 1) info.dpiX = x, info.dpiY = y;
-                if (d[at + 11] == 2) info.dpiX = x * 2.54, info.dpiY = y * 2.54;
-            }
-            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                marker != 0xCC) {
-                info.height = (d[at + 5] << 8) | d[at + 6];
-                info.width = (d[at + 7] << 8) | d[at + 8];
-                info.bitsPerPixel = d[at + 4] * d[at + 9];
-                return info.width > 0 && info.height > 0;
-            }
-            at += 2 + length;
-        }
-        return false;
-    }
-    if (size > 8 && ((d[0] == 'I' && d[1] == 'I') || (d[0] == 'M' && d[1] == 'M'))) {
-        const bool little = d[0] == 'I';
-        const auto u16 = [&](size_t at) -> uint32_t {
-            if (at + 2 > size) return 0;
-            return little ? uint32_t(d[at]) | (uint32_t(d[at + 1]) << 8)
-                          : (uint32_t(d[at]) << 8) | d[at + 1];
-        };
-        const auto u32 = [&](size_t at) -> uint32_t {
-            if (at + 4 > size) return 0;
-            return little ? u16(at) | (u16(at + 2) << 16) : (u16(at) << 16) | u16(at + 2);
-        };
-        if (u16(2) != 42) return false;
-        const size_t ifd = u32(4);
-        const uint32_t count = u16(ifd);
-        double xres = 0, yres = 0;
-        uint32_t unit = 2, bits = 1, samples = 1;
-        for (uint32_t i = 0; i < count; ++i) {
-            const size_t e = ifd + 2 + i * 12;
-            if (e + 12 > size) return false;
-            const uint32_t tag = u16(e), type = u16(e + 2);
-            const uint32_t value = type == 3 ? u16(e + 8) : u32(e + 8);
-            const auto rational = [&]() {
-                const size_t at = u32(e + 8);
-                const uint32_t den = u32(at + 4);
-                return den ? double(u32(at)) / den : 0.0;
-            };
-            switch (tag) {
-                case 256:
-                    info.width = static_cast<int32_t>(value);
-                    break;
-                case 257:
-                    info.height = static_cast<int32_t>(value);
-                    break;
-                case 258:
-                    bits = value;
-                    break;
-                case 277:
-                    samples = value;
-                    break;
-                case 282:
-                    xres = rational();
-                    break;
-                case 283:
-                    yres = rational();
-                    break;
-                case 296:
-                    unit = value;
-                    break;
-                default:
-                    break;
-            }
-        }
-        info.bitsPerPixel = static_cast<int32_t>(bits * samples);
-        const double perInch = unit == 3 ? 2.54 : unit == 2 ? 1.0 : 0.0;
-        info.dpiX = xres * perInch;
-        info.dpiY = yres * perInch;
-        return info.width > 0 && info.height > 0;
-    }
-    return false;
-}
-
 }  // namespace
-
-namespace zun::cad {
-void SetImageProbe(ImageProbe probe) {
-    Images().probe = std::move(probe);
-}
-bool ProbeImage(const std::string& path, ZunImageInfo& info) {
-    if (Images().probe && Images().probe(path, info)) return true;
-    return BuiltInProbe(path, info);
-}
-}  // namespace zun::cad
 
 // ---------------------------------------------------------------------------------------------
 // Definitions
 
+AcDbRasterImageDef::AcDbRasterImageDef() = default;
 AcDbRasterImageDef::~AcDbRasterImageDef() = default;
 
 Acad::ErrorStatus AcDbRasterImageDef::setSourceFileName(const ACHAR* path) {
@@ -221,23 +88,68 @@ Acad::ErrorStatus AcDbRasterImageDef::setActiveFileName(const ACHAR* path) {
 }
 
 Acad::ErrorStatus AcDbRasterImageDef::load() {
-    const std::string path = zun::cad::WideToUtf8(activeFileName());
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return Acad::eFileNotFound;
-    ZunImageInfo info;
-    if (!zun::cad::ProbeImage(path, info)) return Acad::eNotAnImage;
+    const std::wstring path = activeFileName();
+    Atil::FileProbe probe;
+    const Atil::FileStatus status = Atil::ProbeImageFile(zun::os::NativePath(path), probe);
+    if (status == Atil::FileStatus::kNotFound) return Acad::eFileNotFound;
+    if (status != Atil::FileStatus::kOk) return Acad::eNotAnImage;
     if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
-    size_ = AcGeVector2d(info.width, info.height);
-    colorDepth_ = info.bitsPerPixel;
-    if (info.dpiX > 0 && info.dpiY > 0) {
+    size_ = AcGeVector2d(probe.size.width, probe.size.height);
+    colorDepth_ = probe.bitsPerPixel;
+    if (probe.resolution.xMmPerPixel > 0 && probe.resolution.yMmPerPixel > 0) {
         units_ = kInch;
-        pixelSize_ = AcGeVector2d(1.0 / info.dpiX, 1.0 / info.dpiY);
+        pixelSize_ = AcGeVector2d(probe.resolution.xMmPerPixel / kMillimetresPerInch,
+                                  probe.resolution.yMmPerPixel / kMillimetresPerInch);
     } else {
         units_ = kNone;
         pixelSize_ = AcGeVector2d(1, 1);
     }
     loaded_ = true;
     return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRasterImageDef::openImage(Atil::Image*& image) {
+    image = nullptr;
+    if (!image_) {
+        if (ownImage_) return Acad::eNotAnImage;
+        const std::wstring path = activeFileName();
+        if (path.empty()) return Acad::eFileNotFound;
+        auto read = std::make_unique<Atil::Image>();
+        const Atil::FileStatus status = Atil::ReadImageFile(zun::os::NativePath(path), *read);
+        if (status == Atil::FileStatus::kNotFound) return Acad::eFileNotFound;
+        if (status != Atil::FileStatus::kOk || !read->isValid()) return Acad::eNotAnImage;
+        image_ = std::move(read);
+    }
+    image = image_.get();
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRasterImageDef::zunAdoptImage(std::unique_ptr<Atil::Image> image) {
+    if (!image || !image->isValid()) return Acad::eInvalidInput;
+    const Atil::Size pixels = image->size();
+    const Acad::ErrorStatus status = zunSetSize(AcGeVector2d(pixels.width, pixels.height));
+    if (status != Acad::eOk) return status;
+    image_ = std::move(image);
+    ownImage_ = true;
+    return Acad::eOk;
+}
+
+void AcDbRasterImageDef::zunReloadImage() {
+    if (ownImage_) return;
+    image_.reset();
+    imageModified_ = false;
+}
+
+int32_t AcDbRasterImageDef::zunOrganization() const {
+    if (!image_) return colorDepth_ <= 1 ? 0 : 2;
+    switch (image_->dataModel().dataModelType()) {
+        case Atil::DataModel::kBitonalModel:
+            return 0;
+        case Atil::DataModel::kRgbPaletteModel:
+            return 1;
+        default:
+            return 2;
+    }
 }
 
 Acad::ErrorStatus AcDbRasterImageDef::unload(bool) {

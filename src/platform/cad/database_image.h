@@ -7,11 +7,15 @@
 // the top, with the centre of the top left pixel at (0, 0).
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/cad/database.h"
 #include "platform/cad/database_entities.h"
+
+namespace Atil {
+class Image;
+}
 
 class AcDbRasterImageDef : public AcDbObject {
 public:
@@ -29,6 +33,7 @@ public:
         kMicroinches = 9,
         kMils = 10
     };
+    AcDbRasterImageDef();
     ~AcDbRasterImageDef() override;
     // The file as the drawing names it, possibly relative to the drawing's folder.
     Acad::ErrorStatus setSourceFileName(const ACHAR* path);
@@ -55,6 +60,24 @@ public:
     int32_t entityCount(bool* pbLocked = nullptr) const;
     bool isEmbedded() const { return false; }
 
+    // The definition's pixels. A file-based definition reads its image from the active file the
+    // first time it is opened and then keeps it, so that edits live in memory until a save writes
+    // them; eFileNotFound or eNotAnImage when it cannot be read. The image stays the definition's.
+    Acad::ErrorStatus openImage(Atil::Image*& image);
+    void closeImage() {}
+    // Gives the definition an image of its own, with no file behind it; its size follows the image.
+    Acad::ErrorStatus zunAdoptImage(std::unique_ptr<Atil::Image> image);
+    // Forgets a kept file image, so that the next open reads the file again.
+    void zunReloadImage();
+    // The image as it is kept now; null when none has been read or given.
+    const Atil::Image* zunKeptImage() const { return image_.get(); }
+    bool zunOwnsImage() const { return ownImage_; }
+    // Whether the kept pixels differ from the file's.
+    bool imageModified() const { return imageModified_; }
+    void setImageModified(bool modified) { imageModified_ = modified; }
+    // 0 bitonal, 1 palette, 2 others: the kept image's model, else the file's depth.
+    int32_t zunOrganization() const;
+
     // The image dictionary ("ACAD_IMAGE_DICT" of the named objects dictionary) of a database;
     // null when it has none.
     static AcDbObjectId imageDictionary(AcDbDatabase* database);
@@ -74,21 +97,10 @@ private:
     Units units_ = kNone;
     int32_t colorDepth_ = 1;
     bool loaded_ = false;
+    std::unique_ptr<Atil::Image> image_;
+    bool ownImage_ = false;  // the image has no file behind it
+    bool imageModified_ = false;
 };
-
-// What the image probe tells of a file: its size, bits per pixel and resolution (dots per inch,
-// 0 when the file records none).
-struct ZunImageInfo {
-    int32_t width = 0, height = 0, bitsPerPixel = 1;
-    double dpiX = 0, dpiY = 0;
-};
-namespace zun::cad {
-// Reads an image file's header. The host knows PNG, TIFF, BMP and JPEG headers; the imaging layer
-// may install a probe of its own that knows more.
-using ImageProbe = std::function<bool(const std::string& path, ZunImageInfo& info)>;
-void SetImageProbe(ImageProbe probe);
-bool ProbeImage(const std::string& path, ZunImageInfo& info);
-}  // namespace zun::cad
 
 class AcDbRasterImage : public AcDbEntity {
 public:

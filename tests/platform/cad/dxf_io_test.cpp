@@ -13,6 +13,8 @@
 #include <string>
 
 #include "platform/cad/database.h"
+#include "platform/imaging/data_model.h"
+#include "platform/imaging/image_file.h"
 
 namespace {
 
@@ -172,16 +174,10 @@ TEST(DxfIo, FailedSaveLeavesTheOldFile) {
 TEST(DxfIo, ImageSurvivesASaveAndResolvesBesideTheDrawing) {
     TempFolder temp;
     fs::create_directories(temp.path / "scans");
-    {
-        // The header of a PNG of 40 x 30 pixels at 200 dots per inch (7874 per metre).
-        std::ofstream png(temp.path / "scans/plan.png", std::ios::binary);
-        const unsigned char bytes[] = {0x89, 'P', 'N', 'G',  '\r', '\n', 0x1a, '\n', 0,  0, 0,
-                                       13,   'I', 'H', 'D',  'R',  0,    0,    0,    40, 0, 0,
-                                       0,    30,  1,   0,    0,    0,    0,    0,    0,  0, 0,
-                                       0,    0,   0,   9,    'p',  'H',  'Y',  's',  0,  0, 0x1e,
-                                       0xc2, 0,   0,   0x1e, 0xc2, 1,    0,    0,    0,  0};
-        png.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    }
+    // A PNG of 40 x 30 pixels at 200 dots per inch.
+    const Atil::Image plan(Atil::Size{40, 30}, Atil::BitonalModel());
+    ASSERT_EQ(Atil::WriteImageToFile(plan, temp.path / "scans/plan.png", {25.4 / 200, 25.4 / 200}),
+              Atil::FileStatus::kOk);
     const fs::path drawing = temp.path / "drawing.dxf";
     {
         AcDbDatabase db;
