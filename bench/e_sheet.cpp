@@ -28,6 +28,8 @@ TPicture* PictureFromPix(PIX* pix) {
             return nullptr;
         }
     }
+    picture->columnDpi = static_cast<float>(pixGetXRes(pix));
+    picture->rowDpi = static_cast<float>(pixGetYRes(pix));
     return picture;
 }
 

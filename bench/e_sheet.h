@@ -16,7 +16,7 @@ struct ESheet {
 // The sheet, loaded on the first call; null members when ZUN_E_SHEET is unset or unreadable.
 const ESheet& TheESheet();
 
-// A copy of a 1 bpp image as a tiled picture; null when it cannot be had.
+// A copy of a 1 bpp image as a tiled picture, with its resolution; null when it cannot be had.
 zun::kestrix::TPicture* PictureFromPix(PIX* pix);
 
 }  // namespace zun::bench
