@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,24 @@ TEST_F(EditScript, EraseExampleClearsExactlyTheWindowAndKeepsTheInput) {
     });
     EXPECT_EQ(out.CountDifferences(expected), 0);
     EXPECT_EQ(int64_t{kWidth} * kHeight - out.CountInk(), 10201);
+    EXPECT_EQ(ReadTiff(folder / "in.tif").CountDifferences(page), 0);
+}
+
+TEST_F(EditScript, ConvertExampleWritesTheFormatOfTheExtension) {
+    WorkFolder folder("convert-example");
+    const Page page = MakePage(kWidth, kHeight, kDpi,
+                               [](int32_t x, int32_t y) { return (x / 7 + y / 5) % 3 == 0; });
+    WriteTiff(page, folder / "in.tif");
+    const auto script = std::filesystem::path(ZUN_TEST_EXAMPLES) / "convert.scr";
+    auto run = folder.RunFile(script, {"in.tif", "page.png"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    run = folder.RunFile(script, {"page.png", "back.tif"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    std::ifstream png(folder / "page.png", std::ios::binary);
+    char signature[4] = {};
+    png.read(signature, 4);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    EXPECT_EQ(ReadTiff(folder / "back.tif").CountDifferences(page), 0);
     EXPECT_EQ(ReadTiff(folder / "in.tif").CountDifferences(page), 0);
 }
 
