@@ -23,8 +23,6 @@ namespace {
 constexpr int16_t kHandleCode = 5;
 constexpr int16_t kDimStyleHandleCode = 105;
 constexpr int16_t kOwnerCode = 330;
-constexpr int16_t kGroupBraceCode = 102;
-constexpr int16_t kFirstXDataCode = 1000;
 
 // Thrown inside the reader; caught at its entry.
 struct ReadFailure {
