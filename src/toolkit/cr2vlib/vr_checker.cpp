@@ -19,7 +19,7 @@ constexpr std::uint32_t kPlainMax = 0xffff;
 constexpr std::uint32_t kExtendedMax = 0x3fffc00;
 constexpr std::uint16_t kMinWidth = 10;
 constexpr std::int32_t kConsistencyLine = 212;
-constexpr VrKindMask kAtBlob = 0x25fe;        // kinds 1-8, 10, 13, 14
+constexpr VrKindMask kAtBlob = 0x65fe;        // kinds 1-8, 10, 13, 14
 constexpr VrKindMask kAtNode = 0x45fe;        // kinds 1-8, 10, 14
 constexpr VrKindMask kBackPointing = 0x005e;  // 1, 2, 3, 4, 6
 

@@ -27,6 +27,30 @@ VrSelection::~VrSelection() {
     V_Set_current_object(savedCurrent_);
 }
 
+VrObjectAlone::VrObjectAlone(VrRecord* header)
+    : header_(header),
+      copy_(*header),
+      savedList_(V_Get_object_list()->next),
+      savedCurrent_(V_Get_current_object()) {
+    copy_.prev = copy_.next = nullptr;
+    for (VrRecord* chain : copy_.chains)
+        for (VrRecord* r = chain; r; r = r->next) r->holder = &copy_;
+    V_Set_object_list(&copy_);
+    V_Set_current_object(&copy_);
+}
+
+VrObjectAlone::~VrObjectAlone() {
+    VrRecord* prev = header_->prev;
+    VrRecord* next = header_->next;
+    *header_ = copy_;
+    header_->prev = prev;
+    header_->next = next;
+    for (VrRecord* chain : header_->chains)
+        for (VrRecord* r = chain; r; r = r->next) r->holder = header_;
+    V_Set_object_list(savedList_);
+    V_Set_current_object(savedCurrent_);
+}
+
 VrDatabaseHandle* vrCreateVrDatabaseHandle() {
     return static_cast<VrDatabaseHandle*>(
         vrCallocOrFail(1, sizeof(VrDatabaseHandle), "vrCreateVrDatabaseHandle() - out of memory"));
@@ -79,21 +103,8 @@ void vrRefitObjects(VrDatabaseHandle* database) {
     V_Close_scan();
     if (!any) return;
     for (VrRecord* header = database->objects; header; header = header->next) {
-        // The copy is the only object while it is re-fitted, so the scans see this object alone.
-        VrRecord copy = *header;
-        copy.prev = copy.next = nullptr;
-        for (VrRecord* chain : copy.chains)
-            for (VrRecord* r = chain; r; r = r->next) r->holder = &copy;
-        V_Set_object_list(&copy);
-        V_Set_current_object(&copy);
+        VrObjectAlone alone(header);
         vrRefitTopology();
-        VrRecord* prev = header->prev;
-        VrRecord* next = header->next;
-        *header = copy;
-        header->prev = prev;
-        header->next = next;
-        for (VrRecord* chain : header->chains)
-            for (VrRecord* r = chain; r; r = r->next) r->holder = header;
     }
     V_Set_object_list(database->objects);
 }
@@ -104,13 +115,18 @@ void vrMergeShortLinks(VrDatabaseHandle* database) {
 }
 
 void vrFreeDatabase(VrDatabaseHandle* database) {
-    if (!database) return;
     // Records in no chain (crossover parts, end lines) go with the pool heap.
     static constexpr std::uint16_t kFreedKinds[] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 12};
+    vrFreeDatabaseKinds(database, kFreedKinds, sizeof kFreedKinds / sizeof kFreedKinds[0]);
+}
+
+void vrFreeDatabaseKinds(VrDatabaseHandle* database, const std::uint16_t* kinds,
+                         std::size_t kindCount) {
+    if (!database) return;
     for (VrRecord* header = database->objects; header;) {
         VrRecord* next = header->next;
-        for (std::uint16_t kind : kFreedKinds) {
-            for (VrRecord* r = header->chains[kind]; r;) {
+        for (std::size_t k = 0; k < kindCount; ++k) {
+            for (VrRecord* r = header->chains[kinds[k]]; r;) {
                 VrRecord* following = r->next;
                 V_Free_record(r);
                 r = following;

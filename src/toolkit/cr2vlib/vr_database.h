@@ -4,6 +4,7 @@
 // previous selection back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "toolkit/cr2vlib/vr_objects.h"
@@ -54,6 +55,10 @@ void vrRefitObjects(VrDatabaseHandle* database);
 // Runs the short-link merge over the database's objects.
 void vrMergeShortLinks(VrDatabaseHandle* database);
 void vrFreeDatabase(VrDatabaseHandle* database);
+// Frees the records of the chains of the given kinds (the rest go with the pool heap), the
+// headers, the set-aside objects and the handle.
+void vrFreeDatabaseKinds(VrDatabaseHandle* database, const std::uint16_t* kinds,
+                         std::size_t kindCount);
 void vrFreeRecogResult(VrRecogResult* result);
 
 // Saves the store's selection and selects a database; the destructor puts the selection back.
@@ -66,6 +71,24 @@ public:
 
 private:
     VrDatabaseHandle* database_;
+    VrRecord* savedList_;
+    VrRecord* savedCurrent_;
+};
+
+// Works on one object alone: a copy of its header, with no links to the other objects, becomes the
+// selected object list and the current object, so that scans see that object only. The
+// destructor writes the copy's chains back into the header, which keeps its own links, and puts
+// the previous selection back.
+class VrObjectAlone {
+public:
+    explicit VrObjectAlone(VrRecord* header);
+    ~VrObjectAlone();
+    VrObjectAlone(const VrObjectAlone&) = delete;
+    VrObjectAlone& operator=(const VrObjectAlone&) = delete;
+
+private:
+    VrRecord* header_;
+    VrRecord copy_;
     VrRecord* savedList_;
     VrRecord* savedCurrent_;
 };

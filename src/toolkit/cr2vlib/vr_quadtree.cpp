@@ -10,6 +10,7 @@
 #include <new>
 
 #include "toolkit/cr2vlib/vr_errors.h"
+#include "toolkit/cr2vlib/vr_locational.h"
 #include "toolkit/cr2vlib/vr_store.h"
 
 namespace zun::cr2vlib {
@@ -233,6 +234,8 @@ void vrQuadtreeSearchFree(VrQuadSearch* cursor) {
     delete cursor;
 }
 void vrFreeQuadtree(VrQuadtree* tree) {
+    // The locational read must not go on searching a tree that is gone.
+    if (tree && Get_locational_quadtree() == tree) Set_locational_quadtree(nullptr);
     delete tree;
 }
 

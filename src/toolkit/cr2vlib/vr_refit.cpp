@@ -64,10 +64,11 @@ void vrDropRedundantJunction(VrRecord* j) {
     VrRecord* a = V_Get_topo_ref(j, 0);
     if (!a || a != V_Get_topo_ref(j, 1)) return;
     const std::uint16_t kind = VrKind(a);
-    const bool desegmented =
-        kind == kVrDesegLine || kind == kVrDesegFlatCurve || kind == kVrDesegArc ||
-        (kind == kVrDesegCircle && a->startJunction != j && a->endJunction != j);
-    if (desegmented) V_Delete_record(j);
+    const bool desegmented = kind == kVrDesegLine || kind == kVrDesegFlatCurve ||
+                             kind == kVrDesegArc || kind == kVrDesegCircle;
+    // Only a junction inside the record is redundant; one the record ends at must stay, or the
+    // record would name a junction that is gone.
+    if (desegmented && a->startJunction != j && a->endJunction != j) V_Delete_record(j);
 }
 
 void V_Clear_flags_and_change_kind(std::uint16_t kind, std::uint16_t newKind) {
