@@ -1,0 +1,38 @@
+# `cmake --install` lays out a tree that runs from anywhere:
+#
+#   PREFIX/bin/zuncad                 a link to the host
+#   PREFIX/lib/zunrx/zuncad           the host, with the module beside it as it expects
+#   PREFIX/lib/zunrx/zunrx.so
+#   PREFIX/lib/zunrx/lib/             the platform layer's shared libraries
+#   PREFIX/lib/zunrx/support/         prompt files, dialogs, configuration, fonts, classifier
+#   PREFIX/share/zunrx/examples/      the example scripts
+#   PREFIX/share/doc/zunrx/           README and the documentation
+#
+# The host finds the module and the support folder beside its own (resolved) path, and every
+# binary finds the shared libraries through a run path relative to itself.
+
+set(ZUN_INSTALL_HOME lib/zunrx)
+
+if(TARGET zuncad)
+    set_target_properties(zuncad PROPERTIES INSTALL_RPATH "$ORIGIN/lib")
+    install(TARGETS zuncad RUNTIME DESTINATION ${ZUN_INSTALL_HOME})
+    install(CODE "
+        file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+        file(CREATE_LINK ../${ZUN_INSTALL_HOME}/zuncad
+             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/zuncad\" SYMBOLIC)")
+endif()
+if(TARGET zunrx)
+    set_target_properties(zunrx PROPERTIES INSTALL_RPATH "$ORIGIN/lib")
+    install(TARGETS zunrx LIBRARY DESTINATION ${ZUN_INSTALL_HOME})
+endif()
+foreach(part ${ZUN_PLATFORM_LIBRARIES})
+    if(TARGET ${part})
+        set_target_properties(${part} PROPERTIES INSTALL_RPATH "$ORIGIN")
+        install(TARGETS ${part} LIBRARY DESTINATION ${ZUN_INSTALL_HOME}/lib)
+    endif()
+endforeach()
+install(DIRECTORY ${CMAKE_BINARY_DIR}/support/ DESTINATION ${ZUN_INSTALL_HOME}/support
+        PATTERN CMakeFiles EXCLUDE PATTERN "*.cmake" EXCLUDE)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION share/zunrx/examples)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/zunrx)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION share/doc/zunrx)
