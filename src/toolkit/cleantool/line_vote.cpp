@@ -8,13 +8,11 @@
 #include <algorithm>
 
 #include "toolkit/cleantool/deskew.h"
-#include "toolkit/cr2vlib/vr_database.h"
 #include "toolkit/cr2vlib/vr_frame.h"
-#include "toolkit/cr2vlib/vr_param.h"
-#include "toolkit/cr2vlib/vr_runs.h"
 #include "toolkit/kestrix/picture/ogmm_pool.h"
 #include "toolkit/kestrix/picture/tool_error.h"
 #include "toolkit/kestrix/rast/rast.h"
+#include "toolkit/r2vtool/r2v_runs.h"
 
 namespace zun::cleantool {
 
@@ -71,53 +69,30 @@ cr2vlib::VrFrame* scFrameCreator(TPicture* image, int32_t xmin, int32_t ymin, in
     return frame;
 }
 
-// Vectorises one object and hands each of its line vectors (end points and width in 1/1024
-// pixel) to the callback. 0 when the object was vectorised; a vectorising failure (a fatal error
-// of the vectoriser, memory) is caught here and gives no vectors, never an end of the process.
-int32_t ObjectR2v(TPicture* page, ctObject* object, int32_t,
+// Vectorises one object and hands each of its vectors (by output type, in 1/1024 pixel) to the
+// callback. Returns the run's result (0 done); a failure inside the run is trapped there and never
+// ends the process. An object whose frame cannot be made gives no vectors.
+int32_t ObjectR2v(TPicture* page, ctObject* object, int32_t flag,
                   int32_t (*callback)(int32_t, const int32_t*)) {
-    constexpr int32_t kLineVector = 1;
-    constexpr int32_t kRunFailed = 24;
     constexpr int32_t kMaxCoordinate = 65534;
+    constexpr double kTolerance = 10.0;
     ctObject o = *object;
     if (o.transposed) SwapObjectAxes(&o);
     if (o.xmax >= kMaxCoordinate || o.ymax >= kMaxCoordinate) return kNoVectors;
-    cr2vlib::VrRecogParam* parameters = nullptr;
-    cr2vlib::VrDatabaseHandle* database = nullptr;
-    int32_t code = 0;
-    try {
-        parameters = cr2vlib::vrCreateVrRecogParam(1);
-        parameters->resolution = static_cast<uint16_t>(std::clamp(PictureDpi(page), 1, 65535));
-        cr2vlib::VrFrame* frame =
-            scFrameCreator(page, o.xmin, o.ymin, o.xmax, o.ymax, o.mass, o.seedX);
-        if (!frame) {
-            cr2vlib::vrFreeVrRecogParam(parameters);
-            return kNoVectors;
-        }
-        auto* list =
-            static_cast<cr2vlib::VrObjectList*>(vrCalloc(1, sizeof(cr2vlib::VrObjectList)));
-        if (!list) {
-            cr2vlib::vrFreeFrame(frame);
-            cr2vlib::vrFreeVrRecogParam(parameters);
-            return kNoVectors;
-        }
-        *list = cr2vlib::VrObjectList{o.xmin,  o.xmax,  o.ymin, o.ymax, 1, double(PictureDpi(page)),
-                                      nullptr, nullptr, frame};
-        database = cr2vlib::vrCadVectorizeObjects(list, parameters, nullptr);
-        cr2vlib::vrOpenScan(database, cr2vlib::kind_mask::kAllLines);
-        while (const cr2vlib::VrRecord* r = cr2vlib::vrNextRecord()) {
-            const int32_t v[5] = {r->x1 * 1024, r->y1 * 1024, r->x2 * 1024, r->y2 * 1024,
-                                  r->width * 1024 / 5};
-            callback(kLineVector, v);
-        }
-        cr2vlib::vrCloseScan();
-    } catch (const ToolkitFatalError&) {
-        cr2vlib::vrFreeRunInProgress();
-        code = kRunFailed;
+    const int32_t dpi = std::clamp(PictureDpi(page), 1, 65535);
+    auto* list = static_cast<cr2vlib::VrObjectList*>(vrCalloc(1, sizeof(cr2vlib::VrObjectList)));
+    if (!list) return kNoVectors;
+    cr2vlib::VrFrame* frame = scFrameCreator(page, o.xmin, o.ymin, o.xmax, o.ymax, o.mass, o.seedX);
+    if (!frame) {
+        vrFree(list);
+        return kNoVectors;
     }
-    cr2vlib::vrFreeDatabase(database);
-    cr2vlib::vrFreeVrRecogParam(parameters);
-    return code;
+    *list = cr2vlib::VrObjectList{o.xmin,      o.xmax,  o.ymin,  o.ymax, 1,
+                                  double(dpi), nullptr, nullptr, frame};
+    const gPolygon noAngles{};
+    return r2vtool::r2vObjectVectorize(list, kTolerance, 0, kTolerance, 0, 1, 0, callback,
+                                       &noAngles, 0, 0, 0, static_cast<int16_t>(flag),
+                                       static_cast<int16_t>(dpi));
 }
 
 int32_t VoteSkewAngle(TPicture* page, ctObject* object, double window, double minLength,

@@ -15,15 +15,6 @@ using recognition_test::kAdvance;
 using recognition_test::kScale;
 using recognition_test::Scratch;
 
-template <typename From>
-reditVerifyFn AsVerify(From f) {
-    return reinterpret_cast<reditVerifyFn>(reinterpret_cast<void (*)()>(f));
-}
-template <typename From>
-reditTextFn AsText(From f) {
-    return reinterpret_cast<reditTextFn>(reinterpret_cast<void (*)()>(f));
-}
-
 void DrawText(Bitmap& b, const std::string& text, int32_t x, int32_t y) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == ' ') continue;
@@ -74,7 +65,7 @@ reditTextConvert Packet() {
     p.maxCharSize = 100;
     p.recogthresh = 100;
     p.wordhighsim = 100;
-    p.callback = AsText(Collect);
+    p.callback = Collect;
     return p;
 }
 
@@ -96,7 +87,7 @@ TEST(RecognitionOperations, TrainSaveReloadAndConvertAPickedPage) {
         LoadImage(one);
         PickAll(one);
         reditTextConvert p = Packet();
-        p.ptrVerifyFunction = AsVerify(Train);
+        p.ptrVerifyFunction = Train;
         gLabel = c;
         ASSERT_EQ(Edit(REDIT_CONVERT_TEXT, &p), 0);
     }
@@ -121,7 +112,7 @@ TEST(RecognitionOperations, TrainSaveReloadAndConvertAPickedPage) {
     cancelled.delraster = 1;
     cancelled.wordflag = 1;
     cancelled.wordhighsim = 100;
-    cancelled.ptrWordVerifyFunction = AsVerify(CancelWord);
+    cancelled.ptrWordVerifyFunction = CancelWord;
     gStrings.clear();
     EXPECT_EQ(Edit(REDIT_CONVERT_TEXT, &cancelled), 0);
     EXPECT_TRUE(gStrings.empty());

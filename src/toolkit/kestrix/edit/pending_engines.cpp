@@ -1,44 +1,93 @@
-// The engines the edit operations hand work to (see pending_engines.h). Those not built yet answer
-// with the failure their engine would give and report "not supported" under their own name; text
-// recognition is handed to its engine.
+// The engines the edit operations hand work to (see pending_engines.h): the raster-to-vector runs
+// and snap, the page clean-up and text recognition.
 #include "toolkit/kestrix/edit/pending_engines.h"
 
 #include "toolkit/cleantool/deskew.h"
 #include "toolkit/cleantool/despeckle.h"
 #include "toolkit/kestrix/edit/edit_state.h"
 #include "toolkit/kestrix/picture/tool_error.h"
+#include "toolkit/kestrix/rast/text_pick.h"
+#include "toolkit/r2vtool/map_run.h"
+#include "toolkit/r2vtool/r2v_runs.h"
+#include "toolkit/r2vtool/raster_snap.h"
 #include "toolkit/recognition/classifier.h"
 #include "toolkit/recognition/recognition.h"
 
 namespace zun::kestrix::pending {
+
+int32_t r2vCadVectorize(TPicture* picture, double orthoTolerance, int32_t orthoUseWidth,
+                        double gridTolerance, int32_t gridUseWidth, int32_t composedSegments,
+                        int32_t promoteAlignments, reditVectorFn output,
+                        const gPolygon* rectifyInfo, int32_t arrowheads, int32_t rectifyOption,
+                        int32_t promotionOption, int32_t alignmentWidth) {
+    return r2vtool::r2vCadVectorize(picture, orthoTolerance, orthoUseWidth, gridTolerance,
+                                    gridUseWidth, composedSegments, promoteAlignments, output,
+                                    rectifyInfo, arrowheads, rectifyOption, promotionOption,
+                                    static_cast<int16_t>(alignmentWidth));
+}
+
+int32_t vrMapR2vRun(TPicture* picture, double lineWidthMax, const double* widthTable,
+                    double smoothing, int32_t composeSegments, int32_t layerFill,
+                    int32_t textString, double textOption, uint8_t units, reditVectorFn output) {
+    return r2vtool::vrMapR2vRun(picture, lineWidthMax, widthTable, smoothing, composeSegments,
+                                layerFill, textString, textOption, static_cast<char>(units),
+                                output);
+}
+
+int32_t r2vRasterSnap(TPicture* picture, gPoint centre, double aperture, uint32_t mask,
+                      gPoint* found, uint32_t* kind) {
+    int32_t foundKind = 0;
+    const int32_t status = r2vtool::r2vRasterSnap(picture, centre, aperture,
+                                                  static_cast<int32_t>(mask), found, &foundKind);
+    if (kind) *kind = static_cast<uint32_t>(foundKind);
+    return status;
+}
+
 namespace {
 
-// The status of a raster-to-vector run that trapped an error.
-constexpr int32_t kRunErrorTrapped = 24;
+// The text pick swaps the progress callback for a silent one around its run and puts back what
+// the swap returned. The run's callbacks take and give an int, the pick's give nothing, so the
+// swap keeps the run's callback here and hands the pick a token that stands for it.
+struct TextPickProgress {
+    r2vtool::R2vProgressFn saved = nullptr;
+    VectorProgressFn forwarded = nullptr;
+};
 
-void NotBuilt(const char* name) {
-    FailTool(tool_error::kUnsupported, name);
+TextPickProgress& PickProgress() {
+    static TextPickProgress state;
+    return state;
+}
+
+int ForwardPickProgress(int percent) {
+    if (VectorProgressFn f = PickProgress().forwarded) f(percent);
+    return 0;
+}
+
+void SavedProgressToken(int32_t) {}
+
+VectorProgressFn SwapPickProgress(VectorProgressFn progress) {
+    TextPickProgress& p = PickProgress();
+    if (progress == SavedProgressToken) {
+        r2vtool::r2vSetProgressCallback(p.saved);
+        p = TextPickProgress{};
+        return nullptr;
+    }
+    p.saved = r2vtool::r2vProgressCallback();
+    p.forwarded = progress;
+    r2vtool::r2vSetProgressCallback(progress ? ForwardPickProgress : nullptr);
+    return SavedProgressToken;
+}
+
+// The text pick's run: line and arc recognition only, no rectify, no arrowheads.
+int32_t VectorizeForTextPick(TPicture* picture, TextPickCollectFn collect) {
+    const gPolygon noAngles{};
+    return r2vtool::r2vCadVectorize(picture, 0.0, 1, 0.0, 1, 1, 0, collect, &noAngles, 0, 0, 0, 0);
 }
 
 }  // namespace
 
-int32_t r2vCadVectorize(TPicture*, double, int32_t, double, int32_t, int32_t, int32_t,
-                        reditVectorFn, const gPolygon*, int32_t, int32_t, int32_t, int32_t) {
-    NotBuilt("r2vCadVectorize");
-    return kRunErrorTrapped;
-}
-
-int32_t vrMapR2vRun(TPicture*, double, const double*, double, int32_t, int32_t, int32_t, double,
-                    uint8_t, reditVectorFn) {
-    NotBuilt("vrMapR2vRun");
-    return kRunErrorTrapped;
-}
-
-int32_t r2vRasterSnap(TPicture*, gPoint, double, uint32_t, gPoint* found, uint32_t* kind) {
-    NotBuilt("r2vRasterSnap");
-    if (found) *found = gPoint{};
-    if (kind) *kind = 0;
-    return 0;
+void InstallTextPickVectorizer() {
+    SetTextPickVectorizer({SwapPickProgress, VectorizeForTextPick});
 }
 
 TPicture* Deskew(TPicture* page, double* angle) {
@@ -49,14 +98,6 @@ TPicture* Despeckle(TPicture* page, TPicture* selectionBuffer, int32_t mode) {
     return cleantool::Despeckle(page, selectionBuffer, mode);
 }
 
-// A callback of the packet's placeholder type taken back as the type it was stored as.
-template <typename To, typename From>
-To CallbackAs(From callback) {
-    return reinterpret_cast<To>(reinterpret_cast<void (*)()>(callback));
-}
-
-// The recognition packets carry the recognition engine's own callbacks (recognition.h) in their
-// callback fields, and `reditTextTrain::SearchChars` an array of `numChars` texts.
 int32_t ConvertText(TPicture* selection, int32_t charAlignment, double spaceSize,
                     const reditTextConvert& packet, int32_t recognitionThreshold) {
     recognition::ConvertRequest request;
@@ -65,15 +106,15 @@ int32_t ConvertText(TPicture* selection, int32_t charAlignment, double spaceSize
     request.recognitionThreshold = recognitionThreshold;
     request.ambiguous = packet.ambiguous;
     request.numAmbiguous = packet.numAmbiguous;
-    request.callback = CallbackAs<recognition::StringCallbackFn>(packet.callback);
+    request.callback = packet.callback;
     request.maxSpaces = packet.maxSpaces;
     request.minCharSize = packet.minCharSize;
     request.maxCharSize = packet.maxCharSize;
-    request.verify = CallbackAs<recognition::CharVerifyFn>(packet.ptrVerifyFunction);
+    request.verify = packet.ptrVerifyFunction;
     request.wordFlag = packet.wordflag;
     request.wordLowSimilarity = packet.wordlowsim;
     request.wordHighSimilarity = packet.wordhighsim;
-    request.wordVerify = CallbackAs<recognition::WordVerifyFn>(packet.ptrWordVerifyFunction);
+    request.wordVerify = packet.ptrWordVerifyFunction;
     request.touchFlag = packet.touchflag;
     recognition::SetVerifyPictures(Session().current, Session().selection);
     const int32_t result = recognition::ConvertText(selection, request);
@@ -83,8 +124,7 @@ int32_t ConvertText(TPicture* selection, int32_t charAlignment, double spaceSize
 
 void TrainText(const reditTextTrain& packet) {
     recognition::TrainText(packet.numOrients, packet.SearchOrientations, packet.numChars,
-                           reinterpret_cast<char* const*>(packet.SearchChars),
-                           CallbackAs<recognition::CharVerifyFn>(packet.ptrVerifyFunction));
+                           packet.SearchChars, packet.ptrVerifyFunction);
 }
 
 int32_t TextICRInit(const reditICRInit& packet) {

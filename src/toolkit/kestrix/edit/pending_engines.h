@@ -1,9 +1,7 @@
 // The engines the edit operations hand work to: text recognition (toolkit/recognition), the
 // raster-to-vector runs and raster snap, and the page clean-up (deskew, despeckle, text rows).
-// Each call here has the arguments and results the operations rely on. An engine that is not
-// built yet answers with its failure, so that every operation that needs it reports a failure
-// and leaves the pictures as they were; later work replaces those bodies in pending_engines.cpp
-// with calls into the real engines.
+// Each call here has the arguments and results the operations rely on and hands them to the
+// engine in its own terms.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +23,9 @@ int32_t vrMapR2vRun(TPicture* picture, double lineWidthMax, const double* widthT
 // Searches the snap picture near the centre; 1 with the point and kind (0: nothing found).
 int32_t r2vRasterSnap(TPicture* picture, gPoint centre, double aperture, uint32_t mask,
                       gPoint* found, uint32_t* kind);
+
+// Installs the raster-to-vector run as the vectoriser of the text picks.
+void InstallTextPickVectorizer();
 
 // ---- page clean-up (null when it failed) ----
 TPicture* Deskew(TPicture* page, double* angle);

@@ -408,6 +408,7 @@ int32_t SelectText() {
 // Text of character size in a window or along a line (the text picks of the rast layer).
 int32_t PickText(int32_t op, void* packet) {
     reditSession& s = Session();
+    pending::InstallTextPickVectorizer();
     if (op == REDIT_TEXTWINDOW) {
         auto* p = static_cast<reditTextWindow*>(packet);
         reditNormalizeBox(&p->Window, s.current);

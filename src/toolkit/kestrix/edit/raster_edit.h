@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "toolkit/kestrix/rast/packet_geometry.h"
+#include "toolkit/recognition/recognition.h"
 
 // ---------------------------------------------------------------------------------------------
 // Operation codes. Codes not listed (below 2, 18, 20, 40, 43, 65, 83, above 113) name no
@@ -194,10 +195,8 @@ using reditRowSinkFn = int32_t* (*)(void* context);
 using reditBitmapSinkFn = uint32_t* (*)(void* context);
 // Vector output of the vectorising runs: the vector's type and its values in 1/1024 pixel.
 using reditVectorFn = int32_t (*)(int32_t type, const int32_t* values);
-// Recognised text: the string and the box it was found in.
-using reditTextFn = int32_t (*)(const char* text, const gExtents* box);
-// Verification dialogs of the recognition (characters, words).
-using reditVerifyFn = int32_t (*)(void* data);
+// The recognition packets carry the recognition engine's own callbacks (recognition.h): the
+// strings found at one orientation, and the character and word questions.
 
 // ---------------------------------------------------------------------------------------------
 // Packets, one per operation family, fields in their defined order.
@@ -550,17 +549,17 @@ struct reditTextConvert {         // REDIT_CONVERT_TEXT
     double recogthresh = 0.0;  // used truncated toward zero
     char** ambiguous = nullptr;
     int32_t numAmbiguous = 0;
-    reditTextFn callback = nullptr;
+    zun::recognition::StringCallbackFn callback = nullptr;
     int32_t icrflag = 0;
     int32_t delraster = 0;  // non-zero removes the recognised raster
     int32_t maxSpaces = 0;
     int32_t minCharSize = 0;
     int32_t maxCharSize = 0;
-    reditVerifyFn ptrVerifyFunction = nullptr;
+    zun::recognition::CharVerifyFn ptrVerifyFunction = nullptr;
     int32_t wordflag = 0;
     int32_t wordlowsim = 0;
     int32_t wordhighsim = 0;
-    reditVerifyFn ptrWordVerifyFunction = nullptr;
+    zun::recognition::WordVerifyFn ptrWordVerifyFunction = nullptr;
     int32_t touchflag = 0;
 };
 
@@ -580,8 +579,8 @@ struct reditTextTrain {  // REDIT_TRAIN_TEXT
     int32_t numOrients = 0;
     int16_t* SearchOrientations = nullptr;
     int32_t numChars = 0;
-    char* SearchChars = nullptr;
-    reditVerifyFn ptrVerifyFunction = nullptr;
+    char** SearchChars = nullptr;  // numChars texts
+    zun::recognition::CharVerifyFn ptrVerifyFunction = nullptr;
 };
 
 struct reditICRInit {  // REDIT_TEXT_ICR_INIT

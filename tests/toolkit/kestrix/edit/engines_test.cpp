@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "edit_test_support.h"
+#include "toolkit/kestrix/picture/tool_error.h"
 
 namespace {
 
@@ -36,26 +37,78 @@ TEST(Engines, EdgeIntoTheImageLeavesTheOutline) {
     EXPECT_EQ(Current(), page);
 }
 
+// An output callback that breaks the run: a fatal error in the toolkit log.
+int32_t FailingOutput(int32_t, const int32_t*) {
+    zun::kestrix::ErrLog("engines_test", 1, 6, 7, "injected failure", nullptr, 0);
+    return 0;
+}
+
+int32_t vectors = 0;
+int32_t CountVectors(int32_t, const int32_t*) {
+    ++vectors;
+    return 0;
+}
+
 TEST(Engines, FailedVectorisingRunsLeaveTheRasterAsItWas) {
-    const Bitmap page = Block(80, 60, 10, 10, 50, 40);
+    const Bitmap page = Block(200, 60, 10, 28, 190, 32);
     LoadImage(page);
     reditConvert convert;
     convert.erase = 1;
+    convert.composedSegments = 1;
+    convert.function = FailingOutput;
     EXPECT_EQ(Edit(REDIT_CONVERT, &convert), 0) << "nothing picked: nothing to do";
     PickAll(page);
-    EXPECT_NE(Edit(REDIT_CONVERT, &convert), 0);
+    EXPECT_EQ(Edit(REDIT_CONVERT, &convert), 24);
     EXPECT_EQ(Current(), page);
     for (int32_t mode : {kEdgeConvert, kEdgeContour}) {
         LoadImage(page);
         PickAll(page);
+        const double widths[8] = {1, 2, 3, 4, 5, 6, 7, 8};
         reditContour contour;
+        contour.widthTable = widths;
+        contour.units = 'P';
+        contour.lineWidthMax = 20;
+        contour.function = FailingOutput;
         reditEdge edge;
         edge.mode = mode;
         edge.packet =
             mode == kEdgeConvert ? static_cast<void*>(&convert) : static_cast<void*>(&contour);
-        EXPECT_NE(Edit(REDIT_EDGE, &edge), 0);
+        EXPECT_EQ(Edit(REDIT_EDGE, &edge), 24);
         EXPECT_EQ(Current(), page) << "a failed run puts the areas back, mode " << mode;
     }
+}
+
+TEST(Engines, ConvertWithEraseTakesTheRasterAndUndoBringsItBack) {
+    Bitmap page(300, 200);
+    for (int32_t x = 20; x < 280; ++x)
+        for (int32_t y = 98; y < 103; ++y) page.at(x, y) = 1;
+    LoadImage(page);
+    PickAll(page);
+    reditConvert convert;
+    convert.erase = 1;
+    convert.composedSegments = 1;
+    convert.function = CountVectors;
+    vectors = 0;
+    ASSERT_EQ(Edit(REDIT_CONVERT, &convert), 0);
+    EXPECT_EQ(vectors, 1);
+    EXPECT_EQ(Current().Count(), 0);
+    Edit(REDIT_UNDO);
+    EXPECT_EQ(Current(), page);
+}
+
+TEST(Engines, SnapFindsTheEndOfALine) {
+    Bitmap page(300, 200);
+    for (int32_t x = 20; x < 280; ++x)
+        for (int32_t y = 98; y < 103; ++y) page.at(x, y) = 1;
+    LoadImage(page);
+    reditSnap snap;
+    snap.source = {24, 97};
+    snap.mode = 1;
+    snap.aperture = 10;
+    ASSERT_EQ(Edit(REDIT_SNAP, &snap), 0);
+    EXPECT_EQ(snap.type, 1u);
+    EXPECT_NEAR(24 + snap.result.x, 20, 3);
+    EXPECT_NEAR(97 + snap.result.y, 100, 3);
 }
 
 TEST(Engines, PageCleanUpFailureKeepsThePage) {
