@@ -1,0 +1,264 @@
+// GPDFSAVE; see pdf_export.h.
+//
+// Each image definition's image is written, as it is in memory, to a temporary TIFF file, which
+// the PDF writer then loads as one page and which is removed at once. A document that ends
+// without a page gets a page that says so, so that no PDF of no pages is written. The written
+// file is opened in the system's viewer only when a person is at the terminal.
+#include "files/pdf_export.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "files/file_dialogs.h"
+#include "files/image_save.h"
+#include "files/pdf_import.h"
+#include "image/image_pixels.h"
+#include "image/image_selection.h"
+#include "image/image_state.h"
+#include "image/image_utilities.h"
+#include "platform/cad/database_dictionary.h"
+#include "platform/cad/editor.h"
+#include "platform/cad/editor_core.h"
+#include "platform/imaging/image_file.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+#include "platform/pdf/pdf_writer.h"
+#include "shell/command_line_output.h"
+#include "shell/database_helpers.h"
+#include "shell/feature_services.h"
+#include "shell/host_version.h"
+#include "shell/path_utils.h"
+#include "shell/prompt_table.h"
+#include "shell/question_boxes.h"
+#include "shell/settings.h"
+#include "support/qova_prompts.h"
+
+namespace {
+
+constexpr const char* kCreator = "MorvaneCAD ZunRX raster tools";
+constexpr const wchar_t* kNoNameFile = L"rasterImages.pdf";
+constexpr const char* kNoImagesText = "No images were written to this file.";
+constexpr double kNoImagesPageWidth = 500;
+constexpr double kNoImagesPageHeight = 800;
+constexpr double kNoImagesTextAt = 50;
+constexpr double kNoImagesFontSize = 24;
+// Answers of the page step.
+constexpr int32_t kPageAdded = 0;
+constexpr int32_t kPageWriterFailed = 2;
+constexpr int32_t kPageImageNotLoaded = 3;
+constexpr int32_t kNoWriter = -1;
+
+struct PdfExportState {
+    std::unique_ptr<zun::pdf::Writer> writer;  // the document being written
+};
+
+PdfExportState& Export() {
+    static PdfExportState state;
+    return state;
+}
+
+std::wstring Wide(const std::string& text) {
+    return zun::os::Utf8ToWide(text);
+}
+
+void ReportWriterException(const wchar_t* what, const zun::pdf::Error& error) {
+    const std::wstring text = zun::os::Format(
+        L"PDF writer %s: %d;  message: %s", std::wstring(what), error.Number(), Wide(error.what()));
+    acutPrintf(L"%s\n", text.c_str());
+    ShowMessage(text.c_str());
+}
+
+std::wstring FolderWithSeparator(std::wstring folder) {
+    AppendPathSeparator(folder);
+    return folder;
+}
+
+AcDbObjectId ImageDictionaryId() {
+    AcDbDatabase* database = GetWorkingDatabase();
+    return database ? AcDbRasterImageDef::imageDictionary(database) : AcDbObjectId();
+}
+
+}  // namespace
+
+std::wstring DefaultPdfFileName(const std::wstring& outputFolder, AcDbObjectId bitonalEntity,
+                                AcDbObjectId colourEntity) {
+    std::optional<std::wstring> name;
+    if (!bitonalEntity.isNull()) name = GetImageEntityName(bitonalEntity);
+    if ((!name || name->empty()) && !colourEntity.isNull()) name = GetImageEntityName(colourEntity);
+    const std::wstring folder = FolderWithSeparator(outputFolder);
+    return name && !name->empty() ? folder + *name + L".pdf" : folder + kNoNameFile;
+}
+
+bool PdfOpenDocument(const std::wstring& fileName, const std::wstring& author) {
+    PdfExportState& state = Export();
+    try {
+        state.writer = std::make_unique<zun::pdf::Writer>();
+        if (state.writer->BeginDocument(zun::os::NativePath(fileName)) == -1) {
+            const std::wstring text =
+                zun::os::Format(L"PDF Open Error: %s", Wide(state.writer->ErrorMessage()));
+            acutPrintf(L"%s\n", text.c_str());
+            ShowMessage(text.c_str());
+            state.writer.reset();
+            return false;
+        }
+        state.writer->SetInfo("Creator", kCreator);
+        if (!author.empty()) state.writer->SetInfo("Author", zun::os::WideToUtf8(author));
+    } catch (const zun::pdf::Error& error) {
+        ReportWriterException(L"exception", error);
+        state.writer.reset();
+        return false;
+    } catch (const std::bad_alloc&) {
+        ReportLastSystemError();
+        PromptLine(GetPrompt(prompt::kAttachException));
+        state.writer.reset();
+        return false;
+    }
+    return true;
+}
+
+bool WriteImageDefCopy(AcDbObjectId id, const std::wstring& fileName) {
+    AcDbObjectPointer<AcDbRasterImageDef> definition(id, AcDb::kForWrite);
+    if (!definition) return false;
+    const AcGeVector2d kept = definition->resolutionMMPerPixel();
+    Atil::Image* image = nullptr;
+    const Acad::ErrorStatus open = OpenDefImage(definition.object(), image);
+    if (open != Acad::eOk || !image || !image->isValid()) {
+        acutPrintf(open != Acad::eOk
+                       ? L"\nopenImage failed\n"
+                       : (!image ? L"\n pImage is NULL - can't copy image - Out of memory\n"
+                                 : L"\n pImage not valid\n"));
+        CloseDefImage(definition.object());
+        return false;
+    }
+    Atil::FileStatus written = Atil::FileStatus::kWriteFailed;
+    try {
+        written = Atil::WriteImageToFile(*image, zun::os::NativePath(fileName),
+                                         Atil::FileResolution{kept.x, kept.y});
+    } catch (...) {
+        written = Atil::FileStatus::kWriteFailed;
+    }
+    CloseDefImage(definition.object());
+    if (definition->resolutionMMPerPixel().x != kept.x) definition->setResolutionMMPerPixel(kept);
+    return written == Atil::FileStatus::kOk;
+}
+
+int32_t PdfWriteImagePage(const std::wstring& fileName) {
+    zun::pdf::Writer* writer = Export().writer.get();
+    if (!writer) return kPageWriterFailed;
+    try {
+        const int32_t image = writer->LoadImage(zun::os::NativePath(fileName));
+        if (image == -1) {
+            PrintFormatted(L"PDF image load error occurred: %d;   message: %s\n",
+                           writer->ErrorNumber(), Wide(writer->ErrorMessage()));
+            return kPageImageNotLoaded;
+        }
+        writer->BeginPage(10, 10);
+        writer->FitImage(image, 0, 0, true);
+        writer->CloseImage(image);
+        writer->EndPage();
+    } catch (const zun::pdf::Error& error) {
+        PrintFormatted(L"PDF writer exception: %d;  message: %s ", error.Number(),
+                       Wide(error.what()));
+        return kPageWriterFailed;
+    }
+    return kPageAdded;
+}
+
+int32_t PdfAddNoImagesPage() {
+    zun::pdf::Writer* writer = Export().writer.get();
+    if (!writer) return kNoWriter;
+    try {
+        writer->BeginPage(kNoImagesPageWidth, kNoImagesPageHeight);
+        writer->FitTextLine(kNoImagesText, kNoImagesTextAt, kNoImagesTextAt, kNoImagesFontSize);
+        writer->EndPage();
+    } catch (const zun::pdf::Error& error) {
+        ReportWriterException(L"exception", error);
+        return kPageWriterFailed;
+    }
+    return 0;
+}
+
+// The writer is released whatever the outcome, so that the next export starts afresh.
+int32_t PdfCloseDocument(int32_t) {
+    PdfExportState& state = Export();
+    if (!state.writer) return kNoWriter;
+    // The count of temporary files says nothing of the pages made from them: the pages decide.
+    if (state.writer->PageCount() == 0) PdfAddNoImagesPage();
+    int32_t result = 0;
+    try {
+        if (state.writer->EndDocument() == -1) {
+            result = state.writer->ErrorNumber();
+            PrintFormatted(L"PDF close error occurred: %d;  message: %s\n", result,
+                           Wide(state.writer->ErrorMessage()));
+        }
+    } catch (const zun::pdf::Error& error) {
+        result = error.Number();
+        PrintFormatted(L"PDF close exception occurred: %d;  message: %s\n", result,
+                       Wide(error.what()));
+    }
+    state.writer.reset();
+    return result;
+}
+
+int32_t WriteImageTempTiff(int32_t& count) {
+    count = 0;
+    const std::wstring fallback = FolderWithSeparator(CurrentSettings().outputFolder);
+    const AcDbObjectId dictionaryId = ImageDictionaryId();
+    if (dictionaryId.isNull()) return 0;
+    AcDbObjectIdArray ids;
+    {
+        AcDbObjectPointer<AcDbDictionary> dictionary(dictionaryId, AcDb::kForRead);
+        if (!dictionary || dictionary->numEntries() == 0) return 0;
+        std::unique_ptr<AcDbDictionaryIterator> it(dictionary->newIterator());
+        for (; it && !it->done(); it->next()) ids.append(it->objectId());
+    }
+    int32_t failures = 0;
+    for (const AcDbObjectId& id : ids) {
+        std::wstring file;
+        {
+            AcDbObjectPointer<AcDbRasterImageDef> definition(id, AcDb::kForRead);
+            if (!definition) continue;
+            if (!definition->isLoaded()) PromptLine(GetPrompt(prompt::kImageNotLoadedSkipped));
+            file = definition->activeFileName();
+            if (file.empty()) continue;
+        }
+        std::wstring temporary;
+        if (!MakeTempImagePath(temporary, L"tif", fallback) || !WriteImageDefCopy(id, temporary)) {
+            PromptLine(FormatPrompt(prompt::kImageNotSaved, file).c_str());
+            ++failures;
+            if (!temporary.empty()) RemoveFileIfExists(temporary.c_str());
+            continue;
+        }
+        ++count;
+        PdfWriteImagePage(temporary);
+        RemoveFileIfExists(temporary.c_str());
+    }
+    if (failures > 0) PromptLine(FormatPrompt(prompt::kPdfImagesNotWritten, failures).c_str());
+    return 1;
+}
+
+int32_t CmdPdfSave() {
+    DialogsEnabled();
+    if (!IsDrawingReady()) {
+        ShowMessage(GetPrompt(prompt::kDrawingNotReady));
+        return 0;
+    }
+    AcDbObjectId bitonal, colour;
+    int32_t bitonalCount = 0, colourCount = 0;
+    if (!FindFirstImage(&bitonal, &colour, &bitonalCount, &colourCount) ||
+        bitonalCount + colourCount == 0) {
+        PromptLine(GetPrompt(prompt::kNoImageInDrawing));
+        return 0;
+    }
+    RunSaveModifiedImages();
+    const RastSettings& settings = CurrentSettings();
+    std::wstring file = DefaultPdfFileName(settings.outputFolder, bitonal, colour);
+    if (!RunPdfSaveDialog(file, nullptr) || file.empty()) return 0;
+    if (PdfOpenDocument(file, settings.pdfAuthor)) {
+        int32_t count = 0;
+        WriteImageTempTiff(count);
+        if (PdfCloseDocument(count) != 0) PromptLine(GetPrompt(prompt::kPdfNotCompleted));
+        if (zun::cad::TheEditor().Interactive()) OpenWithShell(file.c_str());
+    }
+    return 1;
+}

@@ -1,0 +1,175 @@
+// GPDFATTACH; see pdf_import.h.
+//
+// Processing every page builds the document's image list; each listed image that is a picture
+// of its own (not merged into another, not small) gets the next free number, so that the files
+// of an earlier import, perhaps edited since, are never written over.
+#include "files/pdf_import.h"
+
+#include <array>
+#include <filesystem>
+
+#include "files/file_dialogs.h"
+#include "image/image_attach.h"
+#include "image/image_state.h"
+#include "platform/cad/editor.h"
+#include "platform/os/format.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+#include "platform/pdf/pdf_extractor.h"
+#include "shell/command_line_output.h"
+#include "shell/feature_services.h"
+#include "shell/host_version.h"
+#include "shell/prompt_table.h"
+#include "shell/settings.h"
+#include "support/qova_prompts.h"
+
+namespace {
+
+constexpr double kImageDpi = 300;
+constexpr int32_t kImportRan = 0;
+constexpr int32_t kImportFailed = 2;
+
+// The extensions the extractor may give a file, by its answer.
+struct WrittenKind {
+    int32_t answer;
+    const wchar_t* extension;
+};
+constexpr std::array<WrittenKind, 2> kWrittenKinds = {{
+    {zun::pdf::kImageFileTiff, L".tif"},
+    {zun::pdf::kImageFileJpeg, L".jpg"},
+}};
+
+std::wstring Wide(const std::string& text) {
+    return zun::os::Utf8ToWide(text);
+}
+
+void Report(const std::wstring& text, std::wstring& message) {
+    acutPrintf(L"%s\n", text.c_str());
+    ShowMessage(text.c_str());
+    message = text;
+}
+
+bool NumberTaken(const std::wstring& stem) {
+    std::error_code error;
+    for (const WrittenKind& kind : kWrittenKinds)
+        if (std::filesystem::exists(zun::os::NativePath(stem + kind.extension), error)) return true;
+    return false;
+}
+
+// The stem "<base>_<n>" of the first number from `number` on whose files do not exist.
+std::wstring NextFreeStem(const std::wstring& base, int32_t& number) {
+    for (;; ++number) {
+        const std::wstring stem = base + L"_" + std::to_wstring(number);
+        if (!NumberTaken(stem)) return stem;
+    }
+}
+
+const wchar_t* ExtensionOf(int32_t answer) {
+    for (const WrittenKind& kind : kWrittenKinds)
+        if (kind.answer == answer) return kind.extension;
+    return nullptr;
+}
+
+void ProcessPages(zun::pdf::Extractor& extractor) {
+    const int32_t pages = extractor.PageCount();
+    for (int32_t page = 1; page <= pages; ++page) {
+        if (extractor.OpenPage(page) == -1) continue;
+        if (extractor.ErrorNumber() != 0)
+            PrintFormatted(L"PDF Page Error: %d;   Page#: %d, message: %s \n",
+                           extractor.ErrorNumber(), page, Wide(extractor.ErrorMessage()));
+        extractor.ClosePage();
+    }
+}
+
+int32_t AttachImages(zun::pdf::Extractor& extractor, const std::wstring& base,
+                     std::wstring& message) {
+    const std::wstring& layer = CurrentSettings().imageFolder;
+    int32_t number = 1;
+    int32_t attached = 0;
+    for (int32_t j = 0; j < extractor.ImageCount(); ++j) {
+        if (extractor.MergeType(j) == zun::pdf::kMergeConsumed || extractor.IsSmall(j)) continue;
+        const std::wstring stem = NextFreeStem(base, number);
+        ++number;
+        const int32_t answer = extractor.WriteImageFile(j, zun::os::NativePath(stem), kImageDpi);
+        const wchar_t* extension = ExtensionOf(answer);
+        if (!extension) {
+            message = zun::os::Format(L"Image Write Error: %d; message: %s",
+                                      extractor.ErrorNumber(), Wide(extractor.ErrorMessage()));
+            acutPrintf(L"%s\n", message.c_str());
+            continue;
+        }
+        const std::wstring path = stem + extension;
+        if (AttachImageFileDefault(path.c_str(), layer.c_str())) ++attached;
+        acutPrintf(L"\n");
+    }
+    return attached;
+}
+
+}  // namespace
+
+void AppendPathSeparator(std::wstring& folder) {
+    if (folder.empty() || folder.back() == L'\\' || folder.back() == L'/') return;
+    const size_t separator = folder.find_last_of(L"/\\");
+    folder += separator != std::wstring::npos && folder[separator] == L'\\' ? L'\\' : L'/';
+}
+
+int32_t ImportPdfImages(const std::wstring& file, const std::wstring& base, std::wstring& message) {
+    message.clear();
+    try {
+        zun::pdf::Extractor extractor;
+        if (extractor.OpenDocument(zun::os::NativePath(file)) == -1) {
+            Report(zun::os::Format(L"PDF Open Error: %d;  message: %s ", extractor.ErrorNumber(),
+                                   Wide(extractor.ErrorMessage())),
+                   message);
+            return kImportFailed;
+        }
+        ProcessPages(extractor);
+        if (extractor.ImageCount() == 0) {
+            PromptLine(GetPrompt(prompt::kPdfHasNoImages));
+            return kImportFailed;
+        }
+        const int32_t attached = AttachImages(extractor, base, message);
+        extractor.CloseDocument();
+        if (attached == 0) {
+            PromptLine(GetPrompt(prompt::kPdfNoImageAttached));
+            return kImportFailed;
+        }
+    } catch (const zun::pdf::Error& error) {
+        Report(zun::os::Format(L"PDF reader exception: %d;  message: %s ", error.Number(),
+                               Wide(error.what())),
+               message);
+        return kImportFailed;
+    } catch (const std::exception& error) {
+        Report(L"PDF reader: unexpected error: " + Wide(error.what()), message);
+        return kImportFailed;
+    }
+    return kImportRan;
+}
+
+void ImportPdfDialog() {
+    const DialogChoice choice = RunPdfFileDialog();
+    if (choice.path.empty()) return;
+    std::wstring base = CurrentSettings().outputFolder;
+    AppendPathSeparator(base);
+    std::wstring title = choice.title;
+    const size_t dot = title.rfind(L'.');
+    if (dot != std::wstring::npos && dot > 0) title.resize(dot);
+    std::wstring message;
+    ImportPdfImages(choice.path, base + title, message);
+}
+
+int32_t CmdPdfAttach() {
+    DialogsEnabled();
+    if (!IsDrawingReady()) {
+        ShowMessage(GetPrompt(prompt::kDrawingNotReady));
+        return 0;
+    }
+    try {
+        ImportPdfDialog();
+    } catch (const std::exception&) {
+        ReportLastSystemError();
+        PromptLine(GetPrompt(prompt::kAttachException));
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,203 @@
+// Taking the images out of PDF documents; see pdf_extractor.h.
+//
+// qpdf reads the document (object streams and cross-reference streams included) without
+// repairing it: a damaged or truncated file is refused when it is opened rather than read in
+// part. Processing a page walks the images of its resources and, recursively, of the forms it
+// uses; each image object joins the list once, in the order first met. An image that another
+// listed image names as its mask (its Mask or SMask) is marked merged: it belongs to that image
+// and is no picture of its own.
+#include "platform/pdf/pdf_extractor.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <set>
+#include <vector>
+
+#include "platform/codecs/raster_codec.h"
+#include "platform/os/file_replace.h"
+#include "platform/pdf/image_stream.h"
+
+namespace zun::pdf {
+
+namespace {
+
+struct ListedImage {
+    QPDFObjectHandle stream;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+std::string Describe(const std::exception& error) {
+    return error.what();
+}
+
+}  // namespace
+
+struct Extractor::Document {
+    QPDF qpdf;
+    std::vector<QPDFPageObjectHelper> pages;
+    std::vector<ListedImage> images;
+    std::set<QPDFObjGen> listed;
+    std::set<QPDFObjGen> masks;
+};
+
+Extractor::Extractor() = default;
+Extractor::~Extractor() = default;
+
+std::int32_t Extractor::Fail(std::int32_t number, std::string message) {
+    errorNumber_ = number;
+    errorMessage_ = std::move(message);
+    return -1;
+}
+
+void Extractor::ClearError() {
+    errorNumber_ = kErrorNone;
+    errorMessage_.clear();
+}
+
+std::int32_t Extractor::OpenDocument(const std::filesystem::path& path) {
+    ClearError();
+    if (document_) throw Error(kErrorSequence, "a document is already open");
+    auto document = std::make_unique<Document>();
+    try {
+        document->qpdf.setSuppressWarnings(true);
+        document->qpdf.setAttemptRecovery(false);
+        const std::string name = path.string();
+        document->qpdf.processFile(name.c_str());
+        if (document->qpdf.isEncrypted() && !document->qpdf.allowExtractAll())
+            return Fail(kErrorOpen, path.string() + ": the document does not allow extraction");
+        document->pages = QPDFPageDocumentHelper(document->qpdf).getAllPages();
+    } catch (const std::exception& error) {
+        return Fail(kErrorOpen, Describe(error));
+    }
+    document_ = std::move(document);
+    return 0;
+}
+
+void Extractor::CloseDocument() {
+    document_.reset();
+}
+
+std::int32_t Extractor::PageCount() const {
+    return document_ ? static_cast<std::int32_t>(document_->pages.size()) : 0;
+}
+
+std::int32_t Extractor::OpenPage(std::int32_t number) {
+    ClearError();
+    if (!document_) throw Error(kErrorSequence, "no document is open");
+    if (number < 1 || number > PageCount())
+        return Fail(kErrorPage, "there is no page " + std::to_string(number));
+    Document& d = *document_;
+    d.qpdf.getWarnings();
+    try {
+        d.pages[static_cast<std::size_t>(number - 1)].forEachXObject(
+            true,
+            [&d](QPDFObjectHandle& object, QPDFObjectHandle&, std::string const&) {
+                const QPDFObjGen id = object.getObjGen();
+                for (const char* key : {"/SMask", "/Mask"}) {
+                    QPDFObjectHandle mask = object.getDict().getKey(key);
+                    if (mask.isStream()) d.masks.insert(mask.getObjGen());
+                }
+                if (!d.listed.insert(id).second) return;
+                QPDFObjectHandle dictionary = object.getDict();
+                QPDFObjectHandle width = dictionary.getKey("/Width");
+                QPDFObjectHandle height = dictionary.getKey("/Height");
+                d.images.push_back({object, width.isInteger() ? width.getIntValueAsInt() : 0,
+                                    height.isInteger() ? height.getIntValueAsInt() : 0});
+            },
+            [](QPDFObjectHandle object) { return object.isImage(false); });
+    } catch (const std::exception& error) {
+        return Fail(kErrorPage, Describe(error));
+    }
+    const std::vector<QPDFExc> warnings = d.qpdf.getWarnings();
+    if (!warnings.empty()) {
+        errorNumber_ = kErrorPage;
+        errorMessage_ = warnings.front().what();
+    }
+    return 0;
+}
+
+void Extractor::ClosePage() {}
+
+std::int32_t Extractor::ImageCount() const {
+    return document_ ? static_cast<std::int32_t>(document_->images.size()) : 0;
+}
+
+std::int32_t Extractor::MergeType(std::int32_t index) const {
+    if (index < 0 || index >= ImageCount()) return kMergeNone;
+    const QPDFObjGen id = document_->images[static_cast<std::size_t>(index)].stream.getObjGen();
+    return document_->masks.count(id) != 0 ? kMergeConsumed : kMergeNone;
+}
+
+bool Extractor::IsSmall(std::int32_t index) const {
+    if (index < 0 || index >= ImageCount()) return false;
+    const ListedImage& image = document_->images[static_cast<std::size_t>(index)];
+    return std::int64_t{image.width} * image.height < kSmallImagePixels;
+}
+
+std::int32_t Extractor::ImageWidth(std::int32_t index) const {
+    return index >= 0 && index < ImageCount()
+               ? document_->images[static_cast<std::size_t>(index)].width
+               : 0;
+}
+
+std::int32_t Extractor::ImageHeight(std::int32_t index) const {
+    return index >= 0 && index < ImageCount()
+               ? document_->images[static_cast<std::size_t>(index)].height
+               : 0;
+}
+
+std::int32_t Extractor::WriteImageFile(std::int32_t index, const std::filesystem::path& baseName,
+                                       double dpi) {
+    ClearError();
+    if (!document_) throw Error(kErrorSequence, "no document is open");
+    if (index < 0 || index >= ImageCount())
+        return Fail(kErrorInput, "there is no image " + std::to_string(index));
+    detail::DecodedImage image;
+    std::string why;
+    detail::DecodeResult result = detail::DecodeResult::kOk;
+    try {
+        result = detail::DecodeImageStream(
+            document_->images[static_cast<std::size_t>(index)].stream, image, why);
+    } catch (const std::exception& error) {
+        result = detail::DecodeResult::kDamaged;
+        why = Describe(error);
+    }
+    if (result != detail::DecodeResult::kOk)
+        return Fail(
+            result == detail::DecodeResult::kDamaged ? kErrorDamagedImage : kErrorUnsupportedImage,
+            why);
+
+    std::filesystem::path target = baseName;
+    if (image.jpeg) {
+        target += ".jpg";
+        if (const std::error_code error = os::ReplaceFileContents(target, image.jpegData))
+            return Fail(kErrorWrite, target.string() + ": " + error.message());
+        return kImageFileJpeg;
+    }
+    target += ".tif";
+    image.info.resolution = codecs::Resolution{dpi, dpi};
+    codecs::WriteOptions options;
+    options.compression = image.info.layout == codecs::PixelLayout::kBitonal
+                              ? codecs::TiffCompression::kG4
+                              : codecs::TiffCompression::kDeflate;
+    std::vector<std::uint8_t> sink;
+    std::unique_ptr<codecs::RowWriter> writer;
+    codecs::Status status =
+        codecs::OpenWriter(sink, codecs::FileFormat::kTiff, image.info, options, writer);
+    const std::size_t stride = codecs::BytesPerRow(image.info.layout, image.info.width);
+    for (std::uint32_t y = 0; status == codecs::Status::kOk && y < image.info.height; ++y)
+        status = writer->WriteRow(image.rows.data() + stride * y);
+    if (status == codecs::Status::kOk) status = writer->Finish();
+    if (status != codecs::Status::kOk)
+        return Fail(kErrorWrite, target.string() + ": " + codecs::StatusText(status));
+    if (const std::error_code error = os::ReplaceFileContents(
+            target, std::span(reinterpret_cast<const std::byte*>(sink.data()), sink.size())))
+        return Fail(kErrorWrite, target.string() + ": " + error.message());
+    return kImageFileTiff;
+}
+
+}  // namespace zun::pdf

@@ -1,0 +1,81 @@
+// Taking the raster images out of PDF documents. A document is opened, its pages are processed
+// one by one, which builds the document's image list (each image once, however many pages or
+// forms show it), and each listed image can then be written to a raster file: a TIFF (bitonal
+// images Group 4 coded) or, for an image stored as JPEG data, that data as a JPEG file.
+//
+// The images are read as other programs store them: Flate, LZW, run-length and ASCII coded data
+// (with or without predictors), CCITT Group 3 and Group 4 data, JPEG data; grey, RGB, CMYK,
+// ICC-based, calibrated, separation and indexed colour; stencil masks; images inside forms; and
+// documents whose objects lie in object streams.
+//
+// Failures are answered with -1 (WriteImageFile, OpenDocument, OpenPage), and ErrorNumber and
+// ErrorMessage tell why; a page that opened with complaints keeps a non-zero ErrorNumber.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/pdf/pdf_writer.h"
+
+namespace zun::pdf {
+
+// What WriteImageFile wrote.
+inline constexpr std::int32_t kImageFileTiff = 10;
+inline constexpr std::int32_t kImageFileJpeg = 20;
+
+// How a listed image takes part in the page: on its own, or merged into another image (the
+// mask of another image, which is no picture of its own).
+inline constexpr std::int32_t kMergeNone = 0;
+inline constexpr std::int32_t kMergeConsumed = 2;
+
+// Images of fewer pixels than this count as small (rules, bullets, dots), not as pictures.
+inline constexpr std::int64_t kSmallImagePixels = 64;
+
+// Error numbers besides the writer's.
+inline constexpr std::int32_t kErrorOpen = 10;
+inline constexpr std::int32_t kErrorPage = 11;
+inline constexpr std::int32_t kErrorUnsupportedImage = 12;
+inline constexpr std::int32_t kErrorDamagedImage = 13;
+
+class Extractor {
+public:
+    Extractor();
+    ~Extractor();
+    Extractor(const Extractor&) = delete;
+    Extractor& operator=(const Extractor&) = delete;
+
+    // 0, or -1 for a file that is missing, not a PDF, damaged or encrypted.
+    std::int32_t OpenDocument(const std::filesystem::path& path);
+    void CloseDocument();
+    std::int32_t PageCount() const;
+    // Processes page `number` (1 is the first): its images join the list. 0, or -1.
+    std::int32_t OpenPage(std::int32_t number);
+    void ClosePage();
+
+    std::int32_t ImageCount() const;
+    std::int32_t MergeType(std::int32_t index) const;
+    bool IsSmall(std::int32_t index) const;
+    std::int32_t ImageWidth(std::int32_t index) const;
+    std::int32_t ImageHeight(std::int32_t index) const;
+    // Writes image `index` (0 is the first) to `baseName` with the extension of its kind
+    // (".tif" or ".jpg") added, a TIFF stating `dpi`; the kind, or -1. An existing file of that
+    // name is replaced whole.
+    std::int32_t WriteImageFile(std::int32_t index, const std::filesystem::path& baseName,
+                                double dpi);
+
+    std::int32_t ErrorNumber() const { return errorNumber_; }
+    const std::string& ErrorMessage() const { return errorMessage_; }
+
+private:
+    struct Document;
+    std::int32_t Fail(std::int32_t number, std::string message);
+    void ClearError();
+
+    std::unique_ptr<Document> document_;
+    std::int32_t errorNumber_ = kErrorNone;
+    std::string errorMessage_;
+};
+
+}  // namespace zun::pdf

@@ -1,0 +1,147 @@
+// GEXPORT, GIMPORT and the conversion of toolkit-format images to TIFF copies, run as scripts
+// through the real host and module.
+#include <gtest/gtest.h>
+
+#include "files_script_support.h"
+
+namespace {
+
+using filestest::Bytes;
+using filestest::Example;
+using filestest::Mentions;
+using filestest::ReadBitonal;
+using filestest::Scan;
+using imagetest::WorkFolder;
+using zun::codecs::FileFormat;
+using zun::codecs::TiffCompression;
+
+TEST(Export, EveryTypeWithAWriterHoldsTheImage) {
+    struct Case {
+        int filter;
+        const char* name;
+        FileFormat format;
+        TiffCompression compression;
+    };
+    // The type chosen decides the format: the fourth type named out.cg4 is a G4 TIFF.
+    const Case cases[] = {
+        {1, "out.cg4", FileFormat::kCals, TiffCompression::kNone},
+        {2, "plain.tif", FileFormat::kTiff, TiffCompression::kNone},
+        {3, "tiled.tif", FileFormat::kTiff, TiffCompression::kG4},
+        {4, "out.cg4", FileFormat::kTiff, TiffCompression::kG4},
+        {5, "strips.tif", FileFormat::kTiff, TiffCompression::kG4},
+        {10, "paint.pcx", FileFormat::kPcx, TiffCompression::kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        WorkFolder folder("export");
+        const imagetest::Page page = Scan();
+        imagetest::WriteTiff(page, folder / "scan.tif");
+        const std::string before = Bytes(folder / "scan.tif");
+        const auto run =
+            folder.RunFile(Example("export.scr"), {"scan.tif", c.name, std::to_string(c.filter)});
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        const filestest::ReadBack back = ReadBitonal(folder / c.name);
+        EXPECT_EQ(back.format, c.format);
+        if (c.format == FileFormat::kTiff) {
+            EXPECT_EQ(back.info.compression, c.compression);
+        }
+        EXPECT_EQ(back.info.tiled, c.filter == 3);
+        // One strip for the G4 TIFF, strips of 64 rows for the stripped one.
+        if (c.filter == 4 || c.filter == 5) {
+            EXPECT_EQ(back.info.strips, c.filter == 4 ? 1u : (page.height + 63) / 64u);
+        }
+        ASSERT_EQ(back.page.width, page.width);
+        ASSERT_EQ(back.page.height, page.height);
+        EXPECT_EQ(back.page.CountDifferences(page), 0);
+        EXPECT_EQ(Bytes(folder / "scan.tif"), before);
+    }
+}
+
+TEST(Export, TypesWithoutAKnownLayoutAreRefusedAndWriteNothing) {
+    for (const int filter : {6, 7, 8, 9}) {
+        SCOPED_TRACE(filter);
+        WorkFolder folder("refused");
+        imagetest::WriteTiff(Scan(), folder / "scan.tif");
+        const auto run =
+            folder.RunFile(Example("export.scr"), {"scan.tif", "out.x", std::to_string(filter)});
+        EXPECT_TRUE(Mentions(run, "cannot be written")) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.x"));
+    }
+}
+
+TEST(Import, ACalsFileIsAttachedThroughItsTiffCopy) {
+    WorkFolder folder("import");
+    const imagetest::Page page = Scan(333, 250, 300);
+    filestest::WriteCals(page, folder / "scan.cg4");
+    const std::string before = Bytes(folder / "scan.cg4");
+    const auto run =
+        folder.Run({"GIMPORT", "file = scan.cg4", "accept", "ok", "DXFOUT", "plan.dxf"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const filestest::ReadBack copy = ReadBitonal(folder / "scan.cg4.TIF");
+    EXPECT_EQ(copy.format, FileFormat::kTiff);
+    EXPECT_EQ(copy.page.CountDifferences(page), 0);
+    EXPECT_DOUBLE_EQ(copy.page.dpi, 300);
+    EXPECT_NE(Bytes(folder / "plan.dxf").find("scan.cg4.TIF"), std::string::npos);
+    EXPECT_EQ(Bytes(folder / "scan.cg4"), before);
+
+    // With the copy there already, the import asks for another name and keeps the old copy.
+    const std::string copyBefore = Bytes(folder / "scan.cg4.TIF");
+    const auto again = folder.Run(
+        {"GIMPORT", "file = scan.cg4", "accept", "ok", "file = other.tif", "accept", "ok"});
+    ASSERT_EQ(again.exitStatus, 0) << again.output;
+    EXPECT_EQ(Bytes(folder / "scan.cg4.TIF"), copyBefore);
+    EXPECT_EQ(ReadBitonal(folder / "other.tif").page.CountDifferences(page), 0);
+}
+
+TEST(Import, AFileTheToolkitCannotReadFailsWithAMessage) {
+    WorkFolder folder("unreadable");
+    std::ofstream(folder / "scan.rlc") << "not a raster file";
+    const auto run = folder.Run({"GIMPORT", "file = scan.rlc", "accept", "ok", "ok"});
+    EXPECT_TRUE(Mentions(run, "could not be converted")) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(folder / "scan.rlc.TIF"));
+}
+
+// An attached CALS image is converted when the user agrees: at the end of the attach, or later
+// with GREFERENCE. An image with edits that are not saved is copied with its edits.
+TEST(Reference, ConvertsToolkitImagesAndKeepsUnsavedEdits) {
+    WorkFolder folder("reference");
+    const imagetest::Page page = Scan(300, 200, 100);
+    filestest::WriteCals(page, folder / "scan.cg4");
+    const auto none = folder.Run({"GREFERENCE"});
+    EXPECT_TRUE(Mentions(none, "no image that needs converting")) << none.output;
+
+    const auto declined = folder.Run({"SETVAR", "FILEDIA", "0", "GATTACH", "scan.cg4", "no",
+                                      "GREFERENCE", "yes", "DXFOUT", "plan.dxf"});
+    ASSERT_EQ(declined.exitStatus, 0) << declined.output;
+    EXPECT_EQ(ReadBitonal(folder / "scan.cg4.TIF").page.CountDifferences(page), 0);
+    EXPECT_NE(Bytes(folder / "plan.dxf").find("scan.cg4.TIF"), std::string::npos);
+    std::filesystem::remove(folder / "scan.cg4.TIF");
+
+    // Erase the top left corner (1 x 1 drawing units, 100 x 100 pixels), then convert.
+    const auto edited =
+        folder.Run({"SETVAR", "FILEDIA", "0", "GATTACH", "scan.cg4", "no", "GACTIVE", "GERASE", "W",
+                    "0,1", "1,2", "", "GREFERENCE", "yes"});
+    ASSERT_EQ(edited.exitStatus, 0) << edited.output;
+    const imagetest::Page copy = ReadBitonal(folder / "scan.cg4.TIF").page;
+    int64_t inkInCorner = 0;
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 100; ++x) inkInCorner += copy.At(x, y);
+    EXPECT_EQ(inkInCorner, 0);
+    EXPECT_GT(copy.CountInk(), 0);
+}
+
+// Converting at the end of an attach uses the toolkit's layer, so the image being edited stops
+// being current first: the next edit asks for an image again instead of using a freed picture.
+TEST(Reference, ConvertingAtTheEndOfAnAttachEndsTheEditSession) {
+    WorkFolder folder("attach");
+    imagetest::WriteTiff(Scan(), folder / "page.tif");
+    const imagetest::Page page = Scan(300, 200, 100);
+    filestest::WriteCals(page, folder / "scan.cg4");
+    const auto run = folder.Run({"SETVAR", "FILEDIA", "0", "GATTACH", "page.tif", "GACTIVE",
+                                 "GATTACH", "scan.cg4", "yes", "DXFOUT", "plan.dxf"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(ReadBitonal(folder / "scan.cg4.TIF").page.CountDifferences(page), 0);
+    EXPECT_NE(Bytes(folder / "plan.dxf").find("scan.cg4.TIF"), std::string::npos);
+}
+
+}  // namespace

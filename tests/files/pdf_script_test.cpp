@@ -1,0 +1,243 @@
+// GPDFSAVE and GPDFATTACH run as scripts through the real host and module: the pages written
+// and what other programs' readers find in them, and the images of PDF files made as other
+// programs make them, attached without writing over earlier files.
+#include <gtest/gtest.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include "files_script_support.h"
+#include "platform/codecs/ccitt_stream.h"
+#include "platform/pdf/pdf_document_builder.h"  // tests/platform/pdf
+#include "platform/pdf/pdf_writer.h"
+
+namespace {
+
+using filestest::Bytes;
+using filestest::Example;
+using filestest::Mentions;
+using filestest::ReadBitonal;
+using filestest::ToolInstalled;
+using imagetest::WorkFolder;
+
+uint32_t Colour(int32_t x, int32_t y) {
+    return static_cast<uint32_t>(x * 2) | (static_cast<uint32_t>(y * 3) << 8) | (0x60u << 16);
+}
+
+// An RGB TIFF of width x height pixels coloured by Colour().
+void WriteColourTiff(const std::filesystem::path& path, uint32_t width, uint32_t height,
+                     double dpi) {
+    zun::codecs::RasterInfo info;
+    info.width = width;
+    info.height = height;
+    info.layout = zun::codecs::PixelLayout::kRgba32;
+    info.resolution = {dpi, dpi};
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<zun::codecs::RowWriter> writer;
+    ASSERT_EQ(zun::codecs::OpenWriter(bytes, zun::codecs::FileFormat::kTiff, info, {}, writer),
+              zun::codecs::Status::kOk);
+    std::vector<uint8_t> row(4 * width);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t c = Colour(static_cast<int32_t>(x), static_cast<int32_t>(y));
+            row[4 * x] = static_cast<uint8_t>(c);
+            row[4 * x + 1] = static_cast<uint8_t>(c >> 8);
+            row[4 * x + 2] = static_cast<uint8_t>(c >> 16);
+            row[4 * x + 3] = 255;
+        }
+        writer->WriteRow(row.data());
+    }
+    writer->Finish();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// Pixels of an RGB file that differ from Colour().
+int64_t ColourDifferences(const std::filesystem::path& path, uint32_t width, uint32_t height) {
+    const std::string text = Bytes(path);
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()),
+                                         text.size());
+    std::unique_ptr<zun::codecs::RowReader> reader;
+    if (zun::codecs::OpenReader(bytes, zun::codecs::FileFormat::kUnknown, reader) !=
+        zun::codecs::Status::kOk)
+        return -1;
+    const zun::codecs::RasterInfo& info = reader->Info();
+    if (info.width != width || info.height != height ||
+        info.layout != zun::codecs::PixelLayout::kRgba32)
+        return -1;
+    int64_t differences = 0;
+    std::vector<uint8_t> row(4 * width);
+    for (uint32_t y = 0; y < height; ++y) {
+        reader->ReadRow(row.data());
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t c = Colour(static_cast<int32_t>(x), static_cast<int32_t>(y));
+            differences += row[4 * x] != (c & 0xff) || row[4 * x + 1] != ((c >> 8) & 0xff) ||
+                           row[4 * x + 2] != (c >> 16);
+        }
+    }
+    return differences;
+}
+
+TEST(PdfSave, EachImageIsAPageOfItsPhysicalSize) {
+    WorkFolder folder("pdfsave");
+    const imagetest::Page plan = imagetest::MakePage(
+        600, 300, 300, [](int32_t x, int32_t y) { return (x / 9 + y / 4) % 5 == 0 || x == 2 * y; });
+    imagetest::WriteTiff(plan, folder / "plan.tif");
+    WriteColourTiff(folder / "photo.tif", 120, 80, 100);
+    std::ofstream(folder / "zunrast.cfg") << "PDFAUTHOR = Jane Draughtsman\n";
+    const std::string before = Bytes(folder / "plan.tif");
+    const auto run = folder.Run({"SETVAR", "FILEDIA", "0", "GATTACH", "plan.tif", "GATTACH",
+                                 "photo.tif", "GPDFSAVE", "file = out.pdf", "accept"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    // The dialog offers the first bitonal image's name in the output folder (here none).
+    EXPECT_TRUE(Mentions(run, "file = plan.pdf")) << run.output;
+    EXPECT_EQ(Bytes(folder / "plan.tif"), before);
+
+    QPDF pdf;
+    pdf.processFile((folder / "out.pdf").string().c_str());
+    auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    ASSERT_EQ(pages.size(), 2u);
+    // 600 x 300 pixels at 300 dpi are 144 x 72 points; 120 x 80 at 100 dpi are 86.4 x 57.6.
+    const auto first = pages[0].getMediaBox().getArrayAsRectangle();
+    EXPECT_DOUBLE_EQ(first.urx, 144);
+    EXPECT_DOUBLE_EQ(first.ury, 72);
+    const auto second = pages[1].getMediaBox().getArrayAsRectangle();
+    EXPECT_NEAR(second.urx, 86.4, 1e-3);
+    EXPECT_NEAR(second.ury, 57.6, 1e-3);
+    EXPECT_EQ(pdf.getTrailer().getKey("/Info").getKey("/Author").getUTF8Value(),
+              "Jane Draughtsman");
+    EXPECT_EQ(pages[0].getImages().begin()->second.getDict().getKey("/Filter").getName(),
+              "/CCITTFaxDecode");
+
+    if (ToolInstalled("qpdf")) {
+        EXPECT_EQ(
+            std::system(("qpdf --check " + (folder / "out.pdf").string() + " > /dev/null").c_str()),
+            0);
+    }
+    if (ToolInstalled("pdfimages")) {
+        ASSERT_EQ(std::system(("pdfimages -png " + (folder / "out.pdf").string() + " " +
+                               (folder / "ref").string())
+                                  .c_str()),
+                  0);
+        EXPECT_EQ(ReadBitonal(folder / "ref-000.png").page.CountDifferences(plan), 0);
+        EXPECT_EQ(ColourDifferences(folder / "ref-001.png", 120, 80), 0);
+    }
+}
+
+TEST(PdfSave, ADrawingWithoutImagesWritesNothing) {
+    WorkFolder folder("pdfnone");
+    const auto run = folder.Run({"GPDFSAVE"});
+    EXPECT_TRUE(Mentions(run, "The drawing has no image.")) << run.output;
+}
+
+constexpr int32_t kSide = 90;
+
+bool DrawingInk(int32_t x, int32_t y) {
+    return (x * 5 + y * 3) % 11 < 3 || y == kSide - 1;
+}
+
+// drawing.pdf as other programs write it: a Group 4 stencil, an RGB image and a JPEG, one a
+// page, with the objects in object streams when asked.
+std::vector<uint8_t> WriteOtherProgramsPdf(const std::filesystem::path& path, bool objectStreams) {
+    pdftest::DocumentBuilder document;
+    const imagetest::Page ink = imagetest::MakePage(kSide, kSide, 300, DrawingInk);
+    std::vector<uint8_t> rows;
+    for (int32_t y = 0; y < kSide; ++y) {
+        std::vector<uint8_t> row((kSide + 7) / 8, 0);
+        for (int32_t x = 0; x < kSide; ++x)
+            if (ink.At(x, y)) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        rows.insert(rows.end(), row.begin(), row.end());
+    }
+    std::vector<uint8_t> g4;
+    zun::codecs::EncodeG4(rows, kSide, kSide, g4);
+    std::string rgb;
+    for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t x = 0; x < kSide; ++x) {
+            const uint32_t c = Colour(x, y);
+            rgb += {static_cast<char>(c), static_cast<char>(c >> 8), static_cast<char>(c >> 16)};
+        }
+    zun::codecs::RasterInfo info;
+    info.width = info.height = kSide;
+    info.layout = zun::codecs::PixelLayout::kGrey8;
+    std::vector<uint8_t> jpeg;
+    std::unique_ptr<zun::codecs::RowWriter> writer;
+    zun::codecs::OpenWriter(jpeg, zun::codecs::FileFormat::kJpeg, info, {}, writer);
+    std::vector<uint8_t> grey(kSide);
+    for (int32_t y = 0; y < kSide; ++y) {
+        for (int32_t x = 0; x < kSide; ++x) grey[x] = static_cast<uint8_t>(x + y);
+        writer->WriteRow(grey.data());
+    }
+    writer->Finish();
+    document.Page(
+        {document.Image(kSide, kSide, "/ImageMask true", std::string(g4.begin(), g4.end()),
+                        "/CCITTFaxDecode", "<< /K -1 /Columns " + std::to_string(kSide) + " >>")});
+    document.Page(
+        {document.Image(kSide, kSide, "/ColorSpace /DeviceRGB /BitsPerComponent 8", rgb)});
+    document.Page({document.Image(kSide, kSide, "/ColorSpace /DeviceGray /BitsPerComponent 8",
+                                  std::string(jpeg.begin(), jpeg.end()), "/DCTDecode")});
+    document.Save(path, objectStreams);
+    return jpeg;
+}
+
+TEST(PdfAttach, OtherProgramsImagesAreAttachedAndNothingIsWrittenOver) {
+    for (const bool objectStreams : {false, true}) {
+        SCOPED_TRACE(objectStreams);
+        WorkFolder folder("pdfattach");
+        const std::vector<uint8_t> jpeg =
+            WriteOtherProgramsPdf(folder / "drawing.pdf", objectStreams);
+        const std::string pdfBefore = Bytes(folder / "drawing.pdf");
+        const auto run = folder.RunFile(Example("from-pdf.scr"), {"drawing.pdf", "plan.dxf"});
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(ReadBitonal(folder / "drawing_1.tif")
+                      .page.CountDifferences(imagetest::MakePage(kSide, kSide, 300, DrawingInk)),
+                  0);
+        EXPECT_EQ(ColourDifferences(folder / "drawing_2.tif", kSide, kSide), 0);
+        EXPECT_EQ(Bytes(folder / "drawing_3.jpg"), std::string(jpeg.begin(), jpeg.end()));
+        const std::string dxf = Bytes(folder / "plan.dxf");
+        for (const char* name : {"drawing_1.tif", "drawing_2.tif", "drawing_3.jpg"})
+            EXPECT_NE(dxf.find(name), std::string::npos) << name;
+        EXPECT_EQ(Bytes(folder / "drawing.pdf"), pdfBefore);
+
+        // A second import takes the next free numbers; the first files stay as they are.
+        const std::string first = Bytes(folder / "drawing_1.tif");
+        const auto again = folder.RunFile(Example("from-pdf.scr"), {"drawing.pdf", "plan2.dxf"});
+        ASSERT_EQ(again.exitStatus, 0) << again.output;
+        EXPECT_EQ(Bytes(folder / "drawing_1.tif"), first);
+        EXPECT_TRUE(std::filesystem::exists(folder / "drawing_4.tif"));
+        EXPECT_TRUE(std::filesystem::exists(folder / "drawing_6.jpg"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "drawing_7.tif"));
+    }
+}
+
+TEST(PdfAttach, TextOnlyAndDamagedFilesAttachNothing) {
+    WorkFolder folder("pdfbad");
+    {
+        zun::pdf::Writer writer;
+        ASSERT_EQ(writer.BeginDocument(folder / "text.pdf"), 0);
+        writer.BeginPage(500, 800);
+        writer.FitTextLine("Only words here.", 50, 50, 24);
+        writer.EndPage();
+        ASSERT_EQ(writer.EndDocument(), 0);
+    }
+    const auto text = folder.Run({"GPDFATTACH", "file = text.pdf", "accept"});
+    ASSERT_EQ(text.exitStatus, 0) << text.output;
+    EXPECT_TRUE(Mentions(text, "The PDF file holds no images.")) << text.output;
+
+    WriteOtherProgramsPdf(folder / "whole.pdf", false);
+    const std::string whole = Bytes(folder / "whole.pdf");
+    std::ofstream(folder / "cut.pdf", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    const auto cut = folder.Run({"GPDFATTACH", "file = cut.pdf", "accept", "ok"});
+    EXPECT_TRUE(Mentions(cut, "PDF Open Error")) << cut.output;
+    EXPECT_FALSE(std::filesystem::exists(folder / "cut_1.tif"));
+
+    // Braces and blanks in the file's name are only part of the names written.
+    std::filesystem::copy_file(folder / "whole.pdf", folder / "odd {name} dpi={72}.pdf");
+    const auto odd = folder.Run({"GPDFATTACH", "file = odd {name} dpi={72}.pdf", "accept"});
+    ASSERT_EQ(odd.exitStatus, 0) << odd.output;
+    EXPECT_EQ(ReadBitonal(folder / "odd {name} dpi={72}_1.tif").page.dpi, 300);
+    EXPECT_TRUE(std::filesystem::exists(folder / "odd {name} dpi={72}_3.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "text_1.tif"));
+}
+
+}  // namespace
