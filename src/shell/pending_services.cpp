@@ -225,21 +225,6 @@ ZUN_PENDING int32_t CmdReduce() {
 ZUN_PENDING int32_t CmdBitonal() {
     return NotBuilt("CmdBitonal");
 }
-ZUN_PENDING int32_t CmdPdfAttach() {
-    return NotBuilt("CmdPdfAttach");
-}
-ZUN_PENDING int32_t CmdPdfSave() {
-    return NotBuilt("CmdPdfSave");
-}
-ZUN_PENDING int32_t CmdImport() {
-    return NotBuilt("CmdImport");
-}
-ZUN_PENDING int32_t CmdReference() {
-    return NotBuilt("CmdReference");
-}
-ZUN_PENDING int32_t CmdExport() {
-    return NotBuilt("CmdExport");
-}
 ZUN_PENDING int32_t RasterizeCommand() {
     return NotBuilt("RasterizeCommand");
 }
@@ -323,11 +308,8 @@ ZUN_PENDING void ReportSystemError(int32_t code) {
 
 // Without image files there is nothing to check, convert or save.
 ZUN_PENDING void CheckImageFilesExist() {}
-ZUN_PENDING void ConvertToolkitImageDefs() {}
 ZUN_PENDING void SaveModifiedImages() {}
 ZUN_PENDING void SaveModifiedImagesOnClose(int32_t) {}
-ZUN_PENDING void RecordLastEntity() {}
-ZUN_PENDING void OpenNewToolkitImage() {}
 ZUN_PENDING void PromptsLoadedHook() {}
 
 // Without text recognition there is nothing to save, and nothing to hand names and files to.
