@@ -3,8 +3,9 @@
 
 #include "colour/colour_reduction.h"
 #include "image/image_activate.h"
-#include "image/image_pixels.h"
+#include "platform/cad/database_image.h"
 #include "platform/cad/editor_output.h"
+#include "platform/imaging/image.h"
 #include "shell/prompt_table.h"
 #include "support/qova_prompts.h"
 
@@ -58,7 +59,7 @@ int32_t CIsmColorImage::Init(AcDbObjectId entity) {
         definitionSize[0] = size.x;
         definitionSize[1] = size.y;
         colorDepth = definition->colorDepth();
-        organization = DefImageOrganization(definition.object());
+        organization = definition->zunOrganization();
         names.sourceName = definition->sourceFileName();
         SplitActiveFileName(definition->activeFileName(), names);
     }
@@ -66,7 +67,7 @@ int32_t CIsmColorImage::Init(AcDbObjectId entity) {
     if (!_openReadImage()) return 0;
     // The definition's depth and organization follow the image it holds in memory.
     colorDepth = image->dataModel().bitsPerPixel();
-    organization = DefImageOrganization(openDef);
+    organization = openDef->zunOrganization();
     if (image->dataModel().dataModelType() == Atil::DataModel::kRgbPaletteModel)
         counts.colorCount =
             static_cast<const Atil::RgbPaletteModel&>(image->dataModel()).numEntries();
@@ -91,7 +92,7 @@ int32_t CIsmColorImage::_openReadImage() {
         return 0;
     }
     Atil::Image* opened = nullptr;
-    status = OpenDefImage(definition, opened);
+    status = definition->openImage(opened);
     if (status != Acad::eOk) {
         acutPrintf(L"%ls _openReadImage - Can't open image (IeImg)\n", acadErrorStatusText(status));
         definition->close();
@@ -99,7 +100,7 @@ int32_t CIsmColorImage::_openReadImage() {
     }
     if (!opened || !opened->isValid()) {
         acutPrintf(L"\n _openReadImage - pImage not valid\n");
-        CloseDefImage(definition);
+        definition->closeImage();
         definition->close();
         return 0;
     }
@@ -110,7 +111,7 @@ int32_t CIsmColorImage::_openReadImage() {
 
 void CIsmColorImage::CloseImage() {
     if (openDef) {
-        if (image) CloseDefImage(openDef);
+        if (image) openDef->closeImage();
         openDef->close();
     }
     image = nullptr;
@@ -142,7 +143,7 @@ int32_t CIsmColorImage::Reduce(int32_t wanted) {
         return 0;
     }
     Atil::Image* opened = nullptr;
-    const Acad::ErrorStatus status = OpenDefImage(definition.object(), opened);
+    const Acad::ErrorStatus status = definition->openImage(opened);
     if (status != Acad::eOk) {
         acutPrintf(L"%ls", acadErrorStatusText(status));
         PrintCannotOpen(L" Can't open image (IeImg)\n");
@@ -150,18 +151,18 @@ int32_t CIsmColorImage::Reduce(int32_t wanted) {
     }
     if (!opened) {
         PrintCannotOpen(L" Pimage is NULL\n");
-        CloseDefImage(definition.object());
+        definition->closeImage();
         return 0;
     }
     if (!opened->isValid()) {
         acutPrintf(L"\n pImage not valid\n");
-        CloseDefImage(definition.object());
+        definition->closeImage();
         return 0;
     }
     const int32_t result = ColorReduction(ColourReductionJob{
         opened, organization, colorDepth, wanted, GetPrompt(kReducingColoursPrompt)});
-    CloseDefImage(definition.object());
+    definition->closeImage();
     // A reduction that answers 0 has left the pixels as they were.
-    if (result) SetDefImageModified(definition.object(), true);
+    if (result) definition->setImageModified(true);
     return result;
 }

@@ -8,12 +8,13 @@
 
 #include "image/error_report.h"
 #include "image/image_activate.h"
-#include "image/image_pixels.h"
 #include "image/image_state.h"
 #include "image/image_utilities.h"
 #include "platform/cad/database_dictionary.h"
+#include "platform/cad/database_image.h"
 #include "platform/cad/editor.h"
 #include "platform/cad/editor_core.h"
+#include "platform/imaging/image.h"
 #include "platform/imaging/image_file.h"
 #include "platform/os/paths.h"
 #include "platform/os/system_error.h"
@@ -66,13 +67,13 @@ int32_t SaveImageDefToFile(AcDbObjectId id, const wchar_t* target, const wchar_t
     if (acdbOpenObject(definition, id, AcDb::kForWrite) != Acad::eOk) return 0;
     const AcGeVector2d pixel = definition->resolutionMMPerPixel();
     Atil::Image* image = nullptr;
-    const Acad::ErrorStatus open = OpenDefImage(definition, image);
+    const Acad::ErrorStatus open = definition->openImage(image);
     if (open != Acad::eOk || !image || !image->isValid()) {
         acutPrintf(open != Acad::eOk
                        ? L"\nopenImage failed\n"
                        : (!image ? L"\n pImage is NULL - can't copy image - Out of memory\n"
                                  : L"\n pImage not valid\n"));
-        CloseDefImage(definition);
+        definition->closeImage();
         definition->close();
         return 0;
     }
@@ -83,7 +84,7 @@ int32_t SaveImageDefToFile(AcDbObjectId id, const wchar_t* target, const wchar_t
     } catch (...) {
         written = Atil::FileStatus::kWriteFailed;
     }
-    CloseDefImage(definition);
+    definition->closeImage();
     if (written != Atil::FileStatus::kOk) {
         acutPrintf(L"\n%hs\n", Atil::FileStatusText(written));
         definition->close();
@@ -96,7 +97,7 @@ int32_t SaveImageDefToFile(AcDbObjectId id, const wchar_t* target, const wchar_t
         definition->load();
     }
     PromptLine(FormatPrompt(prompt::kImageSavedTo, std::wstring(target)).c_str());
-    SetDefImageModified(definition, false);
+    definition->setImageModified(false);
     definition->close();
     return 1;
 }
@@ -128,18 +129,18 @@ int32_t RunSaveModifiedImages() {
             }
             if (IsEmbeddedImageDef(definition.object())) {
                 PromptLine(GetPrompt(prompt::kEmbeddedNotSaved));
-                if (DefImageModified(definition.object())) embeddedModified = true;
+                if (definition->imageModified()) embeddedModified = true;
                 continue;
             }
             acutPrintf(L"\n");
             const int32_t entities = definition->entityCount();
             if (entities == 0) continue;
-            if (DefImageOrganization(definition.object()) != 0) {
+            if (definition->zunOrganization() != 0) {
                 PromptLine(FormatPrompt(prompt::kColourImageNotSaved, entities).c_str());
                 continue;
             }
             file = definition->activeFileName();
-            if (!DefImageModified(definition.object())) {
+            if (!definition->imageModified()) {
                 PromptLine(FormatPrompt(prompt::kImageNotModified, file).c_str());
                 acutPrintf(L"\n");
                 continue;
@@ -176,8 +177,8 @@ int32_t RunSaveModifiedImagesOnClose(int32_t ask) {
             if (!definition->isLoaded()) PromptLine(GetPrompt(prompt::kImageNotLoadedSkipped));
             file = definition->activeFileName();
             if (IsEmbeddedImageDef(definition.object()) || file.empty()) continue;
-            if (DefImageOrganization(definition.object()) != 0) continue;
-            if (!DefImageModified(definition.object())) continue;
+            if (definition->zunOrganization() != 0) continue;
+            if (!definition->imageModified()) continue;
         }
         if (ask == 1) {
             const std::wstring question = FormatPrompt(prompt::kSaveChangesTo, file) + L"\n\t" +
@@ -209,7 +210,7 @@ int32_t GetImageDefKind(int32_t* bitonal, int32_t* palette) {
         acutPrintf(L" Can't open image def\n");
         return 0;
     }
-    const int32_t organization = DefImageOrganization(definition.object());
+    const int32_t organization = definition->zunOrganization();
     *bitonal = organization == 0 ? 1 : 0;
     *palette = organization == 1 ? 1 : 0;
     return 1;

@@ -201,16 +201,26 @@ int32_t RunArrayDialogPath() {
     return RunArray(REDIT_POLAR_ARRAY, &packet);
 }
 
+// Both bodies pick the raster to copy first; a refused pick cancels it.
+int32_t SelectArraySource() {
+    return SelectRasterObjects(1, &CurrentSettings().selectionOption,
+                               GetPrompt(prompt::kSelectKeywords), 0);
+}
+
 }  // namespace
+
+int32_t CmdArrayDialog() {
+    if (!CheckImageReady(CurrentSettings())) return 0;
+    if (!SelectArraySource()) return RefuseArray();
+    return RunArrayDialogPath();
+}
 
 int32_t CmdArray() {
     if (!CheckImageReady(CurrentSettings())) return 0;
-    if (!SelectRasterObjects(1, &CurrentSettings().selectionOption,
-                             GetPrompt(prompt::kSelectKeywords), 0))
-        return RefuseArray();
     const int32_t flags = GetDialogSysvarFlags();
     SetDialogsEnabledFlag(flags);
-    if (HostVersion() > kLastHostWithoutBoxes && (flags & 1) != 0) return RunArrayDialogPath();
+    if (HostVersion() > kLastHostWithoutBoxes && (flags & 1) != 0) return CmdArrayDialog();
+    if (!SelectArraySource()) return RefuseArray();
     int32_t type = Arrays().lastType;
     const std::wstring question = FormatPrompt(
         prompt::kArrayTypeAsk,

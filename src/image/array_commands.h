@@ -1,4 +1,5 @@
-// GARRAY's planning of a polar array, kept apart so that it can be checked on its own.
+// GARRAY: the planning of a polar array, kept apart so that it can be checked on its own, and the
+// body that sets an array up through the array dialog.
 #pragma once
 
 #include <cstdint>
@@ -13,3 +14,7 @@ struct PolarArrayPlan {
 PolarArrayPlan PlanPolarArrayByStep(double fill, double between);
 // By the item count and the angle to fill (0: the angle between items is given).
 PolarArrayPlan PlanPolarArrayByCount(int32_t items, double fill, double between);
+
+// GARRAY through the array dialog: picks the raster, then the dialog sets up the array (asking
+// for spacings by the cursor when the dialog requests it).
+int32_t CmdArrayDialog();

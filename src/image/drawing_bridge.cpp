@@ -16,10 +16,11 @@
 #include <new>
 
 #include "image/error_report.h"
-#include "image/image_pixels.h"
 #include "image/image_state.h"
 #include "image/toolkit_wrappers.h"
+#include "platform/cad/database_image.h"
 #include "platform/cad/editor.h"
+#include "platform/imaging/image.h"
 #include "shell/database_helpers.h"
 #include "shell/draw_order.h"
 
@@ -300,7 +301,7 @@ int32_t IsmDraw(AcDbObjectId target) {
         return 0;
     }
     Atil::Image* image = nullptr;
-    const Acad::ErrorStatus status = OpenDefImage(definition, image);
+    const Acad::ErrorStatus status = definition->openImage(image);
     if (status != Acad::eOk || !image) {
         acutPrintf(L"%s", acadErrorStatusText(status));
         definition->close();
@@ -309,7 +310,7 @@ int32_t IsmDraw(AcDbObjectId target) {
     }
     auto giveUp = [&](const wchar_t* message) {
         acutPrintf(L"%s", message);
-        CloseDefImage(definition);
+        definition->closeImage();
         definition->close();
         return 0;
     };
@@ -336,8 +337,8 @@ int32_t IsmDraw(AcDbObjectId target) {
         delete filter;
     }
     // Every paste into the current image is an edit the next save must write.
-    if (definitionId == GetIsmState().GetImageDefId()) SetDefImageModified(definition, true);
-    CloseDefImage(definition);
+    if (definitionId == GetIsmState().GetImageDefId()) definition->setImageModified(true);
+    definition->closeImage();
     definition->close();
     bridge.store->FreeRows();
     return 1;

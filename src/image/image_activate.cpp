@@ -6,7 +6,6 @@
 #include "image/image_attach.h"
 #include "image/image_defs.h"
 #include "image/image_geometry.h"
-#include "image/image_pixels.h"
 #include "image/image_selection.h"
 #include "image/image_state.h"
 #include "image/image_utilities.h"
@@ -14,7 +13,9 @@
 #include "image/neighbour_services.h"
 #include "image/pick_definition.h"
 #include "image/toolkit_wrappers.h"
+#include "platform/cad/database_image.h"
 #include "platform/cad/editor.h"
+#include "platform/imaging/image.h"
 #include "shell/command_input.h"
 #include "shell/command_line_output.h"
 #include "shell/dialog_file.h"
@@ -72,7 +73,7 @@ int32_t GetImageDefResolution(AcDbObjectId id, double* columnDpi, double* rowDpi
 int32_t SetImageDefModified(AcDbObjectId id, int32_t flag) {
     AcDbRasterImageDef* definition = nullptr;
     if (acdbOpenObject(definition, id, AcDb::kForWrite) != Acad::eOk) return 0;
-    SetDefImageModified(definition, flag == 1);
+    definition->setImageModified(flag == 1);
     definition->close();
     return 1;
 }
@@ -346,7 +347,7 @@ int32_t IsBitonalImage(int32_t* bitonal, AcDbObjectId entityId) {
         acutPrintf(L" Can't open image def\n");
         return 0;
     }
-    if (DefImageOrganization(definition.object()) == 0) *bitonal = 1;
+    if (definition->zunOrganization() == 0) *bitonal = 1;
     return 1;
 }
 

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "image/error_report.h"
-#include "image/image_pixels.h"
 #include "image/toolkit_wrappers.h"
+#include "platform/cad/database_image.h"
 #include "platform/cad/editor.h"
+#include "platform/imaging/image.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int32_t IsmCopyImageToToolkit(AcDbObjectId id, int32_t) {
         return 0;
     }
     Atil::Image* image = nullptr;
-    const Acad::ErrorStatus status = OpenDefImage(definition, image);
+    const Acad::ErrorStatus status = definition->openImage(image);
     if (status != Acad::eOk || !image) {
         definition->close();
         acutPrintf(L" Can't open image (IeImg): %s \n", acadErrorStatusText(status));
@@ -36,7 +37,7 @@ int32_t IsmCopyImageToToolkit(AcDbObjectId id, int32_t) {
     }
     if (!image->isValid()) {
         acutPrintf(L"\n pImage not valid\n");
-        CloseDefImage(definition);
+        definition->closeImage();
         definition->close();
         return 0;
     }
@@ -49,7 +50,7 @@ int32_t IsmCopyImageToToolkit(AcDbObjectId id, int32_t) {
     }
     if (!pipe || !pipe->isValid()) {
         acutPrintf(pipe ? L"\n Pipe is not valid\n" : L"\n Failed to create pipe\n");
-        CloseDefImage(definition);
+        definition->closeImage();
         definition->close();
         return 0;
     }
@@ -64,7 +65,7 @@ int32_t IsmCopyImageToToolkit(AcDbObjectId id, int32_t) {
         if (put != 0 && failedStatus == 0) failedStatus = put;
     }
     pipe.reset();
-    CloseDefImage(definition);
+    definition->closeImage();
     definition->close();
     if (failedStatus != 0) {
         ReportError(failedStatus);

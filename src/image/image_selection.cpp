@@ -5,15 +5,16 @@
 
 #include "image/image_activate.h"
 #include "image/image_geometry.h"
-#include "image/image_pixels.h"
 #include "image/image_state.h"
 #include "image/image_utilities.h"
 #include "image/loaded_images.h"
 #include "platform/cad/database_dictionary.h"
+#include "platform/cad/database_image.h"
 #include "platform/cad/database_resbuf.h"
 #include "platform/cad/database_tables.h"
 #include "platform/cad/editor.h"
 #include "platform/cad/input_functions.h"
+#include "platform/imaging/image.h"
 #include "platform/ui/image_list_dialog.h"
 #include "shell/command_line_output.h"
 #include "shell/database_helpers.h"
@@ -68,7 +69,7 @@ bool ForEachDefinition(bool loadedOnly, Visit visit) {
 }
 
 bool IsBitonalDef(AcDbRasterImageDef* definition) {
-    return DefImageOrganization(definition) == 0;
+    return definition->zunOrganization() == 0;
 }
 
 }  // namespace
@@ -285,6 +286,36 @@ const wchar_t* FileNamePart(const wchar_t* path) {
     return slash ? slash + 1 : path;
 }
 
+namespace {
+
+// One row of the image list for each qualifying entity that shows the definition (only the first
+// unless the record asks for all); the count of rows added.
+int32_t AddImageRows(const ImageListRecord& record, AcDbRasterImageDef* definition, bool bitonal,
+                     bool embedded, std::vector<zun::ui::ImageListRow>* rows) {
+    const std::wstring name = GetImageDictionaryName(definition->objectId()).value_or(L"");
+    std::wstring file = definition->activeFileName();
+    if (file.empty()) file = name;
+    if (file.empty()) return 0;
+    int32_t count = 0;
+    AcDbObjectId previous;
+    for (const AcDbObjectId& reactorId : definition->getPersistentReactors()) {
+        const AcDbObjectId owner = QualifyingOwner(reactorId);
+        if (owner.isNull() || owner == previous) continue;
+        previous = owner;
+        zun::ui::ImageListRow row;
+        row.columns = {name, FileNamePart(file.c_str()),
+                       GetPrompt(bitonal ? prompt::kWordYes : prompt::kWordNo), file,
+                       GetPrompt(embedded ? prompt::kWordYes : prompt::kWordNo)};
+        row.itemData = owner.asOldId();
+        if (rows) rows->push_back(std::move(row));
+        ++count;
+        if (!record.allEntities) break;
+    }
+    return count;
+}
+
+}  // namespace
+
 int32_t FillImageList(ImageListRecord* record, void* list) {
     auto* rows = static_cast<std::vector<zun::ui::ImageListRow>*>(list);
     int32_t count = 0;
@@ -295,27 +326,32 @@ int32_t FillImageList(ImageListRecord* record, void* list) {
             (record->mode == kSelectColour && bitonal) ||
             (record->mode == kSelectEmbedded && !embedded))
             return;
-        const std::wstring name = GetImageDictionaryName(definition->objectId()).value_or(L"");
-        std::wstring file = definition->activeFileName();
-        if (file.empty()) file = name;
-        AcDbObjectId previous;
-        for (const AcDbObjectId& reactorId : definition->getPersistentReactors()) {
-            const AcDbObjectId owner = QualifyingOwner(reactorId);
-            if (owner.isNull() || owner == previous || file.empty()) continue;
-            previous = owner;
-            zun::ui::ImageListRow row;
-            row.columns = {name, FileNamePart(file.c_str()),
-                           GetPrompt(bitonal ? prompt::kWordYes : prompt::kWordNo), file,
-                           GetPrompt(embedded ? prompt::kWordYes : prompt::kWordNo)};
-            row.itemData = owner.asOldId();
-            if (rows) rows->push_back(std::move(row));
-            ++count;
-            if (!record->allEntities) break;
-        }
+        count += AddImageRows(*record, definition, bitonal, embedded, rows);
     });
     if (!walked) return 0;
     record->rowCount = count;
     return 1;
+}
+
+int32_t IsEntityOfClass(AcDbObjectId id, const AcRxClass* type) {
+    AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+    return entity && entity->isKindOf(type) && !entity->isErased() ? 1 : 0;
+}
+
+int32_t FindReactorEntityOfClass(AcDbObjectId id, const AcRxClass* type, AcDbObjectId* found) {
+    AcDbObjectIdArray reactors;
+    {
+        AcDbObjectPointer<AcDbObject> object(id, AcDb::kForRead);
+        if (!object) return 0;
+        reactors = object->getPersistentReactors();
+    }
+    int32_t any = 0;
+    for (const AcDbObjectId& reactor : reactors) {
+        if (!IsEntityOfClass(reactor, type)) continue;
+        *found = reactor;
+        any = 1;
+    }
+    return any;
 }
 
 bool FindUnlockedImageOfDef(AcDbRasterImageDef* definition, AcDbObjectIdArray* ids) {
@@ -438,9 +474,9 @@ int32_t PrintImageInfo() {
         acutPrintf(
             L"%s\n",
             FormatPrompt(prompt::kInfoFileType, std::wstring(type ? type + 1 : L"")).c_str());
-        const int32_t organization = DefImageOrganization(definition);
+        const int32_t organization = definition->zunOrganization();
         acutPrintf(L"%s\n", FormatPrompt(prompt::kInfoModified,
-                                         std::wstring(GetPrompt(DefImageModified(definition)
+                                         std::wstring(GetPrompt(definition->imageModified()
                                                                     ? prompt::kInfoYes
                                                                     : prompt::kInfoNo)))
                                 .c_str());

@@ -58,6 +58,11 @@ int32_t CountImageEntities(int32_t* count);
 int32_t RunImageListDialog(AcDbObjectId* id, int32_t mode, int32_t allEntities);
 int32_t FillImageList(ImageListRecord* record, void* list);
 bool FindUnlockedImageOfDef(AcDbRasterImageDef* definition, AcDbObjectIdArray* ids);
+// 1 when the object opens as an entity of the class (or a class derived from it) and is not
+// erased.
+int32_t IsEntityOfClass(AcDbObjectId id, const AcRxClass* type);
+// 1 when one of the object's persistent reactors is such an entity; `found` is the last one.
+int32_t FindReactorEntityOfClass(AcDbObjectId id, const AcRxClass* type, AcDbObjectId* found);
 int32_t PickImageOfClass(AcDbObjectId* id, const wchar_t* prompt, const AcRxClass* cls,
                          int32_t highlight);
 int32_t PickImageByKind(AcDbObjectId* id, const wchar_t* prompt, int32_t bitonal);

@@ -4,10 +4,11 @@
 #include <cmath>
 
 #include "image/error_report.h"
-#include "image/image_pixels.h"
 #include "platform/cad/database_dictionary.h"
+#include "platform/cad/database_image.h"
 #include "platform/cad/database_tables.h"
 #include "platform/cad/editor.h"
+#include "platform/imaging/image.h"
 #include "shell/database_helpers.h"
 #include "shell/feature_services.h"
 
@@ -90,7 +91,7 @@ int32_t GetImageOrigin(AcDbObjectId entityId, AcGePoint3d* origin) {
 }
 
 bool IsEmbeddedImageDef(const AcDbRasterImageDef* definition) {
-    return definition && (definition->isEmbedded() || DefImageEmbedded(definition));
+    return definition && (definition->isEmbedded() || definition->zunOwnsImage());
 }
 
 int32_t QueryImageDefEmbedded(AcDbObjectId id, int32_t* embedded) {
@@ -110,7 +111,7 @@ int32_t IsImageDefModified(AcDbObjectId id, int32_t* modified) {
         acutPrintf(L"  Can't open image def: %s\n", acadErrorStatusText(definition.openStatus()));
         return 0;
     }
-    if (DefImageModified(definition.object())) *modified = 1;
+    if (definition->imageModified()) *modified = 1;
     return 1;
 }
 
@@ -286,7 +287,7 @@ int32_t ResizeImageDefPixels(double height, double width, AcDbObjectId id) {
     if (acdbOpenObject(definition, id, AcDb::kForWrite) != Acad::eOk) return 0;
     const AcGeVector2d pixel = definition->resolutionMMPerPixel();
     Atil::Image* image = nullptr;
-    if (OpenDefImage(definition, image) != Acad::eOk || !image) {
+    if (definition->openImage(image) != Acad::eOk || !image) {
         definition->close();
         return 0;
     }
@@ -297,12 +298,12 @@ int32_t ResizeImageDefPixels(double height, double width, AcDbObjectId id) {
     } else {
         image->clear();
     }
-    CloseDefImage(definition);
+    definition->closeImage();
     const AcGeVector2d newSize(image->size().width, image->size().height);
     definition->zunSetSize(newSize);
     ResizeEntitiesOfDef(*definition, newSize);
     if (definition->resolutionMMPerPixel().x != pixel.x) definition->setResolutionMMPerPixel(pixel);
-    SetDefImageModified(definition, true);
+    definition->setImageModified(true);
     definition->close();
     return result;
 }

@@ -10,6 +10,7 @@
 #include "image/loaded_images.h"
 #include "image/raster_selection.h"
 #include "platform/cad/editor.h"
+#include "rasterize/rasterize_run.h"
 #include "shell/command_input.h"
 #include "shell/command_line_output.h"
 #include "shell/entity_builders.h"
@@ -19,36 +20,8 @@
 #include "shell/settings.h"
 #include "support/qova_prompts.h"
 #include "toolkit/kestrix/edit/raster_edit.h"
-
-// The vectoriser's services; the vectoriser replaces these when it is built. Until then a
-// vectorising run selects raster and hands it to the toolkit, which answers with a failure.
-__attribute__((weak)) void ResetVectorCounters() {}
-__attribute__((weak)) int32_t RunVectorize(int32_t type) {
-    if (!CheckImageReady(CurrentSettings())) return 0;
-    if (!SelectRasterObjects(1, &CurrentSettings().selectionOption,
-                             GetPrompt(prompt::kSelectKeywords), 1)) {
-        IsmCancelEdit();
-        return 0;
-    }
-    int32_t status;
-    if (type == 2) {
-        reditEdge packet;
-        packet.mode = kEdgeConvert;
-        status = RasterEdit(REDIT_EDGE, &packet);
-    } else {
-        reditConvert packet;
-        status = RasterEdit(REDIT_CONVERT, &packet);
-    }
-    if (status != REDIT_OK) {
-        ReportError(status);
-        IsmCancelEdit();
-        return 0;
-    }
-    return 1;
-}
-__attribute__((weak)) void FlushCollectedVectors(int32_t) {}
-// The rasteriser's burn-all flag and command core; the rasteriser replaces these.
-__attribute__((weak)) void SetBurnAll(int32_t) {}
+#include "vectorize/vector_output.h"
+#include "vectorize/vectorize_driver.h"
 
 namespace {
 
@@ -103,9 +76,11 @@ int32_t CmdSmooth() {
         FlushCollectedVectors(0);
         return 0;
     }
-    FlushCollectedVectors(1);
+    // A replay that lost line work is reported and fails the command; what was drawn is still
+    // applied, so the erase can be undone.
+    const int32_t replayed = FlushCollectedVectors(1);
     RasterEdit(REDIT_APPLY, nullptr);
-    return 1;
+    return replayed;
 }
 
 int32_t CmdTrace() {

@@ -390,3 +390,13 @@ int32_t HostSnapToRasterSnap(int32_t mask) {
     if ((mask & 0x800) == 0) return 0;
     return 8 + ((mask & 0x1) ? 1 : 0) + ((mask & 0x20) ? 2 : 0) + ((mask & 0x200) ? 4 : 0);
 }
+
+int32_t SendCommandToHost(const wchar_t* text) {
+    AcApDocManager* documents = acDocManagerPtr();
+    if (!documents || !text || !documents->curDocument()) return 0;
+    const std::wstring typed = std::wstring(text) + L" ";
+    return documents->sendStringToExecute(documents->curDocument(), typed.c_str(), true, false,
+                                          false) == Acad::eOk
+               ? 1
+               : 0;
+}

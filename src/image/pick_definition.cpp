@@ -2,10 +2,11 @@
 #include "image/pick_definition.h"
 
 #include "image/image_defs.h"
-#include "image/image_pixels.h"
 #include "image/image_state.h"
 #include "image/image_utilities.h"
+#include "platform/cad/database_image.h"
 #include "platform/cad/editor.h"
+#include "platform/imaging/image.h"
 #include "shell/draw_order.h"
 
 namespace {
@@ -54,7 +55,7 @@ int32_t IsmCreatePickDef() {
     }
     stored->setResolutionUnits(static_cast<AcDbRasterImageDef::Units>(units));
     stored->setResolutionMMPerPixel(AcGeVector2d(resolution[0], resolution[1]));
-    if (SetDefImage(stored, std::move(image)) != Acad::eOk) {
+    if (stored->zunAdoptImage(std::move(image)) != Acad::eOk) {
         acutPrintf(L"Error: Could not set the image in the def.\n");
         stored->erase();
         stored->close();
@@ -79,12 +80,12 @@ int32_t MakeBlankBitonalImage(std::unique_ptr<Atil::Image>& image, AcDbObjectId 
     *units = definition->resolutionUnits();
     const AcGeVector2d size = definition->size();
     Atil::Image* source = nullptr;
-    if (OpenDefImage(definition, source) != Acad::eOk || !source) {
+    if (definition->openImage(source) != Acad::eOk || !source) {
         definition->close();
         acutPrintf(L" Can't open image (IeImg)\n");
         return 0;
     }
-    CloseDefImage(definition);
+    definition->closeImage();
     definition->close();
     try {
         Atil::ImagePixel clear;
@@ -109,13 +110,13 @@ int32_t ClearImageDefPixels(AcDbObjectId id) {
     }
     const AcGeVector2d pixel = definition->resolutionMMPerPixel();
     Atil::Image* image = nullptr;
-    if (OpenDefImage(definition, image) != Acad::eOk || !image) {
+    if (definition->openImage(image) != Acad::eOk || !image) {
         definition->close();
         acutPrintf(L" Can't open image (IeImg)\n");
         return 0;
     }
     image->clear();
-    CloseDefImage(definition);
+    definition->closeImage();
     if (definition->resolutionMMPerPixel().x != pixel.x) definition->setResolutionMMPerPixel(pixel);
     definition->close();
     return 1;

@@ -308,11 +308,7 @@ int32_t RunRasterSnap(int32_t mode) {
     }
     gPoint result{answer.x, answer.y};
     PixelToUcs(&result);
-    const std::wstring text = zun::os::Format(L"%f,%f ", result.x, result.y);
-    AcApDocManager* documents = acDocManagerPtr();
-    if (documents == nullptr) return 0;
-    documents->sendStringToExecute(documents->curDocument(), text.c_str(), true, false, false);
-    return 1;
+    return SendCommandToHost(zun::os::Format(L"%f,%f", result.x, result.y).c_str());
 }
 
 int32_t CmdRasterSnap(int32_t mode) {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 #include "files/file_dialogs.h"
 #include "image/drawing_bridge.h"
@@ -435,12 +436,17 @@ namespace {
 constexpr int32_t kCalsFormat = 7;
 constexpr int32_t kPlotterFormat = 32;
 
-// The format GPASTE passes for a file: 7 or 32 when its extension names one of those formats.
-int32_t PasteFormatOf(const std::wstring& extension) {
-    std::wstring word = extension;
-    if (!word.empty() && word.front() == L'.') word.erase(0, 1);
-    const int32_t code = LookupKeyword(kOutputFormatTable, word);
+// The format GPASTE passes for a file: 7 or 32 when the table names one of those formats for
+// the text (the file's extension), else 0.
+int32_t LookupPasteKeyword(const KeywordEntry* table, std::wstring_view text) {
+    const int32_t code = LookupKeyword(table, text);
     return code == kCalsFormat || code == kPlotterFormat ? code : 0;
+}
+
+std::wstring_view WithoutDot(const std::wstring& extension) {
+    std::wstring_view word = extension;
+    if (!word.empty() && word.front() == L'.') word.remove_prefix(1);
+    return word;
 }
 
 // One step after a paste: the placed paste becomes the selection again.
@@ -488,7 +494,7 @@ int32_t CmdPaste() {
     reditPaste packet;
     if (!ToToolkitName(name, packet.fileName)) return 0;
     packet.insert = ToPixel(insert);
-    packet.format = source == 1 ? PasteFormatOf(extension) : 0;
+    packet.format = source == 1 ? LookupPasteKeyword(kOutputFormatTable, WithoutDot(extension)) : 0;
     packet.rowDpi = packet.columnDpi = settings.resolution;
     ShowGraphicsScreen();
     int32_t status = RasterEdit(REDIT_PASTE, &packet);

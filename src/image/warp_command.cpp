@@ -96,7 +96,7 @@ public:
         if (acedGetVar(L"PDSIZE", &value) == RTNORM) pointSize_ = value.resval.rreal;
     }
     ~WarpRun() {
-        EraseAllMarkers();
+        EraseAllWarpMarkers();
         RestoreDisplay();
     }
 
@@ -134,14 +134,14 @@ public:
     void RemovePair(int32_t i) {
         sources_.RemoveAt(i);
         targets_.RemoveAt(i);
-        EraseMarkers(i);
+        EraseWarpMarkers(i);
         markers_.erase(markers_.begin() + i);
     }
 
     void SetPair(int32_t i, const gPoint& source, const gPoint& target) {
         sources_.SetAt(i, AcGePoint2d(source.x, source.y));
         targets_.SetAt(i, AcGePoint2d(target.x, target.y));
-        EraseMarkers(i);
+        EraseWarpMarkers(i);
         markers_[i] = {MakeWarpLine(source, target), MakeWarpPoint(source, kSourceColour),
                        MakeWarpPoint(target, kTargetColour)};
     }
@@ -153,8 +153,8 @@ public:
     gPoint Source(int32_t i) const { return {sources_.At(i)->x, sources_.At(i)->y}; }
     gPoint Target(int32_t i) const { return {targets_.At(i)->x, targets_.At(i)->y}; }
 
-    void EraseAllMarkers() {
-        for (size_t i = 0; i < markers_.size(); ++i) EraseMarkers(static_cast<int32_t>(i));
+    void EraseAllWarpMarkers() {
+        for (size_t i = 0; i < markers_.size(); ++i) EraseWarpMarkers(static_cast<int32_t>(i));
     }
 
     std::vector<zun::ui::WarpPoint> Points(bool sources) const {
@@ -170,7 +170,7 @@ public:
     gPoint lastSource;
 
 private:
-    void EraseMarkers(int32_t i) {
+    void EraseWarpMarkers(int32_t i) {
         EraseMarker(markers_[i].line);
         EraseMarker(markers_[i].source);
         EraseMarker(markers_[i].target);
@@ -275,7 +275,7 @@ bool MakeGrid(WarpRun& run) {
 }
 
 int32_t ApplyWarp(WarpRun& run) {
-    run.EraseAllMarkers();
+    run.EraseAllWarpMarkers();
     run.RestoreDisplay();
     if (run.Count() == 0) {
         PromptLine(GetPrompt(prompt::kWarpTooFewPairs));

@@ -20,6 +20,9 @@ constexpr int32_t kPercent = 37;
 constexpr double kLineLead = 0.15;      // of the height, left of the pen
 constexpr double kOverlineRise = 1.2;   // of the height, above the baseline
 constexpr double kUnderlineDrop = 0.2;  // of the height, below the baseline
+constexpr double kWordSpacing = 0.6;    // of the height, for a font without a space
+constexpr int32_t kUnicodeDiameter = 8709;
+constexpr int32_t kLetterOWithStroke = 0xD8;
 
 enum class CodeState { kPlain, kPercent, kDoublePercent, kDigits, kBackslash, kAfterU, kHex };
 
@@ -201,6 +204,23 @@ Character TakeCharacter(const std::vector<int32_t>& codes, size_t& i, const Text
     return {code, fonts.main, ShxGetShape(fonts.main, code & 0xffff, "")};
 }
 
+// Some unifonts have no shape for the word space: the pen then moves by the word spacing of
+// lettering (0.6 of the height) instead of drawing the font's "?".
+bool FontLacksSpace(const TextLineFonts& fonts) {
+    return fonts.main && !fonts.big && !ShxFindShape(fonts.main, kSpace, "");
+}
+
+// A unifont without the diameter sign's code point draws the letter O with stroke (U+00D8),
+// which lettering uses for it, when it has that.
+void SubstituteDiameterSign(const TextLineFonts& fonts, std::vector<int32_t>& codes) {
+    if (!fonts.main || fonts.main->type != kShxUnifont) return;
+    if (ShxFindShape(fonts.main, kUnicodeDiameter, "")) return;
+    if (!ShxFindShape(fonts.main, kLetterOWithStroke, "")) return;
+    for (int32_t& code : codes) {
+        if (code == kShxDiameterCode) code = kLetterOWithStroke;
+    }
+}
+
 int32_t DrawRuledLine(const gPoint& from, const gPoint& to, const gPoint& origin,
                       const GlyphMatrix& matrix, ShxStrokeSink& sink) {
     const gPoint a = TransformGlyphPoint(from, matrix);
@@ -214,13 +234,14 @@ int32_t DrawRuledLine(const gPoint& from, const gPoint& to, const gPoint& origin
 
 int32_t DrawShxTextLine(const std::string& text, std::string bigfontName, std::string fontName,
                         const TextPlacement& placement, int32_t verticalText, ShxStrokeSink& sink,
-                        bool fillGlyphs) {
+                        bool fillGlyphs, gPoint* penEnd) {
     TextLineFonts fonts;
     if (!fontName.empty() && !(fonts.main = ShxLoadFont(kShxReadMetrics, fontName, nullptr)))
         return kShxShapeFailed;
     if (!bigfontName.empty() && !(fonts.big = ShxLoadFont(kShxReadMetrics, bigfontName, nullptr)))
         return kShxShapeFailed;
-    const std::vector<int32_t> codes = ParseTextCodes(text);
+    std::vector<int32_t> codes = ParseTextCodes(text);
+    SubstituteDiameterSign(fonts, codes);
     const GlyphMatrix matrix = BuildGlyphMatrix(placement);
     const gPoint origin = placement.insertion;
     const double h = placement.height;
@@ -234,6 +255,8 @@ int32_t DrawShxTextLine(const std::string& text, std::string bigfontName, std::s
             if (overline.count++ == 0) overline.start = lineStart(kOverlineRise);
         } else if (codes[i] == kShxUnderlineToggle) {
             if (underline.count++ == 0) underline.start = lineStart(-kUnderlineDrop);
+        } else if (codes[i] == kSpace && FontLacksSpace(fonts)) {
+            pen.current.x += kWordSpacing * h;
         } else {
             const Character character = TakeCharacter(codes, i, fonts);
             if (!character.bytes) return kShxShapeFailed;
@@ -262,6 +285,7 @@ int32_t DrawShxTextLine(const std::string& text, std::string bigfontName, std::s
         if (line->count == 1 && DrawRuledLine(line->start, lineStart(rise), origin, matrix, sink))
             return kShxShapeFailed;
     }
+    if (penEnd) *penEnd = pen.current;
     return kShxShapeDone;
 }
 

@@ -21,10 +21,11 @@ std::vector<int32_t> ParseTextCodes(const std::string& text, bool backslashIsLea
 int32_t ParseHex4(const int32_t* codes);
 
 // Draws one line of text: 0, or 2 when a font cannot be had or a character is missing from the
-// main font (the message was shown). Empty font names are not loaded.
+// main font (the message was shown). Empty font names are not loaded. `penEnd`, when given,
+// receives the pen where the last character left it (glyph units, before the matrix).
 int32_t DrawShxTextLine(const std::string& text, std::string bigfontName, std::string fontName,
                         const TextPlacement& placement, int32_t verticalText, ShxStrokeSink& sink,
-                        bool fillGlyphs = false);
+                        bool fillGlyphs = false, gPoint* penEnd = nullptr);
 
 // A shape entity: the named shape from the first of the shape files that loads and holds it,
 // placed with the size as its scale (drawing units per shape unit) and without mirroring.

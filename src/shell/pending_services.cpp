@@ -141,9 +141,6 @@ ZUN_PENDING int32_t CmdAutoDeskew() {
 ZUN_PENDING int32_t CmdOsr() {
     return NotBuilt("CmdOsr");
 }
-ZUN_PENDING int32_t CmdBurn() {
-    return NotBuilt("CmdBurn");
-}
 ZUN_PENDING int32_t IsmSelectImage() {
     return NotBuilt("IsmSelectImage");
 }
@@ -213,30 +210,6 @@ ZUN_PENDING int32_t CmdUndo() {
 ZUN_PENDING int32_t SaveRasterImages() {
     return NotBuilt("SaveRasterImages");
 }
-ZUN_PENDING int32_t CmdFilter() {
-    return NotBuilt("CmdFilter");
-}
-ZUN_PENDING int32_t CmdSeparate() {
-    return NotBuilt("CmdSeparate");
-}
-ZUN_PENDING int32_t CmdReduce() {
-    return NotBuilt("CmdReduce");
-}
-ZUN_PENDING int32_t CmdBitonal() {
-    return NotBuilt("CmdBitonal");
-}
-ZUN_PENDING int32_t RasterizeCommand() {
-    return NotBuilt("RasterizeCommand");
-}
-ZUN_PENDING int32_t CmdText() {
-    return NotBuilt("CmdText");
-}
-ZUN_PENDING int32_t CmdChangeText() {
-    return NotBuilt("CmdChangeText");
-}
-ZUN_PENDING int32_t CmdHText() {
-    return NotBuilt("CmdHText");
-}
 ZUN_PENDING int32_t CmdTextConvert() {
     return NotBuilt("CmdTextConvert");
 }
@@ -245,27 +218,6 @@ ZUN_PENDING int32_t TextRecognitionSetup() {
 }
 ZUN_PENDING int32_t CmdTrain() {
     return NotBuilt("CmdTrain");
-}
-ZUN_PENDING int32_t CmdContourElevation() {
-    return NotBuilt("CmdContourElevation");
-}
-ZUN_PENDING int32_t CmdRemoveArrowheads() {
-    return NotBuilt("CmdRemoveArrowheads");
-}
-ZUN_PENDING int32_t CmdRelimitLines() {
-    return NotBuilt("CmdRelimitLines");
-}
-ZUN_PENDING int32_t CmdJoinLines() {
-    return NotBuilt("CmdJoinLines");
-}
-ZUN_PENDING int32_t CmdSnapLineAngles() {
-    return NotBuilt("CmdSnapLineAngles");
-}
-ZUN_PENDING int32_t CmdConcentric() {
-    return NotBuilt("CmdConcentric");
-}
-ZUN_PENDING int32_t CmdCircleAlike() {
-    return NotBuilt("CmdCircleAlike");
 }
 ZUN_PENDING int32_t CmdRasterSnap(int32_t) {
     return NotBuilt("CmdRasterSnap");

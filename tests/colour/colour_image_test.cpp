@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "image/image_pixels.h"
 #include "platform/cad/database.h"
 #include "platform/cad/database_image.h"
+#include "platform/imaging/image.h"
 
 const wchar_t* GetPrompt(int32_t) {
     return L"(prompt)";
@@ -28,7 +28,7 @@ struct Drawing {
         acdbHostApplicationServices()->setWorkingDatabase(&db);
         auto* definition = new AcDbRasterImageDef;
         EXPECT_EQ(db.addAcDbObject(definitionId, definition), Acad::eOk);
-        EXPECT_EQ(SetDefImage(definition, std::move(pixels)), Acad::eOk);
+        EXPECT_EQ(definition->zunAdoptImage(std::move(pixels)), Acad::eOk);
         definition->close();
         auto* entity = new AcDbRasterImage;
         entity->setImageDefId(definitionId);
@@ -65,9 +65,9 @@ TEST(ColourImage, InitCountAndReduceToTwoColours) {
     ASSERT_EQ(colour.Reduce(2), 1);
     AcDbRasterImageDef* definition = drawing.Definition();
     ASSERT_NE(definition, nullptr);
-    EXPECT_TRUE(DefImageModified(definition));
+    EXPECT_TRUE(definition->imageModified());
     Atil::Image* reduced = nullptr;
-    ASSERT_EQ(OpenDefImage(definition, reduced), Acad::eOk);
+    ASSERT_EQ(definition->openImage(reduced), Acad::eOk);
     EXPECT_EQ(reduced->dataModel().dataModelType(), Atil::DataModel::kBitonalModel);
     Atil::ImageContext context(*reduced);
     for (int32_t x = 0; x < 3; ++x) {

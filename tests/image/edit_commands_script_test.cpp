@@ -5,6 +5,8 @@
 // y/100 up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -221,7 +223,7 @@ TEST_F(EditScript, WholeImageTurnFlipAndInvert) {
          "GREFLCT", "V", "SAVE columns.tif", "GREFLCT", "V", "GTURN", "90", "SAVE turned.tif"}));
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     const Page inverted = ReadTiff(folder / "inverted.tif");
-    EXPECT_EQ(inverted.CountInk(), int64_t{640} * 384 - page.CountInk());
+    ASSERT_EQ(inverted.width, 640);
     const Page rows = ReadTiff(folder / "rows.tif");
     const Page columns = ReadTiff(folder / "columns.tif");
     const Page turned = ReadTiff(folder / "turned.tif");
@@ -232,6 +234,7 @@ TEST_F(EditScript, WholeImageTurnFlipAndInvert) {
     int64_t wrong = 0;
     for (int32_t y = 0; y < 384; ++y)
         for (int32_t x = 0; x < 640; ++x) {
+            wrong += inverted.At(x, y) == page.At(x, y);
             wrong += rows.At(x, 383 - y) != page.At(x, y);
             wrong += columns.At(639 - x, y) != page.At(x, y);
             // A quarter turn counter-clockwise: the top row becomes the left column, read up.
@@ -406,6 +409,75 @@ TEST_F(EditScript, TraceOffsetAndVectorOfARasterLine) {
     const Page vector = ReadTiff(folder / "vector.tif");
     EXPECT_FALSE(vector.At(300, 199));
     EXPECT_TRUE(vector.At(300, 149));
+}
+
+// A page with one raster line 4 pixels thick: x 1 to 5 inches, rows 198 to 201 (y = 2).
+Page LinePage() {
+    return MakePage(kWidth, kHeight, kDpi, [](int32_t x, int32_t y) {
+        return x >= 100 && x < 500 && y >= 198 && y < 202;
+    });
+}
+
+TEST_F(EditScript, OffsetThroughAPointPassesThroughIt) {
+    WorkFolder folder("offset-through");
+    const Page page = LinePage();
+    WriteTiff(page, folder / "page.tif");
+    // The through point (pixel 475, 129) lies within 10 pixels of the picked part's far end.
+    const auto run =
+        folder.Run(Script({"GOFFSET", "T", "1.2,2", "4.8,2", "4.75,2.705", "", "SAVE offset.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page offset = ReadTiff(folder / "offset.tif");
+    EXPECT_TRUE(offset.At(475, 129));
+    // The copy of the picked part (columns 120 to 480) moved straight up, not along the line.
+    int32_t first = kWidth, last = -1;
+    for (int32_t x = 0; x < kWidth; ++x)
+        if (offset.At(x, 129)) {
+            first = std::min(first, x);
+            last = x;
+        }
+    EXPECT_EQ(first, 120);
+    EXPECT_EQ(last, 480);
+    EXPECT_EQ(offset.CountInk(), page.CountInk() + 4 * 361);
+}
+
+TEST_F(EditScript, EndSnapInsideAPointPromptAnswersTheLinesEnd) {
+    WorkFolder folder("end-snap");
+    WriteTiff(LinePage(), folder / "page.tif");
+    // Picks near each end, off the line, answer LINE's point prompts with the ends themselves.
+    const auto run = folder.Run(
+        Script({"LINE", "'REND", "4.93,2.04", "'REND", "1.05,1.97", "", "LIST", "L", ""}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const size_t from = run.output.find("10: ");
+    const size_t to = run.output.find("11: ");
+    ASSERT_NE(from, std::string::npos) << run.output;
+    ASSERT_NE(to, std::string::npos) << run.output;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + from, "10: %lf,%lf", &x1, &y1), 2);
+    ASSERT_EQ(std::sscanf(run.output.c_str() + to, "11: %lf,%lf", &x2, &y2), 2);
+    EXPECT_NEAR(x1, 5.0, 0.03);
+    EXPECT_NEAR(y1, 2.0, 0.03);
+    EXPECT_NEAR(x2, 1.0, 0.03);
+    EXPECT_NEAR(y2, 2.0, 0.03);
+}
+
+TEST_F(EditScript, AnAlternatingRowPastedAcrossAWidenedPageArrivesWhole) {
+    WorkFolder folder("wide-paste");
+    WriteTiff(LinePage(), folder / "page.tif");
+    // 9001 pixels wide; the middle row of the pasted strip has ink at every even column.
+    constexpr int32_t kWide = 9001;
+    WriteTiff(MakePage(kWide, 3, kDpi, [](int32_t x, int32_t y) { return y == 1 && x % 2 == 0; }),
+              folder / "strip.tif");
+    const auto run = folder.Run(
+        Script({"GRESIZE", "", "90.01,4", "GPASTE", "F", "strip.tif", "0,1", "", "SAVE wide.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page wide = ReadTiff(folder / "wide.tif");
+    ASSERT_EQ(wide.width, kWide);
+    ASSERT_EQ(wide.height, kHeight);
+    // The strip's lower edge sits at y = 1 (row 300); the line stays where it was.
+    const Page expected = MakePage(kWide, kHeight, kDpi, [](int32_t x, int32_t y) {
+        return (x >= 100 && x < 500 && y >= 198 && y < 202) || (y == 298 && x % 2 == 0);
+    });
+    EXPECT_EQ(wide.CountDifferences(expected), 0);
 }
 
 TEST_F(EditScript, RotateMirrorAndScaleTheSelection) {

@@ -523,6 +523,8 @@ public:
     Acad::ErrorStatus getStartParam(double& param) const override;
     Acad::ErrorStatus getEndParam(double& param) const override;
     Acad::ErrorStatus getPointAtParam(double param, AcGePoint3d& point) const override;
+    // The curve's first derivative (d point / d parameter) at the parameter.
+    Acad::ErrorStatus getFirstDeriv(double param, AcGeVector3d& firstDeriv) const;
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& m) override;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -574,8 +576,8 @@ public:
     bool isMirroredInX() const { return (generation_ & 2) != 0; }
     bool isMirroredInY() const { return (generation_ & 4) != 0; }
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& m) override;
-    // A box of the text's height and an estimated advance (0.6 of the height a character times
-    // the width factor), rotated with the text.
+    // The box of the text's advance and its face's reach above and below the baseline (see
+    // text_extents.h), turned with the text.
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
     void zunStrokes(std::vector<AcGePoint3dArray>& strokes, double tolerance) const override;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
@@ -585,6 +587,8 @@ protected:
     // The subclass marker before the alignment groups ("AcDbText", or that of an attribute).
     virtual const char* alignmentSubclass() const { return "AcDbText"; }
     virtual void dxfOutAttributePart(AcDbDxfFiler*) const {}
+    // The world directions along the baseline and up the text.
+    void baseline(AcGeVector3d& along, AcGeVector3d& up) const;
     AcGePoint3d position_, alignment_;
     std::wstring text_;
     std::wstring style_ = L"Standard";
@@ -593,6 +597,8 @@ protected:
     int16_t horizontal_ = 0, vertical_ = 0, generation_ = 0;
     AcGeVector3d normal_ = AcGeVector3d::kZAxis;
 };
+
+class AcDbMText;
 
 class AcDbAttributeDefinition : public AcDbText {
 public:
@@ -603,6 +609,11 @@ public:
     Acad::ErrorStatus setPrompt(const ACHAR* prompt);
     bool isInvisible() const { return (flags_ & 1) != 0; }
     bool isConstant() const { return (flags_ & 2) != 0; }
+    // A definition whose text is paragraph text (it carries an embedded MText).
+    bool isMTextAttributeDefinition() const;
+    // A new paragraph text (not in a database, the caller's) with the definition's text and
+    // placement; null for a single-line definition.
+    AcDbMText* getMTextAttributeDefinition() const;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
 protected:
@@ -665,14 +676,36 @@ public:
     Acad::ErrorStatus setAttachment(AttachmentPoint a);
     AcDbObjectId textStyle() const;
     Acad::ErrorStatus setTextStyle(AcDbObjectId style);
+    Acad::ErrorStatus setNormal(const AcGeVector3d& n);
+    // The size of the text as laid out: the box height of its lines and the longest line.
+    double actualHeight() const;
+    double actualWidth() const;
+    // A frame is drawn around the text (bit 16 of its background flags).
+    bool showBorders() const;
+    int32_t lineSpacingStyle() const { return spacingStyle_; }
+    Acad::ErrorStatus setLineSpacingStyle(int32_t style);
+    double lineSpacingFactor() const { return lineSpacing_; }
+    Acad::ErrorStatus setLineSpacingFactor(double factor);
+    int32_t flowDirection() const { return drawingDirection_; }
+    Acad::ErrorStatus setFlowDirection(int32_t direction);
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& m) override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
-    // One single-line text per line of the plain text.
+    // One single-line text per line of the plain text, in the text's style, each at its left
+    // baseline point.
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entities) const override;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
 private:
+    struct MTextLayout {
+        std::vector<std::wstring> lines;
+        std::vector<double> advances;  // each line's length
+        double width = 0, height = 0, step = 0;
+        AcGeVector3d x, y;  // along and up the text
+        AcGePoint3d topLeft;
+        int32_t column = 0;  // 0 left, 1 centre, 2 right
+    };
+    MTextLayout layout() const;
     AcGePoint3d location_;
     std::wstring contents_;
     std::wstring style_ = L"Standard";
@@ -745,6 +778,9 @@ public:
     double elevation() const { return elevation_; }
     AcGeVector3d normal() const { return normal_; }
     int32_t numLoops() const { return loops_; }
+    // A pattern hatch as the lines of its pattern clipped to its boundary; eNotApplicable for a
+    // solid fill.
+    Acad::ErrorStatus explode(AcDbVoidPtrArray& entities) const override;
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& m) override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
     void zunStrokes(std::vector<AcGePoint3dArray>& strokes, double tolerance) const override;
@@ -769,6 +805,9 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus transformBy(const AcGeMatrix3d&) override { return Acad::eNotApplicable; }
+    // A dimension as copies of its block's entities, a leader as its lines and arrowhead; other
+    // kinds answer eNotApplicable.
+    Acad::ErrorStatus explode(AcDbVoidPtrArray& entities) const override;
     const std::string& typeName() const { return type_; }
     void setTypeName(std::string type) { type_ = std::move(type); }
 

@@ -348,6 +348,7 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::setNumDashes(int32_t count) {
     if (count < 0) return Acad::eInvalidInput;
     if (!assertWriteEnabled(false)) return Acad::eNotOpenForWrite;
     dashes_.resize(static_cast<size_t>(count));
+    elements_.resize(static_cast<size_t>(count));
     return Acad::eOk;
 }
 double AcDbLinetypeTableRecord::dashLengthAt(int32_t index) const {
@@ -361,6 +362,38 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::setDashLengthAt(int32_t index, double
 }
 
 Acad::ErrorStatus AcDbLinetypeTableRecord::dxfInFields(AcDbDxfFiler* filer) {
+    zun::cad::DatabaseState* state = database() ? &database()->zunState() : nullptr;
+    // The groups after a dash that describe its shape or text.
+    auto readElement = [state](const DxfGroup& g, Element& e) {
+        switch (g.code) {
+            case 74:
+                e.flags = static_cast<int16_t>(g.asInt());
+                break;
+            case 75:
+                e.shape = static_cast<int16_t>(g.asInt());
+                break;
+            case 340:
+                if (state) e.style = state->IdOf(g.asHandle());
+                break;
+            case 46:
+                e.scale = g.asDouble();
+                break;
+            case 50:
+                e.rotation = g.asDouble() * 3.141592653589793 / 180.0;
+                break;
+            case 44:
+                e.offset.x = g.asDouble();
+                break;
+            case 45:
+                e.offset.y = g.asDouble();
+                break;
+            case 9:
+                e.text = g.asWide();
+                break;
+            default:
+                break;
+        }
+    };
     while (const DxfGroup* g = filer->next()) {
         switch (g->code) {
             case 2:
@@ -377,8 +410,10 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::dxfInFields(AcDbDxfFiler* filer) {
                 break;
             case 49:
                 dashes_.push_back(g->asDouble());
+                elements_.emplace_back();
                 break;
             default:
+                if (!elements_.empty()) readElement(*g, elements_.back());
                 break;
         }
     }
@@ -391,11 +426,59 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::dxfOutFields(AcDbDxfFiler* filer) con
     filer->writeInt16(72, 65);
     filer->writeInt16(73, static_cast<int16_t>(dashes_.size()));
     filer->writeDouble(40, patternLength_);
-    for (const double d : dashes_) {
-        filer->writeDouble(49, d);
-        if (filer->includesSubclassMarkers()) filer->writeInt16(74, 0);
+    for (size_t i = 0; i < dashes_.size(); ++i) {
+        filer->writeDouble(49, dashes_[i]);
+        const Element* e = elementAt(static_cast<int32_t>(i));
+        if (!e || e->flags == 0 || !filer->includesSubclassMarkers()) {
+            if (filer->includesSubclassMarkers()) filer->writeInt16(74, 0);
+            continue;
+        }
+        filer->writeInt16(74, e->flags);
+        filer->writeInt16(75, e->shape);
+        filer->writeObjectId(340, e->style);
+        filer->writeDouble(46, e->scale);
+        filer->writeDouble(50, e->rotation * 180.0 / 3.141592653589793);
+        filer->writeDouble(44, e->offset.x);
+        filer->writeDouble(45, e->offset.y);
+        if (e->flags & 2) filer->writeString(9, e->text.c_str());
     }
     return filer->filerStatus();
+}
+
+const AcDbLinetypeTableRecord::Element* AcDbLinetypeTableRecord::elementAt(int32_t index) const {
+    return index >= 0 && index < static_cast<int32_t>(elements_.size()) && index < numDashes()
+               ? &elements_[static_cast<size_t>(index)]
+               : nullptr;
+}
+AcDbObjectId AcDbLinetypeTableRecord::shapeStyleAt(int32_t index) const {
+    const Element* e = elementAt(index);
+    return e && e->flags != 0 ? e->style : AcDbObjectId();
+}
+int32_t AcDbLinetypeTableRecord::shapeNumberAt(int32_t index) const {
+    const Element* e = elementAt(index);
+    return e ? e->shape : 0;
+}
+AcGeVector2d AcDbLinetypeTableRecord::shapeOffsetAt(int32_t index) const {
+    const Element* e = elementAt(index);
+    return e ? e->offset : AcGeVector2d();
+}
+double AcDbLinetypeTableRecord::shapeScaleAt(int32_t index) const {
+    const Element* e = elementAt(index);
+    return e ? e->scale : 1.0;
+}
+double AcDbLinetypeTableRecord::shapeRotationAt(int32_t index) const {
+    const Element* e = elementAt(index);
+    return e ? e->rotation : 0.0;
+}
+bool AcDbLinetypeTableRecord::shapeIsUcsOrientedAt(int32_t index) const {
+    const Element* e = elementAt(index);
+    return e && (e->flags & 1) != 0;
+}
+Acad::ErrorStatus AcDbLinetypeTableRecord::textAt(int32_t index, const ACHAR*& text) const {
+    const Element* e = elementAt(index);
+    if (!e || (e->flags & 2) == 0) return Acad::eInvalidIndex;
+    text = e->text.c_str();
+    return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::setTextSize(double size) {

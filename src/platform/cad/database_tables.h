@@ -166,14 +166,36 @@ public:
     Acad::ErrorStatus setNumDashes(int32_t count);
     double dashLengthAt(int32_t index) const;
     Acad::ErrorStatus setDashLengthAt(int32_t index, double length);
+    // The complex elements: a dash may carry a shape (its number in the style's shape file) or
+    // a text in a text style, placed at the dash by an offset, scale and rotation (radians).
+    // A dash without an element has a null style.
+    AcDbObjectId shapeStyleAt(int32_t index) const;
+    int32_t shapeNumberAt(int32_t index) const;
+    AcGeVector2d shapeOffsetAt(int32_t index) const;
+    double shapeScaleAt(int32_t index) const;
+    double shapeRotationAt(int32_t index) const;
+    bool shapeIsUcsOrientedAt(int32_t index) const;
+    Acad::ErrorStatus textAt(int32_t index, const ACHAR*& text) const;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
     const char* zunSubclass() const override { return "AcDbLinetypeTableRecord"; }
 
 private:
+    // Group 74 of an element: bit 0 absolute rotation, bit 1 a text, bit 2 a shape.
+    struct Element {
+        int16_t flags = 0;
+        int16_t shape = 0;
+        AcDbObjectId style;
+        double scale = 1.0;
+        double rotation = 0.0;
+        AcGeVector2d offset;
+        std::wstring text;
+    };
+    const Element* elementAt(int32_t index) const;
     std::wstring comments_;
     double patternLength_ = 0;
     std::vector<double> dashes_;
+    std::vector<Element> elements_;  // one per dash read from the file
 };
 
 class AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
@@ -201,11 +223,22 @@ public:
         return Acad::eOk;
     }
     Acad::ErrorStatus setBigFontFileName(const ACHAR* name);
+    // The TrueType face of the style: its family name (empty for an SHX style), bold, italic,
+    // character set and pitch-and-family. The face comes from the style's extended data of the
+    // "ACAD" application (a 1000 name, a 1071 flag word), else from a TrueType file name.
+    // `typeface` is a copy the caller frees with acutDelString.
+    Acad::ErrorStatus font(ACHAR*& typeface, bool& bold, bool& italic, int32_t& charset,
+                           int32_t& pitchAndFamily) const;
+    Acad::ErrorStatus setFont(const ACHAR* typeface, bool bold, bool italic, int32_t charset,
+                              int32_t pitchAndFamily);
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
     const char* zunSubclass() const override { return "AcDbTextStyleTableRecord"; }
 
 private:
+    std::wstring faceName_;  // set by setFont; empty: the extended data decides
+    int32_t faceFlags_ = 0;  // 1071 word of setFont
+    bool faceSet_ = false;
     double textSize_ = 0, xScale_ = 1, oblique_ = 0, priorSize_ = 2.5;
     uint8_t generation_ = 0;
     std::wstring fileName_ = L"txt", bigFont_;

@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "platform/cad/database_internal.h"
+#include "platform/cad/text_extents.h"
 
 using zun::cad::DxfGroup;
 using zun::cad::kPi;
@@ -14,7 +15,7 @@ using zun::cad::kPi;
 namespace {
 
 constexpr double kDegrees = 180.0 / kPi;
-constexpr double kAdvancePerHeight = 0.6;  // estimated width of a character in text heights
+constexpr double kLineStepPerHeight = 1.667;  // baseline to baseline, in text heights
 constexpr size_t kChunk = 250;
 
 ACHAR* CopyText(const std::wstring& text) {
@@ -37,6 +38,7 @@ AcDbText::AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId 
     if (style.slot() && style.slot()->object) {
         if (auto* record = AcDbTextStyleTableRecord::cast(style.slot()->object.get())) {
             style_ = record->getName();
+            styleGiven_ = true;
         }
     }
 }
@@ -136,34 +138,36 @@ Acad::ErrorStatus AcDbText::transformBy(const AcGeMatrix3d& m) {
     return Acad::eOk;
 }
 
+// The room the text's glyphs take: along its baseline from its position (the left baseline
+// point whatever the justification) by its advance, up by the face's ascent and down by its
+// descent.
 Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& extents) const {
-    std::vector<AcGePoint3dArray> strokes;
-    zunStrokes(strokes, 0);
+    const zun::cad::TextLineMetrics line =
+        zun::cad::MeasureTextLine(database(), style_, text_, height_, widthFactor_);
+    AcGeVector3d along, up;
+    baseline(along, up);
+    const AcGePoint3d low = position_ - up * line.descent;
     extents = AcDbExtents();
-    for (const AcGePoint3d& p : strokes[0]) extents.addPoint(p);
+    extents.addPoint(low);
+    extents.addPoint(low + along * line.advance);
+    extents.addPoint(position_ + up * line.ascent);
+    extents.addPoint(position_ + along * line.advance + up * line.ascent);
     return Acad::eOk;
 }
 
-// The text's box: its baseline from the insertion point, its height up from there.
+void AcDbText::baseline(AcGeVector3d& along, AcGeVector3d& up) const {
+    along = AcGeVector3d(std::cos(rotation_), std::sin(rotation_), 0);
+    along.transformBy(zun::cad::ObjectToWorld(normal_));
+    up = normal_.crossProduct(along);
+}
+
+// The text's box: its baseline from its position, its height up from there.
 void AcDbText::zunStrokes(std::vector<AcGePoint3dArray>& strokes, double) const {
     const double width =
-        height_ * widthFactor_ * kAdvancePerHeight * static_cast<double>(text_.size());
-    const AcGeMatrix3d toWorld = zun::cad::ObjectToWorld(normal_);
-    AcGeVector3d along(std::cos(rotation_), std::sin(rotation_), 0);
-    along.transformBy(toWorld);
-    const AcGeVector3d up = normal_.crossProduct(along);
-    AcGePoint3d origin = position_;
-    if (!isDefaultAlignment()) {
-        // Aligned text: the box ends at the alignment point for right and centred modes.
-        if (horizontal_ == AcDb::kTextCenter || horizontal_ == AcDb::kTextMid) {
-            origin = alignment_ - along * (width / 2);
-        } else if (horizontal_ == AcDb::kTextRight) {
-            origin = alignment_ - along * width;
-        }
-        if (vertical_ == AcDb::kTextVertMid || horizontal_ == AcDb::kTextMid)
-            origin = origin - up * (height_ / 2);
-        if (vertical_ == AcDb::kTextTop) origin = origin - up * height_;
-    }
+        zun::cad::TextLineAdvance(database(), style_, text_, height_, widthFactor_);
+    AcGeVector3d along, up;
+    baseline(along, up);
+    const AcGePoint3d origin = position_;
     strokes.push_back({origin, origin + along * width, origin + along * width + up * height_,
                        origin + up * height_, origin});
 }
@@ -495,52 +499,59 @@ Acad::ErrorStatus AcDbMText::transformBy(const AcGeMatrix3d& m) {
 }
 
 Acad::ErrorStatus AcDbMText::getGeomExtents(AcDbExtents& extents) const {
-    // The box of the lines of plain text, placed by the attachment point.
-    const std::wstring plain = text();
-    size_t lines = 1, longest = 0, current = 0;
-    for (const wchar_t c : plain) {
-        if (c == L'\n') {
-            ++lines;
-            current = 0;
-        } else {
-            longest = std::max(longest, ++current);
-        }
-    }
-    const double w =
-        width_ > 0 ? width_ : height_ * kAdvancePerHeight * static_cast<double>(longest);
-    const double h = height_ * (1 + 0.667 * lineSpacing_ * static_cast<double>(lines - 1));
-    const AcGeVector3d x = direction_.normal(), y = normal_.crossProduct(x);
-    const int32_t column = (attachment_ - 1) % 3, row = (attachment_ - 1) / 3;
-    const AcGePoint3d topLeft = location_ - x * (w * column / 2.0) + y * (h * row / 2.0);
+    const MTextLayout box = layout();
     extents = AcDbExtents();
-    extents.addPoint(topLeft);
-    extents.addPoint(topLeft + x * w);
-    extents.addPoint(topLeft - y * h);
-    extents.addPoint(topLeft + x * w - y * h);
+    extents.addPoint(box.topLeft);
+    extents.addPoint(box.topLeft + box.x * box.width);
+    extents.addPoint(box.topLeft - box.y * box.height);
+    extents.addPoint(box.topLeft + box.x * box.width - box.y * box.height);
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbMText::explode(AcDbVoidPtrArray& entities) const {
+// The box of the lines of plain text, placed by the attachment point: line i has its baseline
+// one text height plus i line steps below the top, and lines are aligned in the box by the
+// attachment's column (left, centre, right).
+AcDbMText::MTextLayout AcDbMText::layout() const {
+    MTextLayout box;
     const std::wstring plain = text();
-    const AcGeVector3d x = direction_.normal(), y = normal_.crossProduct(x);
-    const double rotation = this->rotation();
     size_t start = 0;
-    int32_t line = 0;
-    const double step = height_ * 1.667 * lineSpacing_;
     while (start <= plain.size()) {
         size_t end = plain.find(L'\n', start);
         if (end == std::wstring::npos) end = plain.size();
-        const std::wstring piece = plain.substr(start, end - start);
-        if (!piece.empty()) {
-            auto* text = new AcDbText(location_ - y * (height_ + step * line), piece.c_str(),
-                                      AcDbObjectId(), height_, rotation);
-            text->setLayer(layer());
-            text->setColor(color());
-            text->setNormal(normal_);
-            entities.append(text);
-        }
-        ++line;
+        box.lines.push_back(plain.substr(start, end - start));
+        box.advances.push_back(
+            zun::cad::TextLineAdvance(database(), style_, box.lines.back(), height_, 1.0));
         start = end + 1;
+    }
+    double longest = 0;
+    for (const double a : box.advances) longest = std::max(longest, a);
+    box.width = width_ > 0 ? width_ : longest;
+    box.step = height_ * kLineStepPerHeight * lineSpacing_;
+    box.height = height_ + box.step * static_cast<double>(box.lines.size() - 1);
+    box.x = direction_.normal();
+    box.y = normal_.crossProduct(box.x);
+    box.column = (attachment_ - 1) % 3;
+    const int32_t row = (attachment_ - 1) / 3;
+    box.topLeft =
+        location_ - box.x * (box.width * box.column / 2.0) + box.y * (box.height * row / 2.0);
+    return box;
+}
+
+Acad::ErrorStatus AcDbMText::explode(AcDbVoidPtrArray& entities) const {
+    // One single-line text a line, in the paragraph's style, with its left baseline point.
+    const MTextLayout box = layout();
+    const double rotation = this->rotation();
+    const AcDbObjectId style = textStyle();
+    for (size_t i = 0; i < box.lines.size(); ++i) {
+        if (box.lines[i].empty()) continue;
+        const double indent = (box.width - box.advances[i]) * box.column / 2.0;
+        const AcGePoint3d position =
+            box.topLeft + box.x * indent - box.y * (height_ + box.step * static_cast<double>(i));
+        auto* text = new AcDbText(position, box.lines[i].c_str(), style, height_, rotation);
+        text->setLayer(layer());
+        text->setColor(color());
+        text->setNormal(normal_);
+        entities.append(text);
     }
     return Acad::eOk;
 }

@@ -57,6 +57,9 @@ std::map<std::wstring, SessionVariable> MakeSessionVariables() {
     writableShort(L"TEXTEVAL", 0);
     writableShort(L"SDI", 0);
     writableShort(L"LIMCHECK", 0);  // 1: points outside the drawing's limits are refused
+    SessionVariable filletRadius;   // the radius FILLET rounds corners with
+    filletRadius.type = RTREAL;
+    variables[L"FILLETRAD"] = filletRadius;
     readOnly(L"ACADVER", RTSTR);
     readOnly(L"PRODUCT", RTSTR);
     readOnly(L"PLATFORM", RTSTR);

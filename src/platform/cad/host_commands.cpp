@@ -16,12 +16,14 @@
 #include "platform/cad/database_entities.h"
 #include "platform/cad/database_tables.h"
 #include "platform/cad/document_manager.h"
+#include "platform/cad/edit_commands.h"
 #include "platform/cad/editor_core.h"
 #include "platform/cad/editor_output.h"
 #include "platform/cad/editor_pick.h"
 #include "platform/cad/editor_reactor.h"
 #include "platform/cad/editor_sysvars.h"
 #include "platform/cad/editor_text.h"
+#include "platform/cad/explode_command.h"
 #include "platform/cad/host_file_dialog.h"
 #include "platform/cad/input_functions.h"
 #include "platform/cad/module_loader.h"
@@ -510,6 +512,11 @@ AcDbObjectIdArray SelectObjects() {
     return ids;
 }
 
+void CmdExplode() {
+    if (!NeedDrawing()) return;
+    ExplodeEntities(SelectObjects());
+}
+
 void CmdErase() {
     if (!NeedDrawing()) return;
     for (const AcDbObjectId& id : SelectObjects()) {
@@ -640,15 +647,33 @@ struct HostCommand {
 };
 
 constexpr HostCommand kHostCommands[] = {
-    {L"NEW", ACRX_CMD_MODAL, CmdNew},         {L"OPEN", ACRX_CMD_MODAL, CmdOpen},
-    {L"QSAVE", ACRX_CMD_MODAL, CmdQSave},     {L"SAVE", ACRX_CMD_MODAL, CmdSaveAs},
-    {L"SAVEAS", ACRX_CMD_MODAL, CmdSaveAs},   {L"CLOSE", ACRX_CMD_MODAL, CmdClose},
-    {L"QUIT", ACRX_CMD_MODAL, CmdQuit},       {L"EXIT", ACRX_CMD_MODAL, CmdQuit},
-    {L"SWITCH", ACRX_CMD_MODAL, CmdSwitch},   {L"SETVAR", ACRX_CMD_TRANSPARENT, CmdSetvar},
-    {L"UCS", ACRX_CMD_MODAL, CmdUcs},         {L"LIMITS", ACRX_CMD_TRANSPARENT, CmdLimits},
-    {L"LINE", ACRX_CMD_MODAL, CmdLine},       {L"CIRCLE", ACRX_CMD_MODAL, CmdCircle},
-    {L"ERASE", ACRX_CMD_MODAL, CmdErase},     {L"LIST", ACRX_CMD_MODAL, CmdList},
-    {L"HELP", ACRX_CMD_TRANSPARENT, CmdHelp}, {L"DXFOUT", ACRX_CMD_MODAL, CmdDxfOut},
+    {L"NEW", ACRX_CMD_MODAL, CmdNew},
+    {L"OPEN", ACRX_CMD_MODAL, CmdOpen},
+    {L"QSAVE", ACRX_CMD_MODAL, CmdQSave},
+    {L"SAVE", ACRX_CMD_MODAL, CmdSaveAs},
+    {L"SAVEAS", ACRX_CMD_MODAL, CmdSaveAs},
+    {L"CLOSE", ACRX_CMD_MODAL, CmdClose},
+    {L"QUIT", ACRX_CMD_MODAL, CmdQuit},
+    {L"EXIT", ACRX_CMD_MODAL, CmdQuit},
+    {L"SWITCH", ACRX_CMD_MODAL, CmdSwitch},
+    {L"SETVAR", ACRX_CMD_TRANSPARENT, CmdSetvar},
+    {L"UCS", ACRX_CMD_MODAL, CmdUcs},
+    {L"LIMITS", ACRX_CMD_TRANSPARENT, CmdLimits},
+    {L"LINE", ACRX_CMD_MODAL, CmdLine},
+    {L"CIRCLE", ACRX_CMD_MODAL, CmdCircle},
+    {L"ERASE", ACRX_CMD_MODAL, CmdErase},
+    {L"LIST", ACRX_CMD_MODAL, CmdList},
+    {L"HELP", ACRX_CMD_TRANSPARENT, CmdHelp},
+    {L"DXFOUT", ACRX_CMD_MODAL, CmdDxfOut},
+    {L"EXPLODE", ACRX_CMD_MODAL, CmdExplode},
+    {L"MOVE", ACRX_CMD_MODAL, CmdMove},
+    {L"SCALE", ACRX_CMD_MODAL, CmdScale},
+    {L"ROTATE", ACRX_CMD_MODAL, CmdRotate},
+    {L"CHANGE", ACRX_CMD_MODAL, CmdChange},
+    {L"TRIM", ACRX_CMD_MODAL, CmdTrim},
+    {L"EXTEND", ACRX_CMD_MODAL, CmdExtend},
+    {L"FILLET", ACRX_CMD_MODAL, CmdFillet},
+    {L"REDRAW", ACRX_CMD_TRANSPARENT, CmdRedraw},
 };
 
 }  // namespace

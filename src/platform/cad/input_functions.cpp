@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cad/document_manager.h"
+#include "platform/cad/edit_commands.h"
 #include "platform/cad/editor_core.h"
 #include "platform/cad/editor_pick.h"
 #include "platform/cad/editor_sysvars.h"
@@ -134,6 +135,7 @@ bool FinishPoint(const ParsedPoint& parsed, AcGePoint3d& ucs) {
         }
         world = UcsToWorld(given);
     }
+    ObjectSnapPoint(&world);
     if (AcApDocument* document = Document()) {
         const AcGePoint3d lastWorld = UcsToWorld(document->LastPoint());
         if (!document->inputPointManager()->FilterPoint(document, lastWorld, world)) return false;

@@ -142,7 +142,8 @@ TEST(DatabaseEntities, TextBoxAndLineExtents) {
     AcDbText text(AcGePoint3d(1, 1, 0), L"ABCD", AcDbObjectId(), 2, 0);
     AcDbExtents extents;
     ASSERT_EQ(text.getGeomExtents(extents), Acad::eOk);
-    ExpectPoint(extents.minPoint(), 1, 1);
+    // A stroke-font text reaches a third of its height below the baseline (its descenders).
+    ExpectPoint(extents.minPoint(), 1, 1 - 2.0 / 3.0);
     EXPECT_NEAR(extents.maxPoint().y, 3, kTol);
     EXPECT_GT(extents.maxPoint().x, 1);
     AcDbLine line(AcGePoint3d(5, -1, 2), AcGePoint3d(-3, 4, 0));

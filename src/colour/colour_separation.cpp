@@ -1,0 +1,427 @@
+// The colour separation; see colour_separation.h.
+#include "colour/colour_separation.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "colour/assign_layers_dialog.h"
+#include "colour/separation_dialog.h"
+#include "files/file_types.h"
+#include "image/image_activate.h"
+#include "image/image_attach.h"
+#include "image/image_utilities.h"
+#include "image/toolkit_wrappers.h"
+#include "platform/cad/database_tables.h"
+#include "platform/cad/document_manager.h"
+#include "platform/cad/editor_output.h"
+#include "platform/cad/editor_progress.h"
+#include "platform/cad/editor_sysvars.h"
+#include "platform/cad/module_loader.h"
+#include "shell/command_line_output.h"
+#include "shell/database_helpers.h"
+#include "shell/feature_services.h"
+#include "shell/host_version.h"
+#include "shell/message_boxes.h"
+#include "shell/prompt_table.h"
+#include "shell/settings.h"
+#include "shell/text_convert.h"
+#include "support/qova_prompts.h"
+#include "support/qovadlg_prompts.h"
+
+namespace {
+
+constexpr int32_t kIdOk = 1;
+constexpr int32_t kErrorAllocation = 1;
+constexpr int32_t kErrorFailed = 24;
+constexpr int32_t kUncompressedTiff = 22;
+constexpr int32_t kPaletteOrganization = 1;
+constexpr int32_t kMaxSeparatedColours = 256;
+// The toolkit's name field holds this many bytes with its terminator.
+constexpr size_t kToolkitNameBytes = 256;
+constexpr size_t kNarrowNameBytes = 1040;
+constexpr int32_t kMeterRange = 100;
+constexpr int32_t kCurrentLayerPrompt = 169;
+
+// Pushes the module's resources for the dialogs and pops them on every way out.
+class ModuleResourceGuard {
+public:
+    ModuleResourceGuard() { acDocManagerPtr()->pushResourceHandle(nullptr); }
+    ~ModuleResourceGuard() { acDocManagerPtr()->popResourceHandle(); }
+    ModuleResourceGuard(const ModuleResourceGuard&) = delete;
+    ModuleResourceGuard& operator=(const ModuleResourceGuard&) = delete;
+};
+
+class StatusMeter {
+public:
+    explicit StatusMeter(const ACHAR* label) {
+        acedSetStatusBarProgressMeter(label, 0, kMeterRange);
+    }
+    ~StatusMeter() { acedRestoreStatusBar(); }
+    StatusMeter(const StatusMeter&) = delete;
+    StatusMeter& operator=(const StatusMeter&) = delete;
+};
+
+// The row of bits sent to the toolkit, kept between runs and grown for wider images.
+std::vector<uint32_t>& LayerRowBuffer() {
+    static std::vector<uint32_t> words;
+    return words;
+}
+
+// The stored value of a pixel: the byte of an 8-bit row, the word of any other.
+uint32_t StoredPixel(const uint8_t* row, int32_t x, bool bytePixels) {
+    if (bytePixels) return row[x];
+    uint32_t value = 0;
+    std::memcpy(&value, row + static_cast<size_t>(x) * 4, sizeof value);
+    return value;
+}
+
+// Draws colour k's pixels into the current toolkit layer: one pass over the image, a row sent
+// only when it holds the colour. 0 when the image cannot be read or a row is refused.
+int32_t DrawOneColourLayer(CIsmColorImage& image, uint32_t wanted, bool bytePixels) {
+    std::unique_ptr<Atil::RowProviderInterface> pipe;
+    try {
+        pipe.reset(image.image->read(image.image->size(), Atil::Offset{0, 0}));
+    } catch (const Atil::Exception&) {
+        pipe.reset();
+    }
+    if (!pipe) {
+        acutPrintf(L"\n drawColorImageToQuorrelLayers - Failed to create pipe\n");
+        return 0;
+    }
+    if (!pipe->isValid()) {
+        acutPrintf(L"\n drawColorImageToQuorrelLayers - Pipe is not valid\n");
+        return 0;
+    }
+    std::vector<uint32_t>& bits = LayerRowBuffer();
+    Atil::DataBuffer row(pipe->bytesPerRow());
+    for (int32_t r = 0; r < image.height; ++r) {
+        pipe->getNextRow(row);
+        const uint8_t* bytes = row.dataPtr();
+        bool any = false;
+        auto* out = reinterpret_cast<uint8_t*>(bits.data());
+        for (int32_t x = 0; x < image.width; ++x) {
+            if (StoredPixel(bytes, x, bytePixels) != wanted) continue;
+            out[x / 8] = static_cast<uint8_t>(out[x / 8] | (0x80u >> (x % 8)));
+            any = true;
+        }
+        if (!any) continue;
+        reditRow put;
+        put.row = r;
+        put.words = bits.data();
+        const int32_t status = RasterEdit(REDIT_PUT_ROW, &put);
+        std::fill(bits.begin(), bits.end(), 0u);
+        if (status != 0) {
+            ReportError(status);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// The image to separate: the given one the first time, then by choice; refused images are
+// chosen again while the drawing has more than one candidate.
+int32_t ChooseImageToSeparate(const AcDbObjectId* entity, int32_t boxMode, CIsmColorImage& image) {
+    bool first = true;
+    for (;;) {
+        AcDbObjectId id;
+        int32_t candidates = 1;
+        if (first && entity && !entity->isNull()) {
+            id = *entity;
+        } else if (!SelectColorImage(boxMode, &id, &candidates)) {
+            return 0;
+        }
+        first = false;
+        const bool single = candidates <= 1;
+        if (!image.Init(id)) {
+            if (single) return 0;
+            continue;
+        }
+        if (image.definitionSize[0] >= kPictureSideLimit ||
+            image.definitionSize[1] >= kPictureSideLimit) {
+            ShowWarningMessage(GetPrompt(prompt::kImageTooLarge));
+            if (single) return 0;
+            continue;
+        }
+        const int32_t n = image.CountImageColors();
+        // No colours counted means the count failed: nothing could be separated.
+        if (n > kMaxSeparatedColours || n == 0) {
+            ShowWarningMessage(GetPrompt(n == 0 ? prompt::kColourDepthNotReduced
+                                                : prompt::kTooManyColoursToSeparate));
+            if (single) return 0;
+            continue;
+        }
+        return 1;
+    }
+}
+
+void CollectLayerNames(int32_t policy, CColorSepData& data) {
+    if (policy == kLayerPolicyExisting) {
+        if (CollectUnlockedLayers(data.layerNames)) data.PrepareGroupLayers();
+    } else if (policy == kLayerPolicyCurrent) {
+        resbuf value{};
+        if (acedGetVar(GetPrompt(kCurrentLayerPrompt), &value) == RTNORM &&
+            value.restype == RTSTR) {
+            data.layerNames.emplace_back(value.resval.rstring ? value.resval.rstring : L"");
+            acutDelString(value.resval.rstring);
+            data.PrepareGroupLayers();
+        }
+    }
+}
+
+int32_t RunSeparation(const AcDbObjectId* entity) {
+    const int32_t boxMode = DialogSysvarBit0();
+    ModuleResourceGuard resources;
+    CIsmColorImage image;
+    if (!ChooseImageToSeparate(entity, boxMode, image)) return 0;
+
+    CClrSepAssignLayers layers(image.counts.colorCount, image.names.fileName);
+    if (layers.DoModal() != kIdOk) return 0;
+    const int32_t policy = layers.layerPolicy;
+    image.imageCount = layers.imageCount;
+    int32_t format = layers.outputFormat;
+    PrepareSeparationNames(image, format);
+
+    acutPrintf(L"\n%ls", GetPrompt(prompt::kMakingColourLayers));
+    const int32_t made = CreateColorLayers(image);
+    acutPrintf(L"\n");
+    if (!made) {
+        CloseColorLayers(image);
+        return 0;
+    }
+    CColorSepData data;
+    if (!data.Init(image.counts.colorCount, image.imageCount, image.counts.pixelCounts)) {
+        CloseColorLayers(image);
+        ReportError(kErrorAllocation);
+        return 0;
+    }
+    CopyPaletteToSepData(image, data);
+    CollectLayerNames(policy, data);
+    {
+        CClrSepColorDlg colours(&data, &image.names);
+        if (colours.DoModal() != kIdOk) {
+            CloseColorLayers(image);
+            return 0;
+        }
+    }
+    if (policy == kLayerPolicyGroupName) CreateGroupLayers(data);
+    const int32_t ok = MakeSeparationFiles(image, data, format, policy);
+    CloseColorLayers(image);
+    return ok;
+}
+
+}  // namespace
+
+int32_t SeparateColorsInteractive(const AcDbObjectId* entity) {
+    ResetEditSession();
+    try {
+        return RunSeparation(entity);
+    } catch (...) {
+        acrx_abort(L"%ls", L"There is a problem.  Need to restart the application");
+    }
+}
+
+int32_t PrepareSeparationNames(CIsmColorImage& image, int32_t& format) {
+    ColorImageNames& names = image.names;
+    const size_t dot = names.fileName.rfind(L'.');
+    names.baseName = dot == std::wstring::npos ? names.fileName : names.fileName.substr(0, dot);
+    names.extension.clear();
+    FileTypeExtensionById(GetSaveFileTypeTable(), format, names.extension);
+    if (names.extension.empty()) {
+        names.extension = L"tif";
+        format = kUncompressedTiff;
+    }
+    return 1;
+}
+
+int32_t CreateColorLayers(CIsmColorImage& image) {
+    int32_t s = 0;
+    try {
+        for (int32_t k = 0; k < image.counts.colorCount && s == 0; ++k) {
+            s = SetCurrentRasterLayer(k);
+            if (s == 0)
+                s = CreateRasterImage(k, image.definitionSize[0], image.definitionSize[1],
+                                      image.resolution, image.resolution);
+        }
+    } catch (...) {
+        ReportError(s);
+        // A failure is a failure even when no status had been given yet.
+        s = kErrorFailed;
+    }
+    if (s != 0) return 0;
+    try {
+        return drawColorImageToQuorrelLayers(image) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t drawColorImageToQuorrelLayers(CIsmColorImage& image) {
+    if (!image._openReadImage()) return 0;
+    const bool paletteModel =
+        image.image->dataModel().dataModelType() == Atil::DataModel::kRgbPaletteModel;
+    const bool bytePixels = image.image->dataModel().bitsPerPixel() == 8;
+    std::vector<uint32_t>& bits = LayerRowBuffer();
+    const size_t words = (static_cast<size_t>(image.width) + 31) / 32 + 1;
+    try {
+        if (bits.size() < words) bits.resize(words);
+    } catch (const std::bad_alloc&) {
+        image.CloseImage();
+        return 0;
+    }
+    std::fill(bits.begin(), bits.end(), 0u);
+    acutPrintf(L" \n");
+    int32_t result = 1;
+    {
+        StatusMeter meter(GetDlgPrompt(dlgprompt::kSortingColoursMeter));
+        const int32_t n = image.counts.colorCount;
+        for (int32_t k = 0; k < n && result; ++k) {
+            acedSetStatusBarProgressMeterPos(
+                static_cast<int>(static_cast<double>(kMeterRange) / n * k));
+            if (image.counts.pixelCounts[k] == 0) continue;
+            SetCurrentRasterLayer(k);
+            const uint32_t wanted = paletteModel
+                                        ? static_cast<uint32_t>(image.counts.paletteIndex[k])
+                                        : image.counts.colors[k];
+            result = DrawOneColourLayer(image, wanted, bytePixels);
+        }
+    }
+    image.CloseImage();
+    return result;
+}
+
+int32_t CloseColorLayers(const CIsmColorImage& image) {
+    int32_t status = 0;
+    try {
+        for (int32_t k = image.counts.colorCount - 1; k >= 0; --k)
+            if (SetCurrentRasterLayer(k) == 0) status = RasterEdit(REDIT_CLOSE, nullptr);
+    } catch (...) {
+        ReportError(status);
+        if (status != 0) status = kErrorFailed;
+    }
+    return status == 0 ? 1 : 0;
+}
+
+int32_t CopyPaletteToSepData(const CIsmColorImage& image, CColorSepData& data) {
+    if (!data.palette) return 0;
+    // The host reports grey and direct colour alike: a grey image is an 8-bit one without palette.
+    const bool grey = image.colorDepth == 8 && image.organization != kPaletteOrganization;
+    for (int32_t k = 0; k < image.counts.colorCount && k < data.colorCount; ++k) {
+        const uint32_t c = image.counts.colors[k];
+        SeparationPaletteEntry& e = data.palette->entries[static_cast<size_t>(k)];
+        e.red = static_cast<uint8_t>(c);
+        e.green = grey ? e.red : static_cast<uint8_t>(c >> 8);
+        e.blue = grey ? e.red : static_cast<uint8_t>(c >> 16);
+        e.flags = 0;
+    }
+    return 1;
+}
+
+namespace {
+
+// Merges the layers of a group into its first colour's layer; that layer, or -1 after a failed
+// merge (reported).
+int32_t MergeGroupLayers(const CColorSepData& data, int32_t group) {
+    int32_t first = -1;
+    for (int32_t j = 0; j < data.colorCount; ++j) {
+        if (data.GetColorGroup(j) != group) continue;
+        if (first < 0) {
+            first = j;
+            continue;
+        }
+        const int32_t status = MergeRasterLayers(first, j);
+        if (status != 0) {
+            ReportError(status);
+            return -1;
+        }
+    }
+    return first;
+}
+
+std::wstring SeparationLayerName(const CColorSepData& data, int32_t group, int32_t policy) {
+    std::wstring layer;
+    if (policy == kLayerPolicyGroupName)
+        layer = data.GetGroupName(group);
+    else if (policy == kLayerPolicyExisting)
+        data.GetGroupLayerName(group, layer);
+    if (layer.empty()) layer = CurrentSettings().imageFolder;
+    return layer;
+}
+
+// Writes one group's file and attaches it; 0 with a message when any of it failed.
+int32_t WriteGroupFile(CIsmColorImage& image, const CColorSepData& data, int32_t group,
+                       int32_t format, int32_t policy) {
+    const int32_t layer = MergeGroupLayers(data, group);
+    if (layer < 0) return 0;
+    const ColorImageNames& names = image.names;
+    const std::wstring path = zun::os::Format(L"%s%s_%s.%s", names.folder, data.GetGroupName(group),
+                                              names.baseName, names.extension);
+    SetCurrentRasterLayer(layer);
+    char narrow[kNarrowNameBytes];
+    // The toolkit takes names of at most 255 bytes: a longer one is refused, not cut.
+    if (!WideToNarrow(path.c_str(), narrow, sizeof narrow) ||
+        std::strlen(narrow) >= kToolkitNameBytes) {
+        ReportLastSystemError();
+        PromptLine(FormatPrompt(prompt::kPathNotConverted, path).c_str());
+        return 0;
+    }
+    const int32_t saved = SaveImageAs(narrow, format, 0.0);
+    if (saved != 0) {
+        // A file that was not written is not attached: it could be an older one.
+        ReportError(saved);
+        return 0;
+    }
+    const int32_t attached =
+        AttachSeparationFile(image, path, SeparationLayerName(data, group, policy));
+    acutPrintf(L"\n");
+    return attached;
+}
+
+}  // namespace
+
+int32_t MakeSeparationFiles(CIsmColorImage& image, const CColorSepData& data, int32_t format,
+                            int32_t policy) {
+    for (int32_t g = 0; g < data.groupCount; ++g) {
+        if (data.CountGroupColors(g) == 0) continue;
+        if (!WriteGroupFile(image, data, g, format, policy)) return 0;
+    }
+    return 1;
+}
+
+int32_t AttachSeparationFile(const CIsmColorImage& image, const std::wstring& path,
+                             const std::wstring& layer) {
+    AcDbObjectId entity;
+    const double origin[2] = {0, 0};
+    if (!AttachImageFile(path.c_str(), 1, &entity, origin, layer.c_str(),
+                         CurrentSettings().imageColour))
+        return 0;
+    return CopyImageAttributesToClone(entity, image.imageId) ? 1 : 0;
+}
+
+int32_t CollectUnlockedLayers(std::vector<std::wstring>& names) {
+    AcDbDatabase* database = GetWorkingDatabase();
+    AcDbLayerTable* table = nullptr;
+    if (!database || database->getLayerTable(table, AcDb::kForRead) != Acad::eOk || !table)
+        return 0;
+    AcDbSymbolTableIterator* iterator = nullptr;
+    if (table->newIterator(iterator, true, true) == Acad::eOk && iterator) {
+        std::unique_ptr<AcDbSymbolTableIterator> owned(iterator);
+        for (; !iterator->done(); iterator->step(true, true)) {
+            AcDbLayerTableRecord* record = nullptr;
+            if (iterator->getRecord(record, AcDb::kForRead) != Acad::eOk || !record) continue;
+            if (!record->isLocked()) names.emplace_back(record->getName());
+            record->close();
+        }
+    }
+    table->close();
+    return 1;
+}
+
+int32_t CreateGroupLayers(const CColorSepData& data) {
+    for (int32_t g = 0; g < data.groupCount; ++g) {
+        const wchar_t* name = data.GetGroupName(g);
+        if (data.CountGroupColors(g) > 0 && name && *name)
+            CreateLayer(name, CurrentSettings().imageColour);
+    }
+    return 1;
+}

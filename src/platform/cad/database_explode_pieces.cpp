@@ -1,0 +1,424 @@
+// The explodes of the kinds the host keeps as records: a dimension becomes copies of its block's
+// entities, a leader its lines and arrowhead, and a pattern hatch the lines of its pattern cut
+// to its boundary.
+//
+// Hatch lines. Each line family of the pattern (angle, base point, offset between neighbouring
+// lines, dashes) is a set of parallel lines base + k offset + t u, with u the family's direction.
+// The boundary paths, flattened into closed polygons in the hatch's plane, are cut by each line;
+// sorted along the line, the crossings alternate between entering and leaving the area (the
+// even-odd rule, which also leaves islands empty), and the dashes are laid out along the line
+// from its own base point, so that neighbouring lines keep the pattern's stagger. A crossing is
+// counted where an edge's ends lie on opposite sides of the line (one end counting as above when
+// exactly on it), so a line through a vertex is cut once, not twice.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/cad/database_internal.h"
+
+using zun::cad::DxfGroup;
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kDegree = 3.141592653589793 / 180.0;
+// The most pieces one hatch may make; a pattern too fine for its area stops there.
+constexpr size_t kHatchPieceLimit = 200000;
+// Points a curved boundary edge is cut into.
+constexpr int32_t kCurveSteps = 64;
+// Arrowhead of a leader when the drawing sets no size.
+constexpr double kDefaultArrowSize = 0.18;
+
+struct Flat {
+    double x;
+    double y;
+};
+using Polygon = std::vector<Flat>;
+
+// Reads the groups in order.
+class GroupReader {
+public:
+    explicit GroupReader(const std::vector<DxfGroup>& groups) : groups_(groups) {}
+    bool More() const { return at_ < groups_.size(); }
+    int16_t Code() const { return More() ? groups_[at_].code : -9999; }
+    const DxfGroup& Take() { return groups_[at_++]; }
+    // The value of the next group when it has the code, else the fallback (nothing is taken).
+    double Real(int16_t code, double fallback = 0.0) {
+        return Code() == code ? Take().asDouble() : fallback;
+    }
+    int32_t Int(int16_t code, int32_t fallback = 0) {
+        return Code() == code ? Take().asInt() : fallback;
+    }
+    Flat Point(int16_t code) {
+        Flat p{0, 0};
+        p.x = Real(code);
+        p.y = Real(static_cast<int16_t>(code + 10));
+        if (Code() == code + 20) Take();
+        return p;
+    }
+    // Passes groups until one of the code is next; false at the end.
+    bool SkipTo(int16_t code) {
+        while (More() && Code() != code) ++at_;
+        return More();
+    }
+
+private:
+    const std::vector<DxfGroup>& groups_;
+    size_t at_ = 0;
+};
+
+void AppendArc(Polygon& out, Flat centre, double radius, double start, double end, bool ccw) {
+    // A clockwise edge gives its angles mirrored in x: its points are those of the
+    // counter-clockwise arc with y negated about the centre.
+    double sweep = end - start;
+    while (sweep <= 0) sweep += kTwoPi;
+    if (sweep > kTwoPi) sweep = kTwoPi;
+    for (int32_t i = 0; i <= kCurveSteps; ++i) {
+        const double a = start + sweep * i / kCurveSteps;
+        out.push_back(
+            {centre.x + radius * std::cos(a), centre.y + radius * (ccw ? 1 : -1) * std::sin(a)});
+    }
+}
+
+void AppendEllipse(Polygon& out, Flat centre, Flat major, double ratio, double start, double end,
+                   bool ccw) {
+    // As for arcs, a clockwise edge is the counter-clockwise one mirrored about the major axis.
+    double sweep = end - start;
+    while (sweep <= 0) sweep += kTwoPi;
+    const double side = ccw ? 1.0 : -1.0;
+    const Flat minor{-major.y * ratio * side, major.x * ratio * side};
+    for (int32_t i = 0; i <= kCurveSteps; ++i) {
+        const double t = start + sweep * i / kCurveSteps;
+        out.push_back({centre.x + major.x * std::cos(t) + minor.x * std::sin(t),
+                       centre.y + major.y * std::cos(t) + minor.y * std::sin(t)});
+    }
+}
+
+void AppendSpline(Polygon& out, GroupReader& r) {
+    const int32_t degree = r.Int(94, 3);
+    const bool rational = r.Int(73) != 0;
+    const bool periodic = r.Int(74) != 0;
+    const int32_t knotCount = r.Int(95);
+    const int32_t controlCount = r.Int(96);
+    AcGeDoubleArray knots;
+    AcGePoint3dArray controls;
+    AcGeDoubleArray weights;
+    for (int32_t i = 0; i < knotCount && r.Code() == 40; ++i) knots.append(r.Take().asDouble());
+    for (int32_t i = 0; i < controlCount && r.Code() == 10; ++i) {
+        const Flat p = r.Point(10);
+        controls.append(AcGePoint3d(p.x, p.y, 0));
+        if (r.Code() == 42) weights.append(r.Take().asDouble());
+    }
+    if (r.Code() == 97) {
+        const int32_t fits = r.Take().asInt();
+        for (int32_t i = 0; i < fits && r.Code() == 11; ++i) r.Point(11);
+    }
+    if (r.Code() == 12) r.Point(12);
+    if (r.Code() == 13) r.Point(13);
+    if (controls.isEmpty()) return;
+    AcDbSpline spline(degree, rational, false, periodic, controls, knots, weights);
+    double start = 0;
+    double end = 1;
+    spline.getStartParam(start);
+    spline.getEndParam(end);
+    const int32_t steps = std::max(kCurveSteps, controls.length() * 8);
+    for (int32_t i = 0; i <= steps; ++i) {
+        AcGePoint3d p;
+        if (spline.getPointAtParam(start + (end - start) * i / steps, p) == Acad::eOk)
+            out.push_back({p.x, p.y});
+    }
+}
+
+// One boundary path as a closed polygon.
+Polygon ReadPath(GroupReader& r) {
+    Polygon out;
+    const int32_t flags = r.Int(92);
+    if (flags & 2) {
+        const bool bulges = r.Int(72) != 0;
+        r.Int(73);
+        const int32_t count = r.Int(93);
+        std::vector<std::pair<Flat, double>> vertices;
+        for (int32_t i = 0; i < count && r.Code() == 10; ++i) {
+            const Flat p = r.Point(10);
+            const double b = bulges ? r.Real(42) : 0.0;
+            vertices.push_back({p, b});
+        }
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            const Flat a = vertices[i].first;
+            const Flat b = vertices[(i + 1) % vertices.size()].first;
+            const double bulge = vertices[i].second;
+            if (std::fabs(bulge) < 1e-12) {
+                out.push_back(a);
+                continue;
+            }
+            const double chord = std::hypot(b.x - a.x, b.y - a.y);
+            if (chord <= 0) continue;
+            // The arc of included angle 4 atan(bulge), counter-clockwise for a positive bulge:
+            // its centre lies off the chord's middle along the left normal.
+            const double angle = 4 * std::atan(bulge);
+            const double radius = chord / (2 * std::fabs(std::sin(angle / 2)));
+            const double off = chord / 2 / std::tan(angle / 2);
+            const Flat centre{(a.x + b.x) / 2 - (b.y - a.y) / chord * off,
+                              (a.y + b.y) / 2 + (b.x - a.x) / chord * off};
+            const double a0 = std::atan2(a.y - centre.y, a.x - centre.x);
+            for (int32_t k = 0; k < kCurveSteps; ++k) {
+                const double theta = a0 + angle * k / kCurveSteps;
+                out.push_back(
+                    {centre.x + radius * std::cos(theta), centre.y + radius * std::sin(theta)});
+            }
+        }
+    } else {
+        const int32_t edges = r.Int(93);
+        for (int32_t e = 0; e < edges && r.Code() == 72; ++e) {
+            const int32_t type = r.Take().asInt();
+            if (type == 1) {
+                out.push_back(r.Point(10));
+                out.push_back(r.Point(11));
+            } else if (type == 2) {
+                const Flat c = r.Point(10);
+                const double radius = r.Real(40);
+                const double start = r.Real(50) * kDegree;
+                const double end = r.Real(51) * kDegree;
+                AppendArc(out, c, radius, start, end, r.Int(73, 1) != 0);
+            } else if (type == 3) {
+                const Flat c = r.Point(10);
+                const Flat major = r.Point(11);
+                const double ratio = r.Real(40, 1.0);
+                const double start = r.Real(50) * kDegree;
+                const double end = r.Real(51) * kDegree;
+                AppendEllipse(out, c, major, ratio, start, end, r.Int(73, 1) != 0);
+            } else if (type == 4) {
+                AppendSpline(out, r);
+            }
+        }
+    }
+    // The path's source objects.
+    if (r.Code() == 97) {
+        const int32_t sources = r.Take().asInt();
+        for (int32_t i = 0; i < sources && r.Code() == 330; ++i) r.Take();
+    }
+    return out;
+}
+
+struct PatternLine {
+    double angle = 0;
+    Flat base{0, 0};
+    Flat offset{0, 0};
+    std::vector<double> dashes;
+};
+
+// The crossings (positions along u from the line's origin) of the line with the polygons.
+std::vector<double> Crossings(const std::vector<Polygon>& polygons, Flat origin, Flat u, Flat n) {
+    std::vector<double> hits;
+    for (const Polygon& polygon : polygons) {
+        const size_t count = polygon.size();
+        for (size_t i = 0; i < count; ++i) {
+            const Flat a = polygon[i];
+            const Flat b = polygon[(i + 1) % count];
+            const double da = (a.x - origin.x) * n.x + (a.y - origin.y) * n.y;
+            const double db = (b.x - origin.x) * n.x + (b.y - origin.y) * n.y;
+            if ((da >= 0) == (db >= 0)) continue;
+            const double ta = (a.x - origin.x) * u.x + (a.y - origin.y) * u.y;
+            const double tb = (b.x - origin.x) * u.x + (b.y - origin.y) * u.y;
+            hits.push_back(ta + (tb - ta) * da / (da - db));
+        }
+    }
+    std::sort(hits.begin(), hits.end());
+    return hits;
+}
+
+void AddLine(const AcDbEntity& owner, const AcGeMatrix3d& toWorld, double elevation, Flat origin,
+             Flat u, double t0, double t1, AcDbVoidPtrArray& entities) {
+    AcGePoint3d a(origin.x + u.x * t0, origin.y + u.y * t0, elevation);
+    AcGePoint3d b(origin.x + u.x * t1, origin.y + u.y * t1, elevation);
+    auto* line = new AcDbLine(a.transformBy(toWorld), b.transformBy(toWorld));
+    line->setLayer(owner.layer());
+    line->setColor(owner.color());
+    entities.append(line);
+}
+
+// The dashes of a line between t0 and t1; the pattern starts at t = 0.
+void AddDashes(const AcDbEntity& owner, const AcGeMatrix3d& toWorld, double elevation,
+               const PatternLine& family, Flat origin, Flat u, double t0, double t1,
+               AcDbVoidPtrArray& entities) {
+    double period = 0;
+    for (const double d : family.dashes) period += std::fabs(d);
+    if (family.dashes.empty() || period <= 0) {
+        AddLine(owner, toWorld, elevation, origin, u, t0, t1, entities);
+        return;
+    }
+    double start = std::floor(t0 / period) * period;
+    while (start < t1 && static_cast<size_t>(entities.length()) < kHatchPieceLimit) {
+        double at = start;
+        for (const double d : family.dashes) {
+            const double end = at + std::fabs(d);
+            if (d >= 0) {
+                const double a = std::max(at, t0);
+                const double b = std::min(end, t1);
+                if (d == 0 && at >= t0 && at <= t1) {
+                    AddLine(owner, toWorld, elevation, origin, u, at, at, entities);
+                } else if (d > 0 && b > a) {
+                    AddLine(owner, toWorld, elevation, origin, u, a, b, entities);
+                }
+            }
+            at = end;
+        }
+        start += period;
+    }
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbHatch::explode(AcDbVoidPtrArray& entities) const {
+    if (solid_) return Acad::eNotApplicable;
+    GroupReader r(body_);
+    std::vector<Polygon> polygons;
+    if (r.SkipTo(91)) {
+        const int32_t paths = r.Take().asInt();
+        for (int32_t i = 0; i < paths && r.Code() == 92; ++i) {
+            Polygon p = ReadPath(r);
+            if (p.size() >= 3) polygons.push_back(std::move(p));
+        }
+    }
+    std::vector<PatternLine> families;
+    if (r.SkipTo(78)) {
+        const int32_t lines = r.Take().asInt();
+        for (int32_t i = 0; i < lines && r.Code() == 53; ++i) {
+            PatternLine family;
+            family.angle = r.Take().asDouble() * kDegree;
+            family.base.x = r.Real(43);
+            family.base.y = r.Real(44);
+            family.offset.x = r.Real(45);
+            family.offset.y = r.Real(46);
+            const int32_t dashes = r.Int(79);
+            for (int32_t d = 0; d < dashes && r.Code() == 49; ++d)
+                family.dashes.push_back(r.Take().asDouble());
+            families.push_back(family);
+        }
+    }
+    if (polygons.empty() || families.empty()) return Acad::eNotApplicable;
+    const AcGeMatrix3d toWorld = zun::cad::ObjectToWorld(normal_);
+    for (const PatternLine& family : families) {
+        const Flat u{std::cos(family.angle), std::sin(family.angle)};
+        const Flat n{-u.y, u.x};
+        const double step = family.offset.x * n.x + family.offset.y * n.y;
+        if (std::fabs(step) < 1e-12) continue;
+        double low = 1e300;
+        double high = -1e300;
+        for (const Polygon& p : polygons) {
+            for (const Flat& q : p) {
+                const double d = (q.x - family.base.x) * n.x + (q.y - family.base.y) * n.y;
+                low = std::min(low, d / step);
+                high = std::max(high, d / step);
+            }
+        }
+        const double first = std::floor(std::min(low, high));
+        const double last = std::ceil(std::max(low, high));
+        if (last - first > static_cast<double>(kHatchPieceLimit)) break;
+        for (double k = first; k <= last; k += 1.0) {
+            const Flat origin{family.base.x + k * family.offset.x,
+                              family.base.y + k * family.offset.y};
+            const std::vector<double> hits = Crossings(polygons, origin, u, n);
+            for (size_t i = 0; i + 1 < hits.size(); i += 2)
+                AddDashes(*this, toWorld, elevation_, family, origin, u, hits[i], hits[i + 1],
+                          entities);
+            if (static_cast<size_t>(entities.length()) >= kHatchPieceLimit) break;
+        }
+    }
+    return Acad::eOk;
+}
+
+namespace zun::cad {
+
+namespace {
+
+Acad::ErrorStatus ExplodeDimension(const AcDbEntity& dimension, const std::vector<DxfGroup>& body,
+                                   AcDbVoidPtrArray& entities) {
+    std::wstring name;
+    for (const DxfGroup& g : body)
+        if (g.code == 2) name = g.asWide();
+    AcDbDatabase* database = dimension.database();
+    if (name.empty() || !database) return Acad::eInvalidBlockName;
+    AcDbBlockTable* table = nullptr;
+    if (database->getBlockTable(table, AcDb::kForRead) != Acad::eOk) return Acad::eInvalidBlockName;
+    AcDbObjectId blockId;
+    const Acad::ErrorStatus found = table->getAt(name.c_str(), blockId);
+    table->close();
+    if (found != Acad::eOk || !blockId.slot() || !blockId.slot()->object)
+        return Acad::eInvalidBlockName;
+    const auto* block = AcDbBlockTableRecord::cast(blockId.slot()->object.get());
+    if (!block) return Acad::eInvalidBlockName;
+    for (const AcDbObjectId& id : block->zunEntities()) {
+        if (id.isErased() || !id.slot()->object) continue;
+        const auto* entity = AcDbEntity::cast(id.slot()->object.get());
+        if (!entity || AcDbAttributeDefinition::cast(entity)) continue;
+        AcDbEntity* copy = nullptr;
+        if (entity->getTransformedCopy(AcGeMatrix3d(), copy) != Acad::eOk || !copy) continue;
+        if (ToUpperWide(copy->layer()) == L"0") copy->setLayer(dimension.layer());
+        if (copy->color().isByBlock()) copy->setColor(dimension.color());
+        entities.append(copy);
+    }
+    return entities.isEmpty() ? Acad::eNotApplicable : Acad::eOk;
+}
+
+double ArrowSize(const AcDbEntity& leader) {
+    AcDbDatabase* database = leader.database();
+    double size = kDefaultArrowSize;
+    double scale = 1.0;
+    resbuf* value = nullptr;
+    if (database && database->getSysVar(L"DIMASZ", value) == Acad::eOk && value) {
+        if (value->restype == RTREAL) size = value->resval.rreal;
+        acutRelRb(value);
+    }
+    value = nullptr;
+    if (database && database->getSysVar(L"DIMSCALE", value) == Acad::eOk && value) {
+        if (value->restype == RTREAL && value->resval.rreal > 0) scale = value->resval.rreal;
+        acutRelRb(value);
+    }
+    return size * scale;
+}
+
+Acad::ErrorStatus ExplodeLeader(const AcDbEntity& leader, const std::vector<DxfGroup>& body,
+                                AcDbVoidPtrArray& entities) {
+    std::vector<AcGePoint3d> vertices;
+    bool arrow = true;
+    for (size_t i = 0; i < body.size(); ++i) {
+        const DxfGroup& g = body[i];
+        if (g.code == 71) arrow = g.asInt() != 0;
+        if (g.code == 10 && i + 1 < body.size() && body[i + 1].code == 20) {
+            const double z =
+                i + 2 < body.size() && body[i + 2].code == 30 ? body[i + 2].asDouble() : 0;
+            vertices.emplace_back(g.asDouble(), body[i + 1].asDouble(), z);
+        }
+    }
+    if (vertices.size() < 2) return Acad::eNotApplicable;
+    auto common = [&](AcDbEntity* piece) {
+        piece->setLayer(leader.layer());
+        piece->setColor(leader.color());
+        piece->setLinetype(leader.linetype());
+        entities.append(piece);
+    };
+    for (size_t i = 0; i + 1 < vertices.size(); ++i)
+        common(new AcDbLine(vertices[i], vertices[i + 1]));
+    const double size = ArrowSize(leader);
+    const AcGeVector3d along = vertices[1] - vertices[0];
+    const double length = along.length();
+    if (arrow && size > 0 && length > 0) {
+        const AcGeVector3d u(along.x / length, along.y / length, 0);
+        const AcGeVector3d side(-u.y * size / 6, u.x * size / 6, 0);
+        const AcGePoint3d tip = vertices[0];
+        const AcGePoint3d back = tip + AcGeVector3d(u.x * size, u.y * size, 0);
+        common(new AcDbSolid(tip, tip, back + side, back - side));
+    }
+    return Acad::eOk;
+}
+
+}  // namespace
+
+Acad::ErrorStatus UnknownEntity::explode(AcDbVoidPtrArray& entities) const {
+    if (type_ == "DIMENSION") return ExplodeDimension(*this, body_, entities);
+    if (type_ == "LEADER") return ExplodeLeader(*this, body_, entities);
+    return Acad::eNotApplicable;
+}
+
+}  // namespace zun::cad
