@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "toolkit/kestrix/picture/ogmm_pool.h"
@@ -167,6 +168,24 @@ struct PassResult {
 };
 
 // One orientation of the row estimate; false when the grid could not be built.
+// The log entries of a histogram buffer that cannot be had.
+constexpr const char* kHistogramSource = "cleantool\\Source\\deskew";
+constexpr int32_t kFirstHistogramLine = 696;
+constexpr int32_t kSecondHistogramLine = 698;
+constexpr const char* kHistogramNoMemory = "vrobjsch - Insufficient memory";
+
+// A histogram buffer of `bins` zeroed bins; empty, after a fatal entry in the error log (whose
+// handler may unwind the deskew), when memory ran out.
+std::vector<int32_t> HistogramBuffer(size_t bins, int32_t line) {
+    try {
+        return std::vector<int32_t>(bins);
+    } catch (const std::bad_alloc&) {
+        ErrLog(kHistogramSource, line, log_level::kFatalError, log_code::kOutOfMemory,
+               kHistogramNoMemory, nullptr, 0);
+        return {};
+    }
+}
+
 bool RowPass(ctLevel* level0, int32_t orientation, int32_t kind, int32_t halfWidth,
              std::vector<int32_t>& bins, std::vector<int32_t>& scratch, PassResult* result) {
     const int32_t dpi = DpiOf(level0->image);
@@ -201,8 +220,11 @@ double EstimateSkew(TPicture* page) {
     if (page == nullptr || page->width == 0 || page->height == 0) return 0.0;
     const float dpi = static_cast<float>(rastGetImageColumnDPI(page));
     const int32_t halfWidth = static_cast<int32_t>(std::max(dpi / 101.0f, 2.0f));
-    std::vector<int32_t> bins(static_cast<size_t>(2 * halfWidth + kHistogramSpare));
-    std::vector<int32_t> scratch(bins.size());
+    const auto binCount = static_cast<size_t>(2 * halfWidth + kHistogramSpare);
+    std::vector<int32_t> bins = HistogramBuffer(binCount, kFirstHistogramLine);
+    std::vector<int32_t> scratch = HistogramBuffer(binCount, kSecondHistogramLine);
+    // The deskew does not go on without its buffers.
+    if (bins.empty() || scratch.empty()) return 0.0;
     // The line vote vectorises on the OGMM pool; one made here is destroyed here.
     const bool ownPool = !OGMMPoolExists();
     if (!ZUN_initOGMMPool()) return 0.0;

@@ -27,12 +27,25 @@ constexpr int32_t kSparseRatio = 400;
 // The result of a vectorising run that gave nothing.
 constexpr int32_t kNoVectors = 20;
 
+// A memory failure of the line vote goes to the error log as a fatal entry; the log's handler
+// decides whether the clean-up goes on (the default one unwinds it).
+void LogNoMemory(const char* source, int32_t line, const char* message) {
+    ErrLog(source, line, log_level::kFatalError, log_code::kOutOfMemory, message, nullptr, 0);
+}
+constexpr const char* kFrameNoMemory = "scFrameCreator - Insufficient memory";
+constexpr const char* kObjectSource = "cleantool\\Source\\objectr2v";
+constexpr int32_t kObjectSourceLine = 90;
+constexpr const char* kObjectNoMemory = "VrObjectGrabber - Insufficient memory";
+
 // The frame of one object, made from its pixels found by flood fill from its seed inside its
 // box; the page is painted back, so it ends unchanged. Null when memory ran out.
 cr2vlib::VrFrame* scFrameCreator(TPicture* image, int32_t xmin, int32_t ymin, int32_t xmax,
                                  int32_t ymax, int32_t mass, int32_t seedX) {
     auto* frame = static_cast<cr2vlib::VrFrame*>(vrCalloc(1, sizeof(cr2vlib::VrFrame)));
-    if (!frame) return nullptr;
+    if (!frame) {
+        LogNoMemory("scFrameCreator", __LINE__, kFrameNoMemory);
+        return nullptr;
+    }
     frame->pixelCount = mass;
     frame->xmin = static_cast<uint16_t>(xmin);
     frame->xmax = static_cast<uint16_t>(xmax);
@@ -46,6 +59,7 @@ cr2vlib::VrFrame* scFrameCreator(TPicture* image, int32_t xmin, int32_t ymin, in
     if (!raster || !PickAndMoveObject(image, nullptr, box, 1, &seeds, raster, ymin, 1)) {
         cr2vlib::vrRasterFree(raster);
         vrFree(frame);
+        LogNoMemory("scFrameCreator", __LINE__, kFrameNoMemory);
         return nullptr;
     }
     try {
@@ -81,7 +95,10 @@ int32_t ObjectR2v(TPicture* page, ctObject* object, int32_t flag,
     if (o.xmax >= kMaxCoordinate || o.ymax >= kMaxCoordinate) return kNoVectors;
     const int32_t dpi = std::clamp(PictureDpi(page), 1, 65535);
     auto* list = static_cast<cr2vlib::VrObjectList*>(vrCalloc(1, sizeof(cr2vlib::VrObjectList)));
-    if (!list) return kNoVectors;
+    if (!list) {
+        LogNoMemory(kObjectSource, kObjectSourceLine, kObjectNoMemory);
+        return kNoVectors;
+    }
     cr2vlib::VrFrame* frame = scFrameCreator(page, o.xmin, o.ymin, o.xmax, o.ymax, o.mass, o.seedX);
     if (!frame) {
         vrFree(list);

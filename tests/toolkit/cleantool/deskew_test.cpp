@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/os/private_heap.h"
 #include "toolkit/cleantool/page_fixtures.h"
+#include "toolkit/kestrix/picture/tool_error.h"
 
 namespace zun::cleantool {
 namespace {
@@ -128,6 +131,37 @@ TEST(Deskew, RuledLinesAloneGiveTheAngle) {
         EXPECT_NEAR(angle, degrees * M_PI / 180.0, 0.005) << degrees;
         kestrix::FreeTPicture(straight);
     }
+}
+
+// The error log's entries of the line vote, with a handler that lets the clean-up go on.
+std::vector<std::string>& LoggedMessages() {
+    static std::vector<std::string> messages;
+    return messages;
+}
+void KeepLogEntry(int32_t, const char* message, const void*, std::size_t) {
+    LoggedMessages().emplace_back(message ? message : "");
+}
+
+TEST(Deskew, MemoryFailuresOfTheLineVoteGoToTheErrorLog) {
+    TPicture* page = RuledForm(std::tan(1.0 * M_PI / 180.0));
+    const auto previous = kestrix::SetErrLogHandler(KeepLogEntry);
+    bool logged = false;
+    for (uint64_t failAt = 1; failAt < 300 && !logged; ++failAt) {
+        LoggedMessages().clear();
+        os::FailNthHeapAllocation(failAt);
+        EstimateSkew(page);
+        os::FailNthHeapAllocation(0);
+        for (const std::string& m : LoggedMessages())
+            logged |= m == "scFrameCreator - Insufficient memory" ||
+                      m == "VrObjectGrabber - Insufficient memory";
+    }
+    kestrix::SetErrLogHandler(previous);
+    EXPECT_TRUE(logged);
+    // The page itself is never harmed by a failed vote.
+    double angle = 0.0;
+    TPicture* straight = Deskew(page, &angle);
+    EXPECT_NEAR(angle, M_PI / 180.0, 0.005);
+    kestrix::FreeTPicture(straight);
 }
 
 }  // namespace
