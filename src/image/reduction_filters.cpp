@@ -132,10 +132,10 @@ void CGABitonalFilter::getNextRow(Atil::DataBuffer& buffer) {
     c.sourceProvider->getNextRow(*c.sourceRow);
     const uint8_t* source = c.sourceRow->dataPtr();
     uint8_t* out = buffer.dataPtr();
+    NearestPaletteColor nearest(c.reducedPalette, c.paletteSize);
     for (int32_t i = 0; i < width_; ++i) {
         uint32_t colour = c.reader.getWithPalette(source, i, c.sourcePalette);
-        if (MapToNearestPaletteColor(colour, c.reducedPalette, c.paletteSize) == c.setIndex)
-            PutPixelCurrent(c.writer, out, i);
+        if (nearest.Map(colour) == c.setIndex) PutPixelCurrent(c.writer, out, i);
     }
     --remaining_;
 }
@@ -170,9 +170,10 @@ void CGAReductionFilter::getNextRow(Atil::DataBuffer& buffer) {
     ReductionContext& c = *context_;
     const int32_t row = total_ - remaining_;
     uint8_t* bytes = buffer.dataPtr();
+    NearestPaletteColor nearest(c.reducedPalette, c.paletteSize);
     for (int32_t i = 0; i < width_; ++i) {
         uint32_t colour = c.reader.getWithPalette(bytes, i, palette_);
-        const int32_t k = MapToNearestPaletteColor(colour, c.reducedPalette, c.paletteSize);
+        const int32_t k = nearest.Map(colour);
         if (c.writer.palette) {
             c.writer.put(bytes, i, static_cast<uint32_t>(k));
         } else if (c.twoColour) {

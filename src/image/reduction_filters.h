@@ -41,6 +41,32 @@ void PutPixelAlternate(const RowPixelAccessor& accessor, uint8_t* row, int32_t c
 // exact match ends the search); the colour becomes that entry's.
 int32_t MapToNearestPaletteColor(uint32_t& colour, const PaletteEntry* entries, int32_t count);
 
+// MapToNearestPaletteColor that remembers the last colour it mapped: scans repeat the colour of
+// the pixel before most of the time, and the answer for a colour never changes.
+class NearestPaletteColor {
+public:
+    NearestPaletteColor(const PaletteEntry* entries, int32_t count)
+        : entries_(entries), count_(count) {}
+    int32_t Map(uint32_t& colour) {
+        if (!known_ || colour != lastIn_) {
+            lastIn_ = colour;
+            lastIndex_ = MapToNearestPaletteColor(colour, entries_, count_);
+            lastOut_ = colour;
+            known_ = true;
+        }
+        colour = lastOut_;
+        return lastIndex_;
+    }
+
+private:
+    const PaletteEntry* entries_;
+    int32_t count_;
+    bool known_ = false;
+    uint32_t lastIn_ = 0;
+    uint32_t lastOut_ = 0;
+    int32_t lastIndex_ = 0;
+};
+
 // What the colour reduction hands the filters.
 struct ReductionContext {
     RowPixelAccessor reader;

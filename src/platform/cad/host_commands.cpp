@@ -674,6 +674,7 @@ constexpr HostCommand kHostCommands[] = {
     {L"EXTEND", ACRX_CMD_MODAL, CmdExtend},
     {L"FILLET", ACRX_CMD_MODAL, CmdFillet},
     {L"REDRAW", ACRX_CMD_TRANSPARENT, CmdRedraw},
+    {L"REGENALL", ACRX_CMD_TRANSPARENT, CmdRedraw},
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 //   LINE, CIRCLE, ERASE, LIST                      a few entities to work with
 //   EXPLODE                                        entities into their pieces (explode_command.h)
 //   MOVE, SCALE, ROTATE, CHANGE, TRIM, EXTEND,     editing of entities (edit_commands.h), and the
-//   FILLET, REDRAW                                 object snap of OSMODE's end-point bit
+//   FILLET, REDRAW, REGENALL                       object snap of OSMODE's end-point bit
 //   HELP                                           the commands, and a command's help topic
 //   DXFOUT                                         writes the drawing without saving it: no save
 //                                                  events, so no module writes its files
