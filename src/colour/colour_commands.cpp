@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "colour/colour_image_choice.h"
 #include "colour/colour_separation.h"
 #include "image/image_activate.h"
 #include "image/image_attach.h"
@@ -30,6 +31,7 @@ constexpr int32_t kErrorOutOfMemory = 27;
 constexpr int32_t kPositiveOnly = kNoZero | kNoNegative;
 
 struct ColourCommandState {
+    // The number of colours last chosen in the colour-count dialog, for every drawing.
     int32_t lastReduceColors = kMaximumColours;
 };
 
@@ -72,34 +74,17 @@ bool AskColourCount(int32_t maximum, int32_t& v) {
     }
 }
 
-// The image to reduce: the given one the first time, then by choice, until one fits.
-bool ChooseImageToReduce(const AcDbObjectId* entity, int32_t boxMode, CIsmColorImage& image,
-                         int32_t& n) {
-    bool first = true;
-    for (;;) {
-        AcDbObjectId id;
-        int32_t candidates = 1;
-        if (first && entity && !entity->isNull()) {
-            id = *entity;
-        } else if (!SelectColorImage(boxMode, &id, &candidates)) {
-            return false;
-        }
-        first = false;
-        const bool single = candidates <= 1;
-        if (!image.Init(id)) {
-            if (single) return false;
-            continue;
-        }
-        if (!ReducibleDepth(image.colorDepth)) {
-            acutPrintf(L"\n%ls\n", GetPrompt(prompt::kColourDepthNotReduced));
-            if (single) return false;
-            continue;
-        }
-        n = image.CountImageColors();
-        if (boxMode || n > kMinimumColours) return true;
-        acutPrintf(L"\n%ls\n", FormatPrompt(prompt::kFewColoursToReduce, n).c_str());
-        if (single) return false;
+// An image that can be reduced: colour rows of bytes or words, and more than four colours unless
+// the dialog lets the user choose.
+bool AcceptForReduction(CIsmColorImage& image, int32_t boxMode, int32_t& n) {
+    if (!ReducibleDepth(image.colorDepth)) {
+        acutPrintf(L"\n%ls\n", GetPrompt(prompt::kColourDepthNotReduced));
+        return false;
     }
+    n = image.CountImageColors();
+    if (boxMode || n > kMinimumColours) return true;
+    acutPrintf(L"\n%ls\n", FormatPrompt(prompt::kFewColoursToReduce, n).c_str());
+    return false;
 }
 
 // What the definition held before a conversion, to put back when the conversion is not saved.
@@ -154,10 +139,6 @@ int32_t ConvertWithRestore(CIsmColorImage& image) {
 
 }  // namespace
 
-int32_t& LastReduceColors() {
-    return State().lastReduceColors;
-}
-
 int32_t ConvertColorImageToBitonal(CIsmColorImage& image) {
     // Only images whose rows hold bytes or 32-bit words have colours to reduce.
     if (!ReducibleDepth(image.colorDepth)) {
@@ -176,7 +157,10 @@ int32_t ReduceImageColorsInteractive(const AcDbObjectId* entity) {
     const int32_t boxMode = DialogSysvarBit0();
     CIsmColorImage image;
     int32_t n = 0;
-    if (!ChooseImageToReduce(entity, boxMode, image, n)) return 0;
+    if (!ChooseColourImage(entity, boxMode, image, [boxMode, &n](CIsmColorImage& candidate) {
+            return AcceptForReduction(candidate, boxMode, n);
+        }))
+        return 0;
     const int32_t maximum = std::min(n, kMaximumColours);
     int32_t v = n;
     if (!boxMode) {

@@ -15,6 +15,3 @@ int32_t ReduceImageColorsInteractive(const AcDbObjectId* entity);
 // Reduces the image to two colours and saves it under a name the user chooses; 1 when all of it
 // succeeded. Otherwise the colour image, and whether it counted as modified, are as they were.
 int32_t ConvertColorImageToBitonal(CIsmColorImage& image);
-
-// The number of colours last chosen in the colour-count dialog (256 at first).
-int32_t& LastReduceColors();

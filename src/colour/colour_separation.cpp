@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "colour/assign_layers_dialog.h"
+#include "colour/colour_image_choice.h"
 #include "colour/separation_dialog.h"
 #include "files/file_types.h"
 #include "image/image_activate.h"
@@ -119,40 +120,21 @@ int32_t DrawOneColourLayer(CIsmColorImage& image, uint32_t wanted, bool bytePixe
     return 1;
 }
 
-// The image to separate: the given one the first time, then by choice; refused images are
-// chosen again while the drawing has more than one candidate.
-int32_t ChooseImageToSeparate(const AcDbObjectId* entity, int32_t boxMode, CIsmColorImage& image) {
-    bool first = true;
-    for (;;) {
-        AcDbObjectId id;
-        int32_t candidates = 1;
-        if (first && entity && !entity->isNull()) {
-            id = *entity;
-        } else if (!SelectColorImage(boxMode, &id, &candidates)) {
-            return 0;
-        }
-        first = false;
-        const bool single = candidates <= 1;
-        if (!image.Init(id)) {
-            if (single) return 0;
-            continue;
-        }
-        if (image.definitionSize[0] >= kPictureSideLimit ||
-            image.definitionSize[1] >= kPictureSideLimit) {
-            ShowWarningMessage(GetPrompt(prompt::kImageTooLarge));
-            if (single) return 0;
-            continue;
-        }
-        const int32_t n = image.CountImageColors();
-        // No colours counted means the count failed: nothing could be separated.
-        if (n > kMaxSeparatedColours || n == 0) {
-            ShowWarningMessage(GetPrompt(n == 0 ? prompt::kColourDepthNotReduced
-                                                : prompt::kTooManyColoursToSeparate));
-            if (single) return 0;
-            continue;
-        }
-        return 1;
+// An image that can be separated: small enough for toolkit pictures, with 1 to 256 colours (no
+// colour counted means the count failed).
+bool AcceptForSeparation(CIsmColorImage& image) {
+    if (image.definitionSize[0] >= kPictureSideLimit ||
+        image.definitionSize[1] >= kPictureSideLimit) {
+        ShowWarningMessage(GetPrompt(prompt::kImageTooLarge));
+        return false;
     }
+    const int32_t n = image.CountImageColors();
+    if (n > kMaxSeparatedColours || n == 0) {
+        ShowWarningMessage(
+            GetPrompt(n == 0 ? prompt::kColourDepthNotReduced : prompt::kTooManyColoursToSeparate));
+        return false;
+    }
+    return true;
 }
 
 void CollectLayerNames(int32_t policy, CColorSepData& data) {
@@ -173,7 +155,7 @@ int32_t RunSeparation(const AcDbObjectId* entity) {
     const int32_t boxMode = DialogSysvarBit0();
     ModuleResourceGuard resources;
     CIsmColorImage image;
-    if (!ChooseImageToSeparate(entity, boxMode, image)) return 0;
+    if (!ChooseColourImage(entity, boxMode, image, AcceptForSeparation)) return 0;
 
     CClrSepAssignLayers layers(image.counts.colorCount, image.names.fileName);
     if (layers.DoModal() != kIdOk) return 0;
@@ -359,9 +341,9 @@ int32_t WriteGroupFile(CIsmColorImage& image, const CColorSepData& data, int32_t
     SetCurrentRasterLayer(layer);
     char narrow[kNarrowNameBytes];
     // The toolkit takes names of at most 255 bytes: a longer one is refused, not cut.
-    if (!WideToNarrow(path.c_str(), narrow, sizeof narrow) ||
-        std::strlen(narrow) >= kToolkitNameBytes) {
-        ReportLastSystemError();
+    const bool converted = WideToNarrow(path.c_str(), narrow, sizeof narrow) != nullptr;
+    if (!converted || std::strlen(narrow) >= kToolkitNameBytes) {
+        if (!converted) ReportLastSystemError();
         PromptLine(FormatPrompt(prompt::kPathNotConverted, path).c_str());
         return 0;
     }

@@ -632,6 +632,10 @@ std::wstring CClrSepColorDlg::Describe() const {
     out << L"  strips: available " << availableRect.left << L"," << availableRect.top << L" size "
         << availableRect.Width() << L"x" << availableRect.Height() << L", assigned "
         << assignedRect.left << L"," << assignedRect.top << L"\n";
+    for (const auto& [label, pane] :
+         {std::pair{L"colour", &previewPane}, std::pair{L"group", &groupPane}})
+        out << L"  " << label << L" preview " << pane->rect.left << L"," << pane->rect.top
+            << L" size " << pane->rect.Width() << L"x" << pane->rect.Height() << L"\n";
     const int32_t used = std::min(sepData->colorCount, kMaxTiles);
     for (int32_t k = 0; k < used; ++k) {
         const int32_t g = sepData->GetColorGroup(k);

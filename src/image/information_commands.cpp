@@ -49,7 +49,7 @@ const std::vector<KeywordEntry>& SnapNameTable() {
     table = {{GetPrompt(prompt::kSnapOff), 0},
              {GetPrompt(prompt::kSnapEnd), 1},
              {GetPrompt(prompt::kSnapMidArc), 512},
-             {GetPrompt(prompt::kSnapPerpendicular), 32},
+             {GetPrompt(prompt::kSnapIntersection), 32},
              {nullptr, kSnapUnknown}};
     return table;
 }

@@ -52,7 +52,7 @@ struct RunningSnap {
     int32_t tooltip;
 };
 constexpr RunningSnap kRunningSnaps[] = {
-    {32, 2, prompt::kSnapPerpendicular},
+    {32, 2, prompt::kSnapIntersection},
     {1, 1, prompt::kSnapEnd},
     {512, 4, prompt::kSnapMidArc},
     {8, 8, prompt::kSnapExit},

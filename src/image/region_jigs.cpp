@@ -237,6 +237,12 @@ AcGeVector3d UcsNormal() {
 
 class CZunRotatedRectangleJig : public AcEdJig {
 public:
+    static constexpr bool kCentred = false;
+
+    CZunRotatedRectangleJig(const gPoint& first, const gPoint& second)
+        : CZunRotatedRectangleJig(first, second, false) {}
+
+protected:
     CZunRotatedRectangleJig(const gPoint& first, const gPoint& second, bool centred)
         : p1_(ToWorld(first)), p2_(ToWorld(second)), centred_(centred) {
         const AcGePoint3d corners[kOutlineVertices] = {p1_, p2_, p2_, p1_};
@@ -247,6 +253,7 @@ public:
         perpendicular_ = AcGeVector3d(-side.y, side.x, 0.0);
     }
 
+public:
     int32_t DragEntity(const ACHAR* prompt) {
         setDispPrompt(L"%s", prompt ? prompt : L"");
         return drag() == kNormal ? 1 : 0;
@@ -292,6 +299,15 @@ private:
     AcGePoint3d acquired_;
     AcGeVector3d perpendicular_;
     bool centred_;
+};
+
+// The rectangle symmetric about the line p1-p2: the cursor sets half its width.
+class CZunCenterRectangleJig : public CZunRotatedRectangleJig {
+public:
+    static constexpr bool kCentred = true;
+
+    CZunCenterRectangleJig(const gPoint& first, const gPoint& second)
+        : CZunRotatedRectangleJig(first, second, true) {}
 };
 
 class CZunPolyJig : public AcEdJig {
@@ -348,13 +364,15 @@ private:
     bool firstSample_ = true;
 };
 
-// Runs a rectangle jig; the outline's vertices go to `points` from `firstWritten` on.
-int32_t DragRectangle(gPoint points[4], const ACHAR* prompt, bool centred) {
+// Runs a rectangle jig on the side points[0]-points[1]; the corners it moves go back to
+// `points` (all four for the centred rectangle, the two opposite the side otherwise).
+template <typename Jig>
+int32_t DragRectangle(gPoint points[4], const ACHAR* prompt) {
     NewLine();
     try {
-        CZunRotatedRectangleJig jig(points[0], points[1], centred);
+        Jig jig(points[0], points[1]);
         if (!jig.DragEntity(prompt)) return 0;
-        for (int32_t i = centred ? 0 : 2; i < kOutlineVertices; ++i) {
+        for (int32_t i = Jig::kCentred ? 0 : 2; i < kOutlineVertices; ++i) {
             const AcGePoint3d vertex = jig.Vertex(i);
             points[i] = ToUcs(vertex);
         }
@@ -403,11 +421,11 @@ int32_t DragArcRegion(const gPoint& first, const gPoint& second, const ACHAR* pr
 }
 
 int32_t DragRotatedRectangleRegion(gPoint points[4], const ACHAR* prompt) {
-    return DragRectangle(points, prompt, false);
+    return DragRectangle<CZunRotatedRectangleJig>(points, prompt);
 }
 
 int32_t DragCenterRectangleRegion(gPoint points[4], const ACHAR* prompt) {
-    return DragRectangle(points, prompt, true);
+    return DragRectangle<CZunCenterRectangleJig>(points, prompt);
 }
 
 int32_t DragPolygonRegion(gPoint points[4], const gPoint& base, gPoint* finalPoint,

@@ -79,6 +79,7 @@ int16_t ParseVersion(const char* header, int32_t at) {
 // Length of the name at the start of a definition, terminator included, or -1 when the name
 // runs past the definition.
 int32_t NameLength(const uint8_t* definition, int32_t length) {
+    if (length <= 0) return -1;  // an empty definition has no name (and may have no bytes)
     const void* zero = std::memchr(definition, 0, static_cast<size_t>(length));
     if (!zero) return -1;
     return static_cast<int32_t>(static_cast<const uint8_t*>(zero) - definition) + 1;

@@ -150,8 +150,14 @@ int32_t RasterizeTrueTypeText(const ads_name entity, int32_t blockDepth, const T
                               int32_t pen) {
     RasterEntityKind kind = kRasterLwPolyline;
     OpenObject<AcDbEntity> opened(OpenRasterEntity(entity, &kind));
-    if (!opened || kind != kRasterText) return kTextFailed;
+    if (!opened || (kind != kRasterText && kind != kRasterAttributeDefinition)) return kTextFailed;
     const auto* text = AcDbText::cast(opened.get());
+    // An attribute definition the walker hands over is drawn as the SHX path draws it: outside
+    // blocks it shows its tag, inside them its value.
+    std::wstring tag;
+    if (const auto* definition = AcDbAttributeDefinition::cast(opened.get());
+        definition && blockDepth == 0)
+        tag = definition->tagConst();
     AcDbTextStyleTableRecord* styleRecord = nullptr;
     if (acdbOpenObject(styleRecord, text->textStyle(), AcDb::kForRead) != Acad::eOk) {
         PrintFormattedText(GetPrompt(prompt::kEntityNotOpened));
@@ -167,6 +173,7 @@ int32_t RasterizeTrueTypeText(const ads_name entity, int32_t blockDepth, const T
     acutDelString(face);
     if (request.face.empty()) return kTextFailed;
     request.text = text;
+    if (!tag.empty()) request.shown = tag.c_str();
     request.style = style.get();
     request.bold = bold ? 1 : 0;
     request.italic = italic ? 1 : 0;

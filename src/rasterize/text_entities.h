@@ -21,8 +21,9 @@ inline constexpr int32_t kTextKindText = 7;
 inline constexpr int32_t kTextKindAttributeDefinition = 12;
 inline constexpr int32_t kTextKindAttribute = 13;
 
-// A text whose style names a TrueType face, drawn through the font engine: 0 drawn, 2 declined
-// or failed (not a single-line text, an SHX style, no image). The walker then tries the SHX path.
+// A text or attribute definition whose style names a TrueType face, drawn through the font
+// engine: 0 drawn, 2 declined or failed (another kind, an SHX style, no image). The walker then
+// tries the SHX path.
 int32_t RasterizeTrueTypeText(const ads_name entity, int32_t blockDepth, const TextTransform* chain,
                               int32_t pen);
 

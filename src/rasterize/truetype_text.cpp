@@ -219,7 +219,7 @@ int32_t RasterizeText(const TrueTypeTextRequest& request, int32_t blockDepth,
     WcsToPixel(&reference);
     const int32_t column = static_cast<int32_t>(reference.x);
     const int32_t row = static_cast<int32_t>(reference.y);
-    std::wstring text = request.text->textStringConst();
+    std::wstring text = request.shown ? request.shown : request.text->textStringConst();
     return RenderTrueTypeText(request.charset, column, row, image.resolution, image.width,
                               image.height, text, request.face, height, widthFactor, request.bold,
                               request.italic, request.pitchAndFamily, escapement, runWidth);

@@ -17,6 +17,7 @@ class MonoBitmap;
 // read, owned by the caller) and the five values of the style's face.
 struct TrueTypeTextRequest {
     const AcDbText* text = nullptr;
+    const wchar_t* shown = nullptr;  // what is drawn when not the text's string (a tag)
     const AcDbTextStyleTableRecord* style = nullptr;
     std::wstring face;
     int32_t bold = 0;

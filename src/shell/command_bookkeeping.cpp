@@ -7,6 +7,7 @@
 #include "shell/command_bookkeeping.h"
 
 #include "platform/cad/editor.h"
+#include "platform/os/system_error.h"
 #include "shell/prompt_table.h"
 
 namespace {
@@ -73,6 +74,8 @@ int32_t ActivationGuardLeave() {
 
 void BeginCommand() {
     CommandBookkeeping& s = State();
+    // What an earlier command or the set-up left in the system error is not this command's.
+    zun::os::SetLastSystemError(0);
     s.commandActive = 1;
     s.transparentActive = 0;
     s.refused = 0;

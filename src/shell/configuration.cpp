@@ -118,6 +118,17 @@ enum Key : int32_t {
     kPdfAuthor = 83,
 };
 
+// A file the configuration names, as written when it can be read so, else as the host's file
+// search finds it (the support folders hold the shipped files); empty when neither reads.
+std::wstring ReadableFile(const std::wstring& name) {
+    if (IsFileReadable(name.c_str())) return name;
+    wchar_t found[kFindFileBuffer] = {};
+    if (FindFileOnSearchPath(name.c_str(), found, kFindFileBuffer) == RTNORM &&
+        IsFileReadable(found))
+        return found;
+    return {};
+}
+
 bool IsWhite(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f' || c == L'\v';
 }
@@ -526,7 +537,8 @@ bool ConfigurationReader::Apply(int32_t code, const std::wstring& fullKey,
             AddRecognitionName(value.c_str());
             return true;
         case kRecognitionFile:
-            if (IsFileReadable(value.c_str())) AddRecognitionFile(value.c_str());
+            if (const std::wstring file = ReadableFile(value); !file.empty())
+                AddRecognitionFile(file.c_str());
             return true;
         case kNumberedPen: {
             const std::wstring digits =
@@ -590,10 +602,12 @@ bool ConfigurationReader::Apply(int32_t code, const std::wstring& fullKey,
         case kWordCheckOff:
             return ScanIntRange(s_.wordCheckOff, 0, 1, 1, upper);
         case kRecognitionSettingsFile:
-            if (IsFileReadable(value.c_str())) s_.recognitionFile = value.substr(0, kPathLimit);
+            if (const std::wstring file = ReadableFile(value); !file.empty())
+                s_.recognitionFile = file.substr(0, kPathLimit);
             return true;
         case kRecognitionOptions:
-            if (IsFileReadable(value.c_str())) AddRecognitionString(value.c_str());
+            if (const std::wstring file = ReadableFile(value); !file.empty())
+                AddRecognitionString(file.c_str());
             return true;
         case kAccepted70:
         case kAccepted77:

@@ -210,15 +210,6 @@ ZUN_PENDING int32_t CmdUndo() {
 ZUN_PENDING int32_t SaveRasterImages() {
     return NotBuilt("SaveRasterImages");
 }
-ZUN_PENDING int32_t CmdTextConvert() {
-    return NotBuilt("CmdTextConvert");
-}
-ZUN_PENDING int32_t TextRecognitionSetup() {
-    return NotBuilt("TextRecognitionSetup");
-}
-ZUN_PENDING int32_t CmdTrain() {
-    return NotBuilt("CmdTrain");
-}
 ZUN_PENDING int32_t CmdRasterSnap(int32_t) {
     return NotBuilt("CmdRasterSnap");
 }
@@ -263,17 +254,6 @@ ZUN_PENDING void CheckImageFilesExist() {}
 ZUN_PENDING void SaveModifiedImages() {}
 ZUN_PENDING void SaveModifiedImagesOnClose(int32_t) {}
 ZUN_PENDING void PromptsLoadedHook() {}
-
-// Without text recognition there is nothing to save, and nothing to hand names and files to.
-ZUN_PENDING void SaveTextRecognition(int32_t) {}
-ZUN_PENDING int32_t AddRecognitionName(const wchar_t*) {
-    return 1;
-}
-ZUN_PENDING int32_t AddRecognitionFile(const wchar_t*) {
-    return 1;
-}
-ZUN_PENDING void AddRecognitionString(const wchar_t*) {}
-ZUN_PENDING void TextRecognitionNoop(const wchar_t* const*) {}
 
 ZUN_PENDING void r2vSetProgressCallback(ProgressCallback callback) {
     Pending().progress = callback;

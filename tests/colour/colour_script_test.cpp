@@ -79,6 +79,48 @@ uint32_t PlanColour(int32_t x, int32_t y) {
     return kGreen;
 }
 
+// The colour preview of the blue block: white exactly where the block lies, scaled into the box
+// that the listing gives, black elsewhere.
+void ExpectBluePreview(const std::string& output, const std::filesystem::path& png) {
+    const std::regex box(R"(colour preview (\d+),(\d+) size (\d+)x(\d+))");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(output, m, box)) << output;
+    const int32_t left = std::stoi(m[1]), top = std::stoi(m[2]);
+    const int32_t width = std::stoi(m[3]), height = std::stoi(m[4]);
+    // The box keeps the page's aspect (120 x 80).
+    EXPECT_NEAR(static_cast<double>(width) / height, 1.5, 0.02);
+    const std::string bytes = Bytes(png);
+    std::unique_ptr<zun::codecs::RowReader> reader;
+    ASSERT_EQ(
+        zun::codecs::OpenReader({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                                zun::codecs::FileFormat::kPng, reader),
+        zun::codecs::Status::kOk);
+    const auto& info = reader->Info();
+    ASSERT_EQ(info.layout, zun::codecs::PixelLayout::kRgba32);
+    std::vector<uint32_t> row(info.width);
+    int64_t white = 0, outside = 0;
+    const double sx = width / 120.0, sy = height / 80.0;
+    for (uint32_t y = 0; y < info.height; ++y) {
+        ASSERT_EQ(reader->ReadRow(reinterpret_cast<uint8_t*>(row.data())),
+                  zun::codecs::Status::kOk);
+        const int32_t py = static_cast<int32_t>(y) - top;
+        if (py < 0 || py >= height) continue;
+        for (int32_t px = 0; px < width; ++px) {
+            const uint32_t c = row[static_cast<size_t>(left + px)] & 0xFFFFFFu;
+            if (c != 0xFFFFFFu) {
+                EXPECT_EQ(c, 0u) << px << "," << py;
+                continue;
+            }
+            ++white;
+            // Near the scaled block; the toolkit's zoom rounds its own way by a few pixels.
+            if (px < 60 * sx - 4 || px > 100 * sx + 4 || py < 20 * sy - 4 || py > 70 * sy + 4)
+                ++outside;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_NEAR(static_cast<double>(white) / (width * height), 2000.0 / 9600.0, 0.02);
+}
+
 std::vector<std::string> Opening(const std::string& file, int32_t dialogs) {
     return {"SETVAR",  "FILEDIA", "0",      "SETVAR", "CMDDIA", std::to_string(dialogs),
             "GATTACH", file,      "GACTIVE"};
@@ -116,18 +158,22 @@ TEST(ColourSeparation, ThreeColoursIntoTwoGroupsThroughBothDialogs) {
         WorkFolder folder("separate");
         WriteColourTiff(folder / "plan.tif", 120, 80, PlanColour);
         const std::string original = Bytes(folder / "plan.tif");
-        auto script = Opening("plan.tif", 1);
+        // The colour image is moved first: the separated images must lie where it lies.
+        std::vector<std::string> script = {"SETVAR", "FILEDIA", "0",        "SETVAR", "CMDDIA",
+                                           "1",      "GATTACH", "plan.tif", "MOVE",   "L",
+                                           "",       "0,0",     "5,3",      "GACTIVE"};
         // Red (tile 1) alone in group 1; green and blue (tiles 0, 2) in group 2.
-        script.insert(script.end(), {"separate", "1008 = 2", "1041 = " + std::to_string(c.position),
-                                     "accept", "click 288 309", "1023 = 1", "press 1038",
-                                     "rclick 310 309", "png preview.png", "press 1036"});
+        script.insert(script.end(),
+                      {"separate", "1008 = 2", "1041 = " + std::to_string(c.position), "accept",
+                       "click 288 309", "1023 = 1", "press 1038", "rclick 310 309",
+                       "png preview.png", "press 1036", "QSAVE", "plan.dxf"});
         const auto run = folder.Run(script);
         ASSERT_EQ(run.exitStatus, 0) << run.output;
         // The right click showed the blue colour: number, pixel count, components, group.
         EXPECT_NE(run.output.find("[3-3]"), std::string::npos);
         EXPECT_NE(run.output.find("#2000"), std::string::npos);
         EXPECT_NE(run.output.find("\"0, 0, 200\""), std::string::npos);
-        EXPECT_TRUE(std::filesystem::exists(folder / "preview.png"));
+        if (c.position == 0) ExpectBluePreview(run.output, folder / "preview.png");
 
         EXPECT_EQ(CompressionOf(folder / "1_plan.tif"), c.compression);
         EXPECT_EQ(CompressionOf(folder / "2_plan.tif"), c.compression);
@@ -148,6 +194,73 @@ TEST(ColourSeparation, ThreeColoursIntoTwoGroupsThroughBothDialogs) {
         EXPECT_NE(run.output.find("1_plan.tif"), std::string::npos);
         EXPECT_NE(run.output.find("2_plan.tif"), std::string::npos);
         EXPECT_EQ(Bytes(folder / "plan.tif"), original);
+        const std::string dxf = Bytes(folder / "plan.dxf");
+        int32_t images = 0;
+        for (size_t at = dxf.find("\n  0\nIMAGE\n"); at != std::string::npos;
+             at = dxf.find("\n  0\nIMAGE\n", at + 1)) {
+            ++images;
+            const std::string entity = dxf.substr(at, dxf.find("\n  0\n", at + 5) - at);
+            EXPECT_NE(entity.find(" 10\n5.0\n 20\n3.0\n"), std::string::npos) << entity;
+        }
+        EXPECT_EQ(images, 3);
+    }
+}
+
+TEST(ColourSeparation, AFileThatCannotBeWrittenIsNotAttached) {
+    struct Case {
+        std::string folder;   // where the colour image lies
+        bool blockSecond;     // the second output name is taken by a folder
+        const char* message;  // what the failure shows
+    };
+    const std::string longName(150, 'f');
+    for (const Case& c : {Case{".", true, nullptr},
+                          Case{longName + "/" + longName, false, "cannot be converted"}}) {
+        SCOPED_TRACE(c.folder.size());
+        WorkFolder folder("unwritable");
+        std::filesystem::create_directories(folder / c.folder);
+        WriteColourTiff(folder / c.folder / "plan.tif", 120, 80, PlanColour);
+        if (c.blockSecond) std::filesystem::create_directory(folder / "2_plan.tif");
+        auto script = Opening(c.folder + "/plan.tif", 1);
+        script.insert(script.end(), {"separate", "1008 = 2", "accept", "click 288 309", "1023 = 1",
+                                     "press 1038", "press 1036"});
+        // Overwrite the "existing" file; then the failed save is shown in a box.
+        if (c.blockSecond) script.insert(script.end(), {"yes", "ok"});
+        const auto run = folder.Run(script);
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(run.output.find("Image 2_plan attached"), std::string::npos) << run.output;
+        if (c.message) {
+            EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+            EXPECT_FALSE(std::filesystem::exists(folder / c.folder / "1_plan.tif"));
+        } else {
+            // The first group's file was written before the second failed.
+            EXPECT_NE(run.output.find("Image 1_plan attached"), std::string::npos) << run.output;
+            EXPECT_TRUE(std::filesystem::is_directory(folder / "2_plan.tif"));
+        }
+    }
+}
+
+TEST(ColourSeparation, ADragEndingOnAnEmptyCellSelectsNothing) {
+    // Five colours: the second row holds one tile and three empty cells.
+    const auto stripes = [](int32_t x, int32_t) {
+        return Rgb(static_cast<uint32_t>(50 * (x / 10)), 30, 30);
+    };
+    WorkFolder folder("empty");
+    WriteColourTiff(folder / "stripes.tif", 50, 10, stripes);
+    auto script = Opening("stripes.tif", 1);
+    script.insert(script.end(), {"separate", "accept", "cancel"});
+    const auto points = TilePoints(folder.Run(script).output);
+    ASSERT_EQ(points.size(), 5u);
+    // Below tile 3, beside tile 4: a cell of no colour.
+    const std::string empty = points.at(3).substr(0, points.at(3).find(' ')) +
+                              points.at(4).substr(points.at(4).find(' '));
+    for (const std::string& drag :
+         {"drag " + points.at(0) + " " + empty, "drag " + empty + " " + points.at(1)}) {
+        auto run = Opening("stripes.tif", 1);
+        run.insert(run.end(), {"separate", "accept", drag, "list", "cancel"});
+        const auto result = folder.Run(run);
+        ASSERT_EQ(result.exitStatus, 0) << result.output;
+        const auto groups = TileGroups(result.output.substr(result.output.rfind("strips:")));
+        for (const auto& [tile, group] : groups) EXPECT_EQ(group, "-") << drag << " " << tile;
     }
 }
 
@@ -179,6 +292,51 @@ TEST(ColourSeparation, DragSelectsTheBlockBetweenTwoTiles) {
     }
 }
 
+TEST(ColourSeparation, TheWorkedExampleSeparatesTheSample) {
+    WorkFolder folder("example");
+    const auto examples = std::filesystem::path(ZUN_TEST_EXAMPLES);
+    std::filesystem::copy_file(examples / "colour-plan.tif", folder / "plan.tif");
+    const auto run = folder.RunFile(examples / "separate.scr", {"plan.tif", "plan.dxf"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page red = ReadTiff(folder / "red_plan.tif");
+    const Page rest = ReadTiff(folder / "rest_plan.tif");
+    ASSERT_EQ(red.width, rest.width);
+    EXPECT_EQ(red.CountInk() + rest.CountInk(), int64_t{red.width} * red.height);
+    EXPECT_GT(red.CountInk(), 0);
+    // Each file lies on the layer named after its group.
+    const std::string dxf = Bytes(folder / "plan.dxf");
+    EXPECT_NE(dxf.find("\n  8\nred\n"), std::string::npos);
+    EXPECT_NE(dxf.find("\n  8\nrest\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder / "separation.png"));
+}
+
+TEST(ColourSeparation, EachGroupChoosesItsOwnLayer) {
+    WorkFolder folder("layers");
+    WriteColourTiff(folder / "plan.tif", 120, 80, PlanColour);
+    // A line moved to the layer walls makes that layer; the drawing then has 0 and walls.
+    const std::vector<std::string> script = {
+        "SETVAR", "FILEDIA", "0", "LINE", "0,0", "1,1", "", "CHANGE", "L", "", "P", "LA", "walls",
+        "", "SETVAR", "CMDDIA", "1", "GATTACH", "plan.tif", "GACTIVE", "separate", "1008 = 2",
+        "press 1007", "accept",
+        // Group 1 takes red and the layer walls; group 2 the rest on layer 0.
+        "1024 = 1", "click 288 309", "1023 = 1", "press 1038", "press 1036", "QSAVE", "plan.dxf"};
+    const auto run = folder.Run(script);
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    // Going to group 2 shows its own choice again.
+    const size_t second = run.output.find("> 1023 = 1\n");
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_NE(run.output.find("1024 list \"0\" {*0:0 | 1:walls}", second), std::string::npos)
+        << run.output;
+    const std::string dxf = Bytes(folder / "plan.dxf");
+    std::vector<std::string> layers;
+    for (size_t at = dxf.find("\n  0\nIMAGE\n"); at != std::string::npos;
+         at = dxf.find("\n  0\nIMAGE\n", at + 1)) {
+        const size_t layer = dxf.find("\n  8\n", at) + 5;
+        layers.push_back(dxf.substr(layer, dxf.find('\n', layer) - layer));
+    }
+    EXPECT_EQ(layers, (std::vector<std::string>{"0", "walls", "0"}));
+}
+
 TEST(ColourSeparation, TheDialogsKeepCountsAndNamesValid) {
     WorkFolder folder("names");
     WriteColourTiff(folder / "stripes.tif", 50, 10, [](int32_t x, int32_t) {
@@ -189,7 +347,8 @@ TEST(ColourSeparation, TheDialogsKeepCountsAndNamesValid) {
     script.insert(script.end(),
                   {"separate",
                    // The count box corrects itself; Next refuses an empty box.
-                   "1008 = 2", "1008 = 0", "1008 = 3a", "1008 = ", "accept", "1008 = 4", "accept",
+                   "1008 = 2", "1008 = 0", "1008 = 3a", "1008 = 12345", "1008 = 3",
+                   "1008 = ", "accept", "1008 = 4", "accept",
                    // A refused name, a taken name (a number is chosen), then the
                    // group limit reached.
                    "edit 1023 = a/b", "press 1032", "ok", "edit 1023 = 2", "press 1032",
@@ -210,6 +369,8 @@ TEST(ColourSeparation, TheDialogsKeepCountsAndNamesValid) {
     };
     EXPECT_NE(after("1008 = 0").find("1008 edit \"1\""), std::string::npos) << out;
     EXPECT_NE(after("1008 = 3a").find("1008 edit \"3\""), std::string::npos) << out;
+    // Five digits lose the last; 1234 is more than the five colours.
+    EXPECT_NE(after("1008 = 12345").find("1008 edit \"1\""), std::string::npos) << out;
     EXPECT_NE(after("accept").find("1008 edit \"1\""), std::string::npos) << out;
     EXPECT_NE(out.find("A name may not hold"), std::string::npos);
     EXPECT_NE(out.find("Another image already has this name."), std::string::npos);

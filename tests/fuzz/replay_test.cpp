@@ -1,6 +1,7 @@
-// Every kept input of the fuzz targets, replayed through the same entry as the fuzzer: the
-// seeds (seed-*, valid files of each kind, which must be accepted) and the inputs that once
-// crashed, hung or leaked (any other name, which must now be handled: read, or refused cleanly).
+// Every kept input of the fuzz targets this build has, replayed through the same entry as the
+// fuzzer: the seeds (seed-*, valid files of each kind, which must be accepted) and the inputs that
+// once crashed, hung or leaked (any other name, which must now be handled: read, or refused
+// cleanly).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,16 +25,30 @@ struct Target {
 };
 
 const Target kTargets[] = {
+#ifdef ZUN_FUZZ_DRAWING
     {"drawing", zun::fuzz::ReadDrawing},
+#endif
+#ifdef ZUN_FUZZ_FONT
     {"font", zun::fuzz::ReadFont},
+#endif
 #ifdef ZUN_FUZZ_PDF
     {"pdf", zun::fuzz::ReadPdf},
 #endif
+#ifdef ZUN_FUZZ_CLASSIFIER
     {"classifier", zun::fuzz::ReadClassifier},
+#endif
+#ifdef ZUN_FUZZ_WORD_LIST
     {"word_list", zun::fuzz::ReadWordList},
+#endif
+#ifdef ZUN_FUZZ_PROMPT
     {"prompt", zun::fuzz::ReadPromptFile},
+#endif
+#ifdef ZUN_FUZZ_CONFIGURATION
     {"configuration", zun::fuzz::ReadConfigurationFile},
+#endif
+#ifdef ZUN_FUZZ_DIALOG
     {"dialog", zun::fuzz::ReadDialogFile},
+#endif
 };
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {

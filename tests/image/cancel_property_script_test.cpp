@@ -50,27 +50,58 @@ public:
         return text;
     }
 
+    // A command that picks raster: its name and first answers, a pick ended by Enter, then
+    // `rest`. A cancel anywhere before the last answer must leave the pixels alone.
+    Command Picking(const std::vector<std::string>& start, const std::vector<std::string>& rest) {
+        std::vector<std::string> lines = start;
+        std::uniform_int_distribution<int32_t> option(0, 2);
+        switch (option(random_)) {
+            case 0:  // the option is named: the default is the one used last
+                lines.insert(lines.end(), {"W", Point(), Point()});
+                break;
+            case 1:
+                lines.insert(lines.end(), {"CR", Point(), Point()});
+                break;
+            default:
+                lines.insert(lines.end(), {"WP", Point(), Point(), Point(), ""});
+                break;
+        }
+        lines.push_back("");
+        lines.insert(lines.end(), rest.begin(), rest.end());
+        return {lines, true};
+    }
+
     Command Next() {
-        std::uniform_int_distribution<int32_t> pick(0, 9);
+        std::uniform_int_distribution<int32_t> pick(0, 14);
         switch (pick(random_)) {
             case 0:
-                return {{"GERASE", Point(), Point(), ""}, true};
+                return Picking({"GERASE"}, {});
             case 1:
-                return {{"GMOVE", Point(), Point(), "", Point(), Point()}, true};
+                return Picking({"GMOVE"}, {Point(), Point()});
             case 2:
-                return {{"GCOPY", Point(), Point(), "", Point(), Point()}, true};
+                return Picking({"GCOPY"}, {Point(), Point()});
             case 3:
-                return {{"GMIRROR", Point(), Point(), "", Point(), "90", "Y"}, true};
+                return Picking({"GMIRROR"}, {Point(), "90", "Y"});
             case 4:
-                return {{"GRECTANGLE", "", Point(), Point()}, true};
+                return Picking({"GROTATE"}, {Point(), Choose({"30", "90", "315"}), ""});
             case 5:
-                return {{"GLINE", "", Point(), Point(), ""}, false};
+                return Picking({"GSCALE"}, {Point(), Choose({"0.5,0.5", "1.5,1"})});
             case 6:
-                return {{"GREFLCT", Choose({"H", "V"})}, false};
+                return Picking({"GARRAY"}, {"R", "2", "2", "0.5", "0.3"});
             case 7:
-                return {{"GTURN", Choose({"90", "180", "270"})}, false};
+                return {{"GRECTANGLE", "", Point(), Point()}, true};
             case 8:
+                return {{"GLINE", "", Point(), Point(), ""}, false};
+            case 9:
+                return {{"GREFLCT", Choose({"H", "V"})}, false};
+            case 10:
+                return {{"GTURN", Choose({"90", "180", "270"})}, false};
+            case 11:
                 return {{"GINVERT"}, false};
+            case 12:
+                return {{"GSPECKL", "0.06", "", Point(), Point(), ""}, true};
+            case 13:
+                return Picking({"GCUT", "CU"}, {Point(), Point(), "B"});
             default:
                 return {{"GUNDO"}, false};
         }
@@ -97,8 +128,8 @@ private:
 // window of the copy reaches past the page in either orientation, padded or not.
 void AppendCheck(std::vector<std::string>& script, int32_t step) {
     const std::string n = std::to_string(step);
-    script.insert(script.end(), {"GSAVE", "host" + n + ".tif", "GCUT", "CO", "-1,-1", "8,8", "",
-                                 "-1,-1", "8,8", "F", "picture" + n + ".tif"});
+    script.insert(script.end(), {"GSAVE", "host" + n + ".tif", "GCUT", "CO", "W", "-1,-1", "8,8",
+                                 "", "-1,-1", "8,8", "F", "picture" + n + ".tif"});
 }
 
 int32_t CountImageEntities(const std::filesystem::path& dxf) {

@@ -2,8 +2,13 @@
 // erasing through the drawing bridge, and saving it back to its file, also when saving fails.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "platform/imaging/image.h"
@@ -201,7 +206,9 @@ TEST(CurrentImage, DetachPicksAColourImageWhenTheListChoosesNone) {
 }
 
 // Saving fails: the scan on disk stays byte for byte, no temporary is left beside it, and the
-// job ends as failed. The failures are made with the immutable attribute, which binds root too.
+// job ends as failed. The open and rename failures are made with the immutable attribute, which
+// binds root too; the write failure with a limit on the size of any file the host writes (its
+// signal ignored, so that the write itself fails).
 class SaveFailure : public ::testing::Test {
 protected:
     static bool SetImmutable(const std::filesystem::path& path, bool on) {
@@ -209,27 +216,54 @@ protected:
             std::string("chattr ") + (on ? "+i " : "-i ") + path.string() + " 2>/dev/null";
         return std::system(command.c_str()) == 0;
     }
+
+    // Runs the script with every file the host writes limited to `bytes` (0: no limit).
+    static imagetest::RunResult RunLimited(const WorkFolder& folder,
+                                           const std::vector<std::string>& script, rlim_t bytes) {
+        if (bytes == 0) return folder.Run(script);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        auto run = folder.Run(script);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        return run;
+    }
 };
 
 TEST_F(SaveFailure, LeavesTheOldFileAndNoTemporary) {
     struct Case {
         const char* name;
+        bool lockFile;    // the target cannot be replaced
         bool lockFolder;  // the new file cannot be made beside the target
+        rlim_t fileSizeLimit;
     };
-    for (const Case& c : {Case{"rename", false}, Case{"open", true}}) {
+    // Noise does not compress: the scan's file is far larger than the limit, the log and the
+    // drawing far smaller.
+    const Page noise = MakePage(1500, 1000, 100, [](int32_t x, int32_t y) {
+        return ((uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u)) % 7 < 3;
+    });
+    const Page black = MakePage(300, 200, 100, [](int32_t, int32_t) { return true; });
+    for (const Case& c : {Case{"rename", true, false, 0}, Case{"open", false, true, 0},
+                          Case{"write", false, false, 64 * 1024}}) {
         SCOPED_TRACE(c.name);
         WorkFolder folder(std::string("savefail-") + c.name);
         const std::filesystem::path images = folder.Path() / "images";
         std::filesystem::create_directories(images);
-        WriteTiff(MakePage(300, 200, 100, [](int32_t, int32_t) { return true; }),
-                  images / "scan.tif");
+        WriteTiff(c.fileSizeLimit ? noise : black, images / "scan.tif");
         const std::string before = Bytes(images / "scan.tif");
+        ASSERT_GT(before.size(), c.fileSizeLimit);
         auto script = AttachAndActivate("images/scan.tif");
         script.insert(script.end(), {"GERASE", "W", "0.5,0.5", "1.5,1.5", "", "QSAVE", "plan.dxf"});
         const std::filesystem::path locked = c.lockFolder ? images : images / "scan.tif";
-        if (!SetImmutable(locked, true)) GTEST_SKIP() << "the file system has no immutable files";
-        const auto run = folder.Run(script);
-        SetImmutable(locked, false);
+        const bool locking = c.lockFile || c.lockFolder;
+        if (locking && !SetImmutable(locked, true))
+            GTEST_SKIP() << "the file system has no immutable files";
+        const auto run = RunLimited(folder, script, c.fileSizeLimit);
+        if (locking) SetImmutable(locked, false);
         EXPECT_NE(run.exitStatus, 0) << run.output;
         EXPECT_NE(run.output.find("could not be saved"), std::string::npos) << run.output;
         EXPECT_EQ(Bytes(images / "scan.tif"), before);
@@ -240,6 +274,31 @@ TEST_F(SaveFailure, LeavesTheOldFileAndNoTemporary) {
         }
         EXPECT_EQ(files, 1);
     }
+}
+
+TEST_F(SaveFailure, KeepsTheEditsForASaveElsewhere) {
+    WorkFolder folder("savefail-elsewhere");
+    const std::filesystem::path images = folder.Path() / "images";
+    std::filesystem::create_directories(images);
+    const Page black = MakePage(300, 200, 100, [](int32_t, int32_t) { return true; });
+    WriteTiff(black, images / "scan.tif");
+    const std::string before = Bytes(images / "scan.tif");
+    auto script = AttachAndActivate("images/scan.tif");
+    script.insert(script.end(),
+                  {"GERASE", "W", "0.505,0.505", "1.505,1.505", "", "GSAVE", "scan.tif", "Yes",
+                   "GSAVE", (folder.Path() / "kept.tif").string()});
+    if (!SetImmutable(images / "scan.tif", true))
+        GTEST_SKIP() << "the file system has no immutable files";
+    const auto run = folder.Run(script);
+    SetImmutable(images / "scan.tif", false);
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("could not be saved"), std::string::npos) << run.output;
+    EXPECT_EQ(Bytes(images / "scan.tif"), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(images),
+                            std::filesystem::directory_iterator()),
+              1);
+    // The erase of 101 x 101 pixels reached the second file.
+    EXPECT_EQ(ReadTiff(folder / "kept.tif").CountDifferences(black), 101 * 101);
 }
 
 }  // namespace

@@ -84,6 +84,15 @@ TEST_F(EditScript, EraseExampleClearsExactlyTheWindowAndKeepsTheInput) {
     EXPECT_EQ(ReadTiff(folder / "in.tif").CountDifferences(page), 0);
 }
 
+TEST_F(EditScript, APickOfNothingShowsNoStaleSystemError) {
+    WorkFolder folder("stale-error");
+    WriteTiff(MakePage(kWidth, kHeight, kDpi, [](int32_t, int32_t) { return false; }),
+              folder / "page.tif");
+    const auto run = folder.Run(Script({"GERASE", "CI", "1,1", "1.2,1", "1,1.2", ""}));
+    EXPECT_NE(run.output.find("Nothing was selected"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("No such file or directory"), std::string::npos) << run.output;
+}
+
 TEST_F(EditScript, ConvertExampleWritesTheFormatOfTheExtension) {
     WorkFolder folder("convert-example");
     const Page page = MakePage(kWidth, kHeight, kDpi,
@@ -126,6 +135,28 @@ TEST_F(EditScript, MoveShiftsTheSelectionAndCopyKeepsItsSource) {
     EXPECT_EQ(
         ReadTiff(folder / "copied.tif").CountDifferences(BoxPage({{170, 225, 20}, {170, 245, 20}})),
         0);
+}
+
+TEST_F(EditScript, AWindowOverTheFeatureFindsItWhereverTheHostPutTheEntity) {
+    // The box at x 1.2 to 1.4, y 1.3 to 1.5 goes where the host's command takes the entity; a
+    // window around it there erases exactly its pixels, and the other box stays.
+    struct Case {
+        std::vector<std::string> host;
+        const char* corner1;
+        const char* corner2;
+    };
+    for (const Case& c : {Case{{"MOVE", "ALL", "", "0,0", "2,1"}, "3.1,2.2", "3.5,2.6"},
+                          Case{{"SCALE", "ALL", "", "0,0", "2"}, "2.3,2.5", "2.9,3.1"},
+                          Case{{"ROTATE", "ALL", "", "0,0", "90"}, "-1.6,1.1", "-1.2,1.5"}}) {
+        SCOPED_TRACE(c.host[0]);
+        WorkFolder folder("host-moved");
+        WriteTiff(BoxPage({{120, 250, 20}, {400, 100, 20}}), folder / "page.tif");
+        std::vector<std::string> body = c.host;
+        body.insert(body.end(), {"GERASE", c.corner1, c.corner2, "", "SAVE erased.tif"});
+        const auto run = folder.Run(Script(body));
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(ReadTiff(folder / "erased.tif").CountDifferences(BoxPage({{400, 100, 20}})), 0);
+    }
 }
 
 TEST_F(EditScript, CancelledSelectionChangesNoPixel) {

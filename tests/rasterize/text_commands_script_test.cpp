@@ -42,8 +42,9 @@ AcDbObjectId AddStyle(AcDbDatabase& db, const wchar_t* name, const wchar_t* file
 }
 
 // The drawing of the tests; with `text`, a single-line text in the TrueType style at (1, 2),
-// 0.3 units high.
-void WriteDrawing(const std::filesystem::path& path, const wchar_t* text = nullptr) {
+// 0.3 units high, right-justified on (4, 2) when `rightJustified`.
+void WriteDrawing(const std::filesystem::path& path, const wchar_t* text = nullptr,
+                  bool rightJustified = false) {
     AcDbDatabase db;
     const AcDbObjectId trueType = AddStyle(db, L"TT", L"DejaVuSans.ttf");
     AddStyle(db, L"NOFONT", L"broken.shx");
@@ -51,6 +52,10 @@ void WriteDrawing(const std::filesystem::path& path, const wchar_t* text = nullp
         AcDbBlockTableRecord* space = nullptr;
         ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
         auto* entity = new AcDbText(AcGePoint3d(1, 2, 0), text, trueType, 0.3, 0);
+        if (rightJustified) {
+            entity->setHorizontalMode(AcDb::kTextRight);
+            entity->setAlignmentPoint(AcGePoint3d(4, 2, 0));
+        }
         ASSERT_EQ(space->appendAcDbEntity(entity), Acad::eOk);
         entity->close();
         space->close();
@@ -125,6 +130,20 @@ TEST_F(TextCommands, TrueTypeTextSitsOnTheReferenceRowRightOfTheReferenceColumn)
     EXPECT_EQ(CountRecords(folder / "after.dxf", "MTEXT"), 0);
 }
 
+TEST_F(TextCommands, JustifiedTextStartsAtItsLeftBaselinePoint) {
+    WorkFolder folder("justified");
+    // Group 10 holds the left baseline point whatever the justification; the alignment point
+    // of a right-justified text lies at its end (here far beyond it, which must not matter).
+    WriteDrawing(folder / "drawing.dxf", L"HHH", true);
+    const auto run = folder.Run({"OPEN", "drawing.dxf", "GCREATE", "100", "0,0", "6,4", "out.tif",
+                                 "GBURN", "", "Yes", "GSAVE", "", "Yes"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const InkBox box = BoxOfInk(ReadTiff(folder / "out.tif"));
+    EXPECT_GE(box.left, 101);
+    EXPECT_LE(box.left, 105);
+    EXPECT_EQ(box.bottom, 199);
+}
+
 TEST_F(TextCommands, TurnedTrueTypeTextIsCutAtTheImageEdgeNotShifted) {
     WorkFolder folder("truetype-edge");
     WriteDrawing(folder / "drawing.dxf");
@@ -186,6 +205,24 @@ TEST_F(TextCommands, EditedTextReplacesTheRasterUnderIt) {
     std::ifstream in(folder / "after.dxf");
     const std::string dxf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(dxf.find("\nii\n"), std::string::npos);
+}
+
+TEST_F(TextCommands, ChangedTextTakesThePlaceOfTheRasterInTheWindow) {
+    WorkFolder folder("change-text");
+    WriteDrawing(folder / "drawing.dxf", L"MMMMMMMM");
+    // The burnt text lies from (1, 2) some 2.4 units along; the window's first edge runs along
+    // its baseline, a little below it, at 0 degrees; the new text stands on the window's corner.
+    const auto run = folder.Run({"OPEN",   "drawing.dxf", "GCREATE",  "100",    "0,0",
+                                 "6,4",    "out.tif",     "GBURN",    "",       "Yes",
+                                 "GCTEXT", "0.9,1.85",    "3.6,1.85", "@0,0.6", "",
+                                 "0.2",    "ii",          "",         "GSAVE",  "",
+                                 "Yes",    "DXFOUT",      "after.dxf"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const InkBox box = BoxOfInk(ReadTiff(folder / "out.tif"));
+    EXPECT_GE(box.left, 91) << run.output;
+    EXPECT_LT(box.right, 120);
+    EXPECT_EQ(box.bottom, 214);  // the baseline row of y 1.85 is 215
+    EXPECT_EQ(CountRecords(folder / "after.dxf", "MTEXT"), 0);
 }
 
 }  // namespace

@@ -1,21 +1,27 @@
 // train-classifier CLASSIFIER REFERENCES FACE...
 //
 // Makes the classifier that ships with the system and the reference patterns that split touching
-// characters. Every capital and digit of each face is rendered through FreeType at several sizes
-// (0.1 to 0.2 inch at 300 dpi) and pen weights, upright and turned a quarter counter-clockwise,
-// into a picture of its own; the character is picked and converted through RasterEdit with a
-// classifier in training, and the verify callback names it and asks for it to be trained, exactly
-// as a user teaches the system. The reference file holds each character of the first face once,
-// at a middle size, as rows of '*'.
+// characters. Every capital and digit of each face is rendered at several sizes (0.1 to 0.2 inch
+// at 300 dpi) and pen weights, upright and turned a quarter counter-clockwise, into a picture of
+// its own: a TrueType face through FreeType, a stroke font (a face named *.shx) by drawing its
+// strokes with round pens of several widths; the character is picked and converted through
+// RasterEdit with a classifier in training, and the verify callback names it and asks for it to be
+// trained, exactly as a user teaches the system. The reference file holds each character of the
+// first face once, at a middle size, as rows of '*'.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "rasterize/shx_font.h"
+#include "rasterize/shx_shape.h"
+#include "rasterize/shx_text.h"
 #include "toolkit/kestrix/edit/edit_state.h"
 #include "toolkit/kestrix/edit/raster_edit.h"
 #include "toolkit/recognition/recognition.h"
@@ -25,8 +31,11 @@ namespace {
 using zun::recognition::DisplayFn;
 
 constexpr const char* kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr int32_t kSizes[] = {30, 38, 46, 60};  // pixel heights of the capitals' em
-constexpr int32_t kPens[] = {0, 1};             // extra pixels of ink around each stroke
+constexpr int32_t kSizes[] = {30, 38, 46, 60};          // pixel heights of the capitals' em
+constexpr int32_t kPens[] = {0, 1};                     // extra pixels of ink around each stroke
+constexpr int32_t kStrokeHeights[] = {22, 30, 38, 46};  // cap heights of the stroke font
+constexpr double kStrokePens[] = {2.0, 3.5};            // pen widths in pixels
+constexpr double kArcStep = 0.2;                        // radians per chord of an arc
 constexpr int32_t kMargin = 12;
 constexpr int32_t kReferenceSize = 40;
 constexpr int32_t kTurned = 90;
@@ -55,6 +64,75 @@ bool Render(FT_Face face, char c, int32_t pixels, int32_t pen, Bitmap* out) {
         }
     *out = g;
     return g.width > 0 && g.height > 0;
+}
+
+// Collects the strokes of one stroke-font character, arcs cut into chords.
+class StrokeCollector : public ShxStrokeSink {
+public:
+    std::vector<std::pair<gPoint, gPoint>> lines;
+    int32_t Line(const gPoint& a, const gPoint& b) override {
+        lines.push_back({a, b});
+        return kShxShapeDone;
+    }
+    int32_t Arc(const RasterArc& arc, bool) override {
+        double sweep = arc.endangle - arc.stangle;
+        if (sweep <= 0) sweep += 2 * M_PI;
+        const int32_t chords = std::max(1, int32_t(std::ceil(sweep / kArcStep)));
+        const auto at = [&](double t) {
+            return gPoint{arc.xcenter + arc.radius * std::cos(t),
+                          arc.ycenter + arc.radius * std::sin(t)};
+        };
+        for (int32_t i = 0; i < chords; ++i)
+            lines.push_back(
+                {at(arc.stangle + sweep * i / chords), at(arc.stangle + sweep * (i + 1) / chords)});
+        return kShxShapeDone;
+    }
+};
+
+double DistanceToSegment(double x, double y, const gPoint& a, const gPoint& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length = dx * dx + dy * dy;
+    double t = length > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / length : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(x - (a.x + t * dx), y - (a.y + t * dy));
+}
+
+// The character of the stroke font at cap height `pixels`, drawn with a round pen `pen` pixels
+// wide: a pixel is ink when its centre lies within half the pen of a stroke.
+bool RenderStrokes(char c, int32_t pixels, double pen, Bitmap* out) {
+    TextPlacement placement;
+    placement.height = pixels;
+    StrokeCollector strokes;
+    if (DrawShxTextLine(std::string(1, c), "", "simplex", placement, 0, strokes) != 0 ||
+        strokes.lines.empty())
+        return false;
+    double xmin = 1e9, ymin = 1e9, xmax = -1e9, ymax = -1e9;
+    for (const auto& [a, b] : strokes.lines)
+        for (const gPoint& p : {a, b}) {
+            xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+            ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+        }
+    const double r = pen / 2;
+    Bitmap g;
+    g.width = int32_t(std::ceil(xmax - xmin + pen)) + 1;
+    g.height = int32_t(std::ceil(ymax - ymin + pen)) + 1;
+    g.ink.assign(size_t(g.width) * g.height, 0);
+    for (int32_t y = 0; y < g.height; ++y)
+        for (int32_t x = 0; x < g.width; ++x) {
+            // Picture rows grow downwards, the font's y upwards.
+            const double fx = xmin - r + x + 0.5, fy = ymax + r - y - 0.5;
+            for (const auto& [a, b] : strokes.lines)
+                if (DistanceToSegment(fx, fy, a, b) <= r) {
+                    g.at(x, y) = 1;
+                    break;
+                }
+        }
+    *out = g;
+    return true;
+}
+
+bool IsStrokeFont(const std::string& face) {
+    return face.size() > 4 && face.compare(face.size() - 4, 4, ".shx") == 0;
 }
 
 // Whether the ink is one 8-connected piece, as the recognition will see a single character; thin
@@ -147,11 +225,6 @@ int32_t IgnoreStrings(int32_t, char**, double*, gPoint*, int32_t, int32_t) {
     return 1;
 }
 
-template <typename From>
-auto AsPacketCallback(From f) {
-    return reinterpret_cast<void (*)()>(f);
-}
-
 bool Teach(const Bitmap& g, char c, int32_t orientation) {
     if (!LoadPicture(g)) return false;
     reditTextConvert convert;
@@ -161,8 +234,8 @@ bool Teach(const Bitmap& g, char c, int32_t orientation) {
     convert.maxCharSize = 1000;
     convert.recogthresh = 100;
     convert.wordhighsim = 100;
-    convert.callback = reinterpret_cast<reditTextFn>(AsPacketCallback(IgnoreStrings));
-    convert.ptrVerifyFunction = reinterpret_cast<reditVerifyFn>(AsPacketCallback(Answer));
+    convert.callback = IgnoreStrings;
+    convert.ptrVerifyFunction = Answer;
     gLabel = c;
     gOrientation = orientation;
     return Edit(REDIT_CONVERT_TEXT, &convert) == 0;
@@ -203,6 +276,24 @@ int main(int argc, char** argv) {
     std::ofstream references(argv[2], std::ios::binary | std::ios::trunc);
     int32_t taught = 0;
     for (int32_t f = 3; f < argc; ++f) {
+        if (IsStrokeFont(argv[f])) {
+            const std::string path = argv[f];
+            ShxHost().findFile = [path](const std::string& name) {
+                return name == "simplex.shx" ? path : std::string();
+            };
+            for (const char* c = kCharacters; *c; ++c)
+                for (int32_t height : kStrokeHeights)
+                    for (double pen : kStrokePens) {
+                        Bitmap g;
+                        if (!RenderStrokes(*c, height, pen, &g) || !OnePiece(g)) continue;
+                        if (!Teach(g, *c, 0) || !Teach(Turn(g), *c, kTurned)) {
+                            std::fprintf(stderr, "train-classifier: training %c failed\n", *c);
+                            return 1;
+                        }
+                        taught += 2;
+                    }
+            continue;
+        }
         FT_Face face;
         if (FT_New_Face(library, argv[f], 0, &face)) {
             std::fprintf(stderr, "train-classifier: cannot read %s\n", argv[f]);

@@ -383,6 +383,12 @@ std::wstring AcDbMText::text() const {
     for (size_t i = 0; i < s.size(); ++i) {
         const wchar_t c = s[i];
         if (c == L'{' || c == L'}') continue;
+        // A line feed in the contents is written "^J" in the file, and kept so.
+        if (c == L'^' && i + 1 < s.size() && s[i + 1] == L'J') {
+            out.push_back(L'\n');
+            ++i;
+            continue;
+        }
         if (c != L'\\' || i + 1 >= s.size()) {
             out.push_back(c);
             continue;
@@ -514,14 +520,41 @@ Acad::ErrorStatus AcDbMText::getGeomExtents(AcDbExtents& extents) const {
 AcDbMText::MTextLayout AcDbMText::layout() const {
     MTextLayout box;
     const std::wstring plain = text();
+    const auto advance = [&](const std::wstring& line) {
+        return zun::cad::TextLineAdvance(database(), style_, line, height_, 1.0);
+    };
+    const auto take = [&](const std::wstring& line) {
+        box.lines.push_back(line);
+        box.advances.push_back(advance(line));
+    };
     size_t start = 0;
     while (start <= plain.size()) {
         size_t end = plain.find(L'\n', start);
         if (end == std::wstring::npos) end = plain.size();
-        box.lines.push_back(plain.substr(start, end - start));
-        box.advances.push_back(
-            zun::cad::TextLineAdvance(database(), style_, box.lines.back(), height_, 1.0));
+        const std::wstring paragraph = plain.substr(start, end - start);
         start = end + 1;
+        if (width_ <= 0 || advance(paragraph) <= width_) {
+            take(paragraph);
+            continue;
+        }
+        // Wrapped at the spaces so that each line fits the width; a word longer than the width
+        // stands on a line of its own.
+        std::wstring line;
+        size_t from = 0;
+        while (from <= paragraph.size()) {
+            size_t space = paragraph.find(L' ', from);
+            if (space == std::wstring::npos) space = paragraph.size();
+            const std::wstring word = paragraph.substr(from, space - from);
+            from = space + 1;
+            const std::wstring longer = line.empty() ? word : line + L' ' + word;
+            if (!line.empty() && advance(longer) > width_) {
+                take(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        take(line);
     }
     double longest = 0;
     for (const double a : box.advances) longest = std::max(longest, a);

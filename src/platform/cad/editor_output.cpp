@@ -12,7 +12,10 @@
 #include "platform/cad/document_manager.h"
 #include "platform/cad/editor_core.h"
 #include "platform/cad/editor_text.h"
+#include "platform/cad/help_file.h"
+#include "platform/os/file_replace.h"
 #include "platform/os/paths.h"
+#include "platform/os/text.h"
 
 namespace zun::cad {
 
@@ -152,9 +155,14 @@ int acedHelp(const ACHAR* file, const ACHAR* topic, int) {
     if (!file) return RTERROR;
     ACHAR path[1024];
     if (acedFindFile(file, path, 1024) != RTNORM) return RTERROR;
+    std::string contents;
+    if (zun::os::ReadFileContents(PathFromWide(path), contents)) return RTERROR;
+    const std::wstring text = zun::os::Utf8ToWide(contents);
+    const std::vector<std::wstring> lines =
+        topic && *topic ? HelpTopicLines(text, topic) : HelpContentsLines(text);
+    if (lines.empty()) return RTERROR;
     Editor& editor = TheEditor();
-    editor.PrintLine(L"Help: " + std::wstring(path) +
-                     (topic && *topic ? L", topic " + std::wstring(topic) : L""));
+    for (const std::wstring& line : lines) editor.PrintLine(line);
     return RTNORM;
 }
 

@@ -18,7 +18,8 @@ int acedAlert(const ACHAR* text);
 // RTNORM with the full path in `result` (at most `length` characters with the terminator), or
 // RTERROR when the file is not found or the path does not fit.
 int acedFindFile(const ACHAR* name, ACHAR* result, size_t length);
-// Shows the topic of a help file (found with acedFindFile); RTERROR when there is no such file.
+// Prints a topic of a help file (found with acedFindFile), or its contents page when no topic is
+// given; RTERROR when there is no such file or topic. The format is that of help_file.h.
 int acedHelp(const ACHAR* file, const ACHAR* topic, int command);
 // Whether the user asked to break off (Ctrl-C at the terminal) since the last call.
 int acedUsrBrk();

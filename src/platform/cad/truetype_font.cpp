@@ -32,8 +32,12 @@ constexpr double kSubpixel = 64.0;     // 26.6 fixed point
 
 struct EngineState {
     std::once_flag started;
-    FT_Library library = nullptr;
+    FT_Library library = nullptr;  // kept to the end: faces cached elsewhere may outlive this
     bool fontconfig = false;
+    // The font configuration goes at the end of the process; no pattern outlives a match.
+    ~EngineState() {
+        if (fontconfig) FcFini();
+    }
 };
 
 EngineState& Engine() {

@@ -10,7 +10,7 @@
 //                      TEXT, counted from 0 (CBN_SELCHANGE)
 //   edit ID = TEXT     the edit field of a combo box gets the text (CBN_EDITCHANGE)
 //   press ID           a button is clicked; a radio button is checked first (BN_CLICKED)
-//   accept | enter     the Enter key: the OK command (id 1)
+//   accept | enter | ok  the Enter key: the OK command (id 1)
 //   cancel             the Escape key: the Cancel command (id 2)
 //   click X Y          the left button pressed and released at client pixel X, Y
 //   drag X1 Y1 X2 Y2   the left button pressed at the first point and released at the second

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/cad/database.h"
 #include "platform/cad/database_entities.h"
@@ -150,6 +151,23 @@ TEST(MTextExplode, LinesInTheParagraphsStyleFromItsAttachmentPoint) {
     EXPECT_NEAR(box.minPoint().y, 3, 1e-9);
     EXPECT_NEAR(box.maxPoint().y, 3 + 0.5 + 0.5 * 1.667, 1e-9);
     for (int32_t i = 0; i < pieces.length(); ++i) delete static_cast<AcDbEntity*>(pieces[i]);
+}
+
+TEST(MTextExplode, FileLineFeedsBreakAndLongParagraphsWrapAtSpacesWithinTheWidth) {
+    AcDbMText mtext;
+    mtext.setTextHeight(1);
+    // Estimated at 0.6 a character: "aaa bbb" is 4.2 wide, "aaa" 1.8.
+    mtext.setWidth(3);
+    mtext.setContents(L"first^Jaaa bbb ccccccc");
+    AcDbVoidPtrArray pieces;
+    ASSERT_EQ(mtext.explode(pieces), Acad::eOk);
+    std::vector<std::wstring> lines;
+    for (int32_t i = 0; i < pieces.length(); ++i) {
+        auto* text = static_cast<AcDbText*>(pieces[i]);
+        lines.push_back(text->textStringConst());
+        delete text;
+    }
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"first", L"aaa", L"bbb", L"ccccccc"}));
 }
 
 TEST(Transactions, AnAbortTakesBackWhatWasMadeInsideIt) {

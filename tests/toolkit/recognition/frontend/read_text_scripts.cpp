@@ -1,0 +1,122 @@
+// The recognition commands through the real module in the real host: a page burnt from known
+// text with the stroke font is read back by examples/read-text.scr with the shipped classifier.
+// Each script makes its page of 1800 x 1200 pixels at 300 dpi over (0, 0)-(6, 4).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "image/script_harness.h"
+
+namespace {
+
+using imagetest::ReadTiff;
+using imagetest::WorkFolder;
+
+bool HostBuilt() {
+    return std::string(ZUN_TEST_ZUNCAD).size() > 0;
+}
+
+// The texts of the TEXT records of a DXF file.
+std::vector<std::string> TextsOf(const std::filesystem::path& dxf) {
+    std::ifstream in(dxf);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    std::vector<std::string> texts;
+    bool inText = false;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const std::string code = lines[i].substr(lines[i].find_first_not_of(' '));
+        if (code == "0") inText = lines[i + 1] == "TEXT";
+        if (inText && code == "1") texts.push_back(lines[i + 1]);
+    }
+    return texts;
+}
+
+// Burns the lines of text with GTEXT (the drawing's standard style: the stroke font), 0.15
+// units high, one line every half unit from (0.5, 3) down, at `angle` degrees.
+std::vector<std::string> PageScript(const std::vector<std::string>& texts,
+                                    const std::string& angle) {
+    std::vector<std::string> script = {"GCREATE", "300", "0,0", "6,4", "page.tif"};
+    double y = angle == "0" ? 3.0 : 0.5;
+    double x = angle == "0" ? 0.5 : 1.0;
+    for (const std::string& text : texts) {
+        script.insert(script.end(), {"GTEXT", std::to_string(x) + "," + std::to_string(y), "0.15",
+                                     angle, text, ""});
+        if (angle == "0")
+            y -= 0.5;
+        else
+            x += 0.5;
+    }
+    script.insert(script.end(), {"GSAVE", "", "Yes"});
+    return script;
+}
+
+class ReadText : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!HostBuilt()) GTEST_SKIP() << "the host and the module are not built here";
+    }
+    // Reads the page back; the shipped classifier lies in the folder the script runs in.
+    std::vector<std::string> Read(const WorkFolder& folder) {
+        std::filesystem::copy_file(ZUN_TEST_CLASSIFIER, folder / "zunrx.icr");
+        const auto before = ReadTiff(folder / "page.tif");
+        const auto run =
+            folder.RunFile(ZUN_TEST_EXAMPLES "/read-text.scr",
+                           {(folder / "page.tif").string(), (folder / "out.dxf").string()});
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(ReadTiff(folder / "page.tif").CountDifferences(before), 0) << "input untouched";
+        return TextsOf(folder / "out.dxf");
+    }
+};
+
+TEST_F(ReadText, EveryLineOfThePageBecomesATextEntity) {
+    WorkFolder folder("read-text-upright");
+    const std::vector<std::string> lines = {"HOLE 12", "BOLTS 4X", "A7 B8 C9"};
+    const auto run = folder.Run(PageScript(lines, "0"));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const std::vector<std::string> texts = Read(folder);
+    EXPECT_EQ(std::multiset<std::string>(texts.begin(), texts.end()),
+              std::multiset<std::string>(lines.begin(), lines.end()));
+}
+
+TEST_F(ReadText, TextTurnedAQuarterIsReadToo) {
+    WorkFolder folder("read-text-turned");
+    const std::vector<std::string> lines = {"NOTE 3", "GRID 45"};
+    const auto run = folder.Run(PageScript(lines, "90"));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const std::vector<std::string> texts = Read(folder);
+    EXPECT_EQ(std::multiset<std::string>(texts.begin(), texts.end()),
+              std::multiset<std::string>(lines.begin(), lines.end()));
+}
+
+TEST_F(ReadText, TrainingBeforeASetUpAndACancelledSetUpAreRefused) {
+    WorkFolder folder("read-text-refused");
+    // A configuration of the folder's own that names no classifier, in place of the shipped one.
+    {
+        std::ifstream shipped(std::filesystem::path(ZUN_TEST_CLASSIFIER).parent_path() /
+                              "zunrast.cfg");
+        std::ofstream own(folder / "zunrast.cfg");
+        for (std::string line; std::getline(shipped, line);)
+            if (line.rfind("RECOGFILE", 0) != 0) own << line << "\n";
+    }
+    const auto run = folder.Run({"GTRAIN", "ok", "GCREATE", "300", "0,0", "1,1", "page.tif",
+                                 "GTCONVRT", "cancel", "ok", "GTRAIN", "ok"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    const auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = run.output.find(text); at != std::string::npos;
+             at = run.output.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("No classifier file is set up for training"), 2u) << run.output;
+    EXPECT_EQ(count("No classifier file is set up: text recognition needs"), 1u) << run.output;
+}
+
+}  // namespace
