@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -303,8 +304,10 @@ int main(int argc, char** argv) {
         {"DejaVu Sans Mono", dejavu + "DejaVuSansMono.ttf", true, false},
         {"DejaVu Sans Condensed Bold", dejavu + "DejaVuSansCondensed-Bold.ttf", false, false},
         {"stroke font", ZUN_BENCH_STROKE_FONT, true, true}};
-    const fs::path iso = "/work/shared/samples/fonts/iso3098.shx";
-    if (fs::exists(iso)) faces.push_back({"ISO 3098 strokes", iso.string(), false, true});
+    // An untrained stroke font, when the run is given one (ZUN_BENCH_UNTRAINED_SHX).
+    if (const char* untrained = std::getenv("ZUN_BENCH_UNTRAINED_SHX");
+        untrained && fs::exists(untrained))
+        faces.push_back({"untrained stroke font", untrained, false, true});
     const char* engines[] = {"zunrx", "tesseract", "ocrad"};
     std::printf("%-40s %-9s %8s %8s  %s\n", "face", "engine", "right %", "s/page", "pages");
     for (const Face& face : faces) {

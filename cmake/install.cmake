@@ -6,7 +6,7 @@
 #   PREFIX/lib/zunrx/lib/             the platform layer's shared libraries
 #   PREFIX/lib/zunrx/support/         prompt files, dialogs, configuration, fonts, classifier
 #   PREFIX/share/zunrx/examples/      the example scripts
-#   PREFIX/share/doc/zunrx/           README and the documentation
+#   PREFIX/share/doc/zunrx/           README, and the documentation in docs/
 #
 # The host finds the module and the support folder beside its own (resolved) path, and every
 # binary finds the shared libraries through a run path relative to itself.
@@ -35,4 +35,4 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/support/ DESTINATION ${ZUN_INSTALL_HOME}/s
         PATTERN CMakeFiles EXCLUDE PATTERN "*.cmake" EXCLUDE)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION share/zunrx/examples)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/zunrx)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION share/doc/zunrx)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION share/doc/zunrx/docs)

@@ -98,18 +98,18 @@ void PutPixelAlternate(const RowPixelAccessor& accessor, uint8_t* row, int32_t c
 }
 
 int32_t MapToNearestPaletteColor(uint32_t& colour, const PaletteEntry* entries, int32_t count) {
+    // Squared distances of 8-bit components stay below 2^18, so 32-bit sums do.
     const PaletteEntry pixel = EntryOfColour(colour);
     int32_t best = 0;
-    int64_t bestDistance = INT64_MAX;
+    int32_t bestDistance = INT32_MAX;
     for (int32_t i = 0; i < count; ++i) {
-        const int64_t dr = int64_t{pixel.red} - entries[i].red;
-        const int64_t dg = int64_t{pixel.green} - entries[i].green;
-        const int64_t db = int64_t{pixel.blue} - entries[i].blue;
-        const int64_t distance = dr * dr + dg * dg + db * db;
+        const int32_t dr = int32_t{pixel.red} - entries[i].red;
+        const int32_t dg = int32_t{pixel.green} - entries[i].green;
+        const int32_t db = int32_t{pixel.blue} - entries[i].blue;
+        const int32_t distance = dr * dr + dg * dg + db * db;
         if (distance < bestDistance) {
             bestDistance = distance;
             best = i;
-            if (distance == 0) break;
         }
     }
     if (count > 0) colour = PaletteColour(entries[best]);
@@ -132,10 +132,10 @@ void CGABitonalFilter::getNextRow(Atil::DataBuffer& buffer) {
     c.sourceProvider->getNextRow(*c.sourceRow);
     const uint8_t* source = c.sourceRow->dataPtr();
     uint8_t* out = buffer.dataPtr();
-    NearestPaletteColor nearest(c.reducedPalette, c.paletteSize);
+    if (remaining_ == total_) nearest_.Reset(c.reducedPalette, c.paletteSize);
     for (int32_t i = 0; i < width_; ++i) {
         uint32_t colour = c.reader.getWithPalette(source, i, c.sourcePalette);
-        if (nearest.Map(colour) == c.setIndex) PutPixelCurrent(c.writer, out, i);
+        if (nearest_.Map(colour) == c.setIndex) PutPixelCurrent(c.writer, out, i);
     }
     --remaining_;
 }
@@ -170,10 +170,10 @@ void CGAReductionFilter::getNextRow(Atil::DataBuffer& buffer) {
     ReductionContext& c = *context_;
     const int32_t row = total_ - remaining_;
     uint8_t* bytes = buffer.dataPtr();
-    NearestPaletteColor nearest(c.reducedPalette, c.paletteSize);
+    if (remaining_ == total_) nearest_.Reset(c.reducedPalette, c.paletteSize);
     for (int32_t i = 0; i < width_; ++i) {
         uint32_t colour = c.reader.getWithPalette(bytes, i, palette_);
-        const int32_t k = nearest.Map(colour);
+        const int32_t k = nearest_.Map(colour);
         if (c.writer.palette) {
             c.writer.put(bytes, i, static_cast<uint32_t>(k));
         } else if (c.twoColour) {

@@ -37,34 +37,46 @@ RowPixelAccessor MakeRowPixelAccessor(int32_t bitsPerPixel, bool palette);
 void PutPixelCurrent(const RowPixelAccessor& accessor, uint8_t* row, int32_t column);
 void PutPixelAlternate(const RowPixelAccessor& accessor, uint8_t* row, int32_t column);
 
-// The index of the entry nearest the colour by squared RGB distance (the first wins ties, an
-// exact match ends the search); the colour becomes that entry's.
+// The index of the entry nearest the colour by squared RGB distance (the first wins ties); the
+// colour becomes that entry's.
 int32_t MapToNearestPaletteColor(uint32_t& colour, const PaletteEntry* entries, int32_t count);
 
-// MapToNearestPaletteColor that remembers the last colour it mapped: scans repeat the colour of
-// the pixel before most of the time, and the answer for a colour never changes.
+// MapToNearestPaletteColor that remembers the colours it has mapped: a scan repeats the colours
+// of the pixels before it most of the time, and the answer for a colour never changes, so a small
+// table of exact colours (the last one mapped to each slot) saves the search.
 class NearestPaletteColor {
 public:
-    NearestPaletteColor(const PaletteEntry* entries, int32_t count)
-        : entries_(entries), count_(count) {}
+    void Reset(const PaletteEntry* entries, int32_t count) {
+        entries_ = entries;
+        count_ = count;
+        for (Slot& slot : slots_) slot.index = kEmpty;
+    }
     int32_t Map(uint32_t& colour) {
-        if (!known_ || colour != lastIn_) {
-            lastIn_ = colour;
-            lastIndex_ = MapToNearestPaletteColor(colour, entries_, count_);
-            lastOut_ = colour;
-            known_ = true;
+        if (count_ <= 0) return MapToNearestPaletteColor(colour, entries_, count_);
+        Slot& slot = slots_[SlotOf(colour)];
+        if (slot.index == kEmpty || slot.colour != colour) {
+            slot.colour = colour;
+            slot.index = MapToNearestPaletteColor(colour, entries_, count_);
+        } else {
+            colour = PaletteColour(entries_[slot.index]);
         }
-        colour = lastOut_;
-        return lastIndex_;
+        return slot.index;
     }
 
 private:
-    const PaletteEntry* entries_;
-    int32_t count_;
-    bool known_ = false;
-    uint32_t lastIn_ = 0;
-    uint32_t lastOut_ = 0;
-    int32_t lastIndex_ = 0;
+    static constexpr int32_t kEmpty = -1;
+    static constexpr uint32_t kSlotBits = 12;
+    struct Slot {
+        uint32_t colour = 0;
+        int32_t index = kEmpty;
+    };
+    static uint32_t SlotOf(uint32_t colour) {
+        return (colour ^ (colour >> kSlotBits) ^ (colour >> (2 * kSlotBits))) &
+               ((1u << kSlotBits) - 1);
+    }
+    const PaletteEntry* entries_ = nullptr;
+    int32_t count_ = 0;
+    Slot slots_[1u << kSlotBits];
 };
 
 // What the colour reduction hands the filters.
@@ -90,6 +102,7 @@ public:
 private:
     int32_t width_ = 0, total_ = 0, remaining_ = 0;
     ReductionContext* context_;
+    NearestPaletteColor nearest_;
 };
 
 class CGAReductionFilter : public Atil::ImageFilter {
@@ -103,4 +116,5 @@ private:
     int32_t width_ = 0, total_ = 0, remaining_ = 0;
     PaletteEntry palette_[kPaletteEntries] = {};
     ReductionContext* context_;
+    NearestPaletteColor nearest_;
 };
