@@ -20,6 +20,7 @@
 #include "platform/cad/editor_core.h"
 #include "platform/cad/editor_pick.h"
 #include "platform/cad/editor_sysvars.h"
+#include "platform/cad/host_commands.h"
 #include "platform/cad/input_functions.h"
 
 namespace zun::cad {
@@ -33,16 +34,6 @@ constexpr int32_t kDefaultPickBox = 3;
 
 Editor& Ed() {
     return TheEditor();
-}
-
-AcDbDatabase* WorkingDatabase() {
-    return acdbHostApplicationServices()->workingDatabase();
-}
-
-bool NeedDrawing() {
-    if (WorkingDatabase()) return true;
-    Ed().CommandFailed("no drawing is open");
-    return false;
 }
 
 AcGePoint3d WorldOf(const ads_point point) {

@@ -41,17 +41,6 @@ Editor& Ed() {
     return TheEditor();
 }
 
-AcDbDatabase* WorkingDatabase() {
-    return acdbHostApplicationServices()->workingDatabase();
-}
-
-// The command needs a drawing; false (with a message) when there is none.
-bool NeedDrawing() {
-    if (WorkingDatabase()) return true;
-    Ed().CommandFailed("no drawing is open");
-    return false;
-}
-
 // Asks a text with blanks allowed; false on cancel.
 bool AskText(const std::wstring& prompt, std::wstring& answer) {
     std::vector<ACHAR> buffer(kAnswerCapacity);
@@ -678,6 +667,16 @@ constexpr HostCommand kHostCommands[] = {
 };
 
 }  // namespace
+
+AcDbDatabase* WorkingDatabase() {
+    return acdbHostApplicationServices()->workingDatabase();
+}
+
+bool NeedDrawing() {
+    if (WorkingDatabase()) return true;
+    TheEditor().CommandFailed("no drawing is open");
+    return false;
+}
 
 std::wstring DrawingPathFromAnswer(std::wstring_view answer) {
     std::wstring path(answer);

@@ -28,6 +28,12 @@ namespace zun::cad {
 
 void RegisterHostCommands();
 
+// The drawing the host's commands work on; null when none is open.
+AcDbDatabase* WorkingDatabase();
+// A command that needs a drawing asks this first: false, and the command fails with a message,
+// when none is open.
+bool NeedDrawing();
+
 // Saves a document under `path` with the save events; false (the command failed, the job
 // stopped) when the file could not be written.
 bool SaveDocument(AcApDocument* document, const std::wstring& path);
