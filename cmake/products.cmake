@@ -37,3 +37,15 @@ if(TARGET zuncad)
         add_dependencies(zuncad zunrx)
     endif()
 endif()
+
+# zun_link_host_side(TARGET): the host-side libraries call each other (a command body calls the
+# shell, the shell calls the features), so a program made of several of them, a test say, links
+# them all in one group, as the module does.
+function(zun_link_host_side target)
+    set(archives "")
+    foreach(part ${module_parts})
+        list(APPEND archives $<TARGET_FILE:${part}>)
+    endforeach()
+    target_link_libraries(${target} PRIVATE -Wl,--start-group ${archives} -Wl,--end-group
+                          ${module_parts})
+endfunction()

@@ -2,6 +2,7 @@
 #include "files/file_types.h"
 
 #include "platform/os/win32.h"
+#include "shell/feature_services.h"
 
 namespace {
 
@@ -166,3 +167,6 @@ const wchar_t* FileTypeFromExtension(const wchar_t* extension) {
         if (SameExtension(entry.extension, extension)) return entry.format;
     return nullptr;
 }
+
+// Nothing of the file code waits for the prompt tables: the start-up's hook has nothing to do.
+void PromptsLoadedHook() {}

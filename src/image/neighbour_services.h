@@ -1,6 +1,5 @@
 // What the current-image code calls in its neighbours: the input context reactor of the raster
-// snaps and the colour-image flow. Until a neighbour is built, pending_neighbours.cpp holds a
-// weak definition of each; the neighbour's own definition replaces it at link time.
+// snaps and the colour-image flow, defined by those neighbours.
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,7 @@
 #include "image/pick_definition.h"
 #include "image/toolkit_wrappers.h"
 #include "platform/cad/editor.h"
+#include "rasterize/rasterize_run.h"
 #include "shell/command_input.h"
 #include "shell/command_line_output.h"
 #include "shell/feature_services.h"
@@ -629,9 +630,4 @@ int32_t TraceRasterShapes(int32_t erase, TracedLineSink lineSink, TracedArcSink 
         if (status == kInputEmpty) return 1;
         option = status == kInputError ? state.traceOption : status;
     }
-}
-
-// The rasteriser replaces this when it is built.
-__attribute__((weak)) int32_t Rasterization(int32_t) {
-    return 0;
 }

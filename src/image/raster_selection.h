@@ -91,8 +91,3 @@ using TracedCircleSink = int32_t (*)(gCircle* circle, double width, int32_t pen,
 // 0 on cancel or when no image is ready, 1 on Enter.
 int32_t TraceRasterShapes(int32_t erase, TracedLineSink line, TracedArcSink arc,
                           TracedCircleSink circle);
-
-// The CAD rasteriser's rub and select mode: the user selects CAD entities whose shapes act as
-// picks of the open pick. 0 when nothing was selected. Until the rasteriser is built it selects
-// nothing.
-int32_t Rasterization(int32_t mode);

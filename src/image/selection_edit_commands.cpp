@@ -27,6 +27,7 @@
 #include "image/toolkit_wrappers.h"
 #include "platform/cad/editor.h"
 #include "platform/ui/message_box.h"
+#include "rasterize/rasterize_run.h"
 #include "shell/command_input.h"
 #include "shell/command_line_output.h"
 #include "shell/feature_services.h"

@@ -2,10 +2,7 @@
 // services that start-up, the reactors and the configuration reader hand work to.
 //
 // Each is declared here under the name and signature its feature defines it with (global
-// namespace). Until a feature is built, pending_services.cpp holds a weak definition of each of
-// its functions: a command body says that its command is not built yet and fails the command, a
-// service has nothing to act on and does nothing. A feature's own definition replaces the weak
-// one at link time, with no change here.
+// namespace); the features define them, and the module links them all.
 #pragma once
 
 #include <cstdint>
@@ -134,8 +131,3 @@ int32_t AddRecognitionName(const wchar_t* name);
 int32_t AddRecognitionFile(const wchar_t* fileName);
 void AddRecognitionString(const wchar_t* text);
 void TextRecognitionNoop(const wchar_t* const* tokens);
-
-// The raster-to-vector runs report progress in per cent through this callback.
-using ProgressCallback = int (*)(int position);
-void r2vSetProgressCallback(ProgressCallback callback);
-ProgressCallback r2vProgressCallback();

@@ -29,6 +29,7 @@
 #include "shell/reactors.h"
 #include "shell/saver.h"
 #include "shell/settings.h"
+#include "toolkit/r2vtool/r2v_runs.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void RegisterSaverAndProgress() {
     RegisterSaverClass();
     acrxRegisterService(kSaverService);
     State().saverRegistered = 1;
-    r2vSetProgressCallback(SetProgressMeterPos);
+    zun::r2vtool::r2vSetProgressCallback(SetProgressMeterPos);
 }
 
 void UnregisterSaverService() {
