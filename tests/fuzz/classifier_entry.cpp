@@ -11,9 +11,9 @@ bool ReadClassifier(Input input) {
     std::int32_t fileID = 0;
     std::int32_t count = 0;
     std::int32_t reason = 0;
-    if (recognition::OpenClassifier(file.Narrow().c_str(), &fileID, &count, &reason) != 0)
+    if (recognition::reditOpTextICROpen(file.Narrow().c_str(), &fileID, &count, &reason) != 0)
         return false;
-    recognition::CloseClassifier(&fileID);
+    recognition::reditOpTextICRClose(&fileID);
     return true;
 }
 

@@ -178,7 +178,7 @@ Classification ClassifyCharacter(const icrGlyph& u) {
     Classification best;
     best.size = u.gsize;
     int32_t bestScore = kNoScore;
-    for (auto& file : Classifiers().files)
+    for (auto& file : Classifiers().icrFileList)
         for (auto& stored : file->glyphs) {
             icrGlyph& r = *stored;
             for (const icrOrientMap& map : Classifiers().maps) {
@@ -295,9 +295,9 @@ bool TrainClassifier(icrFile& file, int32_t numOrients, const int16_t* orientati
 
 }  // namespace
 
-void TrainText(int32_t numOrients, const int16_t* orientations, int32_t numChars,
-               char* const* chars, CharVerifyFn verify) {
-    for (auto& file : Classifiers().files)
+void reditOpTrainText(int32_t numOrients, const int16_t* orientations, int32_t numChars,
+                      char* const* chars, CharVerifyFn verify) {
+    for (auto& file : Classifiers().icrFileList)
         if (file->training && !file->glyphs.empty())
             TrainClassifier(*file, numOrients, orientations, numChars, chars, verify);
     gGlyphUnderReview = nullptr;

@@ -70,18 +70,20 @@ std::vector<std::vector<int32_t>> BuildWeightTable(int32_t n, int32_t divisor) {
     return w;
 }
 
-const std::vector<std::vector<int32_t>>& WeightTable() {
+const std::vector<std::vector<int32_t>>& icrWeightTable() {
     static const auto table = BuildWeightTable(kSpreadRadius, 5);
     return table;
 }
 
-const std::vector<int32_t>& ProductTable() {
-    static const auto table = [] {
-        std::vector<int32_t> p(256 * 256);
-        for (int32_t j = 0; j < 256; ++j)
-            for (int32_t k = 0; k < 256; ++k) p[j * 256 + k] = j * k;
-        return p;
-    }();
+std::vector<int32_t> BuildProductTable() {
+    std::vector<int32_t> p(256 * 256);
+    for (int32_t j = 0; j < 256; ++j)
+        for (int32_t k = 0; k < 256; ++k) p[j * 256 + k] = j * k;
+    return p;
+}
+
+const std::vector<int32_t>& icrProductTable() {
+    static const auto table = BuildProductTable();
     return table;
 }
 
@@ -105,7 +107,7 @@ icrOrientMap BuildOrientationMap(int16_t angle) {
 
 void SpreadGlyph(icrGlyph& glyph, int32_t radius) {
     const auto before = glyph.cells;
-    const auto& w = WeightTable();
+    const auto& w = icrWeightTable();
     const int32_t r = std::min(radius, kSpreadRadius);
     for (int32_t j = 0; j < kGridSize; ++j)
         for (int32_t k = 0; k < kGridSize; ++k) {
@@ -158,7 +160,7 @@ int32_t ReadICRFile(const char* fileName, icrFile* file, int32_t* count) {
         for (int32_t j = 0; j < kGridSize; ++j)
             std::memcpy(glyph->cells[j].data(), p + 16 + j * kGridSize, kGridSize);
         ComputeSumSquares(*glyph);
-        file->glyphs.push_front(std::move(glyph));
+        PushICRGlyph(*file, std::move(glyph));
         ++read;
     }
     if (count) *count = read;
@@ -197,8 +199,24 @@ ClassifierState& Classifiers() {
     return state;
 }
 
+void SetOrientationList(const int16_t* orientations, int32_t count) {
+    std::vector<int16_t>& list = Classifiers().icrOrientList;
+    list.clear();
+    if (count > 0 && orientations) list.assign(orientations, orientations + count);
+}
+
+void BuildOrientationMaps() {
+    ClassifierState& state = Classifiers();
+    state.maps.clear();
+    for (int16_t angle : state.icrOrientList) state.maps.push_back(BuildOrientationMap(angle));
+}
+
+void PushICRGlyph(icrFile& file, std::unique_ptr<icrGlyph> glyph) {
+    file.glyphs.push_front(std::move(glyph));
+}
+
 bool AnyClassifierTraining() {
-    for (const auto& file : Classifiers().files)
+    for (const auto& file : Classifiers().icrFileList)
         if (file->training) return true;
     return false;
 }
@@ -208,9 +226,9 @@ std::unique_ptr<icrGlyph> AddTrainingGlyph(std::unique_ptr<icrGlyph> glyph, cons
     glyph->orient = static_cast<int16_t>(orientation);
     glyph->size = static_cast<int16_t>(size);
     SetGlyphLabel(*glyph, label);
-    for (auto& file : Classifiers().files)
+    for (auto& file : Classifiers().icrFileList)
         if (file->training) {
-            file->glyphs.push_front(std::move(glyph));
+            PushICRGlyph(*file, std::move(glyph));
             return nullptr;
         }
     return glyph;
@@ -219,14 +237,14 @@ std::unique_ptr<icrGlyph> AddTrainingGlyph(std::unique_ptr<icrGlyph> glyph, cons
 namespace {
 
 icrFile* FindClassifier(int32_t fileID) {
-    for (auto& file : Classifiers().files)
+    for (auto& file : Classifiers().icrFileList)
         if (file->fileID == fileID) return file.get();
     return nullptr;
 }
 
 int32_t AssignICRFileID() {
     ClassifierState& state = Classifiers();
-    if (state.files.empty()) {
+    if (state.icrFileList.empty()) {
         state.highestFileID = 1;
         return 1;
     }
@@ -237,8 +255,8 @@ int32_t AssignICRFileID() {
 
 }  // namespace
 
-int32_t OpenClassifier(const char* fileName, int32_t* fileID, int32_t* numOfChars,
-                       int32_t* failReason) {
+int32_t reditOpTextICROpen(const char* fileName, int32_t* fileID, int32_t* numOfChars,
+                           int32_t* failReason) {
     *fileID = 0;
     *numOfChars = 0;
     *failReason = 0;
@@ -263,12 +281,12 @@ int32_t OpenClassifier(const char* fileName, int32_t* fileID, int32_t* numOfChar
     file->fileID = AssignICRFileID();
     *fileID = file->fileID;
     *numOfChars = count;
-    Classifiers().files.push_front(std::move(file));
+    Classifiers().icrFileList.push_front(std::move(file));
     return 0;
 }
 
-void SetClassifierTraining(int32_t fileID, int32_t trainOn) {
-    for (auto& file : Classifiers().files) {
+void reditOpTextICRTrain(int32_t fileID, int32_t trainOn) {
+    for (auto& file : Classifiers().icrFileList) {
         if (file->fileID == fileID)
             file->training = trainOn == 1;
         else if (trainOn == 1)
@@ -276,7 +294,7 @@ void SetClassifierTraining(int32_t fileID, int32_t trainOn) {
     }
 }
 
-int32_t SaveClassifier(const char* fileName, int32_t fileID, int32_t* numOfChars) {
+int32_t reditOpTextICRSave(const char* fileName, int32_t fileID, int32_t* numOfChars) {
     *numOfChars = 0;
     const icrFile* file = FindClassifier(fileID);
     if (!file || file->glyphs.empty()) return 0;
@@ -287,8 +305,8 @@ int32_t SaveClassifier(const char* fileName, int32_t fileID, int32_t* numOfChars
     }
 }
 
-int32_t CloseClassifier(int32_t* fileID) {
-    auto& files = Classifiers().files;
+int32_t reditOpTextICRClose(int32_t* fileID) {
+    auto& files = Classifiers().icrFileList;
     for (auto it = files.begin(); it != files.end(); ++it)
         if ((*it)->fileID == *fileID) {
             files.erase(it);
@@ -298,18 +316,18 @@ int32_t CloseClassifier(int32_t* fileID) {
     return kStatusFailed;
 }
 
-int32_t InitClassifiers(const int16_t* orientations, int32_t count) {
+int32_t reditOpTextICRInit(const int16_t* orientations, int32_t count) {
     ClassifierState& state = Classifiers();
-    state.orientations.clear();
+    state.icrOrientList.clear();
     state.maps.clear();
     if (count > 0 && !orientations) return kStatusFailed;
     try {
-        WeightTable();
-        ProductTable();
-        for (int32_t i = 0; i < count; ++i) state.orientations.push_back(orientations[i]);
-        for (int16_t angle : state.orientations) state.maps.push_back(BuildOrientationMap(angle));
+        icrWeightTable();
+        icrProductTable();
+        SetOrientationList(orientations, count);
+        BuildOrientationMaps();
     } catch (const std::bad_alloc&) {
-        state.orientations.clear();
+        state.icrOrientList.clear();
         state.maps.clear();
         return kStatusFailed;
     }

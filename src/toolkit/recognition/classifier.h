@@ -71,15 +71,19 @@ struct icrOrientMap {
 // Spreading weights w[j][k] = trunc(255 / e^((j j + k k) / divisor)), (n + 1) x (n + 1).
 std::vector<std::vector<int32_t>> BuildWeightTable(int32_t n, int32_t divisor);
 // The weights of radius 5, divisor 5 (built once).
-const std::vector<std::vector<int32_t>>& WeightTable();
-// p[j][k] = j k for bytes j, k.
-const std::vector<int32_t>& ProductTable();
+const std::vector<std::vector<int32_t>>& icrWeightTable();
+// p[j][k] = j k for bytes j, k, row j at j * 256.
+std::vector<int32_t> BuildProductTable();
+// The products (built once).
+const std::vector<int32_t>& icrProductTable();
 inline int32_t Product(uint8_t a, uint8_t b) {
-    return ProductTable()[static_cast<size_t>(a) * 256 + b];
+    return icrProductTable()[static_cast<size_t>(a) * 256 + b];
 }
 
 icrOrientMap BuildOrientationMap(int16_t angle);
 void SpreadGlyph(icrGlyph& glyph, int32_t radius);
+// Puts the pattern at the head of the classifier's list.
+void PushICRGlyph(icrFile& file, std::unique_ptr<icrGlyph> glyph);
 
 // ---- Classifier files ----
 
@@ -92,13 +96,17 @@ int32_t WriteICRFile(const char* fileName, int32_t* count,
 // ---- The engine's classifier state ----
 
 struct ClassifierState {
-    std::deque<std::unique_ptr<icrFile>> files;  // newest first
+    std::deque<std::unique_ptr<icrFile>> icrFileList;  // newest first
     int32_t highestFileID = 0;
-    std::vector<int16_t> orientations;  // as given to the last initialisation
-    std::vector<icrOrientMap> maps;     // one per orientation, in that order
-    uint32_t randomState = 12345;       // reserved header words
+    std::vector<int16_t> icrOrientList;  // as given to the last initialisation
+    std::vector<icrOrientMap> maps;      // one per orientation, in that order
+    uint32_t randomState = 12345;        // reserved header words
 };
 ClassifierState& Classifiers();
+// Replaces the search orientations (kept in the given order).
+void SetOrientationList(const int16_t* orientations, int32_t count);
+// Rebuilds the orientation maps from the search orientations, one per orientation in order.
+void BuildOrientationMaps();
 
 // Files the glyph in the classifier in training; the glyph comes back when none is.
 std::unique_ptr<icrGlyph> AddTrainingGlyph(std::unique_ptr<icrGlyph> glyph, const char* label,
@@ -106,11 +114,11 @@ std::unique_ptr<icrGlyph> AddTrainingGlyph(std::unique_ptr<icrGlyph> glyph, cons
 bool AnyClassifierTraining();
 
 // The operations (statuses of the edit engine).
-int32_t OpenClassifier(const char* fileName, int32_t* fileID, int32_t* numOfChars,
-                       int32_t* failReason);
-void SetClassifierTraining(int32_t fileID, int32_t trainOn);
-int32_t SaveClassifier(const char* fileName, int32_t fileID, int32_t* numOfChars);
-int32_t CloseClassifier(int32_t* fileID);
-int32_t InitClassifiers(const int16_t* orientations, int32_t count);
+int32_t reditOpTextICROpen(const char* fileName, int32_t* fileID, int32_t* numOfChars,
+                           int32_t* failReason);
+void reditOpTextICRTrain(int32_t fileID, int32_t trainOn);
+int32_t reditOpTextICRSave(const char* fileName, int32_t fileID, int32_t* numOfChars);
+int32_t reditOpTextICRClose(int32_t* fileID);
+int32_t reditOpTextICRInit(const int16_t* orientations, int32_t count);
 
 }  // namespace zun::recognition

@@ -68,16 +68,16 @@ void SetVerifyPictures(TPicture* current, TPicture* selection);
 int32_t ConvertText(TPicture* picture, const ConvertRequest& request);
 
 // Walks the patterns of the classifier in training (filters may be empty).
-void TrainText(int32_t numOrients, const int16_t* orientations, int32_t numChars,
-               char* const* chars, CharVerifyFn verify);
+void reditOpTrainText(int32_t numOrients, const int16_t* orientations, int32_t numChars,
+                      char* const* chars, CharVerifyFn verify);
 
 // Word lists: 0, 19 a file failed (its flag set), 2 out of memory.
-int32_t InitWordLists(int32_t count, char* const* names, int32_t* errorFlags, int32_t trainIndex,
-                      const char* costFileName);
+int32_t reditOpTextWordInit(int32_t count, char* const* names, int32_t* errorFlags,
+                            int32_t trainIndex, const char* costFileName);
 // 0 written or nothing to write; 6 a failure (the file then stays as it was).
-int32_t SaveTrainingWords(int32_t* numOfWords);
+int32_t reditOpTextWordSave(int32_t* numOfWords);
 
 // Reference patterns: 0 loaded; 1 unloaded, or the file failed or held no pattern; 2 memory.
-int32_t InitTouchingCharacters(const char* cfgFileName, const char* refFileName);
+int32_t reditOpTextTouchInit(const char* cfgFileName, const char* refFileName);
 
 }  // namespace zun::recognition

@@ -33,7 +33,9 @@ bool TakePixel(TPicture* picture, int32_t x, int32_t y) {
     return true;
 }
 
-charNode TraceCharacter(TPicture* picture, int32_t x, int32_t y) {
+// Flood-fills the 8-connected group of object pixels at (x, y), clearing each pixel as it is
+// taken; the pixels come back in the order they were taken.
+std::vector<Pixel> TraceCharacterOutline(TPicture* picture, int32_t x, int32_t y) {
     const int32_t width = static_cast<int32_t>(picture->width);
     const int32_t height = static_cast<int32_t>(picture->height);
     std::vector<Pixel> pending, next, collected;
@@ -53,6 +55,11 @@ charNode TraceCharacter(TPicture* picture, int32_t x, int32_t y) {
         }
         pending.swap(next);
     }
+    return collected;
+}
+
+// The character of the collected pixels, one point each, popped in stack order.
+charNode AllocCharNode(const std::vector<Pixel>& collected) {
     charNode node;
     node.points.reserve(collected.size());
     for (auto it = collected.rbegin(); it != collected.rend(); ++it)
@@ -87,7 +94,7 @@ bool SegmentCharacters(TPicture* picture, std::vector<charNode>* nodes) {
                         if (x >= static_cast<int32_t>(picture->width)) break;
                         const auto address = MakePixelAddress(uint32_t(x), uint32_t(y));
                         if (kestrix::GetPixelTPicture(picture, address) != kObject) continue;
-                        nodes->push_back(TraceCharacter(picture, x, y));
+                        nodes->push_back(AllocCharNode(TraceCharacterOutline(picture, x, y)));
                     }
                 }
         return true;

@@ -162,7 +162,7 @@ struct StringBuilder {
     double offsetX = 0;
     double offsetY = 0;
 
-    void TextFrame(int32_t a) {
+    void BoxesInTextFrame(int32_t a) {
         const float t = Radians(a);
         const double c = std::cos(double(t)), s = std::sin(double(t));
         double leastX = 0, leastY = 0;
@@ -426,6 +426,18 @@ bool VerifyWords(const ConvertRequest& request, TextOutput& out, int32_t orienta
     return true;
 }
 
+// The strings of one search orientation: the characters' boxes in the text frame, then lines and
+// reading order, then the characters joined into strings.
+TextOutput BuildTextStrings(const std::vector<charNode>& nodes, std::vector<charResult>& results,
+                            std::vector<size_t>& order, const ConvertRequest& request,
+                            int32_t angle) {
+    StringBuilder builder{nodes, results, order, request};
+    builder.BoxesInTextFrame(angle);
+    builder.LineOrder();
+    builder.ReadingOrder();
+    return builder.Join(angle);
+}
+
 void EmitStrings(const ConvertRequest& request, TextOutput& out, int32_t orientation,
                  bool firstCall) {
     const int32_t count = static_cast<int32_t>(out.strings.size());
@@ -451,11 +463,7 @@ int32_t ConvertText(TPicture* picture, const ConvertRequest& request) {
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
         bool first = true;
         for (const icrOrientMap& map : Classifiers().maps) {
-            StringBuilder builder{nodes, results, order, request};
-            builder.TextFrame(map.angle);
-            builder.LineOrder();
-            builder.ReadingOrder();
-            TextOutput out = builder.Join(map.angle);
+            TextOutput out = BuildTextStrings(nodes, results, order, request, map.angle);
             if (request.wordFlag && !VerifyWords(request, out, map.angle)) return 0;
             if (!request.callback) return 0;
             EmitStrings(request, out, map.angle, first);
@@ -490,8 +498,8 @@ bool Contains(const std::vector<std::string>& list, const std::string& name) {
 
 }  // namespace
 
-int32_t InitWordLists(int32_t count, char* const* names, int32_t* errorFlags, int32_t trainIndex,
-                      const char* costFileName) {
+int32_t reditOpTextWordInit(int32_t count, char* const* names, int32_t* errorFlags,
+                            int32_t trainIndex, const char* costFileName) {
     WordCheckState& state = WordCheck();
     if (count <= 0 || !names) {
         FreeWordLists("*");
@@ -552,7 +560,7 @@ int32_t InitWordLists(int32_t count, char* const* names, int32_t* errorFlags, in
     return anyFailed ? kStatusNoFile : 0;
 }
 
-int32_t SaveTrainingWords(int32_t* numOfWords) {
+int32_t reditOpTextWordSave(int32_t* numOfWords) {
     *numOfWords = 0;
     const std::string& name = WordCheck().trainWordFile;
     if (name.empty()) return 0;

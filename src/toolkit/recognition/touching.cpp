@@ -53,10 +53,10 @@ struct refPattern {
 };
 
 struct TouchState {
-    std::vector<refPattern> patterns;
-    bool loaded = false;
-    double entryPenalty = 0.4;
-    double stepWeight = 1.4;
+    std::vector<refPattern> refPatternList;
+    bool refPatternsLoaded = false;
+    double refEntryPenalty = 0.4;
+    double refStepWeight = 1.4;
 };
 
 TouchState& Touch() {
@@ -145,7 +145,7 @@ double StepDistance(const refStep& a, const refStep& b) {
 // The unknown step before the start of the reference that ends best at each unknown step.
 std::vector<int32_t> MatchReferences(const refPattern& u) {
     const TouchState& t = Touch();
-    const auto& refs = t.patterns;
+    const auto& refs = t.refPatternList;
     const size_t K = refs.size();
     const size_t n = u.steps.size();
     std::vector<int32_t> starts(n, -1);
@@ -174,7 +174,7 @@ std::vector<int32_t> MatchReferences(const refPattern& u) {
         Sp = S;
         double E = 1e20;
         for (size_t k = 0; k < K; ++k)
-            if (E > Tp[k].back()) E = Tp[k].back() + t.entryPenalty;
+            if (E > Tp[k].back()) E = Tp[k].back() + t.refEntryPenalty;
         for (size_t k = 0; k < K; ++k) {
             const size_t m = refs[k].steps.size();
             const double d0 = StepDistance(u.steps[j], refs[k].steps[0]);
@@ -188,12 +188,12 @@ std::vector<int32_t> MatchReferences(const refPattern& u) {
                 const double d = StepDistance(u.steps[j], refs[k].steps[s]);
                 double F = std::min(d + Tp[k][s - 1], kHuge);
                 int32_t start = Sp[k][s - 1];
-                const double repeatReference = std::min(t.stepWeight * d + Tp[k][s], kHuge);
+                const double repeatReference = std::min(t.refStepWeight * d + Tp[k][s], kHuge);
                 if (repeatReference < F) {
                     F = repeatReference;
                     start = Sp[k][s];
                 }
-                const double repeatUnknown = std::min(t.stepWeight * d + T[k][s - 1], kHuge);
+                const double repeatUnknown = std::min(t.refStepWeight * d + T[k][s - 1], kHuge);
                 if (repeatUnknown < F) {
                     F = repeatUnknown;
                     start = S[k][s - 1];
@@ -273,6 +273,12 @@ bool ReadReferenceImage(const std::vector<std::string>& lines, size_t& at, refIm
     return true;
 }
 
+// Forgets every loaded pattern.
+void FreeReferencePatterns() {
+    Touch().refPatternList.clear();
+    Touch().refPatternsLoaded = false;
+}
+
 int32_t LoadReferencePatterns(const char* name) {
     std::ifstream in(name, std::ios::binary);
     if (!in) return 1;
@@ -285,18 +291,18 @@ int32_t LoadReferencePatterns(const char* name) {
                      [](const std::string& l) { return StartsWith(l, '-'); }))
         return 1;
     TouchState& t = Touch();
-    t.patterns.clear();
+    t.refPatternList.clear();
     try {
         refImage image;
         size_t at = 0;
         bool hasInk = false;
         while (ReadReferenceImage(lines, at, image, &hasInk))
-            if (hasInk) t.patterns.push_back(BuildRefPattern(image));
+            if (hasInk) t.refPatternList.push_back(BuildRefPattern(image));
     } catch (const std::bad_alloc&) {
-        t.patterns.clear();
+        t.refPatternList.clear();
         return 2;
     }
-    return t.patterns.empty() ? 1 : 0;
+    return t.refPatternList.empty() ? 1 : 0;
 }
 
 int32_t LoadClassifierSettings(const char* name) {
@@ -313,28 +319,27 @@ int32_t LoadClassifierSettings(const char* name) {
             break;
     std::fclose(f);
     if (read < 2) return 1;
-    Touch().entryPenalty = values[0];
-    Touch().stepWeight = values[1];
+    Touch().refEntryPenalty = values[0];
+    Touch().refStepWeight = values[1];
     return 0;
 }
 
 }  // namespace
 
 bool ReferencePatternsLoaded() {
-    return Touch().loaded;
+    return Touch().refPatternsLoaded;
 }
 
-int32_t InitTouchingCharacters(const char* cfgFileName, const char* refFileName) {
+int32_t reditOpTextTouchInit(const char* cfgFileName, const char* refFileName) {
     TouchState& t = Touch();
     if (!refFileName || !*refFileName) {
-        t.patterns.clear();
-        t.loaded = false;
+        FreeReferencePatterns();
         return 1;
     }
     LoadClassifierSettings(cfgFileName);
     const int32_t r = LoadReferencePatterns(refFileName);
-    if (r == 0) t.loaded = true;
-    if (r != 0 && t.patterns.empty()) t.loaded = false;
+    if (r == 0) t.refPatternsLoaded = true;
+    if (r != 0 && t.refPatternList.empty()) t.refPatternsLoaded = false;
     return r;
 }
 

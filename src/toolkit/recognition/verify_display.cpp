@@ -12,7 +12,7 @@ namespace {
 // Source region around the centre, in units of the scale.
 constexpr int32_t kRegionScales = 5;
 
-struct VerifyDisplayState {
+struct VerifyDisplay {
     std::vector<PixelPoint> points;
     int32_t scale = 1;
     int32_t centreX = 0;
@@ -21,21 +21,21 @@ struct VerifyDisplayState {
     TPicture* selection = nullptr;
 };
 
-VerifyDisplayState& Display() {
-    static VerifyDisplayState state;
+VerifyDisplay& verifyDisplayState() {
+    static VerifyDisplay state;
     return state;
 }
 
 }  // namespace
 
 void SetVerifyPictures(TPicture* current, TPicture* selection) {
-    Display().current = current;
-    Display().selection = selection;
+    verifyDisplayState().current = current;
+    verifyDisplayState().selection = selection;
 }
 
 void SetVerifyDisplay(std::vector<PixelPoint> points, int32_t scale, int32_t centreX,
                       int32_t centreY) {
-    VerifyDisplayState& d = Display();
+    VerifyDisplay& d = verifyDisplayState();
     d.points = std::move(points);
     d.scale = std::max(scale, 1);
     d.centreX = centreX;
@@ -43,11 +43,11 @@ void SetVerifyDisplay(std::vector<PixelPoint> points, int32_t scale, int32_t cen
 }
 
 void ClearVerifyDisplay() {
-    std::vector<PixelPoint>().swap(Display().points);
+    std::vector<PixelPoint>().swap(verifyDisplayState().points);
 }
 
 int32_t ShowVerifyRegion(int32_t width, int32_t height, rastRunSinkFn run) {
-    const VerifyDisplayState& d = Display();
+    const VerifyDisplay& d = verifyDisplayState();
     const double r = static_cast<double>(kRegionScales) * d.scale;
     double left = d.centreX - r, top = d.centreY - r, right = d.centreX + r, bottom = d.centreY + r;
     int32_t xOffset = 0, yOffset = 0, w = width, h = height;
@@ -87,7 +87,7 @@ int32_t ShowVerifyRegion(int32_t width, int32_t height, rastRunSinkFn run) {
 }
 
 int32_t EmitOutlineRuns(int32_t width, int32_t height, rastRunSinkFn run) {
-    VerifyDisplayState& d = Display();
+    VerifyDisplay& d = verifyDisplayState();
     if (!run || d.points.empty()) return 1;
     std::stable_sort(d.points.begin(), d.points.end(),
                      [](const PixelPoint& a, const PixelPoint& b) {

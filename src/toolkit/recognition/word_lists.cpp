@@ -41,7 +41,7 @@ constexpr LookAlike kLookAlikes[] = {
     {'6', 'S', 70}, {'5', 'F', 80}, {'5', 'K', 80}, {'4', 'X', 80}, {'7', 'Y', 80}, {'Y', 'V', 80},
 };
 
-struct CostTable {
+struct subCostTable {
     std::array<std::array<uint8_t, kTableSize>, kTableSize> sub{};
     std::array<uint8_t, kTableSize> del{};
     std::array<uint8_t, kTableSize> ins{};
@@ -59,18 +59,18 @@ struct NamedWordList {
     std::vector<WordListEntry> entries;
 };
 
-struct WordState {
+struct WordList {
     std::array<std::vector<std::string>, kSlotCount> slots;
     std::deque<NamedWordList> named;  // newest first
-    CostTable costs;
+    subCostTable costs;
     bool costsReady = false;
 };
 
-void SetDefaults(CostTable& t);
-void DeriveClassEntries(CostTable& t);
+void SetDefaults(subCostTable& t);
+void DeriveClassEntries(subCostTable& t);
 
-WordState& Words() {
-    static WordState state;
+WordList& Words() {
+    static WordList state;
     if (!state.costsReady) {
         SetDefaults(state.costs);
         DeriveClassEntries(state.costs);
@@ -79,11 +79,11 @@ WordState& Words() {
     return state;
 }
 
-const CostTable& Costs() {
+const subCostTable& Costs() {
     return Words().costs;
 }
 
-void SetDefaults(CostTable& t) {
+void SetDefaults(subCostTable& t) {
     for (auto& row : t.sub) row.fill(kDefaultSubstitution);
     t.del.fill(kDefaultEdit);
     t.ins.fill(kDefaultEdit);
@@ -97,7 +97,7 @@ void SetDefaults(CostTable& t) {
     t.sub['|']['I'] = 0;
 }
 
-void DeriveClassEntries(CostTable& t) {
+void DeriveClassEntries(subCostTable& t) {
     for (int32_t a = 0; a < kTableSize; ++a) {
         t.sub[a][uint8_t(kAnyClass)] = 0;
         t.sub[a][a] = 0;
@@ -287,7 +287,7 @@ std::string NormaliseCostLine(const std::string& raw) {
     return out;
 }
 
-void ApplyCostLine(CostTable& t, const std::string& line) {
+void ApplyCostLine(subCostTable& t, const std::string& line) {
     if (line.empty()) return;
     const auto in = [](char c) { return static_cast<uint8_t>(c) < kTableSize; };
     int32_t cost = 0;
@@ -411,7 +411,7 @@ int32_t AddWord(char* word, const char* listName) {
 }
 
 void FreeWordLists(const char* listName) {
-    WordState& state = Words();
+    WordList& state = Words();
     const bool all = listName && std::strcmp(listName, "*") == 0;
     if (!listName || all)
         for (auto& slot : state.slots) std::vector<std::string>().swap(slot);
@@ -423,7 +423,7 @@ void FreeWordLists(const char* listName) {
 }
 
 void LoadSubstitutionCosts(std::FILE* file) {
-    CostTable& t = Words().costs;
+    subCostTable& t = Words().costs;
     SetDefaults(t);
     if (file) {
         char line[kLineLength];

@@ -15,7 +15,7 @@ charNode Node(const std::vector<std::pair<int32_t, int32_t>>& pixels) {
 }
 
 TEST(Glyphs, WeightRowsFallOffAsTheSpreadSays) {
-    const auto& w = WeightTable();
+    const auto& w = icrWeightTable();
     EXPECT_EQ(w[0], (std::vector<int32_t>{255, 208, 114, 42, 10, 1}));
     EXPECT_EQ(w[1], (std::vector<int32_t>{208, 170, 93, 34, 8, 1}));
 }
@@ -79,14 +79,14 @@ TEST(VerifyDisplay, OutlinePointsBecomeRunsScaledAboutTheCentre) {
 struct Classifier {
     int32_t id = -1, count = -1, reason = -1, status = -1;
     explicit Classifier(const std::string& path) {
-        status = OpenClassifier(path.c_str(), &id, &count, &reason);
+        status = reditOpTextICROpen(path.c_str(), &id, &count, &reason);
     }
 };
 
 void CloseAll() {
-    while (!Classifiers().files.empty()) {
-        int32_t id = Classifiers().files.front()->fileID;
-        CloseClassifier(&id);
+    while (!Classifiers().icrFileList.empty()) {
+        int32_t id = Classifiers().icrFileList.front()->fileID;
+        reditOpTextICRClose(&id);
     }
 }
 
@@ -111,13 +111,13 @@ TEST(ClassifierFiles, ReadAndWriteBigEndianRecordsInReverseOrder) {
     Classifier c(path);
     ASSERT_EQ(c.status, 0);
     EXPECT_EQ(c.count, 2);
-    const icrFile& file = *Classifiers().files.front();
+    const icrFile& file = *Classifiers().icrFileList.front();
     EXPECT_EQ(GlyphLabel(*file.glyphs[0]), "LONGNAME") << "newest first";
     EXPECT_EQ(GlyphLabel(*file.glyphs[1]), "A");
     EXPECT_EQ(file.glyphs[1]->size, 28);
     EXPECT_EQ(file.glyphs[1]->sumsqrs, 81);
     int32_t written = 0;
-    ASSERT_EQ(SaveClassifier(path.c_str(), c.id, &written), 0);
+    ASSERT_EQ(reditOpTextICRSave(path.c_str(), c.id, &written), 0);
     EXPECT_EQ(written, 2);
     const std::string bytes = Contents(path);
     ASSERT_EQ(bytes.size(), 20u + 2 * 416u);
@@ -152,7 +152,7 @@ TEST(ClassifierFiles, DamagedOrMissingFilesOpenNothing) {
     EXPECT_EQ(missing.status, 19);
     EXPECT_EQ(missing.reason, 16);
     int32_t id = 0, count = 0, reason = 0;
-    EXPECT_EQ(OpenClassifier("", &id, &count, &reason), 19);
+    EXPECT_EQ(reditOpTextICROpen("", &id, &count, &reason), 19);
     EXPECT_EQ(reason, 16);
 }
 
@@ -162,18 +162,18 @@ TEST(ClassifierFiles, SavingNeedsAnExistingTargetAndPatterns) {
     Classifier c(empty);
     ASSERT_EQ(c.status, 0);
     int32_t written = -1;
-    EXPECT_EQ(SaveClassifier(empty.c_str(), c.id, &written), 0);
+    EXPECT_EQ(reditOpTextICRSave(empty.c_str(), c.id, &written), 0);
     EXPECT_EQ(Contents(empty), "") << "an empty classifier is not written";
-    Classifiers().files.front()->glyphs.push_front(std::make_unique<icrGlyph>());
+    Classifiers().icrFileList.front()->glyphs.push_front(std::make_unique<icrGlyph>());
     const std::string missing = scratch.Path("missing.icr");
-    EXPECT_EQ(SaveClassifier(missing.c_str(), c.id, &written), 19);
+    EXPECT_EQ(reditOpTextICRSave(missing.c_str(), c.id, &written), 19);
     EXPECT_FALSE(std::filesystem::exists(missing));
     // A folder that cannot be written: the old file stays.
     const std::string kept = scratch.File("kept.icr", "old");
     std::filesystem::permissions(scratch.dir, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
     if (access(scratch.dir.c_str(), W_OK) != 0) {
-        EXPECT_NE(SaveClassifier(kept.c_str(), c.id, &written), 0);
+        EXPECT_NE(reditOpTextICRSave(kept.c_str(), c.id, &written), 0);
         EXPECT_EQ(Contents(kept), "old");
     }
     CloseAll();
@@ -187,23 +187,23 @@ TEST(ClassifierFiles, IdsAreReusedAndOneClassifierTrains) {
     EXPECT_EQ(b.id, 2);
     EXPECT_EQ(c.id, 3);
     int32_t id = 2;
-    EXPECT_EQ(CloseClassifier(&id), 0);
+    EXPECT_EQ(reditOpTextICRClose(&id), 0);
     EXPECT_EQ(id, -1);
     id = 7;
-    EXPECT_EQ(CloseClassifier(&id), 24);
+    EXPECT_EQ(reditOpTextICRClose(&id), 24);
     EXPECT_EQ(id, 7);
     Classifier d(path);
     EXPECT_EQ(d.id, 2);
-    SetClassifierTraining(1, 1);
-    SetClassifierTraining(2, 1);
+    reditOpTextICRTrain(1, 1);
+    reditOpTextICRTrain(2, 1);
     const auto training = [](int32_t fileID) {
-        for (auto& f : Classifiers().files)
+        for (auto& f : Classifiers().icrFileList)
             if (f->fileID == fileID) return f->training;
         return false;
     };
     EXPECT_FALSE(training(1));
     EXPECT_TRUE(training(2));
-    SetClassifierTraining(3, 0);
+    reditOpTextICRTrain(3, 0);
     EXPECT_TRUE(training(2)) << "turning one off leaves the others";
     CloseAll();
     Classifier e(path);

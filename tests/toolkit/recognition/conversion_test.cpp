@@ -61,9 +61,9 @@ ConvertRequest Request() {
 }
 
 void CloseAll() {
-    while (!Classifiers().files.empty()) {
-        int32_t id = Classifiers().files.front()->fileID;
-        CloseClassifier(&id);
+    while (!Classifiers().icrFileList.empty()) {
+        int32_t id = Classifiers().icrFileList.front()->fileID;
+        reditOpTextICRClose(&id);
     }
 }
 
@@ -73,10 +73,10 @@ constexpr int32_t kSide = 400;
 std::string TrainAlphabet(const Scratch& s, const std::string& alphabet, bool turned) {
     const std::string path = s.File(turned ? "turned.icr" : "upright.icr", "");
     int32_t id = 0, count = 0, reason = 0;
-    EXPECT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
-    SetClassifierTraining(id, 1);
+    EXPECT_EQ(reditOpTextICROpen(path.c_str(), &id, &count, &reason), 0);
+    reditOpTextICRTrain(id, 1);
     const int16_t orientations[] = {0};
-    EXPECT_EQ(InitClassifiers(orientations, 1), 0);
+    EXPECT_EQ(reditOpTextICRInit(orientations, 1), 0);
     gTrainOrientation = turned ? 90 : 0;
     ConvertRequest r = Request();
     r.recognitionThreshold = 100;
@@ -88,7 +88,7 @@ std::string TrainAlphabet(const Scratch& s, const std::string& alphabet, bool tu
         EXPECT_EQ(ConvertText(page.p, r), 1);
     }
     int32_t written = 0;
-    EXPECT_EQ(SaveClassifier(path.c_str(), id, &written), 0);
+    EXPECT_EQ(reditOpTextICRSave(path.c_str(), id, &written), 0);
     EXPECT_EQ(written, int32_t(alphabet.size()));
     CloseAll();
     return path;
@@ -104,10 +104,10 @@ TEST(Conversion, TrainedAlphabetReadsTwoLinesBackInOrder) {
               std::string("\x40\x00\x00\x02\x00\x00\x00\x01\x00\x14\x00\x14", 12));
 
     int32_t id = 0, count = 0, reason = 0;
-    ASSERT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
+    ASSERT_EQ(reditOpTextICROpen(path.c_str(), &id, &count, &reason), 0);
     EXPECT_EQ(count, int32_t(alphabet.size()));
     const int16_t orientations[] = {0, 90};
-    ASSERT_EQ(InitClassifiers(orientations, 2), 0);
+    ASSERT_EQ(reditOpTextICRInit(orientations, 2), 0);
     Picture page(kSide, kSide);
     Draw(page, "BALL 12", 30, 40);
     Draw(page, "HELP 4C", 30, 120);
@@ -129,7 +129,7 @@ TEST(Conversion, IdenticalGlyphsScoreFullConfidence) {
     Scratch s;
     const std::string path = TrainAlphabet(s, "A", false);
     int32_t id = 0, count = 0, reason = 0;
-    ASSERT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
+    ASSERT_EQ(reditOpTextICROpen(path.c_str(), &id, &count, &reason), 0);
     Picture page(100, 100);
     Draw(page, "A", 10, 10);
     std::vector<charNode> nodes;
@@ -147,9 +147,9 @@ TEST(Conversion, TurnedTextReadsWithTurnedPatterns) {
     Scratch s;
     const std::string path = TrainAlphabet(s, "ABCEHLP124", true);
     int32_t id = 0, count = 0, reason = 0;
-    ASSERT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
+    ASSERT_EQ(reditOpTextICROpen(path.c_str(), &id, &count, &reason), 0);
     const int16_t orientations[] = {0, 90};
-    ASSERT_EQ(InitClassifiers(orientations, 2), 0);
+    ASSERT_EQ(reditOpTextICRInit(orientations, 2), 0);
     Picture page(kSide, kSide);
     Draw(page, "BALL 12", 30, 40, true, kSide);
     Draw(page, "HELP 4C", 30, 120, true, kSide);
@@ -190,9 +190,9 @@ TEST(Conversion, CancellingTheWordCheckFailsTheConversion) {
     Scratch s;
     const std::string path = TrainAlphabet(s, "ABCEHLP124", false);
     int32_t id = 0, count = 0, reason = 0;
-    ASSERT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
+    ASSERT_EQ(reditOpTextICROpen(path.c_str(), &id, &count, &reason), 0);
     const int16_t orientations[] = {0};
-    ASSERT_EQ(InitClassifiers(orientations, 1), 0);
+    ASSERT_EQ(reditOpTextICRInit(orientations, 1), 0);
     FreeWordLists("*");
     Picture page(kSide, 100);
     Draw(page, "HELP", 20, 20);
@@ -219,9 +219,9 @@ TEST(Conversion, AlignmentDecidesWhetherAShiftedCharacterJoinsTheLine) {
     Scratch s;
     const std::string path = TrainAlphabet(s, "LH", false);
     int32_t id = 0, count = 0, reason = 0;
-    ASSERT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
+    ASSERT_EQ(reditOpTextICROpen(path.c_str(), &id, &count, &reason), 0);
     const int16_t orientations[] = {0};
-    ASSERT_EQ(InitClassifiers(orientations, 1), 0);
+    ASSERT_EQ(reditOpTextICRInit(orientations, 1), 0);
     struct Case {
         int32_t alignment;
         int32_t drop;  // pixels the H stands lower than the L
@@ -263,9 +263,9 @@ TEST(Conversion, DoubtfulCharactersAreAskedAndIgnoredOnesLeftOut) {
     Scratch s;
     const std::string path = TrainAlphabet(s, "LH", false);
     int32_t id = 0, count = 0, reason = 0;
-    ASSERT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
+    ASSERT_EQ(reditOpTextICROpen(path.c_str(), &id, &count, &reason), 0);
     const int16_t orientations[] = {0};
-    ASSERT_EQ(InitClassifiers(orientations, 1), 0);
+    ASSERT_EQ(reditOpTextICRInit(orientations, 1), 0);
     Picture page(200, 100);
     Draw(page, "LH", 20, 20);
     ConvertRequest r = Request();
@@ -322,15 +322,15 @@ TEST(Conversion, TrainingReviewShowsTheChosenLabelsAndDeletesIgnoredOnes) {
     Scratch s;
     const std::string path = TrainAlphabet(s, "ABC", false);
     int32_t id = 0, count = 0, reason = 0;
-    ASSERT_EQ(OpenClassifier(path.c_str(), &id, &count, &reason), 0);
-    SetClassifierTraining(id, 1);
+    ASSERT_EQ(reditOpTextICROpen(path.c_str(), &id, &count, &reason), 0);
+    reditOpTextICRTrain(id, 1);
     char a[] = "A", b[] = "B";
     char* chars[] = {a, b};
     gReviewed.clear();
-    TrainText(0, nullptr, 2, chars, Review);
+    reditOpTrainText(0, nullptr, 2, chars, Review);
     std::sort(gReviewed.begin(), gReviewed.end());
     EXPECT_EQ(gReviewed, (std::vector<std::string>{"A", "B"}));
-    const icrFile& file = *Classifiers().files.front();
+    const icrFile& file = *Classifiers().icrFileList.front();
     ASSERT_EQ(file.glyphs.size(), 2u);
     for (const auto& g : file.glyphs) {
         EXPECT_NE(GlyphLabel(*g), "B");
@@ -372,15 +372,15 @@ TEST(Touching, ABridgedPairSplitsWithReferencePatterns) {
         }
         return nodes.size();
     };
-    EXPECT_EQ(InitTouchingCharacters(nullptr, nullptr), 1);
+    EXPECT_EQ(reditOpTextTouchInit(nullptr, nullptr), 1);
     EXPECT_EQ(count(), 1u);
     const std::string srf = s.File("r.srf", ReferenceText('L') + ReferenceText('H'));
     const std::string cfg = s.File("r.cfg", "0.4\n1.4\n");
-    ASSERT_EQ(InitTouchingCharacters(cfg.c_str(), srf.c_str()), 0);
+    ASSERT_EQ(reditOpTextTouchInit(cfg.c_str(), srf.c_str()), 0);
     EXPECT_EQ(count(), 2u);
-    EXPECT_EQ(InitTouchingCharacters(cfg.c_str(), s.Path("none.srf").c_str()), 1);
+    EXPECT_EQ(reditOpTextTouchInit(cfg.c_str(), s.Path("none.srf").c_str()), 1);
     EXPECT_TRUE(ReferencePatternsLoaded()) << "a missing file keeps what was loaded";
-    EXPECT_EQ(InitTouchingCharacters(nullptr, ""), 1);
+    EXPECT_EQ(reditOpTextTouchInit(nullptr, ""), 1);
     EXPECT_FALSE(ReferencePatternsLoaded());
 }
 

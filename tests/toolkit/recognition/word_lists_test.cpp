@@ -85,14 +85,14 @@ TEST(Words, TrainingListRoundTripsClassCodesAndSkipsKnownWords) {
     const std::string path = s.File("train.txt", "BOLT\n");
     int32_t flags[1] = {-1};
     char* names[1] = {const_cast<char*>(path.c_str())};
-    ASSERT_EQ(InitWordLists(1, names, flags, 0, nullptr), 0);
+    ASSERT_EQ(reditOpTextWordInit(1, names, flags, 0, nullptr), 0);
     EXPECT_EQ(flags[0], 0);
     char bolt[] = "BOLT.";
     EXPECT_EQ(AddWord(bolt, path.c_str()), 1);
     char coded[] = "\\d\\aX";
     EXPECT_EQ(AddWord(coded, path.c_str()), 1);
     int32_t count = 0;
-    ASSERT_EQ(SaveTrainingWords(&count), 0);
+    ASSERT_EQ(reditOpTextWordSave(&count), 0);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(Contents(path), "BOLT\n\\d\\aX\n");
     std::string out;
@@ -106,10 +106,10 @@ TEST(Words, InitialisingAgainRebuildsAndReportsMissingFiles) {
     const std::string missingFolder = s.Path("no/such.txt");
     char* both[2] = {const_cast<char*>(a.c_str()), const_cast<char*>(b.c_str())};
     int32_t flags[2] = {};
-    ASSERT_EQ(InitWordLists(2, both, flags, -1, nullptr), 0);
+    ASSERT_EQ(reditOpTextWordInit(2, both, flags, -1, nullptr), 0);
     EXPECT_EQ(SlotWordCount(), 2);
     char* onlyB[2] = {const_cast<char*>(b.c_str()), const_cast<char*>(missingFolder.c_str())};
-    EXPECT_EQ(InitWordLists(2, onlyB, flags, -1, nullptr), 19);
+    EXPECT_EQ(reditOpTextWordInit(2, onlyB, flags, -1, nullptr), 19);
     EXPECT_EQ(flags[0], 0);
     EXPECT_EQ(flags[1], 1);
     EXPECT_EQ(SlotWordCount(), 1) << "the removed dictionary's words are gone";
@@ -118,12 +118,12 @@ TEST(Words, InitialisingAgainRebuildsAndReportsMissingFiles) {
     EXPECT_EQ(out, "BRAVO");
     const std::string created = s.Path("new.txt");
     char* fresh[1] = {const_cast<char*>(created.c_str())};
-    EXPECT_EQ(InitWordLists(1, fresh, flags, -1, nullptr), 0);
+    EXPECT_EQ(reditOpTextWordInit(1, fresh, flags, -1, nullptr), 0);
     EXPECT_TRUE(std::filesystem::exists(created)) << "a missing list is created empty";
-    EXPECT_EQ(InitWordLists(0, nullptr, nullptr, -1, nullptr), 0);
+    EXPECT_EQ(reditOpTextWordInit(0, nullptr, nullptr, -1, nullptr), 0);
     EXPECT_EQ(SlotWordCount(), 0);
     int32_t count = -1;
-    EXPECT_EQ(SaveTrainingWords(&count), 0) << "no training list: nothing to do";
+    EXPECT_EQ(reditOpTextWordSave(&count), 0) << "no training list: nothing to do";
 }
 
 TEST(Words, AFailedSaveReportsAndKeepsTheFile) {
@@ -132,7 +132,7 @@ TEST(Words, AFailedSaveReportsAndKeepsTheFile) {
     const std::string path = s.File("train.txt", "ONE\n");
     char* names[1] = {const_cast<char*>(path.c_str())};
     int32_t flags[1] = {};
-    ASSERT_EQ(InitWordLists(1, names, flags, 0, nullptr), 0);
+    ASSERT_EQ(reditOpTextWordInit(1, names, flags, 0, nullptr), 0);
     char two[] = "TWO";
     AddWord(two, path.c_str());
     // The list's file has become a folder holding a file: it cannot be replaced.
@@ -140,7 +140,7 @@ TEST(Words, AFailedSaveReportsAndKeepsTheFile) {
     std::filesystem::create_directory(path);
     std::ofstream(std::filesystem::path(path) / "inside") << "kept";
     int32_t count = 0;
-    EXPECT_EQ(SaveTrainingWords(&count), 6) << "a failed open is a failure";
+    EXPECT_EQ(reditOpTextWordSave(&count), 6) << "a failed open is a failure";
     EXPECT_EQ(Contents((std::filesystem::path(path) / "inside").string()), "kept");
 }
 

@@ -123,45 +123,45 @@ int32_t ConvertText(TPicture* selection, int32_t charAlignment, double spaceSize
 }
 
 void TrainText(const reditTextTrain& packet) {
-    recognition::TrainText(packet.numOrients, packet.SearchOrientations, packet.numChars,
-                           packet.SearchChars, packet.ptrVerifyFunction);
+    recognition::reditOpTrainText(packet.numOrients, packet.SearchOrientations, packet.numChars,
+                                  packet.SearchChars, packet.ptrVerifyFunction);
 }
 
 int32_t TextICRInit(const reditICRInit& packet) {
-    return recognition::InitClassifiers(packet.orientations, packet.numOfOrients) == REDIT_OK;
+    return recognition::reditOpTextICRInit(packet.orientations, packet.numOfOrients) == REDIT_OK;
 }
 
 int32_t TextICROpen(reditICROpen& packet) {
-    return recognition::OpenClassifier(packet.fileName, &packet.fileID, &packet.numOfChars,
-                                       &packet.failureReason);
+    return recognition::reditOpTextICROpen(packet.fileName, &packet.fileID, &packet.numOfChars,
+                                           &packet.failureReason);
 }
 
 int32_t TextICRTrain(const reditICRTrain& packet) {
-    recognition::SetClassifierTraining(packet.fileID, packet.trainOn);
+    recognition::reditOpTextICRTrain(packet.fileID, packet.trainOn);
     return 1;
 }
 
 int32_t TextICRSave(reditICRSave& packet) {
-    return recognition::SaveClassifier(packet.fileName, packet.fileID, &packet.numOfChars);
+    return recognition::reditOpTextICRSave(packet.fileName, packet.fileID, &packet.numOfChars);
 }
 
 int32_t TextICRClose(reditICRClose& packet) {
-    return recognition::CloseClassifier(&packet.fileID) == REDIT_OK;
+    return recognition::reditOpTextICRClose(&packet.fileID) == REDIT_OK;
 }
 
 int32_t TextWordInit(reditTextWordInit& packet) {
-    const int32_t status =
-        recognition::InitWordLists(packet.dictCount, packet.dictNameList, packet.errorFlagList,
-                                   packet.trainIndex, packet.simFileName);
+    const int32_t status = recognition::reditOpTextWordInit(packet.dictCount, packet.dictNameList,
+                                                            packet.errorFlagList, packet.trainIndex,
+                                                            packet.simFileName);
     return status == REDIT_NO_FILE ? 1 : status;
 }
 
 int32_t TextWordSave(reditTextWordSave& packet) {
-    return recognition::SaveTrainingWords(&packet.numOfWords) != REDIT_OK;
+    return recognition::reditOpTextWordSave(&packet.numOfWords) != REDIT_OK;
 }
 
 int32_t TextTouchInit(const reditTextTouchInit& packet) {
-    return recognition::InitTouchingCharacters(packet.cfgFileName, packet.refFileName);
+    return recognition::reditOpTextTouchInit(packet.cfgFileName, packet.refFileName);
 }
 
 }  // namespace zun::kestrix::pending

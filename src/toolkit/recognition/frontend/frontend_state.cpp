@@ -21,7 +21,7 @@ FrontendState& Frontend() {
     return state;
 }
 
-void AllocNameTables(FrontendState& state) {
+void AllocNarrowNameTable(FrontendState& state) {
     if (state.nameTablesReady) return;
     for (int32_t i = 0; i < kNameCount; ++i)
         state.narrowNamePointers[i] = state.narrowNames[i].data();
@@ -30,7 +30,7 @@ void AllocNameTables(FrontendState& state) {
 
 void AddNameToTable(FrontendState& state, const std::wstring& name) {
     const std::wstring entry = name.substr(0, kNameLength);
-    for (std::wstring& slot : state.ambiguousNames) {
+    for (std::wstring& slot : state.ambiguousNameTable) {
         if (slot == entry) return;
         if (slot.empty()) {
             slot = entry;
@@ -46,11 +46,16 @@ RecognitionFileRecord* FindFileRecord(std::vector<RecognitionFileRecord>& list,
     return nullptr;
 }
 
+RecognitionFileRecord& AppendFileRecord(std::vector<RecognitionFileRecord>& list,
+                                        const std::wstring& name, uint16_t flags) {
+    list.push_back({name.substr(0, kFileNameLimit), flags, -1});
+    return list.back();
+}
+
 int32_t AddStartupFile(FrontendState& state, const std::wstring& path) {
     if (!IsFileReadable(path.c_str())) return 0;
-    const std::wstring name = path.substr(0, kFileNameLimit);
-    if (FindFileRecord(state.startupFiles, name)) return 1;
-    state.startupFiles.push_back({name, fileflag::kOpen, -1});
+    if (FindFileRecord(state.startupFileList, path.substr(0, kFileNameLimit))) return 1;
+    AppendFileRecord(state.startupFileList, path, fileflag::kOpen);
     return 1;
 }
 
@@ -110,11 +115,11 @@ int32_t AskSaveTraining(std::vector<RecognitionFileRecord>& list, std::wstring& 
 }
 
 void RefreshNarrowNames(FrontendState& state) {
-    AllocNameTables(state);
+    AllocNarrowNameTable(state);
     for (int32_t i = 0; i < kNameCount; ++i) {
         std::array<char, kNarrowNameRoom>& slot = state.narrowNames[i];
         slot.fill(0);
-        const std::wstring& name = state.ambiguousNames[i];
+        const std::wstring& name = state.ambiguousNameTable[i];
         if (!name.empty()) WideToNarrow(name.c_str(), slot.data(), kNameLength + 1);
     }
 }

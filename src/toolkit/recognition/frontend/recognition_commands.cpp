@@ -94,13 +94,13 @@ bool ApplyFileRecord(RecognitionFileRecord& r) {
 void LoadWordLists(FrontendState& state) {
     reditTextWordInit init;
     init.trainIndex = -1;
-    if (state.dictionaryFiles.empty()) {
+    if (state.dictionaryFileList.empty()) {
         RasterEdit(REDIT_TEXT_WORD_INIT, &init);
         return;
     }
     if (CurrentSettings().wordCheckOff != 0) return;
     std::vector<std::string> names;
-    for (const std::wstring& name : state.dictionaryFiles)
+    for (const std::wstring& name : state.dictionaryFileList)
         names.push_back(EngineName(name).value_or(std::string()));
     std::vector<char*> pointers;
     for (std::string& n : names) pointers.push_back(n.data());
@@ -146,7 +146,7 @@ void HandOverTouchFiles(FrontendState& state) {
 }
 
 bool AnyTrainOn(const FrontendState& state) {
-    for (const RecognitionFileRecord& r : state.recognitionFiles)
+    for (const RecognitionFileRecord& r : state.recognitionFileList)
         if (r.flags & fileflag::kTrainOn) return true;
     return false;
 }
@@ -168,13 +168,14 @@ void CancelSelection() {
 int32_t TextRecognitionSetup() {
     FrontendState& state = Frontend();
     state.trainDictionaryName.clear();
-    AllocNameTables(state);
+    AllocNarrowNameTable(state);
     GetDialogSysvarFlags();
     if (HostVersion() <= kLastHostWithoutBoxes) return 0;
     int32_t saveWords = 0;
-    if (!RunRecognitionSetupDialog(state, &saveWords) || state.recognitionFiles.empty()) return 0;
+    if (!RunRecognitionSetupDialog(state, &saveWords) || state.recognitionFileList.empty())
+        return 0;
 
-    std::vector<int16_t> orientations = OrientationArray(state.searchOrientations);
+    std::vector<int16_t> orientations = OrientationArray(state.searchOrientationList);
     reditICRInit init;
     init.orientations = orientations.data();
     init.numOfOrients = static_cast<int32_t>(orientations.size());
@@ -182,14 +183,14 @@ int32_t TextRecognitionSetup() {
         ReportError(kFrontendError);
         return 0;
     }
-    for (RecognitionFileRecord& r : state.recognitionFiles)
+    for (RecognitionFileRecord& r : state.recognitionFileList)
         if (!ApplyFileRecord(r)) return 0;
     state.recognitionReady = 1;
-    PruneRecognitionFiles(state.recognitionFiles);
-    if (state.trainIndex >= 0 && state.trainIndex < int32_t(state.dictionaryFiles.size()))
+    PruneRecognitionFiles(state.recognitionFileList);
+    if (state.trainIndex >= 0 && state.trainIndex < int32_t(state.dictionaryFileList.size()))
         state.trainDictionaryName =
-            state.dictionaryFiles[size_t(state.trainIndex)].substr(0, kTrainDictionaryLimit);
-    if (saveWords && !state.dictionaryFiles.empty()) {
+            state.dictionaryFileList[size_t(state.trainIndex)].substr(0, kTrainDictionaryLimit);
+    if (saveWords && !state.dictionaryFileList.empty()) {
         reditTextWordSave save;
         if (!Send(REDIT_TEXT_WORD_SAVE, &save)) return 0;
     }
@@ -201,12 +202,12 @@ int32_t TextRecognitionSetup() {
 int32_t CmdTextConvert() {
     FrontendState& state = Frontend();
     int32_t last = 1;
-    while (state.recognitionFiles.empty() || state.searchOrientations.empty() ||
+    while (state.recognitionFileList.empty() || state.searchOrientationList.empty() ||
            !state.recognitionReady) {
         last = TextRecognitionSetup();
         if (last != 1) break;
     }
-    if (last == 0 && state.recognitionFiles.empty()) {
+    if (last == 0 && state.recognitionFileList.empty()) {
         ShowWarningMessage(GetPrompt(prompt::kNoRecognitionFiles));
         return 0;
     }
@@ -247,7 +248,8 @@ int32_t CmdTextConvert() {
 
 int32_t CmdTrain() {
     FrontendState& state = Frontend();
-    if (state.recognitionFiles.empty() || state.searchOrientations.empty() || !AnyTrainOn(state)) {
+    if (state.recognitionFileList.empty() || state.searchOrientationList.empty() ||
+        !AnyTrainOn(state)) {
         ShowWarningMessage(GetPrompt(prompt::kNoTrainingFile));
         return 0;
     }
@@ -278,8 +280,8 @@ int32_t CmdTrain() {
 
 void SaveTextRecognition(int32_t /*save*/) {
     FrontendState& state = Frontend();
-    if (AskSaveTraining(state.recognitionFiles, state.trainDictionaryName)) {
-        for (RecognitionFileRecord& r : state.recognitionFiles) {
+    if (AskSaveTraining(state.recognitionFileList, state.trainDictionaryName)) {
+        for (RecognitionFileRecord& r : state.recognitionFileList) {
             if (r.flags & fileflag::kSave) {
                 const std::optional<std::string> name = EngineName(r.name);
                 reditICRSave save;
@@ -290,7 +292,7 @@ void SaveTextRecognition(int32_t /*save*/) {
             r.flags = fileflag::kClose;
         }
     }
-    PruneRecognitionFiles(state.recognitionFiles);
+    PruneRecognitionFiles(state.recognitionFileList);
     if (!state.trainDictionaryName.empty()) {
         reditTextWordSave save;
         Send(REDIT_TEXT_WORD_SAVE, &save);
@@ -300,7 +302,7 @@ void SaveTextRecognition(int32_t /*save*/) {
 
 int32_t AddRecognitionName(const wchar_t* name) {
     FrontendState& state = Frontend();
-    AllocNameTables(state);
+    AllocNarrowNameTable(state);
     if (name && *name) AddNameToTable(state, name);
     return 1;
 }
@@ -317,7 +319,7 @@ int32_t AddRecognitionFile(const wchar_t* fileName) {
 // again.
 void AddRecognitionString(const wchar_t* path) {
     if (!path || !*path) return;
-    std::vector<std::wstring>& lists = Frontend().dictionaryFiles;
+    std::vector<std::wstring>& lists = Frontend().dictionaryFileList;
     for (const std::wstring& listed : lists)
         if (listed == path) return;
     lists.emplace_back(path);

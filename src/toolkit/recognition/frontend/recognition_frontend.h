@@ -51,10 +51,10 @@ struct DialogPlace {
 };
 
 struct TrainingLists {
-    std::vector<std::wstring> characters;    // at most kTrainCharCount, 8 characters each
-    std::vector<std::wstring> orientations;  // at most kTrainOrientCount, as typed ("%3.2f")
-    int32_t characterFilter = 0;             // review only the listed characters
-    int32_t orientationFilter = 0;           // review only the listed orientations
+    std::vector<std::wstring> trainCharList;    // at most kTrainCharCount, 8 characters each
+    std::vector<std::wstring> trainOrientList;  // at most kTrainOrientCount, as typed ("%3.2f")
+    int32_t characterFilter = 0;                // review only the listed characters
+    int32_t orientationFilter = 0;              // review only the listed orientations
     DialogPlace trainPlace, charsPlace, orientPlace;
     // What a confirmed dialog hands out (pointers into these).
     std::vector<int16_t> parsedOrientations;
@@ -62,21 +62,21 @@ struct TrainingLists {
 };
 
 struct FrontendState {
-    std::vector<RecognitionFileRecord> recognitionFiles;
-    std::vector<RecognitionFileRecord> startupFiles;  // named by the configuration
-    bool firstSetup = true;                           // the first set-up takes the start-up list
-    std::vector<int16_t> searchOrientations;          // unique, in insertion order
+    std::vector<RecognitionFileRecord> recognitionFileList;
+    std::vector<RecognitionFileRecord> startupFileList;  // named by the configuration
+    bool firstSetup = true;                              // the first set-up takes the start-up list
+    std::vector<int16_t> searchOrientationList;          // unique, in insertion order
     bool nameTablesReady = false;
-    std::array<std::wstring, kNameCount> ambiguousNames;  // names always asked about
+    std::array<std::wstring, kNameCount> ambiguousNameTable;  // names always asked about
     std::array<std::array<char, kNarrowNameRoom>, kNameCount> narrowNames{};
     std::array<char*, kNameCount> narrowNamePointers{};
-    std::vector<std::wstring> dictionaryFiles;  // word lists
-    int32_t trainIndex = -1;                    // the word list training adds to
-    std::wstring trainDictionaryName;           // not empty while a word list may need saving
-    int32_t deleteRaster = 0;                   // a conversion erases the recognised raster
-    int32_t recognitionReady = 0;               // a set-up was completed
-    int32_t touchSetUp = 0;                     // the touching-character files were handed over
-    int32_t verifyKind = 0;                     // 0 converting, 1 training
+    std::vector<std::wstring> dictionaryFileList;  // word lists
+    int32_t trainIndex = -1;                       // the word list training adds to
+    std::wstring trainDictionaryName;              // not empty while a word list may need saving
+    int32_t deleteRaster = 0;                      // a conversion erases the recognised raster
+    int32_t recognitionReady = 0;                  // a set-up was completed
+    int32_t touchSetUp = 0;                        // the touching-character files were handed over
+    int32_t verifyKind = 0;                        // 0 converting, 1 training
     TrainingLists training;
 };
 
@@ -84,11 +84,14 @@ FrontendState& Frontend();
 
 // ---- Lists of the set-up ----
 
-// Makes the name tables ready (once).
-void AllocNameTables(FrontendState& state);
+// Makes the narrow copy of the name table ready (once); the wide table lives in the state.
+void AllocNarrowNameTable(FrontendState& state);
 void AddNameToTable(FrontendState& state, const std::wstring& name);
 // 0 when the file cannot be read; 1 added or listed already.
 int32_t AddStartupFile(FrontendState& state, const std::wstring& path);
+// Appends a record of the name (cut to kFileNameLimit) with the flags and no engine id yet.
+RecognitionFileRecord& AppendFileRecord(std::vector<RecognitionFileRecord>& list,
+                                        const std::wstring& name, uint16_t flags);
 RecognitionFileRecord* FindFileRecord(std::vector<RecognitionFileRecord>& list,
                                       const std::wstring& name);
 void AddOrientationUnique(std::vector<int16_t>& list, int16_t orientation);

@@ -98,25 +98,25 @@ void FillSizes(const RastSettings& s, RecognitionSetupRecord& r) {
 }
 
 void FillClassifiers(FrontendState& state, RecognitionSetupRecord& r) {
-    if (state.firstSetup && !state.startupFiles.empty()) {
-        state.recognitionFiles = std::move(state.startupFiles);
-        state.startupFiles.clear();
+    if (state.firstSetup && !state.startupFileList.empty()) {
+        state.recognitionFileList = std::move(state.startupFileList);
+        state.startupFileList.clear();
         state.firstSetup = false;
     }
     std::vector<std::wstring> names;
     r.trainIndex = -1;
-    for (size_t i = 0; i < state.recognitionFiles.size(); ++i) {
-        names.push_back(state.recognitionFiles[i].name);
-        if (state.recognitionFiles[i].flags & fileflag::kTrainOn)
+    for (size_t i = 0; i < state.recognitionFileList.size(); ++i) {
+        names.push_back(state.recognitionFileList[i].name);
+        if (state.recognitionFileList[i].flags & fileflag::kTrainOn)
             r.trainIndex = static_cast<int32_t>(i);
     }
     r.fileNames = CopyTexts(names, &r.fileCount);
 }
 
 void FillOrientations(FrontendState& state, RecognitionSetupRecord& r) {
-    if (state.searchOrientations.empty()) state.searchOrientations.push_back(0);
+    if (state.searchOrientationList.empty()) state.searchOrientationList.push_back(0);
     bool first = true;
-    for (int16_t d : state.searchOrientations)
+    for (int16_t d : state.searchOrientationList)
         if (d >= 0 && d < zun::ui::kOrientationFlags) r.orientations[d] = 1;
     for (int32_t d = 0; d < zun::ui::kOrientationFlags && first; ++d)
         if (r.orientations[d]) r.firstOrientation = d, first = false;
@@ -143,14 +143,14 @@ void TakeScalars(const RecognitionSetupRecord& r, RastSettings& s) {
 // Every record is closed unless the dialog still names it; new names are opened, the one chosen
 // for training created empty when it does not exist.
 void TakeClassifiers(FrontendState& state, RecognitionSetupRecord& r) {
-    for (RecognitionFileRecord& record : state.recognitionFiles) {
+    for (RecognitionFileRecord& record : state.recognitionFileList) {
         record.flags |= fileflag::kClose;
         if (r.saveTrained && (record.flags & fileflag::kTrainOn)) record.flags |= fileflag::kSave;
     }
     const std::vector<std::wstring> names = TakeTexts(r.fileNames, r.fileCount);
     for (size_t i = 0; i < names.size(); ++i) {
         const bool trains = static_cast<int32_t>(i) == r.trainIndex;
-        if (RecognitionFileRecord* record = FindFileRecord(state.recognitionFiles, names[i])) {
+        if (RecognitionFileRecord* record = FindFileRecord(state.recognitionFileList, names[i])) {
             record->flags &= static_cast<uint16_t>(~fileflag::kClose);
             if (trains)
                 record->flags |= fileflag::kTrainOn;
@@ -158,12 +158,10 @@ void TakeClassifiers(FrontendState& state, RecognitionSetupRecord& r) {
                 record->flags &= static_cast<uint16_t>(~fileflag::kTrainOn);
             continue;
         }
-        RecognitionFileRecord added{names[i].substr(0, kFileNameLimit), fileflag::kOpen, -1};
-        if (trains) {
-            added.flags |= fileflag::kTrainOn;
-            EnsureFileExists(added.name);
-        }
-        state.recognitionFiles.push_back(added);
+        const uint16_t flags = trains ? fileflag::kOpen | fileflag::kTrainOn : fileflag::kOpen;
+        const RecognitionFileRecord& added =
+            AppendFileRecord(state.recognitionFileList, names[i], flags);
+        if (trains) EnsureFileExists(added.name);
     }
 }
 
@@ -181,11 +179,11 @@ int32_t RunRecognitionSetupDialog(FrontendState& state, int32_t* saveWords) {
     RecognitionSetupRecord r;
     FillScalars(s, r);
     FillSizes(s, r);
-    r.names = CopyTexts(state.ambiguousNames, &r.nameCount, zun::ui::kAmbiguousNameBlock);
+    r.names = CopyTexts(state.ambiguousNameTable, &r.nameCount, zun::ui::kAmbiguousNameBlock);
     FillClassifiers(state, r);
     FillOrientations(state, r);
     r.keepRaster = state.deleteRaster == 0;
-    r.wordLists = CopyTexts(state.dictionaryFiles, &r.wordListCount);
+    r.wordLists = CopyTexts(state.dictionaryFileList, &r.wordListCount);
     r.wordTrainIndex = state.trainIndex;
     r.costFileName = s.recognitionFile.empty() ? nullptr : CopyText(s.recognitionFile);
 
@@ -193,18 +191,18 @@ int32_t RunRecognitionSetupDialog(FrontendState& state, int32_t* saveWords) {
         zun::ui::RunRecognitionSetupDialog(&r, RecognitionPromptText, Allocate, Release);
 
     TakeScalars(r, s);
-    state.ambiguousNames = {};
+    state.ambiguousNameTable = {};
     const std::vector<std::wstring> names = TakeTexts(r.names, r.nameCount);
-    for (size_t i = 0; i < names.size() && i < state.ambiguousNames.size(); ++i)
-        state.ambiguousNames[i] = names[i].substr(0, kNameLength);
+    for (size_t i = 0; i < names.size() && i < state.ambiguousNameTable.size(); ++i)
+        state.ambiguousNameTable[i] = names[i].substr(0, kNameLength);
     state.deleteRaster = r.keepRaster == 0;
     TakeClassifiers(state, r);
-    state.searchOrientations.clear();
+    state.searchOrientationList.clear();
     for (int32_t d = 0; d < zun::ui::kOrientationFlags; ++d)
-        if (r.orientations[d]) state.searchOrientations.push_back(static_cast<int16_t>(d));
+        if (r.orientations[d]) state.searchOrientationList.push_back(static_cast<int16_t>(d));
     s.recognitionFile = r.costFileName ? r.costFileName : L"";
     Release(r.costFileName);
-    state.dictionaryFiles = TakeTexts(r.wordLists, r.wordListCount);
+    state.dictionaryFileList = TakeTexts(r.wordLists, r.wordListCount);
     state.trainIndex = r.wordTrainIndex;
     *saveWords = r.saveWords;
     return result;

@@ -134,7 +134,7 @@ ListEditor CharacterEditor(TrainingLists& lists) {
     return {L"TextTrainChars",      L"\"textTrainChar\"\n",
             L"listChars",           L"editSearchChar",
             L"buttonAddChar",       L"buttonDeleteChar",
-            L"buttonDeleteAllChar", &lists.characters,
+            L"buttonDeleteAllChar", &lists.trainCharList,
             kTrainCharCount,        false,
             &lists.charsPlace};
 }
@@ -147,7 +147,7 @@ ListEditor OrientationEditor(TrainingLists& lists) {
             L"buttonAddOrient",
             L"buttonDeleteOrient",
             L"buttonDeleteAllOrient",
-            &lists.orientations,
+            &lists.trainOrientList,
             kTrainOrientCount,
             true,
             &lists.orientPlace};
@@ -164,14 +164,14 @@ void OnEditChars(ads_callback_packet* packet) {
     TrainingLists& lists = Frontend().training;
     ListEditor editor = CharacterEditor(lists);
     RunListEditor(editor);
-    FillList(packet->dialog, L"listSearchChars", lists.characters);
+    FillList(packet->dialog, L"listSearchChars", lists.trainCharList);
 }
 
 void OnEditOrients(ads_callback_packet* packet) {
     TrainingLists& lists = Frontend().training;
     ListEditor editor = OrientationEditor(lists);
     RunListEditor(editor);
-    FillList(packet->dialog, L"listSearchOrient", lists.orientations);
+    FillList(packet->dialog, L"listSearchOrient", lists.trainOrientList);
 }
 
 void OnToggleChars(ads_callback_packet* packet) {
@@ -229,8 +229,8 @@ int32_t ShowTextTrainDialog(int32_t dialogFileId, int32_t* accepted, int32_t* or
     }
     ads_set_tile(dialog, L"toggleCharacters", lists.characterFilter ? L"1" : L"0");
     ads_set_tile(dialog, L"toggleOrient", lists.orientationFilter ? L"1" : L"0");
-    FillList(dialog, L"listSearchChars", lists.characters);
-    FillList(dialog, L"listSearchOrient", lists.orientations);
+    FillList(dialog, L"listSearchChars", lists.trainCharList);
+    FillList(dialog, L"listSearchOrient", lists.trainOrientList);
     UpdateEditButtons(dialog, lists);
     ads_action_tile(dialog, L"accept", OnTrainAccept);
     ads_action_tile(dialog, L"buttonEditCharList", OnEditChars);
@@ -240,14 +240,14 @@ int32_t ShowTextTrainDialog(int32_t dialogFileId, int32_t* accepted, int32_t* or
     int status = 0;
     ads_start_dialog(dialog, &status);
     if (status != kAccepted) return 0;
-    if (lists.orientationFilter && !lists.orientations.empty()) {
-        lists.parsedOrientations = ParseTrainOrientations(lists.orientations);
+    if (lists.orientationFilter && !lists.trainOrientList.empty()) {
+        lists.parsedOrientations = ParseTrainOrientations(lists.trainOrientList);
         *orientationCount = static_cast<int32_t>(lists.parsedOrientations.size());
         *orientations = lists.parsedOrientations.data();
     }
-    if (lists.characterFilter && !lists.characters.empty()) {
+    if (lists.characterFilter && !lists.trainCharList.empty()) {
         lists.characterPointers.clear();
-        for (std::wstring& c : lists.characters) lists.characterPointers.push_back(c.data());
+        for (std::wstring& c : lists.trainCharList) lists.characterPointers.push_back(c.data());
         *characterCount = static_cast<int32_t>(lists.characterPointers.size());
         *characters = lists.characterPointers.data();
     }

@@ -49,9 +49,10 @@ std::wstring EditBuffer(const char* text, int32_t length) {
     return wide;
 }
 
-int32_t AskDialog(int32_t mode, int32_t kind, std::wstring& text, int32_t length, double* size,
-                  double* orientation, int32_t confidence, DisplayFn region, DisplayFn outline,
-                  int32_t* trainFlag, int32_t* notHandedBack) {
+// Hands the question to the verification dialog and returns its answer.
+int32_t ShowVerifyDialog(int32_t mode, int32_t kind, std::wstring& text, int32_t length,
+                         double* size, double* orientation, int32_t confidence, DisplayFn region,
+                         DisplayFn outline, int32_t* trainFlag, int32_t* notHandedBack) {
     int32_t changed = 0;
     return zun::ui::ShowRecognitionVerifyDialog(nullptr, mode, kind, text.data(), length, size,
                                                 orientation, confidence, kWideConstant, 0, 0, 0, 0,
@@ -75,8 +76,8 @@ int32_t VerifyCharacterCallback(int32_t mode, char* label, int32_t labelLength, 
     std::wstring text = EditBuffer(label, labelLength);
     int32_t notHandedBack = 1;
     const int32_t result =
-        AskDialog(mode, Frontend().verifyKind, text, labelLength, &units, orientation, confidence,
-                  region, outline, trainFlag, &notHandedBack);
+        ShowVerifyDialog(mode, Frontend().verifyKind, text, labelLength, &units, orientation,
+                         confidence, region, outline, trainFlag, &notHandedBack);
     if (notHandedBack == 0 && !NarrowInto(text.c_str(), label, labelLength)) {
         ReportConversionError(text.c_str());
         return 0;
@@ -98,8 +99,8 @@ int32_t VerifyWordCallback(const char* /*recognised*/, const char* /*dictionary*
     *trainFlag = 0;
     std::wstring text = EditBuffer(answer, answerLength);
     int32_t unused = 0;
-    int32_t result = AskDialog(mode, kWordQuestionKind, text, answerLength, &length, orientation,
-                               similarity, region, outline, trainFlag, &unused);
+    int32_t result = ShowVerifyDialog(mode, kWordQuestionKind, text, answerLength, &length,
+                                      orientation, similarity, region, outline, trainFlag, &unused);
     if (result < 0) {
         NarrowInto(zun::os::Cp1252ToWide(word), answer, answerLength);
         *trainFlag = 0;

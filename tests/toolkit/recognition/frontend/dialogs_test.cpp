@@ -77,8 +77,8 @@ TEST(TrainDialog, EditsTheCharacterListAndHandsItOutOnlyWhenItsFilterIsOn) {
     more.insert(more.end(), {L"accept", L"toggleCharacters = 0", L"accept"});
     a = RunTrainDialog(more);
     EXPECT_TRUE(a.characters.empty());
-    EXPECT_EQ(Frontend().training.characters.size(), 15u);
-    EXPECT_EQ(Frontend().training.characters.back(), L"k");
+    EXPECT_EQ(Frontend().training.trainCharList.size(), 15u);
+    EXPECT_EQ(Frontend().training.trainCharList.back(), L"k");
 }
 
 TEST(TrainDialog, OrientationsAreListedAsTypedAndHandedOutAsDegrees) {
@@ -89,7 +89,7 @@ TEST(TrainDialog, OrientationsAreListedAsTypedAndHandedOutAsDegrees) {
                        {std::wstring(L"editSearchOrient = ") + d, L"press buttonAddOrient"});
     answers.insert(answers.end(), {L"accept", L"accept"});
     TrainAnswer a = RunTrainDialog(answers);
-    EXPECT_EQ(Frontend().training.orientations,
+    EXPECT_EQ(Frontend().training.trainOrientList,
               (std::vector<std::wstring>{L"450.00", L"-90.00", L"30.70"}));
     EXPECT_EQ(a.orientations, (std::vector<int16_t>{90, 270, 30}));
     a = RunTrainDialog({L"toggleOrient = 0", L"accept"});

@@ -98,33 +98,33 @@ TEST_F(RecognitionSetup, OrientationsStartAtNoughtAndComeBackAscending) {
         EXPECT_EQ(RunRecognitionSetupDialog(state, &saveWords), 0);
         EXPECT_NE(console.Transcript().find(L"orientations = 0\n"), std::wstring::npos);
     }
-    EXPECT_EQ(state.searchOrientations, std::vector<int16_t>{0});
+    EXPECT_EQ(state.searchOrientationList, std::vector<int16_t>{0});
     ScriptedConsole console({L"orientations = 270 0 90", L"accept"});
     ScopedConsole scope(console);
     EXPECT_EQ(RunRecognitionSetupDialog(state, &saveWords), 1);
-    EXPECT_EQ(state.searchOrientations, (std::vector<int16_t>{0, 90, 270}));
+    EXPECT_EQ(state.searchOrientationList, (std::vector<int16_t>{0, 90, 270}));
 }
 
 TEST_F(RecognitionSetup, RemovedFilesCloseAndANewTrainingFileIsCreatedEmpty) {
     FrontendState& state = Frontend();
     state.firstSetup = false;
-    state.recognitionFiles = {{File("a.icr"), fileflag::kTrainOn, 3}, {File("b.icr"), 0, 4}};
+    state.recognitionFileList = {{File("a.icr"), fileflag::kTrainOn, 3}, {File("b.icr"), 0, 4}};
     const std::wstring added = File("mine.icr");
     ScriptedConsole console(
         {L"removefile 0", L"addfile " + added, L"train = 1", L"savetrained = 1", L"accept"});
     ScopedConsole scope(console);
     int32_t saveWords = 0;
     ASSERT_EQ(RunRecognitionSetupDialog(state, &saveWords), 1);
-    ASSERT_EQ(state.recognitionFiles.size(), 3u);
-    EXPECT_EQ(state.recognitionFiles[0].flags,
+    ASSERT_EQ(state.recognitionFileList.size(), 3u);
+    EXPECT_EQ(state.recognitionFileList[0].flags,
               fileflag::kTrainOn | fileflag::kClose | fileflag::kSave);
-    EXPECT_EQ(state.recognitionFiles[1].flags, 0);
-    EXPECT_EQ(state.recognitionFiles[2].flags, fileflag::kOpen | fileflag::kTrainOn);
+    EXPECT_EQ(state.recognitionFileList[1].flags, 0);
+    EXPECT_EQ(state.recognitionFileList[2].flags, fileflag::kOpen | fileflag::kTrainOn);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(added)));
     EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(added)), 0u);
-    PruneRecognitionFiles(state.recognitionFiles);
-    ASSERT_EQ(state.recognitionFiles.size(), 2u);
-    EXPECT_EQ(state.recognitionFiles[0].name, File("b.icr"));
+    PruneRecognitionFiles(state.recognitionFileList);
+    ASSERT_EQ(state.recognitionFileList.size(), 2u);
+    EXPECT_EQ(state.recognitionFileList[0].name, File("b.icr"));
 }
 
 TEST_F(RecognitionSetup, TheFirstSetupTakesTheStartupFilesOnce) {
@@ -137,9 +137,9 @@ TEST_F(RecognitionSetup, TheFirstSetupTakesTheStartupFilesOnce) {
     ScopedConsole scope(console);
     int32_t saveWords = 0;
     RunRecognitionSetupDialog(state, &saveWords);
-    ASSERT_EQ(state.recognitionFiles.size(), 1u);
-    EXPECT_EQ(state.recognitionFiles[0].flags, fileflag::kOpen);
-    EXPECT_TRUE(state.startupFiles.empty());
+    ASSERT_EQ(state.recognitionFileList.size(), 1u);
+    EXPECT_EQ(state.recognitionFileList[0].flags, fileflag::kOpen);
+    EXPECT_TRUE(state.startupFileList.empty());
     EXPECT_FALSE(state.firstSetup);
 }
 
@@ -150,9 +150,9 @@ TEST_F(RecognitionSetup, StartupOptionsAddEachNameAndListOnce) {
         AddRecognitionName(L"0OQD1234X");
         for (int32_t i = 0; i < 25; ++i) AddRecognitionName(std::to_wstring(i).c_str());
     }
-    EXPECT_EQ(Frontend().dictionaryFiles, std::vector<std::wstring>{L"words.lst"});
-    EXPECT_EQ(Frontend().ambiguousNames[0], L"0OQD1234");
-    EXPECT_EQ(Frontend().ambiguousNames[19], L"18");
+    EXPECT_EQ(Frontend().dictionaryFileList, std::vector<std::wstring>{L"words.lst"});
+    EXPECT_EQ(Frontend().ambiguousNameTable[0], L"0OQD1234");
+    EXPECT_EQ(Frontend().ambiguousNameTable[19], L"18");
 }
 
 }  // namespace

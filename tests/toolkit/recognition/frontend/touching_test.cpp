@@ -53,9 +53,9 @@ charNode BridgedPair(const std::map<char, std::vector<std::string>>& rows, int32
 
 TEST(TouchingCharacters, TheGeneratedPatternsSplitBridgedPairs) {
     const auto rows = ReferenceRows();
-    ASSERT_EQ(InitTouchingCharacters(nullptr, nullptr), 1);  // unloaded
+    ASSERT_EQ(reditOpTextTouchInit(nullptr, nullptr), 1);  // unloaded
     EXPECT_FALSE(ReferencePatternsLoaded());
-    ASSERT_EQ(InitTouchingCharacters(ZUN_TEST_TOUCH_SETTINGS, ZUN_TEST_REFERENCE_PATTERNS), 0);
+    ASSERT_EQ(reditOpTextTouchInit(ZUN_TEST_TOUCH_SETTINGS, ZUN_TEST_REFERENCE_PATTERNS), 0);
     for (const char* pair : {"AB", "HN", "12", "08", "KR", "SG", "UV"}) {
         ASSERT_TRUE(rows.count(pair[0]) && rows.count(pair[1])) << pair;
         std::vector<charNode> nodes = {BridgedPair(rows, kCloseGap, pair)};
