@@ -2,7 +2,7 @@
 // the progress callback installed before the pick is back afterwards.
 #include <gtest/gtest.h>
 
-#include "toolkit/kestrix/edit/pending_engines.h"
+#include "toolkit/kestrix/edit/engines.h"
 #include "toolkit/kestrix/picture/ogmm_pool.h"
 #include "toolkit/kestrix/picture/row_access.h"
 #include "toolkit/kestrix/picture/tool_error.h"
@@ -37,7 +37,7 @@ TEST(TextPickRun, LongLineStaysLettersGoAndProgressIsPutBack) {
     for (int i = 0; i < 5; ++i) Fill(current, 60 + 24 * i, 60, 67 + 24 * i, 71);
     Fill(current, 20, 100, 379, 103);
     r2vtool::r2vSetProgressCallback(HostProgress);
-    pending::InstallTextPickVectorizer();
+    engines::InstallTextPickVectorizer();
     const gExtents window{30, 30, 390, 130};
     uint32_t lo = 5, hi = 15;
     rastGC gc;

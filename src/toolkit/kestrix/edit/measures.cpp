@@ -11,7 +11,7 @@
 
 #include "toolkit/kestrix/edit/edit_handlers.h"
 #include "toolkit/kestrix/edit/edit_pictures.h"
-#include "toolkit/kestrix/edit/pending_engines.h"
+#include "toolkit/kestrix/edit/engines.h"
 #include "toolkit/kestrix/geometry/int_geometry.h"
 
 namespace zun::kestrix {
@@ -246,7 +246,7 @@ int32_t reditOpSnap(reditSnap* packet) {
     gPoint found{};
     uint32_t kind = 0;
     const gPoint centre{PicWidth(snap) / 2.0, PicHeight(snap) / 2.0};
-    if (ok) pending::r2vRasterSnap(snap, centre, packet->aperture, mask, &found, &kind);
+    if (ok) engines::r2vRasterSnap(snap, centre, packet->aperture, mask, &found, &kind);
     rastFreeImage(snap);
     if (!ok || (kind != kSnapEndPoint && kind != kSnapIntersection && kind != kSnapNearest &&
                 kind != kSnapPixelEdge))

@@ -1,13 +1,13 @@
 // The operations that hand the picture or the selection to the heavy engines and fold their
 // results back: vectorising the selection (CAD and contour modes), edges, text recognition, the
 // page clean-up, the recognition set-up operations, the diagnostic image dump and the merge of
-// two raster layers. The engines themselves are reached through pending_engines.h.
+// two raster layers. The engines themselves are reached through engines.h.
 #include <cmath>
 #include <cstdio>
 
 #include "toolkit/kestrix/edit/edit_handlers.h"
 #include "toolkit/kestrix/edit/edit_pictures.h"
-#include "toolkit/kestrix/edit/pending_engines.h"
+#include "toolkit/kestrix/edit/engines.h"
 #include "toolkit/kestrix/picture/edges.h"
 
 namespace zun::kestrix {
@@ -15,7 +15,7 @@ namespace {
 
 int32_t RunConvert(const reditConvert& p, bool withOptions) {
     reditSession& s = Session();
-    return pending::r2vCadVectorize(s.selection, p.orthoTolerance, p.orthoUseWidth, p.gridTolerance,
+    return engines::r2vCadVectorize(s.selection, p.orthoTolerance, p.orthoUseWidth, p.gridTolerance,
                                     p.gridUseWidth, p.composedSegments, p.promoteAlignments,
                                     p.function, &p.rectifyInfo, withOptions ? p.arrowheads : 0,
                                     withOptions ? p.rectifyOption : 0,
@@ -25,7 +25,7 @@ int32_t RunConvert(const reditConvert& p, bool withOptions) {
 
 int32_t RunContour(const reditContour& p) {
     reditSession& s = Session();
-    return pending::vrMapR2vRun(s.selection, p.lineWidthMax, p.widthTable, p.smoothing,
+    return engines::vrMapR2vRun(s.selection, p.lineWidthMax, p.widthTable, p.smoothing,
                                 p.composeSegments, p.layerFill, p.textString, p.textOption, p.units,
                                 p.function);
 }
@@ -120,7 +120,7 @@ int32_t reditOpConvertText(reditTextConvert* packet) {
         CommitBack();
         return REDIT_NO_MEMORY;
     }
-    const int32_t recognised = pending::ConvertText(
+    const int32_t recognised = engines::ConvertText(
         copy, static_cast<int32_t>(std::trunc(packet->char_alignment)), packet->spacesize, *packet,
         static_cast<int32_t>(std::trunc(packet->recogthresh)));
     rastFreeImage(copy);
@@ -168,9 +168,9 @@ int32_t reditCleanPage(int32_t mode, int32_t type) {
     TPicture* page = nullptr;
     if (type == kCleanDeskew) {
         double angle = 0.0;
-        page = pending::Deskew(s.current, &angle);
+        page = engines::Deskew(s.current, &angle);
     } else {
-        page = pending::Despeckle(s.current, s.selection,
+        page = engines::Despeckle(s.current, s.selection,
                                   type == kCleanTextExtract ? kTextExtractMode : mode);
     }
     if (!page) return CleanFailed();
@@ -238,31 +238,31 @@ int32_t reditOpRecognition(int32_t op, void* packet) {
     constexpr int32_t kEngineFailed = 24;
     switch (op) {
         case REDIT_TRAIN_TEXT:
-            pending::TrainText(*static_cast<reditTextTrain*>(packet));
+            engines::TrainText(*static_cast<reditTextTrain*>(packet));
             return REDIT_OK;
         case REDIT_TEXT_ICR_INIT:
-            return pending::TextICRInit(*static_cast<reditICRInit*>(packet)) ? REDIT_OK
+            return engines::TextICRInit(*static_cast<reditICRInit*>(packet)) ? REDIT_OK
                                                                              : kEngineFailed;
         case REDIT_TEXT_ICR_OPEN:
-            return pending::TextICROpen(*static_cast<reditICROpen*>(packet));
+            return engines::TextICROpen(*static_cast<reditICROpen*>(packet));
         case REDIT_TEXT_ICR_TRAIN:
-            return pending::TextICRTrain(*static_cast<reditICRTrain*>(packet)) ? REDIT_OK
+            return engines::TextICRTrain(*static_cast<reditICRTrain*>(packet)) ? REDIT_OK
                                                                                : kEngineFailed;
         case REDIT_TEXT_ICR_SAVE:
-            return pending::TextICRSave(*static_cast<reditICRSave*>(packet));
+            return engines::TextICRSave(*static_cast<reditICRSave*>(packet));
         case REDIT_TEXT_ICR_CLOSE:
-            return pending::TextICRClose(*static_cast<reditICRClose*>(packet)) ? REDIT_OK
+            return engines::TextICRClose(*static_cast<reditICRClose*>(packet)) ? REDIT_OK
                                                                                : kEngineFailed;
         case REDIT_TEXT_WORD_INIT: {
-            const int32_t r = pending::TextWordInit(*static_cast<reditTextWordInit*>(packet));
+            const int32_t r = engines::TextWordInit(*static_cast<reditTextWordInit*>(packet));
             return r == 1 ? REDIT_NO_FILE : r;
         }
         case REDIT_TEXT_WORD_SAVE:
-            return pending::TextWordSave(*static_cast<reditTextWordSave*>(packet))
+            return engines::TextWordSave(*static_cast<reditTextWordSave*>(packet))
                        ? REDIT_WRITE_FAILED
                        : REDIT_OK;
         case REDIT_TEXT_TOUCH_INIT: {
-            const int32_t r = pending::TextTouchInit(*static_cast<reditTextTouchInit*>(packet));
+            const int32_t r = engines::TextTouchInit(*static_cast<reditTextTouchInit*>(packet));
             if (r == 1) return REDIT_NO_FILE;
             if (r == 2) return REDIT_DONE_IN_PART;
             return REDIT_OK;

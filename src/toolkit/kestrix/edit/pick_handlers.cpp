@@ -13,7 +13,7 @@
 
 #include "toolkit/kestrix/edit/edit_handlers.h"
 #include "toolkit/kestrix/edit/edit_pictures.h"
-#include "toolkit/kestrix/edit/pending_engines.h"
+#include "toolkit/kestrix/edit/engines.h"
 #include "toolkit/kestrix/picture/tool_error.h"
 #include "toolkit/kestrix/rast/text_pick.h"
 
@@ -380,7 +380,7 @@ int32_t SelectText() {
     Clear(s.work1);
     Clear(s.work2);
     constexpr int32_t kTextPickMode = 8;
-    TPicture* page = pending::Despeckle(s.current, s.work1, kTextPickMode);
+    TPicture* page = engines::Despeckle(s.current, s.work1, kTextPickMode);
     if (!page) {
         FailTool(tool_error::kFailed, "SelectText");
         MoveAllInto(s.current, s.work1);
@@ -408,7 +408,7 @@ int32_t SelectText() {
 // Text of character size in a window or along a line (the text picks of the rast layer).
 int32_t PickText(int32_t op, void* packet) {
     reditSession& s = Session();
-    pending::InstallTextPickVectorizer();
+    engines::InstallTextPickVectorizer();
     if (op == REDIT_TEXTWINDOW) {
         auto* p = static_cast<reditTextWindow*>(packet);
         reditNormalizeBox(&p->Window, s.current);

@@ -9,7 +9,7 @@
 #include "toolkit/kestrix/edit/raster_edit.h"
 #include "toolkit/kestrix/rast/rast.h"
 
-namespace zun::kestrix::pending {
+namespace zun::kestrix::engines {
 
 // ---- raster-to-vector runs (0 done, 20 nothing to vectorise, 24 error trapped, 27 memory) ----
 int32_t r2vCadVectorize(TPicture* picture, double orthoTolerance, int32_t orthoUseWidth,
@@ -44,4 +44,4 @@ int32_t TextWordInit(reditTextWordInit& packet);
 int32_t TextWordSave(reditTextWordSave& packet);
 int32_t TextTouchInit(const reditTextTouchInit& packet);
 
-}  // namespace zun::kestrix::pending
+}  // namespace zun::kestrix::engines

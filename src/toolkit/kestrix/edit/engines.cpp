@@ -1,6 +1,6 @@
-// The engines the edit operations hand work to (see pending_engines.h): the raster-to-vector runs
+// The engines the edit operations hand work to (see engines.h): the raster-to-vector runs
 // and snap, the page clean-up and text recognition.
-#include "toolkit/kestrix/edit/pending_engines.h"
+#include "toolkit/kestrix/edit/engines.h"
 
 #include "toolkit/cleantool/deskew.h"
 #include "toolkit/cleantool/despeckle.h"
@@ -13,7 +13,7 @@
 #include "toolkit/recognition/classifier.h"
 #include "toolkit/recognition/recognition.h"
 
-namespace zun::kestrix::pending {
+namespace zun::kestrix::engines {
 
 int32_t r2vCadVectorize(TPicture* picture, double orthoTolerance, int32_t orthoUseWidth,
                         double gridTolerance, int32_t gridUseWidth, int32_t composedSegments,
@@ -164,4 +164,4 @@ int32_t TextTouchInit(const reditTextTouchInit& packet) {
     return recognition::reditOpTextTouchInit(packet.cfgFileName, packet.refFileName);
 }
 
-}  // namespace zun::kestrix::pending
+}  // namespace zun::kestrix::engines
