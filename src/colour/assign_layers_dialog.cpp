@@ -114,13 +114,13 @@ void CClrSepAssignLayers::OnCommand(int32_t id, int32_t code) {
     if (code != zun::ui::BN_CLICKED) return;
     switch (id) {
         case kIdCurrentLayer:
-            layerPolicy = kLayerPolicyCurrent;
+            OnCurrentLayer();
             break;
         case kIdGroupNameLayer:
-            layerPolicy = kLayerPolicyGroupName;
+            OnGroupNameLayer();
             break;
         case kIdExistingLayer:
-            layerPolicy = kLayerPolicyExisting;
+            OnExistingLayer();
             break;
         case kIdOk:
         case kIdNext:
@@ -132,6 +132,18 @@ void CClrSepAssignLayers::OnCommand(int32_t id, int32_t code) {
         default:
             break;
     }
+}
+
+void CClrSepAssignLayers::OnCurrentLayer() {
+    layerPolicy = kLayerPolicyCurrent;
+}
+
+void CClrSepAssignLayers::OnGroupNameLayer() {
+    layerPolicy = kLayerPolicyGroupName;
+}
+
+void CClrSepAssignLayers::OnExistingLayer() {
+    layerPolicy = kLayerPolicyExisting;
 }
 
 // Every change of the count box, the program's own included: a valid count is kept; anything

@@ -30,6 +30,9 @@ protected:
 private:
     void FillFormatList();
     void OnChangeImageCount();
+    void OnCurrentLayer();
+    void OnGroupNameLayer();
+    void OnExistingLayer();
     void OnNext();
     void OnSelchangeFormat();
 };

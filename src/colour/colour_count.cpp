@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "image/reduction_filters.h"
 #include "platform/cad/editor_output.h"
 
 namespace {
@@ -25,14 +26,6 @@ std::unique_ptr<Atil::RowProviderInterface> OpenWholeImage(const Atil::Image& im
         pipe.reset();
     }
     return pipe;
-}
-
-// The stored value of a pixel of an 8- or 32-bit row; 32-bit rows are red, green, blue, alpha.
-uint32_t StoredValue(const uint8_t* row, int32_t column, int32_t bytesPerPixel) {
-    if (bytesPerPixel == 1) return row[column];
-    uint32_t value = 0;
-    std::memcpy(&value, row + static_cast<size_t>(column) * 4, sizeof value);
-    return value;
 }
 
 }  // namespace
@@ -69,14 +62,14 @@ int32_t CountColors(const Atil::Image& image, ColourCounts& counts) {
     auto pipe = OpenWholeImage(image, "CountColors");
     if (!pipe) return 0;
     const Atil::Size size = image.size();
-    const int32_t bytesPerPixel = image.dataModel().bitsPerPixel() == 8 ? 1 : 4;
+    const RowPixelAccessor reader(image.dataModel().bitsPerPixel(), 0);
     Atil::DataBuffer row(pipe->bytesPerRow());
     int32_t n = 0;
     for (int32_t y = 0; y < size.height && n < kMaxCountedColors; ++y) {
         pipe->getNextRow(row);
         const uint8_t* bytes = row.dataPtr();
         for (int32_t x = 0; x < size.width; ++x) {
-            const uint32_t value = StoredValue(bytes, x, bytesPerPixel);
+            const uint32_t value = reader.get(bytes, x);
             int32_t j = 0;
             while (j < n && counts.colors[j] != value) ++j;
             if (j < n) {

@@ -101,26 +101,24 @@ void FeedQuantizer(Atil::RowProviderInterface& pipe, const ReductionContext& con
         const uint8_t* bytes = row.dataPtr();
         for (int32_t x = 0; x < width; ++x) {
             const PaletteEntry e =
-                EntryOfColour(context.reader.getWithPalette(bytes, x, context.sourcePalette));
+                EntryOfColour(context.reader.getThroughPalette(bytes, x, context.imagePalette));
             quantizer.AddColor(e.red, e.green, e.blue, e.alpha);
         }
         if (r % kFirstPassMeterEvery == 0)
-            acedSetStatusBarProgressMeterPos(static_cast<int>(context.progressStep * r));
+            acedSetStatusBarProgressMeterPos(static_cast<int>(context.progressScale * r));
     }
 }
 
 // Two colours: a new bitonal image whose ink is the pixels nearest the darker entry.
 int32_t ConvertToBitonal(Atil::Image& image, ReductionContext& context,
                          std::unique_ptr<Atil::RowProviderInterface> source) {
-    context.writer = MakeRowPixelAccessor(1, false);
-    if (context.paletteSize >= 2) {
-        context.setIndex = DarkerEntry(context.reducedPalette);
+    context.writer = RowPixelAccessor(1, 0);
+    if (context.paletteCount >= 2) {
+        context.darkIndex = DarkerEntry(context.palette);
     } else {
         // One colour: black when it is darker than mid-grey, else white.
-        context.setIndex =
-            context.paletteSize == 1 && EntryLuminance(context.reducedPalette[0]) < kMidGrey
-                ? 0
-                : kNoInk;
+        context.darkIndex =
+            context.paletteCount == 1 && EntryLuminance(context.palette[0]) < kMidGrey ? 0 : kNoInk;
     }
     std::unique_ptr<Atil::Image> bitonal(Reduce2Bitonal(image.size()));
     if (!bitonal) return 0;
@@ -128,16 +126,16 @@ int32_t ConvertToBitonal(Atil::Image& image, ReductionContext& context,
         std::unique_ptr<Atil::RowProviderInterface> blank(
             bitonal->read(bitonal->size(), Atil::Offset{0, 0}));
         Atil::DataBuffer sourceRow(source->bytesPerRow());
-        context.sourceRow = &sourceRow;
-        context.sourceProvider = source.get();
+        context.rowBuffer = &sourceRow;
+        context.sourcePipe = source.get();
         auto filter = std::make_unique<CGABitonalFilter>(blank.release(), &context);
         if (!CheckRowProvider(filter.get(), " Reduce2Bitonal")) {
             acutPrintf(L"\n ColorReduction - Cannot paste updated image\n");
             return 0;
         }
         bitonal->paste(filter.release(), Atil::Offset{0, 0}, false);
-        context.sourceProvider = nullptr;
-        context.sourceRow = nullptr;
+        context.sourcePipe = nullptr;
+        context.rowBuffer = nullptr;
         image = *bitonal;
         return 1;
     } catch (const Atil::Exception& e) {
@@ -164,10 +162,10 @@ int32_t MapToPalette(Atil::Image& image, ReductionContext& context, bool palette
     }
     if (paletteImage && image.dataModel().dataModelType() == Atil::DataModel::kRgbPaletteModel) {
         Atil::RgbColor colours[kPaletteEntryCount] = {};
-        for (int32_t k = 0; k < context.paletteSize; ++k)
-            colours[k] = RgbOfEntry(context.reducedPalette[k]);
+        for (int32_t k = 0; k < context.paletteCount; ++k)
+            colours[k] = RgbOfEntry(context.palette[k]);
         std::unique_ptr<Atil::DataModel> model(image.dataModel().clone());
-        static_cast<Atil::RgbPaletteModel&>(*model).setEntries(0, context.paletteSize, colours);
+        static_cast<Atil::RgbPaletteModel&>(*model).setEntries(0, context.paletteCount, colours);
         image.setDataModel(*model);
     }
     return 1;
@@ -217,12 +215,13 @@ int32_t ColorReduction(const ColourReductionJob& job) {
     const bool paletteImage = job.organization == kPaletteOrganization;
 
     ReductionContext context;
-    context.twoColour = job.wantedColors < kBitonalLimit ? 1 : 0;
+    context.twoColors = job.wantedColors < kBitonalLimit ? 1 : 0;
     PaletteEntry imagePalette[kPaletteEntryCount];
     ReadImagePalette(image, paletteImage, imagePalette);
-    context.sourcePalette = imagePalette;
-    context.reader = context.writer = MakeRowPixelAccessor(job.colorDepth, paletteImage);
-    context.progressStep = height > 0 ? static_cast<double>(kMeterRange) / height : 0.0;
+    context.imagePalette = imagePalette;
+    context.reader = context.writer =
+        RowPixelAccessor(job.colorDepth, paletteImage ? uint8_t{1} : uint8_t{0});
+    context.progressScale = height > 0 ? static_cast<double>(kMeterRange) / height : 0.0;
 
     CQuantizer quantizer(job.wantedColors, kColorBits);
     {
@@ -241,11 +240,11 @@ int32_t ColorReduction(const ColourReductionJob& job) {
         const uint8_t* b = bytes + i * CQuantizer::kBytesPerEntry;
         palette[i] = PaletteEntry{b[0], b[1], b[2], b[3]};
     }
-    context.reducedPalette = palette;
-    context.paletteSize = static_cast<int32_t>(
+    context.palette = palette;
+    context.paletteCount = static_cast<int32_t>(
         std::min<uint32_t>(quantizer.GetColorCount(), static_cast<uint32_t>(job.wantedColors)));
 
     ProgressMeter meter(job.progressLabel);
-    if (context.twoColour) return ConvertToBitonal(image, context, std::move(source));
+    if (context.twoColors) return ConvertToBitonal(image, context, std::move(source));
     return MapToPalette(image, context, paletteImage, std::move(source));
 }

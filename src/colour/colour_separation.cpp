@@ -12,6 +12,7 @@
 #include "image/image_activate.h"
 #include "image/image_attach.h"
 #include "image/image_utilities.h"
+#include "image/reduction_filters.h"
 #include "image/toolkit_wrappers.h"
 #include "platform/cad/database_tables.h"
 #include "platform/cad/document_manager.h"
@@ -69,17 +70,9 @@ std::vector<uint32_t>& LayerRowBuffer() {
     return words;
 }
 
-// The stored value of a pixel: the byte of an 8-bit row, the word of any other.
-uint32_t StoredPixel(const uint8_t* row, int32_t x, bool bytePixels) {
-    if (bytePixels) return row[x];
-    uint32_t value = 0;
-    std::memcpy(&value, row + static_cast<size_t>(x) * 4, sizeof value);
-    return value;
-}
-
 // Draws colour k's pixels into the current toolkit layer: one pass over the image, a row sent
 // only when it holds the colour. 0 when the image cannot be read or a row is refused.
-int32_t DrawOneColourLayer(CIsmColorImage& image, uint32_t wanted, bool bytePixels) {
+int32_t DrawOneColourLayer(CIsmColorImage& image, uint32_t wanted, const RowPixelAccessor& reader) {
     std::unique_ptr<Atil::RowProviderInterface> pipe;
     try {
         pipe.reset(image.image->read(image.image->size(), Atil::Offset{0, 0}));
@@ -102,7 +95,7 @@ int32_t DrawOneColourLayer(CIsmColorImage& image, uint32_t wanted, bool bytePixe
         bool any = false;
         auto* out = reinterpret_cast<uint8_t*>(bits.data());
         for (int32_t x = 0; x < image.width; ++x) {
-            if (StoredPixel(bytes, x, bytePixels) != wanted) continue;
+            if (reader.get(bytes, x) != wanted) continue;
             out[x / 8] = static_cast<uint8_t>(out[x / 8] | (0x80u >> (x % 8)));
             any = true;
         }
@@ -240,9 +233,8 @@ int32_t CreateColorLayers(CIsmColorImage& image) {
 
 int32_t drawColorImageToQuorrelLayers(CIsmColorImage& image) {
     if (!image._openReadImage()) return 0;
-    const bool paletteModel =
-        image.image->dataModel().dataModelType() == Atil::DataModel::kRgbPaletteModel;
-    const bool bytePixels = image.image->dataModel().bitsPerPixel() == 8;
+    // Palette images hold indices: their pixels are compared with the palette index of a colour.
+    const RowPixelAccessor reader(image.image->dataModel());
     std::vector<uint32_t>& bits = LayerRowBuffer();
     const size_t words = (static_cast<size_t>(image.width) + 31) / 32 + 1;
     try {
@@ -262,10 +254,10 @@ int32_t drawColorImageToQuorrelLayers(CIsmColorImage& image) {
                 static_cast<int>(static_cast<double>(kMeterRange) / n * k));
             if (image.counts.pixelCounts[k] == 0) continue;
             SetCurrentRasterLayer(k);
-            const uint32_t wanted = paletteModel
+            const uint32_t wanted = reader.paletteFlag
                                         ? static_cast<uint32_t>(image.counts.paletteIndex[k])
                                         : image.counts.colors[k];
-            result = DrawOneColourLayer(image, wanted, bytePixels);
+            result = DrawOneColourLayer(image, wanted, reader);
         }
     }
     image.CloseImage();

@@ -10,25 +10,24 @@ constexpr uint8_t kTopBit = 0x80;
 
 }  // namespace
 
-CQuantizer::CQuantizer(int32_t wantedColors, uint32_t colorBits)
-    : wantedColors_(static_cast<uint32_t>(wantedColors)),
-      colorBits_(std::min(colorBits, kMaxColorBits)) {
-    maxLeaves_ = wantedColors_ < kMinLeaves ? kMinLeaves : wantedColors_;
+CQuantizer::CQuantizer(int32_t wanted, uint32_t bits)
+    : wantedColors(static_cast<uint32_t>(wanted)), colorBits(std::min(bits, kMaxColorBits)) {
+    maxLeaves = wantedColors < kMinLeaves ? kMinLeaves : wantedColors;
 }
 
 CQuantizer::~CQuantizer() {
-    DeleteTree(root_);
+    DeleteTree(root);
 }
 
 CQuantizer::OctreeNode* CQuantizer::CreateNode(uint32_t level) {
     auto* node = new (std::nothrow) OctreeNode;
     if (!node) throw kQuantizerOutOfMemory;
-    if (level == colorBits_) {
+    if (level == colorBits) {
         node->isLeaf = 1;
-        ++leafCount_;
+        ++leafCount;
     } else {
-        node->next = reducible_[level];
-        reducible_[level] = node;
+        node->next = reducible[level];
+        reducible[level] = node;
     }
     return node;
 }
@@ -62,24 +61,24 @@ CQuantizer::OctreeNode* CQuantizer::InsertColor(OctreeNode*& slot,
 void CQuantizer::AddColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
     const std::array<uint8_t, 4> colour = {red, green, blue, alpha};
     // Alpha takes no part in the path, so only red, green and blue need to match.
-    if (lastLeaf_ && red == lastColour_[0] && green == lastColour_[1] && blue == lastColour_[2]) {
-        AddToLeaf(*lastLeaf_, colour);  // no new leaf, so nothing to fold
+    if (lastLeaf && red == lastColour[0] && green == lastColour[1] && blue == lastColour[2]) {
+        AddToLeaf(*lastLeaf, colour);  // no new leaf, so nothing to fold
         return;
     }
-    OctreeNode* leaf = InsertColor(root_, colour, 0);
-    lastColour_ = colour;
-    lastLeaf_ = leaf;
-    while (leafCount_ > maxLeaves_) ReduceTree();
+    OctreeNode* leaf = InsertColor(root, colour, 0);
+    lastColour = colour;
+    lastLeaf = leaf;
+    while (leafCount > maxLeaves) ReduceTree();
 }
 
 void CQuantizer::ReduceTree() {
     // The deepest level that still has an inner node; the root's level is taken as it is.
-    uint32_t level = colorBits_ == 0 ? 0 : colorBits_ - 1;
-    while (level > 0 && !reducible_[level]) --level;
-    OctreeNode* node = reducible_[level];
+    uint32_t level = colorBits == 0 ? 0 : colorBits - 1;
+    while (level > 0 && !reducible[level]) --level;
+    OctreeNode* node = reducible[level];
     if (!node) return;
-    lastLeaf_ = nullptr;
-    reducible_[level] = node->next;
+    lastLeaf = nullptr;
+    reducible[level] = node->next;
     node->next = nullptr;
 
     uint64_t red = 0, green = 0, blue = 0, alpha = 0;
@@ -99,7 +98,7 @@ void CQuantizer::ReduceTree() {
     node->sumGreen = green;
     node->sumBlue = blue;
     node->sumAlpha = alpha;
-    leafCount_ = leafCount_ - folded + 1;
+    leafCount = leafCount - folded + 1;
 }
 
 void CQuantizer::CollectLeaves(const OctreeNode* node, uint8_t* entries, uint32_t& position,
@@ -121,22 +120,22 @@ void CQuantizer::CollectLeaves(const OctreeNode* node, uint8_t* entries, uint32_
 
 void CQuantizer::GetPalette(uint8_t* entries) const {
     uint32_t position = 0;
-    if (wantedColors_ >= kMinLeaves) {
-        CollectLeaves(root_, entries, position, nullptr);
+    if (wantedColors >= kMinLeaves) {
+        CollectLeaves(root, entries, position, nullptr);
         return;
     }
     // A 16-leaf tree, merged down in runs of neighbouring entries weighted by their pixels.
     uint8_t local[kMinLeaves * kBytesPerEntry] = {};
     uint64_t counts[kMinLeaves] = {};
-    CollectLeaves(root_, local, position, counts);
-    const uint32_t leaves = leafCount_;
-    if (leaves <= wantedColors_) {
+    CollectLeaves(root, local, position, counts);
+    const uint32_t leaves = leafCount;
+    if (leaves <= wantedColors) {
         std::copy(local, local + leaves * kBytesPerEntry, entries);
         return;
     }
-    for (uint32_t i = 0; i < wantedColors_; ++i) {
-        const uint32_t first = i * leaves / wantedColors_;
-        const uint32_t end = (i + 1) * leaves / wantedColors_;
+    for (uint32_t i = 0; i < wantedColors; ++i) {
+        const uint32_t first = i * leaves / wantedColors;
+        const uint32_t end = (i + 1) * leaves / wantedColors;
         uint64_t sums[kBytesPerEntry] = {};
         uint64_t pixels = 0;
         for (uint32_t k = first; k < end; ++k) {

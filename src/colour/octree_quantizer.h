@@ -26,7 +26,7 @@ public:
     static constexpr uint32_t kMinLeaves = 16;
     static constexpr int32_t kBytesPerEntry = 4;
 
-    CQuantizer(int32_t wantedColors, uint32_t colorBits);
+    CQuantizer(int32_t wanted, uint32_t bits);
     virtual ~CQuantizer();
     CQuantizer(const CQuantizer&) = delete;
     CQuantizer& operator=(const CQuantizer&) = delete;
@@ -35,7 +35,7 @@ public:
     void AddColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
     // Writes min(GetColorCount(), wanted colours) entries of 4 bytes: blue, green, red, alpha.
     void GetPalette(uint8_t* entries) const;
-    uint32_t GetColorCount() const { return leafCount_; }
+    uint32_t GetColorCount() const { return leafCount; }
 
 private:
     struct OctreeNode {
@@ -56,12 +56,12 @@ private:
                               uint64_t* counts);
     static void DeleteTree(OctreeNode*& slot);
 
-    OctreeNode* root_ = nullptr;
-    uint32_t leafCount_ = 0;
-    std::array<OctreeNode*, kMaxColorBits + 1> reducible_{};  // inner nodes per level, newest first
-    uint32_t maxLeaves_ = 0;
-    uint32_t wantedColors_ = 0;
-    uint32_t colorBits_ = 0;
-    OctreeNode* lastLeaf_ = nullptr;  // the leaf `lastColour_` reached; null after a fold
-    std::array<uint8_t, 4> lastColour_{};
+    OctreeNode* root = nullptr;
+    uint32_t leafCount = 0;
+    std::array<OctreeNode*, kMaxColorBits + 1> reducible{};  // inner nodes per level, newest first
+    uint32_t maxLeaves = 0;
+    uint32_t wantedColors = 0;
+    uint32_t colorBits = 0;
+    OctreeNode* lastLeaf = nullptr;  // the leaf `lastColour` reached; null after a fold
+    std::array<uint8_t, 4> lastColour{};
 };

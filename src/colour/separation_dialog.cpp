@@ -14,6 +14,7 @@
 #include "platform/os/format.h"
 #include "platform/os/paths.h"
 #include "platform/ui/message_box.h"
+#include "shell/feature_services.h"
 #include "shell/prompt_table.h"
 #include "support/qova_prompts.h"
 #include "support/qovadlg_prompts.h"
@@ -249,9 +250,9 @@ bool CClrSepColorDlg::SelectDialogPalette() const {
     return sepData->palette != nullptr;
 }
 
-void CClrSepColorDlg::ClearStrips(zun::ui::PixelSurface& surface) {
-    surface.FillRect(availableRect, kDesktop);
-    surface.FillRect(assignedRect, kDesktop);
+void CClrSepColorDlg::ClearStrip(zun::ui::PixelSurface& surface,
+                                 const zun::ui::SurfaceRect& strip) {
+    surface.FillRect(strip, kDesktop);
 }
 
 void CClrSepColorDlg::DrawTiles(zun::ui::PixelSurface& surface) {
@@ -296,14 +297,16 @@ void CClrSepColorDlg::DrawGroupPreview(zun::ui::PixelSurface& surface) {
 
 void CClrSepColorDlg::OnPaint(zun::ui::PixelSurface& surface) {
     SelectDialogPalette();
-    ClearStrips(surface);
+    ClearStrip(surface, availableRect);
+    ClearStrip(surface, assignedRect);
     DrawTiles(surface);
     RefreshColorPreview(surface);
 }
 
 void CClrSepColorDlg::RedrawStrips() {
     SelectDialogPalette();
-    ClearStrips(Surface());
+    ClearStrip(Surface(), availableRect);
+    ClearStrip(Surface(), assignedRect);
     DrawTiles(Surface());
 }
 
@@ -487,18 +490,20 @@ void CClrSepColorDlg::OnCommand(int32_t id, int32_t code) {
     if (code != zun::ui::BN_CLICKED) return;
     switch (id) {
         case kIdAddAll:
-            OnAssignAll(&CColorSepData::AssignAllColors);
+            OnAddAll();
             break;
         case kIdAddRemaining:
-            OnAssignAll(&CColorSepData::AssignFreeColors);
+            OnAddRemaining();
             break;
         case kIdRemoveAll:
-            OnAssignAll(&CColorSepData::ReleaseGroupColors);
+            OnRemoveAll();
             break;
         case kIdNew:
             OnNew();
             break;
-        case kIdOk:  // Enter renames and keeps the dialog open
+        case kIdOk:
+            OnEnter();
+            break;
         case kIdRename:
             OnRename();
             break;
@@ -506,11 +511,39 @@ void CClrSepColorDlg::OnCommand(int32_t id, int32_t code) {
             OnApplySeparation();
             break;
         case kIdCancel:
-            OnCancel();
+            OnCancelButton();
+            break;
+        case kIdHelp:
+            OnHelpButton();
             break;
         default:
             break;  // ">" and "<" do nothing
     }
+}
+
+void CClrSepColorDlg::OnAddAll() {
+    OnAssignAll(&CColorSepData::AssignAllColors);
+}
+
+void CClrSepColorDlg::OnAddRemaining() {
+    OnAssignAll(&CColorSepData::AssignFreeColors);
+}
+
+void CClrSepColorDlg::OnRemoveAll() {
+    OnAssignAll(&CColorSepData::ReleaseGroupColors);
+}
+
+// Enter renames the group and keeps the dialog open.
+void CClrSepColorDlg::OnEnter() {
+    OnRename();
+}
+
+void CClrSepColorDlg::OnCancelButton() {
+    OnCancel();
+}
+
+void CClrSepColorDlg::OnHelpButton() {
+    CmdHelp();
 }
 
 void CClrSepColorDlg::OnAssignAll(int32_t (CColorSepData::*operation)(int32_t)) {
@@ -572,15 +605,19 @@ void CClrSepColorDlg::OnNew() {
     if (sepData->groupCount == sepData->colorCount) EnableItem(kIdNew, false);
 }
 
+// A group may not take a name whose output file exists already: that is said in a message box.
+bool CClrSepColorDlg::IsOutputFileFree(const std::wstring& name) const {
+    const std::wstring path = OutputPath(name);
+    if (!FileExists(path)) return true;
+    AfxMessageBox(zun::os::Format(GetDlgPrompt(dlgprompt::kOutputFileExists), path).c_str(),
+                  zun::ui::MB_OK);
+    return false;
+}
+
 void CClrSepColorDlg::OnRename() {
     const std::wstring name = ItemText(kIdGroups);
     if (name.empty()) return;
-    const std::wstring path = OutputPath(name);
-    if (FileExists(path)) {
-        AfxMessageBox(zun::os::Format(GetDlgPrompt(dlgprompt::kOutputFileExists), path).c_str(),
-                      zun::ui::MB_OK);
-        return;
-    }
+    if (!IsOutputFileFree(name)) return;
     const wchar_t* current = sepData->GetGroupName(currentGroup);
     if (!current) return;
     if (name == current) return;

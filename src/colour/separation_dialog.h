@@ -40,8 +40,8 @@ public:
     int32_t PreviewColor() const { return previewColor; }
     const zun::ui::SurfaceRect& AvailableRect() const { return availableRect; }
     const zun::ui::SurfaceRect& AssignedRect() const { return assignedRect; }
-    const SeparationPane& PreviewPane() const { return previewPane; }
-    const SeparationPane& GroupPane() const { return groupPane; }
+    const CDrawRasterImage& PreviewPane() const { return previewPane; }
+    const CDrawRasterImage& GroupPane() const { return groupPane; }
 
 protected:
     int32_t OnInitDialog() override;
@@ -67,7 +67,7 @@ private:
 
     zun::ui::SurfaceColour PaletteColour(int32_t k) const;
     bool SelectDialogPalette() const;
-    void ClearStrips(zun::ui::PixelSurface& surface);
+    void ClearStrip(zun::ui::PixelSurface& surface, const zun::ui::SurfaceRect& strip);
     void DrawTiles(zun::ui::PixelSurface& surface);
     void DrawGroupPreview(zun::ui::PixelSurface& surface);
     void RedrawStrips();
@@ -84,18 +84,25 @@ private:
     void MoveSelectedTiles(bool toAssigned);
     void EnableArrowButtons();
 
+    void OnAddAll();
+    void OnAddRemaining();
+    void OnRemoveAll();
+    void OnEnter();
+    void OnCancelButton();
+    void OnHelpButton();
     void OnAssignAll(int32_t (CColorSepData::*operation)(int32_t));
     void OnSelchangeGroup();
     void OnGroupChanged();
     void ShowGroupLayer();
     void OnSelchangeLayer();
     void OnNew();
+    bool IsOutputFileFree(const std::wstring& name) const;
     void OnRename();
     void OnApplySeparation();
     int32_t ConfirmOverwrite();
 
-    SeparationPane previewPane;
-    SeparationPane groupPane;
+    CDrawRasterImage previewPane;
+    CDrawRasterImage groupPane;
     CColorSepData* sepData = nullptr;
     const ColorImageNames* names = nullptr;
     CTile tiles[kMaxTiles];

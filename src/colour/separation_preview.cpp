@@ -38,7 +38,7 @@ PreviewState& Preview() {
 }
 
 // The black box of a preview, the white pen and the origin; the caller then chooses layers.
-bool BeginPreview(const SeparationPane& pane, zun::ui::PixelSurface* surface) {
+bool BeginPreview(const CDrawRasterImage& pane, zun::ui::PixelSurface* surface) {
     if (!surface || Preview().runs.empty()) return false;
     ClrSepSetDC(surface);
     surface->FillRect(pane.rect, kBlack);
@@ -59,12 +59,12 @@ void HideAllLayers(const CColorSepData& data) {
 
 }  // namespace
 
-SeparationPane FitSeparationPane(const zun::ui::SurfaceRect& area, int32_t& areaWidth) {
+CDrawRasterImage FitSeparationPane(const zun::ui::SurfaceRect& area, int32_t& areaWidth) {
     const zun::ui::SurfaceRect inner{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
     int32_t width = std::max(inner.Width(), 0), height = std::max(inner.Height(), 0);
     areaWidth = width;
     FitToImageAspect(0, &width, &height);
-    return SeparationPane{{inner.left, inner.top, inner.left + width, inner.top + height}};
+    return CDrawRasterImage{{inner.left, inner.top, inner.left + width, inner.top + height}};
 }
 
 int32_t ClrSepAllocRowBuffer(int32_t width) {
@@ -163,13 +163,13 @@ int32_t ClrSepFinishDrawing(void* context) {
     return 1;
 }
 
-int32_t ClrSepClearPane(const SeparationPane& pane, zun::ui::PixelSurface* surface) {
+int32_t ClrSepClearPane(const CDrawRasterImage& pane, zun::ui::PixelSurface* surface) {
     if (!surface) return 0;
     surface->FillRect(pane.rect, zun::ui::SystemColour(zun::ui::kButtonFaceColourIndex));
     return 1;
 }
 
-int32_t ClrSepDrawColorPreview(const SeparationPane& pane, zun::ui::PixelSurface* surface,
+int32_t ClrSepDrawColorPreview(const CDrawRasterImage& pane, zun::ui::PixelSurface* surface,
                                const CColorSepData* data, int32_t color) {
     if (!data || color < 0 || !BeginPreview(pane, surface)) return 0;
     HideAllLayers(*data);
@@ -178,7 +178,7 @@ int32_t ClrSepDrawColorPreview(const SeparationPane& pane, zun::ui::PixelSurface
     return EndPreview();
 }
 
-int32_t ClrSepDrawGroupPreview(const SeparationPane& pane, zun::ui::PixelSurface* surface,
+int32_t ClrSepDrawGroupPreview(const CDrawRasterImage& pane, zun::ui::PixelSurface* surface,
                                const CColorSepData* data, int32_t group) {
     if (!data || !BeginPreview(pane, surface)) return 0;
     HideAllLayers(*data);

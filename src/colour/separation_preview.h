@@ -14,13 +14,13 @@
 #include "platform/ui/pixel_surface.h"
 
 // One preview pane: where its box lies, in dialog client pixels.
-struct SeparationPane {
+struct CDrawRasterImage {
     zun::ui::SurfaceRect rect;
 };
 
 // Fits a pane's area (the rectangle inside its frame) to the picture's aspect, placed at its top
 // left; the unfitted width goes to `areaWidth`.
-SeparationPane FitSeparationPane(const zun::ui::SurfaceRect& area, int32_t& areaWidth);
+CDrawRasterImage FitSeparationPane(const zun::ui::SurfaceRect& area, int32_t& areaWidth);
 
 // The run buffer for rows of up to `width` columns, and the callbacks: 1, or 0 when the buffer
 // cannot be made (then nothing is registered).
@@ -32,12 +32,12 @@ void ClrSepReleaseDrawing();
 void ClrSepFreeRowBuffer();
 
 // 1 when drawn; 0 without record or surface, for no colour, or without the prepared drawing.
-int32_t ClrSepDrawColorPreview(const SeparationPane& pane, zun::ui::PixelSurface* surface,
+int32_t ClrSepDrawColorPreview(const CDrawRasterImage& pane, zun::ui::PixelSurface* surface,
                                const CColorSepData* data, int32_t color);
-int32_t ClrSepDrawGroupPreview(const SeparationPane& pane, zun::ui::PixelSurface* surface,
+int32_t ClrSepDrawGroupPreview(const CDrawRasterImage& pane, zun::ui::PixelSurface* surface,
                                const CColorSepData* data, int32_t group);
 // Fills the pane's box with the button-face colour.
-int32_t ClrSepClearPane(const SeparationPane& pane, zun::ui::PixelSurface* surface);
+int32_t ClrSepClearPane(const CDrawRasterImage& pane, zun::ui::PixelSurface* surface);
 
 // The toolkit's callbacks, public for the tests.
 struct ClrSepRowRecord {

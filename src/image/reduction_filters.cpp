@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 
 #include "platform/cad/editor_progress.h"
@@ -12,16 +13,28 @@ namespace {
 
 // The status bar is moved every this many rows.
 constexpr int32_t kProgressEvery = 8;
-constexpr uint32_t kBlack = 0xff000000u;
-constexpr uint32_t kWhite = 0xffffffffu;
+
+uint32_t Stored1(const uint8_t* row, int32_t column) {
+    return (row[column / 8] & (0x80u >> (column % 8))) ? PixelBlack : PixelWhite;
+}
+
+uint32_t Stored8(const uint8_t* row, int32_t column) {
+    return row[column];
+}
+
+uint32_t Stored32(const uint8_t* row, int32_t column) {
+    uint32_t value = 0;
+    std::memcpy(&value, row + static_cast<size_t>(column) * 4, sizeof value);
+    return value;
+}
 
 uint32_t Get1(const uint8_t* row, int32_t column, const PaletteEntry*) {
-    return (row[column / 8] & (0x80u >> (column % 8))) ? kBlack : kWhite;
+    return Stored1(row, column);
 }
 
 void Put1(uint8_t* row, int32_t column, uint32_t value) {
     const uint8_t mask = static_cast<uint8_t>(0x80u >> (column % 8));
-    if (value) {
+    if (value == PixelBlack) {
         row[column / 8] |= mask;
     } else {
         row[column / 8] &= static_cast<uint8_t>(~mask);
@@ -68,33 +81,42 @@ PaletteEntry EntryOfColour(uint32_t c) {
                         static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 24)};
 }
 
-RowPixelAccessor MakeRowPixelAccessor(int32_t bitsPerPixel, bool palette) {
-    RowPixelAccessor accessor;
-    accessor.palette = palette ? 1 : 0;
-    if (bitsPerPixel == 1) {
-        accessor.bitsPerPixel = 1;
-        accessor.getWithPalette = Get1;
-        accessor.put = Put1;
-    } else if (bitsPerPixel == 8) {
-        accessor.bitsPerPixel = 8;
-        accessor.getWithPalette = palette ? Get8Palette : Get8Grey;
-        accessor.put = Put8;
+RowPixelAccessor::RowPixelAccessor(const Atil::DataModel& model) {
+    Setup(model.bitsPerPixel(), model.dataModelType() == Atil::DataModel::kRgbPaletteModel ? 1 : 0);
+}
+
+void RowPixelAccessor::Setup(int32_t depth, uint8_t palette) {
+    paletteFlag = palette ? 1 : 0;
+    if (depth == 1) {
+        bitsPerPixel = 1;
+        get = Stored1;
+        getThroughPalette = Get1;
+        put = Put1;
+    } else if (depth == 8) {
+        bitsPerPixel = 8;
+        get = Stored8;
+        getThroughPalette = paletteFlag ? Get8Palette : Get8Grey;
+        put = Put8;
     } else {
-        accessor.bitsPerPixel = 32;
-        accessor.getWithPalette = Get32;
-        accessor.put = Put32;
-        accessor.current = kBlack;
-        accessor.alternate = kWhite;
+        bitsPerPixel = 32;
+        get = Stored32;
+        getThroughPalette = Get32;
+        put = Put32;
     }
-    return accessor;
 }
 
 void PutPixelCurrent(const RowPixelAccessor& accessor, uint8_t* row, int32_t column) {
-    accessor.put(row, column, accessor.current);
+    accessor.put(row, column, PixelBlack);
 }
 
 void PutPixelAlternate(const RowPixelAccessor& accessor, uint8_t* row, int32_t column) {
-    accessor.put(row, column, accessor.alternate);
+    accessor.put(row, column, PixelWhite);
+}
+
+uint32_t WithAlphaOf(uint32_t colour, const PaletteEntry& entry) {
+    PaletteEntry mapped = entry;
+    mapped.alpha = EntryOfColour(colour).alpha;
+    return PaletteColour(mapped);
 }
 
 int32_t MapToNearestPaletteColor(uint32_t& colour, const PaletteEntry* entries, int32_t count) {
@@ -112,7 +134,7 @@ int32_t MapToNearestPaletteColor(uint32_t& colour, const PaletteEntry* entries, 
             best = i;
         }
     }
-    if (count > 0) colour = PaletteColour(entries[best]);
+    if (count > 0) colour = WithAlphaOf(colour, entries[best]);
     return best;
 }
 
@@ -129,13 +151,13 @@ void CGABitonalFilter::getNextRow(Atil::DataBuffer& buffer) {
     input(0)->getNextRow(buffer);
     if (remaining_ <= 0) return;
     ReductionContext& c = *context_;
-    c.sourceProvider->getNextRow(*c.sourceRow);
-    const uint8_t* source = c.sourceRow->dataPtr();
+    c.sourcePipe->getNextRow(*c.rowBuffer);
+    const uint8_t* source = c.rowBuffer->dataPtr();
     uint8_t* out = buffer.dataPtr();
-    if (remaining_ == total_) nearest_.Reset(c.reducedPalette, c.paletteSize);
+    if (remaining_ == total_) nearest_.Reset(c.palette, c.paletteCount);
     for (int32_t i = 0; i < width_; ++i) {
-        uint32_t colour = c.reader.getWithPalette(source, i, c.sourcePalette);
-        if (nearest_.Map(colour) == c.setIndex) PutPixelCurrent(c.writer, out, i);
+        uint32_t colour = c.reader.getThroughPalette(source, i, c.imagePalette);
+        if (nearest_.Map(colour) == c.darkIndex) PutPixelCurrent(c.writer, out, i);
     }
     --remaining_;
 }
@@ -170,14 +192,14 @@ void CGAReductionFilter::getNextRow(Atil::DataBuffer& buffer) {
     ReductionContext& c = *context_;
     const int32_t row = total_ - remaining_;
     uint8_t* bytes = buffer.dataPtr();
-    if (remaining_ == total_) nearest_.Reset(c.reducedPalette, c.paletteSize);
+    if (remaining_ == total_) nearest_.Reset(c.palette, c.paletteCount);
     for (int32_t i = 0; i < width_; ++i) {
-        uint32_t colour = c.reader.getWithPalette(bytes, i, palette_);
+        uint32_t colour = c.reader.getThroughPalette(bytes, i, palette_);
         const int32_t k = nearest_.Map(colour);
-        if (c.writer.palette) {
+        if (c.writer.paletteFlag) {
             c.writer.put(bytes, i, static_cast<uint32_t>(k));
-        } else if (c.twoColour) {
-            if (k == c.setIndex) {
+        } else if (c.twoColors) {
+            if (k == c.darkIndex) {
                 PutPixelCurrent(c.writer, bytes, i);
             } else {
                 PutPixelAlternate(c.writer, bytes, i);
@@ -187,6 +209,6 @@ void CGAReductionFilter::getNextRow(Atil::DataBuffer& buffer) {
         }
     }
     if (row % kProgressEvery == 0)
-        acedSetStatusBarProgressMeterPos(static_cast<int>(c.progressStep * row));
+        acedSetStatusBarProgressMeterPos(static_cast<int>(c.progressScale * row));
     --remaining_;
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "platform/imaging/data_model.h"
 #include "platform/imaging/row_provider.h"
 
 struct PaletteEntry {
@@ -21,24 +22,39 @@ struct PaletteEntry {
 uint32_t PaletteColour(const PaletteEntry& entry);
 PaletteEntry EntryOfColour(uint32_t colour);
 
-// Get and put over a row buffer, chosen by bits per pixel.
+// The two values of a 1-bit row: a set bit reads as opaque black, a clear bit as opaque white.
+inline constexpr uint32_t PixelBlack = 0xff000000u;
+inline constexpr uint32_t PixelWhite = 0xffffffffu;
+
+// Get and put over a row buffer, chosen once by bits per pixel so that the loops over every pixel
+// make one indirect call a pixel and never test the depth.
 struct RowPixelAccessor {
-    int32_t bitsPerPixel = 1;
-    uint8_t palette = 0;  // 8-bit rows hold palette indices
-    // The colour of a pixel; palette rows look their index up in `entries`.
-    uint32_t (*getWithPalette)(const uint8_t* row, int32_t column,
-                               const PaletteEntry* entries) = nullptr;
+    int32_t bitsPerPixel = 1;  // 1, 8, or anything else served as 32
+    uint8_t paletteFlag = 0;   // 8-bit rows hold palette indices
+    // The stored value of a pixel: PixelBlack or PixelWhite, the byte, or the whole word.
+    uint32_t (*get)(const uint8_t* row, int32_t column) = nullptr;
+    // The colour of a pixel as a palette entry's value (blue in the lowest byte), which the
+    // reduction compares; palette rows look their index up in `entries`.
+    uint32_t (*getThroughPalette)(const uint8_t* row, int32_t column,
+                                  const PaletteEntry* entries) = nullptr;
+    // Stores a value; a 1-bit row sets the pixel for PixelBlack and clears it for anything else.
     void (*put)(uint8_t* row, int32_t column, uint32_t value) = nullptr;
-    uint32_t current = 1;    // the value PutPixelCurrent writes (foreground)
-    uint32_t alternate = 0;  // the value PutPixelAlternate writes (background)
+
+    RowPixelAccessor() { Setup(1, 0); }
+    RowPixelAccessor(int32_t depth, uint8_t palette) { Setup(depth, palette); }
+    // The depth of the model; the palette flag set for a palette model.
+    explicit RowPixelAccessor(const Atil::DataModel& model);
+    void Setup(int32_t depth, uint8_t palette);
 };
 
-RowPixelAccessor MakeRowPixelAccessor(int32_t bitsPerPixel, bool palette);
 void PutPixelCurrent(const RowPixelAccessor& accessor, uint8_t* row, int32_t column);
 void PutPixelAlternate(const RowPixelAccessor& accessor, uint8_t* row, int32_t column);
 
+// The colour of an entry with the alpha of the given colour.
+uint32_t WithAlphaOf(uint32_t colour, const PaletteEntry& entry);
+
 // The index of the entry nearest the colour by squared RGB distance (the first wins ties); the
-// colour becomes that entry's.
+// colour takes that entry's red, green and blue and keeps its own alpha.
 int32_t MapToNearestPaletteColor(uint32_t& colour, const PaletteEntry* entries, int32_t count);
 
 // MapToNearestPaletteColor that remembers the colours it has mapped: a scan repeats the colours
@@ -58,7 +74,7 @@ public:
             slot.colour = colour;
             slot.index = MapToNearestPaletteColor(colour, entries_, count_);
         } else {
-            colour = PaletteColour(entries_[slot.index]);
+            colour = WithAlphaOf(colour, entries_[slot.index]);
         }
         return slot.index;
     }
@@ -83,14 +99,14 @@ private:
 struct ReductionContext {
     RowPixelAccessor reader;
     RowPixelAccessor writer;
-    double progressStep = 0;  // status-bar units per row
-    const PaletteEntry* reducedPalette = nullptr;
-    int32_t setIndex = 0;   // the entry that becomes ink of a two-colour result
-    uint8_t twoColour = 0;  // the reduction keeps two colours or fewer
-    int32_t paletteSize = 0;
-    Atil::DataBuffer* sourceRow = nullptr;
-    Atil::RowProviderInterface* sourceProvider = nullptr;
-    const PaletteEntry* sourcePalette = nullptr;
+    double progressScale = 0;               // status-bar units per row
+    const PaletteEntry* palette = nullptr;  // the reduced colours
+    int32_t darkIndex = 0;                  // the entry that becomes ink of a two-colour result
+    uint8_t twoColors = 0;                  // the reduction keeps two colours or fewer
+    int32_t paletteCount = 0;
+    Atil::DataBuffer* rowBuffer = nullptr;             // two colours: one row of the source image
+    Atil::RowProviderInterface* sourcePipe = nullptr;  // two colours: the source image's rows
+    const PaletteEntry* imagePalette = nullptr;        // the source image's own palette
 };
 
 class CGABitonalFilter : public Atil::ImageFilter {

@@ -443,6 +443,16 @@ int32_t HandleLine(Walk& w) {
     return result;
 }
 
+// The flags of an entity (group 70); 0 when it has none.
+int32_t ReadFlagsGroup(const resbuf* groups) {
+    return GroupInt(groups, 70, 0);
+}
+
+// Whether the entity names a block (a non-empty group 2), as a dimension drawn by one does.
+bool HasBlockName(const resbuf* groups) {
+    return !GroupText(groups, 2).empty();
+}
+
 RasterArc ReadArcGroups(const resbuf* groups) {
     RasterArc arc;
     const gPoint centre = GroupPoint(groups, 10);
@@ -746,13 +756,13 @@ int32_t Dispatch(Walk& w, int32_t code) {
         case kTypeTolerance:
             return HandleTolerance(w);
         case kTypeHatch:
-            if (GroupInt(w.groups, 70, 0) != 0) {
+            if (ReadFlagsGroup(w.groups) != 0) {  // a solid fill
                 CountDone();
                 return kWalkSkipped;
             }
             return Explode(w, code);
         case kTypeDimension:
-            if (GroupText(w.groups, 2).empty()) {
+            if (!HasBlockName(w.groups)) {
                 CountDone();
                 return kWalkSkipped;
             }

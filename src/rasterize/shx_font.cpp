@@ -64,7 +64,7 @@ void CompleteName(std::string& name) {
     if (!HasExtension(name)) name += ".shx";
 }
 
-ShxFile OpenFontFile(const std::string& path) {
+ShxFile ShxOpenFontFile(const std::string& path) {
     return ShxFile(std::fopen(path.c_str(), "rb"));
 }
 
@@ -225,7 +225,7 @@ int32_t SpecialSymbolNumber(const ShxFont& font, int32_t number) {
     return std::array{176, 177, 8709}[which];
 }
 
-ShxShapeBuffer* TakeShapeBuffer(ShxFont& font) {
+ShxShapeBuffer* ShxTakeShapeBuffer(ShxFont& font) {
     auto& pool = State().pool;
     auto fit = std::find_if(pool.begin(), pool.end(), [&](const auto& buffer) {
         return buffer->capacity >= font.bufferSize;
@@ -243,8 +243,8 @@ ShxShapeBuffer* TakeShapeBuffer(ShxFont& font) {
     return font.inUse.back().get();
 }
 
-bool ReadShapeBytes(ShxFont& font, const ShxIndexEntry& entry, const std::string& shapeText,
-                    ShxShapeBuffer& buffer) {
+bool ShxReadShapeBytes(ShxFont& font, const ShxIndexEntry& entry, const std::string& shapeText,
+                       ShxShapeBuffer& buffer) {
     if (!font.file || entry.offset < 0 ||
         std::fseek(font.file.get(), entry.offset, SEEK_SET) != 0) {
         ShxReportShapeError(shxprompt::kSeekFailed, font.name, shapeText);
@@ -259,12 +259,12 @@ bool ReadShapeBytes(ShxFont& font, const ShxIndexEntry& entry, const std::string
 }
 
 ShxShapeBytes GetOnDemandShape(ShxFont& font, int32_t number, const std::string& name) {
-    ShxShapeBuffer* buffer = TakeShapeBuffer(font);
+    ShxShapeBuffer* buffer = ShxTakeShapeBuffer(font);
     const std::string shapeText = name.empty() ? std::to_string(number) : name;
     const int16_t key = static_cast<int16_t>(number);
     for (const ShxIndexEntry& entry : font.index) {
         if (name.empty() && entry.number != key) continue;
-        if (!ReadShapeBytes(font, entry, shapeText, *buffer)) break;
+        if (!ShxReadShapeBytes(font, entry, shapeText, *buffer)) break;
         const ShxShapeBytes bytes = SpecificationOf(buffer->data.data(), entry.length);
         if (!bytes) break;
         if (!name.empty() && name != reinterpret_cast<const char*>(buffer->data.data())) continue;
@@ -330,7 +330,7 @@ int32_t ResolveStyleFontFile(std::string& fileName, std::string& path) {
 }
 
 ShxFont* ShxReadFont(int32_t metricsFlag, const std::string& path) {
-    ShxFile file = OpenFontFile(path);
+    ShxFile file = ShxOpenFontFile(path);
     if (!file) {
         ShxReportFontError(shxprompt::kCannotOpen, path);
         return nullptr;
@@ -383,7 +383,7 @@ ShxFont* ShxLoadFont(int32_t metricsFlag, std::string& fileName, ShxFontMetrics*
         if (slot && slot->name == fileName) font = slot.get();
     if (font) {
         if (!font->inMemory && !font->file) {
-            font->file = OpenFontFile(font->path);
+            font->file = ShxOpenFontFile(font->path);
             if (!font->file) {
                 ShxReportFontError(shxprompt::kCannotOpen, font->path);
                 return nullptr;

@@ -98,7 +98,7 @@ private:
     int32_t OctantArc();
     int32_t FractionalArc();
     int32_t BulgeArc(double dx, double dy, double bulge);
-    int32_t GlyphArc(double start, double end, double radius, bool clockwise);
+    int32_t DrawGlyphArc(double start, double end, double radius, bool clockwise);
     int32_t Subshape();
     int32_t Fail(int32_t prompt = 0) {
         if (prompt != 0) sink_.Report(prompt);
@@ -206,13 +206,9 @@ int32_t ShapeRun::Command(uint8_t code) {
 
 int32_t ShapeRun::Move(double dx, double dy) {
     pen_.next = {pen_.current.x + dx * scale_, pen_.current.y + dy * scale_};
-    if (penDown_) {
-        const gPoint a = TransformGlyphPoint(pen_.current, matrix_);
-        const gPoint b = TransformGlyphPoint(pen_.next, matrix_);
-        const int32_t result =
-            sink_.Line({a.x + origin_.x, a.y + origin_.y}, {b.x + origin_.x, b.y + origin_.y});
-        if (result == kRasterDrawFailed) return kShxShapeFailed;
-    }
+    if (penDown_ &&
+        DrawGlyphLine(pen_.current, pen_.next, matrix_, origin_, sink_) != kShxShapeDone)
+        return kShxShapeFailed;
     pen_.current = pen_.next;
     return kShxShapeDone;
 }
@@ -237,7 +233,7 @@ int32_t ShapeRun::OctantArc() {
     const double start = kOctant * octants.start;
     const double sweep = kOctant * octants.count;
     const double end = octants.clockwise ? start - sweep : start + sweep;
-    return GlyphArc(start, end, radius * scale_, octants.clockwise);
+    return DrawGlyphArc(start, end, radius * scale_, octants.clockwise);
 }
 
 // The fine offsets count from the octant boundaries: the start offset forward from the start
@@ -254,10 +250,10 @@ int32_t ShapeRun::FractionalArc() {
     const double start = kOctant * (octants.start + sign * startOffset / kOctantFraction);
     const double end =
         kOctant * (octants.start + sign * (fullOctants + endOffset / kOctantFraction));
-    return GlyphArc(start, end, (256.0 * high + low) * scale_, octants.clockwise);
+    return DrawGlyphArc(start, end, (256.0 * high + low) * scale_, octants.clockwise);
 }
 
-int32_t ShapeRun::GlyphArc(double start, double end, double radius, bool clockwise) {
+int32_t ShapeRun::DrawGlyphArc(double start, double end, double radius, bool clockwise) {
     const gPoint centre{pen_.current.x - radius * std::cos(start),
                         pen_.current.y - radius * std::sin(start)};
     pen_.next = {centre.x + radius * std::cos(end), centre.y + radius * std::sin(end)};
@@ -361,6 +357,15 @@ GlyphMatrix BuildGlyphMatrix(const TextPlacement& placement) {
 
 gPoint TransformGlyphPoint(const gPoint& point, const GlyphMatrix& m) {
     return {point.x * m.m11 + point.y * m.m21, point.x * m.m12 + point.y * m.m22};
+}
+
+int32_t DrawGlyphLine(const gPoint& from, const gPoint& to, const GlyphMatrix& matrix,
+                      const gPoint& origin, ShxStrokeSink& sink) {
+    const gPoint a = TransformGlyphPoint(from, matrix);
+    const gPoint b = TransformGlyphPoint(to, matrix);
+    const int32_t result =
+        sink.Line({a.x + origin.x, a.y + origin.y}, {b.x + origin.x, b.y + origin.y});
+    return result == kRasterDrawFailed ? kShxShapeFailed : kShxShapeDone;
 }
 
 int32_t ShxDrawShape(ShxFont* font, ShxShapeBytes bytes, const gPoint& origin,

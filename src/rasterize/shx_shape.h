@@ -67,6 +67,11 @@ GlyphMatrix MultiplyGlyphMatrix(const GlyphMatrix& a, const GlyphMatrix& b);
 GlyphMatrix BuildGlyphMatrix(const TextPlacement& placement);
 gPoint TransformGlyphPoint(const gPoint& point, const GlyphMatrix& matrix);
 
+// A stroke between two glyph points: both are transformed by the matrix and moved by the origin
+// before the sink draws them. kShxShapeDone, or kShxShapeFailed when the sink could not draw.
+int32_t DrawGlyphLine(const gPoint& from, const gPoint& to, const GlyphMatrix& matrix,
+                      const gPoint& origin, ShxStrokeSink& sink);
+
 // Draws one shape. `scale` is drawing units per shape unit and may be changed by the shape;
 // `pen` ends at the shape's final point. `verticalText` 1 obeys the vertical-only commands.
 int32_t ShxDrawShape(ShxFont* font, ShxShapeBytes bytes, const gPoint& origin,

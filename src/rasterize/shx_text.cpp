@@ -221,15 +221,6 @@ void SubstituteDiameterSign(const TextLineFonts& fonts, std::vector<int32_t>& co
     }
 }
 
-int32_t DrawRuledLine(const gPoint& from, const gPoint& to, const gPoint& origin,
-                      const GlyphMatrix& matrix, ShxStrokeSink& sink) {
-    const gPoint a = TransformGlyphPoint(from, matrix);
-    const gPoint b = TransformGlyphPoint(to, matrix);
-    const int32_t result =
-        sink.Line({a.x + origin.x, a.y + origin.y}, {b.x + origin.x, b.y + origin.y});
-    return result == kRasterDrawFailed ? kShxShapeFailed : kShxShapeDone;
-}
-
 }  // namespace
 
 int32_t DrawShxTextLine(const std::string& text, std::string bigfontName, std::string fontName,
@@ -276,13 +267,13 @@ int32_t DrawShxTextLine(const std::string& text, std::string bigfontName, std::s
              {std::pair{&overline, kOverlineRise}, std::pair{&underline, -kUnderlineDrop}}) {
             if (line->count != 2) continue;
             line->count = 0;
-            if (DrawRuledLine(line->start, lineStart(rise), origin, matrix, sink) != 0)
+            if (DrawGlyphLine(line->start, lineStart(rise), matrix, origin, sink) != 0)
                 return kShxShapeFailed;
         }
     }
     for (auto [line, rise] :
          {std::pair{&overline, kOverlineRise}, std::pair{&underline, -kUnderlineDrop}}) {
-        if (line->count == 1 && DrawRuledLine(line->start, lineStart(rise), origin, matrix, sink))
+        if (line->count == 1 && DrawGlyphLine(line->start, lineStart(rise), matrix, origin, sink))
             return kShxShapeFailed;
     }
     if (penEnd) *penEnd = pen.current;

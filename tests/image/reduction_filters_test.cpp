@@ -34,13 +34,13 @@ TEST(CGABitonalFilter, InkWhereTheNearestColourIsTheSetEntry) {
     Atil::DataBuffer sourceRow(colour.bytesPerRow());
     std::unique_ptr<Atil::RowProviderInterface> source(colour.read(colour.size(), {0, 0}));
     ReductionContext context;
-    context.reader = MakeRowPixelAccessor(32, false);
-    context.writer = MakeRowPixelAccessor(1, false);
-    context.reducedPalette = kReduced;
-    context.paletteSize = 2;
-    context.setIndex = 0;
-    context.sourceRow = &sourceRow;
-    context.sourceProvider = source.get();
+    context.reader = RowPixelAccessor(32, 0);
+    context.writer = RowPixelAccessor(1, 0);
+    context.palette = kReduced;
+    context.paletteCount = 2;
+    context.darkIndex = 0;
+    context.rowBuffer = &sourceRow;
+    context.sourcePipe = source.get();
     bitonal.paste(new CGABitonalFilter(bitonal.read(bitonal.size(), {0, 0}), &context), {0, 0});
     EXPECT_EQ(bitonal.row(0)[0] & 0xe0, 0xa0);  // # . #
     EXPECT_EQ(bitonal.row(1)[0] & 0xe0, 0x20);  // . . #
@@ -58,10 +58,10 @@ TEST(CGAReductionFilter, MapsPaletteIndicesAndTrueColours) {
     palette.row(0)[1] = 1;
     palette.row(0)[2] = 2;
     ReductionContext context;
-    context.reader = MakeRowPixelAccessor(8, true);
-    context.writer = MakeRowPixelAccessor(8, true);
-    context.reducedPalette = kReduced;
-    context.paletteSize = 2;
+    context.reader = RowPixelAccessor(8, 1);
+    context.writer = RowPixelAccessor(8, 1);
+    context.palette = kReduced;
+    context.paletteCount = 2;
     palette.paste(new CGAReductionFilter(palette.read(palette.size(), {0, 0}), &context), {0, 0});
     EXPECT_EQ(palette.dataModel().dataModelType(), Atil::DataModel::kRgbPaletteModel);
     EXPECT_EQ(palette.row(0)[0], 1);
@@ -71,12 +71,52 @@ TEST(CGAReductionFilter, MapsPaletteIndicesAndTrueColours) {
     // A true-colour image: each pixel becomes its nearest reduced colour.
     Atil::Image rgb =
         RgbImage({{Atil::MakeRgbColor(40, 40, 40), Atil::MakeRgbColor(220, 200, 255)}});
-    context.reader = MakeRowPixelAccessor(32, false);
-    context.writer = MakeRowPixelAccessor(32, false);
+    context.reader = RowPixelAccessor(32, 0);
+    context.writer = RowPixelAccessor(32, 0);
     rgb.paste(new CGAReductionFilter(rgb.read(rgb.size(), {0, 0}), &context), {0, 0});
     EXPECT_EQ(rgb.row(0)[0], 0);
     EXPECT_EQ(rgb.row(0)[4], 255);
     EXPECT_EQ(rgb.row(0)[6], 255);
+}
+
+TEST(RowPixelAccessor, OneBitRowsHoldBlackAsASetBitAndClearForAnyOtherValue) {
+    const RowPixelAccessor bits(1, 0);
+    uint8_t row[2] = {0x80, 0x40};
+    EXPECT_EQ(bits.getThroughPalette(row, 0, nullptr), PixelBlack);  // top bit of byte 0
+    EXPECT_EQ(bits.getThroughPalette(row, 9, nullptr), PixelBlack);  // bit 0x40 of byte 1
+    EXPECT_EQ(bits.getThroughPalette(row, 8, nullptr), PixelWhite);
+    // Only black itself sets a pixel; white, zero and a value one bit off black clear it.
+    for (const uint32_t other : {PixelWhite, 0u, PixelBlack ^ 1u, 1u}) {
+        uint8_t byte[1] = {0xff};
+        bits.put(byte, 3, other);
+        EXPECT_EQ(byte[0], 0xef) << std::hex << other;
+        PutPixelCurrent(bits, byte, 3);
+        EXPECT_EQ(byte[0], 0xff);
+    }
+    // Palette rows: the stored index, or the entry it selects; without the flag both the index.
+    PaletteEntry table[8] = {};
+    table[5] = {30, 20, 10, 255};
+    uint8_t indices[2] = {0, 5};
+    const RowPixelAccessor palette(8, 1);
+    EXPECT_EQ(palette.get(indices, 1), 5u);
+    EXPECT_EQ(palette.getThroughPalette(indices, 1, table), PaletteColour(table[5]));
+    palette.put(indices, 0, 0x12345678u);
+    EXPECT_EQ(indices[0], 0x78);
+    // Deeper rows: 24 bits are served as 32, column 3 is the word at byte 12.
+    const RowPixelAccessor words(24, 0);
+    EXPECT_EQ(words.bitsPerPixel, 32);
+    uint8_t wide[16] = {};
+    PutPixelAlternate(words, wide, 3);
+    EXPECT_EQ(wide[12] & wide[13] & wide[14] & wide[15], 0xff);
+    EXPECT_EQ(wide[11], 0);
+    EXPECT_EQ(words.get(wide, 3), PixelWhite);
+    EXPECT_EQ(words.get(wide, 2), 0u);
+    // Built from a data model: the palette flag only for a palette model.
+    EXPECT_EQ(RowPixelAccessor(Atil::RgbModel(24)).paletteFlag, 0);
+    EXPECT_EQ(RowPixelAccessor(Atil::RgbModel(24)).bitsPerPixel, 32);
+    const RowPixelAccessor fromPalette{Atil::RgbPaletteModel(16)};
+    EXPECT_EQ(fromPalette.paletteFlag, 1);
+    EXPECT_EQ(fromPalette.bitsPerPixel, 8);
 }
 
 TEST(MapToNearestPaletteColor, TakesTheFirstOfEqualDistances) {
@@ -86,6 +126,14 @@ TEST(MapToNearestPaletteColor, TakesTheFirstOfEqualDistances) {
     colour = PaletteColour(PaletteEntry{15, 15, 15, 0});
     EXPECT_EQ(MapToNearestPaletteColor(colour, entries, 3), 0);  // tie with entry 2
     EXPECT_EQ(colour, PaletteColour(entries[0]));
+    // A pixel keeps its own alpha, also when the table of mapped colours answers.
+    NearestPaletteColor nearest;
+    nearest.Reset(entries, 3);
+    for (int32_t twice = 0; twice < 2; ++twice) {
+        colour = PaletteColour(PaletteEntry{28, 28, 28, 128});
+        EXPECT_EQ(nearest.Map(colour), 1);
+        EXPECT_EQ(colour, PaletteColour(PaletteEntry{30, 30, 30, 128}));
+    }
 }
 
 }  // namespace

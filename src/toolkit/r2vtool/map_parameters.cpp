@@ -20,7 +20,7 @@ constexpr double kMillimetresPerInch = 25.4;
 constexpr std::int32_t kSevereWarning = 4;
 constexpr const char* kSource = "map_parameters";
 
-struct MapParameters {
+struct MAPPARAMS {
     double resolution = 0;
     char units = 0;
     std::array<double, kValueCount> values{};  // ids 2 and 6 hold whole numbers
@@ -31,8 +31,8 @@ struct MapParameters {
     std::array<std::int32_t, kWidthCount> widthPixels{};
 };
 
-MapParameters& Block() {
-    static MapParameters block;
+MAPPARAMS& Block() {
+    static MAPPARAMS block;
     return block;
 }
 
@@ -45,7 +45,7 @@ bool StoredWhole(std::int32_t id) {
 }
 
 std::int32_t mapparam_to_pixels(double value) {
-    const MapParameters& b = Block();
+    const MAPPARAMS& b = Block();
     switch (b.units) {
         case map_units::kInches:
             return kx::RoundAwayToInt(b.resolution * value);
@@ -60,7 +60,7 @@ std::int32_t mapparam_to_pixels(double value) {
 }
 
 void mapparam_convert(double resolution) {
-    MapParameters& b = Block();
+    MAPPARAMS& b = Block();
     b.resolution = resolution;
     for (std::int32_t id = 0; id < kValueCount; ++id)
         if (!StoredWhole(id)) b.pixels[id] = mapparam_to_pixels(b.values[id]);
@@ -104,7 +104,7 @@ std::int32_t get_mapparam(std::int32_t id, double resolution) {
         Warn("get_mapparam() - illegal param id");
         return 1;
     }
-    MapParameters& b = Block();
+    MAPPARAMS& b = Block();
     if (StoredWhole(id)) return static_cast<std::int32_t>(b.values[id]);
     if (!b.converted) mapparam_convert(resolution);
     return b.pixels[id];
@@ -112,7 +112,7 @@ std::int32_t get_mapparam(std::int32_t id, double resolution) {
 
 const std::int32_t* get_mapparam_widths(std::int32_t id, double resolution) {
     if (id != 0) Warn("get_mapparam - invalid param id");
-    MapParameters& b = Block();
+    MAPPARAMS& b = Block();
     if (!b.converted) mapparam_convert(resolution);
     return b.widthPixels.data();
 }

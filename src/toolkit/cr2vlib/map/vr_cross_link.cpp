@@ -95,7 +95,7 @@ Branches OtherReferences(const VrRecord* junction, const VrRecord* record) {
     return b;
 }
 
-bool CrossLinkEndTest(const VrRecord* junction, const VrRecord* record, Point16 p0, Point16 p1) {
+bool vrCrossLinkEndTest(const VrRecord* junction, const VrRecord* record, Point16 p0, Point16 p1) {
     const Branches b = OtherReferences(junction, record);
     if (b.count != 2) return false;
     const Point16 h1 = HeadAt(junction, b.records[0]);
@@ -114,7 +114,7 @@ double TurnAwayBound(std::int32_t length) {
     return -0.65;
 }
 
-bool BranchCosineOk(double cosine, std::int32_t length) {
+bool vrBranchCosineOk(double cosine, std::int32_t length) {
     const std::int32_t third = length / 3;
     std::int32_t i = 0;
     while (i < static_cast<std::int32_t>(std::size(kLengthThresholds)) &&
@@ -124,8 +124,8 @@ bool BranchCosineOk(double cosine, std::int32_t length) {
 }
 
 // The two branches at the junction that turn away from the record: their cosine and width.
-bool CrossLinkBranches(const VrRecord* junction, const VrRecord* record, double bound, Point16 p0,
-                       Point16 p1, std::uint16_t* width, double* cosine) {
+bool vrCrossLinkBranches(const VrRecord* junction, const VrRecord* record, double bound, Point16 p0,
+                         Point16 p1, std::uint16_t* width, double* cosine) {
     if (!IsThreeWayBlob(junction)) return false;
     Branches b{{nullptr, nullptr}, 0};
     for (std::int32_t i = 0; i < kThreeWay; ++i) {
@@ -150,8 +150,9 @@ bool QuickCrossLink(const VrRecord* record) {
     const float perWidth = 5.0f * static_cast<float>(n) /
                            static_cast<float>(std::max<std::uint16_t>(record->width, 1));
     if (n >= kQuickTestPoints && perWidth >= kQuickTestPointsPerWidth) return false;
-    return CrossLinkEndTest(record->startJunction, record, StartPoint(record), EndPoint(record)) &&
-           CrossLinkEndTest(record->endJunction, record, EndPoint(record), StartPoint(record));
+    return vrCrossLinkEndTest(record->startJunction, record, StartPoint(record),
+                              EndPoint(record)) &&
+           vrCrossLinkEndTest(record->endJunction, record, EndPoint(record), StartPoint(record));
 }
 
 }  // namespace
@@ -163,13 +164,13 @@ std::int32_t vrCheckCrossLink(const VrRecord* record, std::uint16_t* width) {
     const double bound = TurnAwayBound(record->length);
     std::uint16_t startWidth = 0, endWidth = 0;
     double cosine = 0.0;
-    if (!CrossLinkBranches(record->startJunction, record, bound, StartPoint(record),
-                           EndPoint(record), &startWidth, &cosine) ||
-        !BranchCosineOk(cosine, record->length))
+    if (!vrCrossLinkBranches(record->startJunction, record, bound, StartPoint(record),
+                             EndPoint(record), &startWidth, &cosine) ||
+        !vrBranchCosineOk(cosine, record->length))
         return 0;
-    if (!CrossLinkBranches(record->endJunction, record, bound, EndPoint(record), StartPoint(record),
-                           &endWidth, &cosine) ||
-        !BranchCosineOk(cosine, record->length))
+    if (!vrCrossLinkBranches(record->endJunction, record, bound, EndPoint(record),
+                             StartPoint(record), &endWidth, &cosine) ||
+        !vrBranchCosineOk(cosine, record->length))
         return 0;
     *width = std::max(startWidth, endWidth);
     return 1;

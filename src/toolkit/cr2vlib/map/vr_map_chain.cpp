@@ -55,8 +55,8 @@ bool IsBlobWithRefs(const VrRecord* j, std::int16_t n) {
 }
 
 // Whether the candidate meets the record's end at the junction; sets the candidate's end there.
-bool EndsMeet(const VrRecord* junction, const VrRecord* r, std::int32_t rAtStart, const VrRecord* x,
-              std::int32_t* xAtStart) {
+bool Ends_meet(const VrRecord* junction, const VrRecord* r, std::int32_t rAtStart,
+               const VrRecord* x, std::int32_t* xAtStart) {
     *xAtStart = x->startJunction == junction ? 1 : 0;
     if (x->startJunction == junction && x->endJunction == junction) {
         const VrPoint p = EndAt(r, rAtStart);
@@ -88,9 +88,9 @@ bool EndsMeet(const VrRecord* junction, const VrRecord* r, std::int32_t rAtStart
     return reach >= e || reach >= k;
 }
 
-bool IsContinuationCandidate(const VrRecord* r, std::int32_t rAtStart, const VrRecord* junction,
-                             const VrRecord* x, const VrContinuationRules& rules,
-                             std::int32_t* angle, std::int32_t* xAtStart) {
+bool Is_continuation_candidate(const VrRecord* r, std::int32_t rAtStart, const VrRecord* junction,
+                               const VrRecord* x, const VrContinuationRules& rules,
+                               std::int32_t* angle, std::int32_t* xAtStart) {
     if (rules.mode != 0) {
         const VrPoint p = EndAt(r, rAtStart);
         const std::int64_t s = r->width + x->width;
@@ -101,7 +101,7 @@ bool IsContinuationCandidate(const VrRecord* r, std::int32_t rAtStart, const VrR
         *xAtStart = g <= l ? 1 : 0;
         if (!IsBlobWithRefs(JunctionAt(x, *xAtStart), 1)) return false;
     } else {
-        if (!EndsMeet(junction, r, rAtStart, x, xAtStart)) return false;
+        if (!Ends_meet(junction, r, rAtStart, x, xAtStart)) return false;
         if (x->continuationRefs[*xAtStart ? 0 : 1]) return false;
         if (VrKind(junction) == kVrNode || IsBlobWithRefs(junction, 2)) {
             *angle = 0;
@@ -113,8 +113,8 @@ bool IsContinuationCandidate(const VrRecord* r, std::int32_t rAtStart, const VrR
 }
 
 // Whether the candidate lies wholly between the tail and the best's near end.
-bool LiesBefore(const VrRecord* x, std::int32_t xAtStart, const VrRecord* best,
-                std::int32_t bestAtStart, VrPoint tail) {
+bool Lies_before(const VrRecord* x, std::int32_t xAtStart, const VrRecord* best,
+                 std::int32_t bestAtStart, VrPoint tail) {
     if (VrKind(x) == kVrPolyline) return false;
     if (VrKind(x) == kVrCurve && x->length > kShortCurveLength) return false;
     return vrDistSq(tail, EndAt(best, bestAtStart)) >= vrDistSq(tail, EndAt(x, xAtStart ? 0 : 1));
@@ -211,15 +211,15 @@ std::int32_t Find_continuation(VrRecord* junction, VrPoint tail, const VrContinu
     for (std::int32_t i = 0; i < list.count; ++i) {
         VrRecord* x = list.records[i];
         std::int32_t angle = 0, xAtStart = 0;
-        if (!IsContinuationCandidate(current, currentAtStart, junction, x, rules, &angle,
-                                     &xAtStart))
+        if (!Is_continuation_candidate(current, currentAtStart, junction, x, rules, &angle,
+                                       &xAtStart))
             continue;
-        if (!best || LiesBefore(x, xAtStart, best, bestAtStart, tail)) {
+        if (!best || Lies_before(x, xAtStart, best, bestAtStart, tail)) {
             if (!best) ambiguous = false;
             best = x, bestAtStart = xAtStart, bestAngle = angle;
             continue;
         }
-        if (LiesBefore(best, bestAtStart, x, xAtStart, tail)) continue;
+        if (Lies_before(best, bestAtStart, x, xAtStart, tail)) continue;
         ambiguous = std::abs(angle - bestAngle) <= rules.tolerance;
         if (angle > bestAngle) best = x, bestAtStart = xAtStart, bestAngle = angle;
     }
