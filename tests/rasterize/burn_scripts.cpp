@@ -125,7 +125,8 @@ TEST(Burn, PatternHatchAndDimensionAreExplodedDrawnAndRestored) {
     WorkFolder folder("burn-hatch");
     const auto run = folder.Run(BurnScript("hatch_dimension.dxf", "2,1", "200", "Yes"));
     ASSERT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_EQ(run.output.find("Some of the drawing could not be done"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Some of the drawing could not be done"), std::string::npos)
+        << run.output;
     const Page page = ReadTiff(folder / "made.tif");
     // The 45 degree lines, 0.0625 apart, cross the middle row of the square about every 0.09.
     const int32_t row = page.height - 100;
@@ -197,7 +198,8 @@ TEST(Burn, EntityTheHostCannotExplodeFailsAndStays) {
     const auto run = folder.Run(BurnScript("multiline.dxf", "2,1", "100", "No"));
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     // The run reports the failure once and erases only what it drew.
-    EXPECT_NE(run.output.find("Some of the drawing could not be done"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Some of the drawing could not be done"), std::string::npos)
+        << run.output;
     const std::string dxf = ReadText(folder / "out.dxf");
     EXPECT_EQ(CountEntities(dxf, "MLINE"), 1);
     EXPECT_EQ(CountEntities(dxf, "LINE"), 0);
