@@ -22,6 +22,7 @@ sanitize: packages
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize -j $(JOBS) --output-on-failure
 
 bench: packages
+	@tools/install-packages tools/bench-packages.txt
 	@cmake --preset bench > /dev/null
 	@cmake --build --preset bench -j $(JOBS)
 	bench/run build-bench
