@@ -1,8 +1,8 @@
 // The configuration file through the module's reader. The reader finds "zunrast.cfg" on the
 // host's search path, so each input is written under that name into a folder of this process's
-// own (made once, mode 0700), and the support folders are pointed at that folder alone. The
-// module's prompt tables, keyword tables and command names are loaded once from the build's
-// support folder, as at start-up; the command line's output is thrown away.
+// own (made once, mode 0700, removed at exit), and the support folders are pointed at that folder
+// alone. The module's prompt tables, keyword tables and command names are loaded once from the
+// build's support folder, as at start-up; the command line's output is thrown away.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "fuzz_entries.h"
 #include "platform/cad/editor_core.h"
@@ -36,27 +37,39 @@ void LoadTable(const char* name, void (*install)(std::unique_ptr<PromptTable>)) 
     }
 }
 
-// The private folder, or empty when none could be made.
-const std::filesystem::path& ConfigurationFolder() {
-    static const std::filesystem::path folder = [] {
+// The private folder, made at the first call together with the module's tables, and removed at
+// exit; empty when none could be made. The output sink is never freed: the editor keeps it.
+class ConfigurationFolder {
+public:
+    ConfigurationFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zunfuzzXXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) return std::filesystem::path();
-        static DiscardedOutput output;
-        cad::TheEditor().SetOutput(&output);
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        path_ = pattern;
+        static DiscardedOutput* output = new DiscardedOutput;
+        cad::TheEditor().SetOutput(output);
         LoadTable("qova.pmt", &SetMainPromptTable);
         LoadTable("qovadlg.pmt", &SetDialogPromptTable);
         LoadKeywordTables();
         FillCommandNames();
-        cad::SetSupportFolders({pattern});
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
-}
+        cad::SetSupportFolders({path_});
+    }
+    ~ConfigurationFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    ConfigurationFolder(const ConfigurationFolder&) = delete;
+    ConfigurationFolder& operator=(const ConfigurationFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 }  // namespace
 
 bool ReadConfigurationFile(Input input) {
-    const std::filesystem::path& folder = ConfigurationFolder();
+    static ConfigurationFolder configuration;
+    const std::filesystem::path& folder = configuration.Path();
     if (folder.empty()) return false;
     {
         std::ofstream out(folder / kConfigurationFileName, std::ios::binary | std::ios::trunc);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ const Target kTargets[] = {
     {"dialog", zun::fuzz::ReadDialogFile},
 #endif
 };
+
+// Names the reader in test names and messages.
+void PrintTo(const Target& target, std::ostream* out) {
+    *out << target.folder;
+}
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
