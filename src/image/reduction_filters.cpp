@@ -71,16 +71,6 @@ void Put32(uint8_t* row, int32_t column, uint32_t value) {
 
 }  // namespace
 
-uint32_t PaletteColour(const PaletteEntry& e) {
-    return static_cast<uint32_t>(e.blue) | (static_cast<uint32_t>(e.green) << 8) |
-           (static_cast<uint32_t>(e.red) << 16) | (static_cast<uint32_t>(e.alpha) << 24);
-}
-
-PaletteEntry EntryOfColour(uint32_t c) {
-    return PaletteEntry{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
-                        static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 24)};
-}
-
 RowPixelAccessor::RowPixelAccessor(const Atil::DataModel& model) {
     Setup(model.bitsPerPixel(), model.dataModelType() == Atil::DataModel::kRgbPaletteModel ? 1 : 0);
 }
@@ -111,12 +101,6 @@ void PutPixelCurrent(const RowPixelAccessor& accessor, uint8_t* row, int32_t col
 
 void PutPixelAlternate(const RowPixelAccessor& accessor, uint8_t* row, int32_t column) {
     accessor.put(row, column, PixelWhite);
-}
-
-uint32_t WithAlphaOf(uint32_t colour, const PaletteEntry& entry) {
-    PaletteEntry mapped = entry;
-    mapped.alpha = EntryOfColour(colour).alpha;
-    return PaletteColour(mapped);
 }
 
 int32_t MapToNearestPaletteColor(uint32_t& colour, const PaletteEntry* entries, int32_t count) {

@@ -19,8 +19,15 @@ struct PaletteEntry {
     uint8_t blue = 0, green = 0, red = 0, alpha = 0;
 };
 
-uint32_t PaletteColour(const PaletteEntry& entry);
-PaletteEntry EntryOfColour(uint32_t colour);
+// A colour as a 32-bit value (blue in the lowest byte, alpha in the highest) and back.
+inline uint32_t PaletteColour(const PaletteEntry& e) {
+    return static_cast<uint32_t>(e.blue) | (static_cast<uint32_t>(e.green) << 8) |
+           (static_cast<uint32_t>(e.red) << 16) | (static_cast<uint32_t>(e.alpha) << 24);
+}
+inline PaletteEntry EntryOfColour(uint32_t c) {
+    return PaletteEntry{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
+                        static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 24)};
+}
 
 // The two values of a 1-bit row: a set bit reads as opaque black, a clear bit as opaque white.
 inline constexpr uint32_t PixelBlack = 0xff000000u;
@@ -51,7 +58,9 @@ void PutPixelCurrent(const RowPixelAccessor& accessor, uint8_t* row, int32_t col
 void PutPixelAlternate(const RowPixelAccessor& accessor, uint8_t* row, int32_t column);
 
 // The colour of an entry with the alpha of the given colour.
-uint32_t WithAlphaOf(uint32_t colour, const PaletteEntry& entry);
+inline uint32_t WithAlphaOf(uint32_t colour, const PaletteEntry& entry) {
+    return (PaletteColour(entry) & 0x00ffffffu) | (colour & 0xff000000u);
+}
 
 // The index of the entry nearest the colour by squared RGB distance (the first wins ties); the
 // colour takes that entry's red, green and blue and keeps its own alpha.
