@@ -30,6 +30,42 @@ AcDbObjectId StyleId(const AcDbObject& object, const std::wstring& name) {
     return db ? zun::cad::FindRecord(db->textStyleTableId(), name) : AcDbObjectId();
 }
 
+// The attribute part of an attribute or of its definition, read again after the text's own
+// groups: the tag (2), the prompt (3, definitions only: when `prompt` is given) and the flags (70).
+// Every other group of that subclass, and of any subclass after it, is kept to be written back;
+// the vertical alignment (74) is the text's.
+void ReadAttributePart(AcDbDxfFiler groups, const char* subclass, std::wstring& tag,
+                       std::wstring* prompt, int16_t& flags, std::vector<DxfGroup>& extras) {
+    bool own = false;
+    extras.clear();
+    while (const DxfGroup* g = groups.next()) {
+        if (g->code == 100) {
+            own = g->value == subclass;
+            if (!own && !extras.empty()) extras.push_back(*g);
+            continue;
+        }
+        if (g->code == 2)
+            tag = g->asWide();
+        else if (g->code == 3 && prompt)
+            *prompt = g->asWide();
+        else if (g->code == 70)
+            flags = static_cast<int16_t>(g->asInt());
+        else if (own && g->code != 74)
+            extras.push_back(*g);
+    }
+}
+
+void WriteAttributePart(AcDbDxfFiler* filer, const char* subclass, const std::wstring& tag,
+                        const std::wstring* prompt, int16_t flags, int16_t vertical,
+                        const std::vector<DxfGroup>& extras) {
+    filer->writeSubclassMarker(subclass);
+    if (prompt) filer->writeString(3, prompt->c_str());
+    filer->writeString(2, tag.c_str());
+    filer->writeInt16(70, flags);
+    if (vertical != 0) filer->writeInt16(74, vertical);
+    for (const DxfGroup& g : extras) filer->writeRaw(g);
+}
+
 }  // namespace
 
 AcDbText::AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId style,
@@ -294,33 +330,11 @@ Acad::ErrorStatus AcDbAttributeDefinition::setPrompt(const ACHAR* prompt) {
 Acad::ErrorStatus AcDbAttributeDefinition::dxfInFields(AcDbDxfFiler* filer) {
     const AcDbDxfFiler copy = *filer;
     AcDbText::dxfInFields(filer);
-    AcDbDxfFiler again = copy;
-    bool own = false;
-    extras_.clear();
-    while (const DxfGroup* g = again.next()) {
-        if (g->code == 100) {
-            own = g->value == "AcDbAttributeDefinition";
-            if (!own && !extras_.empty()) extras_.push_back(*g);
-            continue;
-        }
-        if (g->code == 2)
-            tag_ = g->asWide();
-        else if (g->code == 3)
-            prompt_ = g->asWide();
-        else if (g->code == 70)
-            flags_ = static_cast<int16_t>(g->asInt());
-        else if (own && g->code != 74)
-            extras_.push_back(*g);
-    }
+    ReadAttributePart(copy, alignmentSubclass(), tag_, &prompt_, flags_, extras_);
     return filer->filerStatus();
 }
 void AcDbAttributeDefinition::dxfOutAttributePart(AcDbDxfFiler* filer) const {
-    filer->writeSubclassMarker("AcDbAttributeDefinition");
-    filer->writeString(3, prompt_.c_str());
-    filer->writeString(2, tag_.c_str());
-    filer->writeInt16(70, flags_);
-    if (vertical_ != 0) filer->writeInt16(74, vertical_);
-    for (const DxfGroup& g : extras_) filer->writeRaw(g);
+    WriteAttributePart(filer, alignmentSubclass(), tag_, &prompt_, flags_, vertical_, extras_);
 }
 
 Acad::ErrorStatus AcDbAttribute::setTag(const ACHAR* tag) {
@@ -332,30 +346,11 @@ Acad::ErrorStatus AcDbAttribute::setTag(const ACHAR* tag) {
 Acad::ErrorStatus AcDbAttribute::dxfInFields(AcDbDxfFiler* filer) {
     const AcDbDxfFiler copy = *filer;
     AcDbText::dxfInFields(filer);
-    AcDbDxfFiler again = copy;
-    bool own = false;
-    extras_.clear();
-    while (const DxfGroup* g = again.next()) {
-        if (g->code == 100) {
-            own = g->value == "AcDbAttribute";
-            if (!own && !extras_.empty()) extras_.push_back(*g);
-            continue;
-        }
-        if (g->code == 2)
-            tag_ = g->asWide();
-        else if (g->code == 70)
-            flags_ = static_cast<int16_t>(g->asInt());
-        else if (own && g->code != 74)
-            extras_.push_back(*g);
-    }
+    ReadAttributePart(copy, alignmentSubclass(), tag_, nullptr, flags_, extras_);
     return filer->filerStatus();
 }
 void AcDbAttribute::dxfOutAttributePart(AcDbDxfFiler* filer) const {
-    filer->writeSubclassMarker("AcDbAttribute");
-    filer->writeString(2, tag_.c_str());
-    filer->writeInt16(70, flags_);
-    if (vertical_ != 0) filer->writeInt16(74, vertical_);
-    for (const DxfGroup& g : extras_) filer->writeRaw(g);
+    WriteAttributePart(filer, alignmentSubclass(), tag_, nullptr, flags_, vertical_, extras_);
 }
 
 // ---------------------------------------------------------------------------------------------
