@@ -51,8 +51,8 @@ bool ReducibleDepth(int32_t depth) {
 
 // A yes or no on the command line; `code` holds the answer taken for Enter.
 bool AskYes(int32_t question, int32_t code) {
-    if (!GetKeyword(Keywords().yesNo.data(), GetPrompt(prompt::kYesNoKeywords), GetPrompt(question),
-                    &code)) {
+    if (!GetKeyword(Keywords().YesNoKeywords.data(), GetPrompt(prompt::kYesNoKeywordList),
+                    GetPrompt(question), &code)) {
         if (GetInputStatus() != kInputEmpty) return false;
     }
     return code != 0;

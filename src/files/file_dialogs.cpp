@@ -125,8 +125,8 @@ bool ConfirmReplaceAtCommandLine(const std::wstring& path) {
     const std::wstring question =
         FormatPrompt(prompt::kReplaceFileAsk, path) + GetPrompt(prompt::kReplaceYesNo);
     int32_t code = 1;
-    if (GetKeyword(Keywords().yesNo.data(), GetPrompt(prompt::kYesNoKeywords), question.c_str(),
-                   &code))
+    if (GetKeyword(Keywords().YesNoKeywords.data(), GetPrompt(prompt::kYesNoKeywordList),
+                   question.c_str(), &code))
         return code == 1;
     return GetInputStatus() == 101;
 }

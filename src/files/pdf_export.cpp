@@ -12,13 +12,14 @@
 #include "files/file_dialogs.h"
 #include "files/image_save.h"
 #include "files/pdf_import.h"
-#include "image/image_pixels.h"
 #include "image/image_selection.h"
 #include "image/image_state.h"
 #include "image/image_utilities.h"
 #include "platform/cad/database_dictionary.h"
+#include "platform/cad/database_image.h"
 #include "platform/cad/editor.h"
 #include "platform/cad/editor_core.h"
+#include "platform/imaging/image.h"
 #include "platform/imaging/image_file.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
@@ -121,13 +122,13 @@ bool WriteImageDefCopy(AcDbObjectId id, const std::wstring& fileName) {
     if (!definition) return false;
     const AcGeVector2d kept = definition->resolutionMMPerPixel();
     Atil::Image* image = nullptr;
-    const Acad::ErrorStatus open = OpenDefImage(definition.object(), image);
+    const Acad::ErrorStatus open = definition->openImage(image);
     if (open != Acad::eOk || !image || !image->isValid()) {
         acutPrintf(open != Acad::eOk
                        ? L"\nopenImage failed\n"
                        : (!image ? L"\n pImage is NULL - can't copy image - Out of memory\n"
                                  : L"\n pImage not valid\n"));
-        CloseDefImage(definition.object());
+        definition->closeImage();
         return false;
     }
     Atil::FileStatus written = Atil::FileStatus::kWriteFailed;
@@ -137,7 +138,7 @@ bool WriteImageDefCopy(AcDbObjectId id, const std::wstring& fileName) {
     } catch (...) {
         written = Atil::FileStatus::kWriteFailed;
     }
-    CloseDefImage(definition.object());
+    definition->closeImage();
     if (definition->resolutionMMPerPixel().x != kept.x) definition->setResolutionMMPerPixel(kept);
     return written == Atil::FileStatus::kOk;
 }

@@ -14,12 +14,12 @@
 #include "files/pdf_export.h"
 #include "image/image_activate.h"
 #include "image/image_attach.h"
-#include "image/image_pixels.h"
 #include "image/image_selection.h"
 #include "image/image_state.h"
 #include "image/image_utilities.h"
 #include "image/toolkit_wrappers.h"
 #include "platform/cad/database_dictionary.h"
+#include "platform/cad/database_image.h"
 #include "platform/cad/database_resbuf.h"
 #include "platform/cad/editor.h"
 #include "platform/cad/editor_core.h"
@@ -98,7 +98,7 @@ void PointDefinitionAt(AcDbRasterImageDef* definition, const std::wstring& tiffN
     definition->setSourceFileName(tiffName.c_str());
     definition->load();
     EnsureImageDefUnits(definition);
-    SetDefImageModified(definition, false);
+    definition->setImageModified(false);
     AcDbObjectIdArray entities;
     FindUnlockedImageOfDef(definition, &entities);
     for (const AcDbObjectId& entity : entities) SetImageTransparent(entity);
@@ -215,7 +215,7 @@ bool ConvertImageDefToTiff(AcDbObjectId id, bool ask) {
             return false;
         }
         fileName = definition->activeFileName();
-        modified = DefImageModified(definition.object());
+        modified = definition->imageModified();
     }
     if (ask && !AskToConvert(fileName)) return false;
     std::wstring tiffName = TiffCopyName(fileName);

@@ -291,7 +291,7 @@ int32_t CmdHybridMode() {
     if (value == 0 || value == 1)
         CurrentSettings().keepSource = value;
     else
-        PrintFormatted(L"%s: %d", GetPrompt(prompt::kBadScaleFactor), value);
+        PrintFormatted(L"%s: %d", GetPrompt(prompt::kInvalidValue), value);
     return 1;
 }
 
@@ -316,9 +316,9 @@ int32_t AskShape(int32_t kind, const wchar_t* first, const KeywordEntry* table,
         case selection::kLine: {
             gPoint p[2];
             const int32_t ok = table == nullptr
-                                   ? GetLinePoints(first, GetPrompt(prompt::kSkewSecondPoint), p)
+                                   ? GetLinePoints(first, GetPrompt(prompt::kLineEndPoint), p)
                                    : GetPointPair(table, keywords, first,
-                                                  GetPrompt(prompt::kSkewSecondPoint), nullptr, p);
+                                                  GetPrompt(prompt::kLineEndPoint), nullptr, p);
             if (!ok) return 0;
             answer->line = {p[0].x, p[0].y, p[1].x, p[1].y};
             return 1;
@@ -347,7 +347,7 @@ int32_t OwnFirstPrompt(int32_t kind) {
         case selection::kCircleTwoPoint:
             return prompt::kCircleFirstPoint;
         default:
-            return prompt::kSkewFirstPoint;
+            return prompt::kLineStartPoint;
     }
 }
 

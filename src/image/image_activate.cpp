@@ -361,7 +361,7 @@ int32_t IsmOfferColorReduction(int32_t boxMode, AcDbObjectId entity, int32_t ref
         if (!AskYesNoCancel(GetPrompt(prompt::kReduceColourImage), &answer)) return 0;
     } else {
         int32_t code = 1;
-        if (!GetKeyword(Keywords().yesNo.data(), GetPrompt(prompt::kYesNoKeywords),
+        if (!GetKeyword(Keywords().YesNoKeywords.data(), GetPrompt(prompt::kYesNoKeywordList),
                         GetPrompt(prompt::kReduceColourImage), &code)) {
             if (GetInputStatus() != kInputEmpty) return 0;
             code = 1;

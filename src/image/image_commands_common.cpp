@@ -27,7 +27,8 @@ int32_t AskKeyword(const std::vector<KeywordEntry>& table, const wchar_t* keywor
 
 int32_t AskYesNo(const wchar_t* prompt, int32_t empty) {
     int32_t answer = empty;
-    if (!AskKeyword(Keywords().yesNo, GetPrompt(prompt::kYesNoKeywords), prompt, &answer))
+    if (!AskKeyword(Keywords().YesNoKeywords, GetPrompt(prompt::kYesNoKeywordList), prompt,
+                    &answer))
         return -1;
     return answer;
 }

@@ -26,7 +26,7 @@
 namespace {
 
 // The notice of the commands that only print.
-constexpr int32_t kNotAvailableNotice = 1060;
+constexpr int32_t kNotAvailableNotice = prompt::kTestPlotText;
 // The longest snap name.
 constexpr size_t kSnapNameLimit = 8;
 constexpr size_t kSnapTextLength = 1024;
@@ -160,6 +160,10 @@ int32_t FormatPromptOf(int32_t format) {
             return prompt::kInfoFormatTiff;
         case 13:
             return prompt::kInfoFormatG4;
+        case 20:
+            return prompt::kInfoFormatPcx;
+        case 32:
+            return prompt::kInfoFormatEdmics;
         default:
             return -1;
     }
@@ -184,7 +188,7 @@ int32_t CmdInfo() {
     GetDrawingExtents(&box);
     PrintFormatted(
         L"%s",
-        FormatPrompt(prompt::kInfoDrawingExtents, box.xmin, box.ymin, box.xmax, box.ymax).c_str());
+        FormatPrompt(prompt::kInfoDrawingLimits, box.xmin, box.ymin, box.xmax, box.ymax).c_str());
     acutPrintf(L"\n------------------------------------------------------");
     acutPrintf(L"\n\n");
     acutPrintf(L"\n\n");

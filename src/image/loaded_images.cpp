@@ -145,7 +145,7 @@ int32_t ConfirmCloseAllImages() {
     if (HostVersion() < kFirstBoxHostVersion || (flags & 1) == 0) {
         PromptLine(GetPrompt(prompt::kCloseImagesQuestion));
         int32_t code = 0;
-        if (!GetKeyword(Keywords().yesNo.data(), GetPrompt(prompt::kYesNoKeywords),
+        if (!GetKeyword(Keywords().YesNoKeywords.data(), GetPrompt(prompt::kYesNoKeywordList),
                         GetPrompt(prompt::kCloseImagesAsk), &code) &&
             GetInputStatus() != kInputEmpty)
             return 0;
@@ -167,7 +167,8 @@ int32_t ConfirmCloseAllImagesYesNo() {
         PrintFormatted(L"%s %s", GetPrompt(prompt::kCloseImagesAskSave),
                        GetPrompt(prompt::kCloseImagesYesNo));
         int32_t code = 0;
-        if (!GetKeyword(Keywords().yesNo.data(), GetPrompt(prompt::kYesNoKeywords), L"", &code))
+        if (!GetKeyword(Keywords().YesNoKeywords.data(), GetPrompt(prompt::kYesNoKeywordList), L"",
+                        &code))
             return 0;
         answer = code;
     } else if (!AskYesNoCancel(GetPrompt(prompt::kCloseImagesAskSave), &answer)) {

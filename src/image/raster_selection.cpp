@@ -209,9 +209,9 @@ struct SelectionLoop {
         for (;;) {
             BeforeInput();
             gPoint points[2];
-            const wchar_t* first = FirstPrompt(option, previous, prompt::kSkewFirstPoint);
-            if (!GetPointPair(SelectionTable(), keywords, first,
-                              GetPrompt(prompt::kSkewSecondPoint), nullptr, points))
+            const wchar_t* first = FirstPrompt(option, previous, prompt::kLineStartPoint);
+            if (!GetPointPair(SelectionTable(), keywords, first, GetPrompt(prompt::kLineEndPoint),
+                              nullptr, points))
                 return;
             Picked();
             gLine line{points[0].x, points[0].y, points[1].x, points[1].y};
@@ -582,8 +582,8 @@ int32_t TraceRasterShapes(int32_t erase, TracedLineSink lineSink, TracedArcSink 
             SetInputStatus(kInputError);
             if (option == selection::kLine) {
                 gPoint points[2];
-                if (!GetPointPair(table, keywords, first(prompt::kSkewFirstPoint),
-                                  GetPrompt(prompt::kSkewSecondPoint), nullptr, points))
+                if (!GetPointPair(table, keywords, first(prompt::kLineStartPoint),
+                                  GetPrompt(prompt::kLineEndPoint), nullptr, points))
                     break;
                 state.traceOption = option;
                 reditLine packet;

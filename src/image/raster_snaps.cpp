@@ -328,7 +328,7 @@ int32_t CmdAutoSnap() {
     else if (value == 0)
         SetSnapInactive();
     else
-        PrintFormatted(L"%s: %d", GetPrompt(prompt::kBadScaleFactor), value);
+        PrintFormatted(L"%s: %d", GetPrompt(prompt::kInvalidValue), value);
     return 1;
 }
 

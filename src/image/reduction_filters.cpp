@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -103,22 +104,102 @@ void PutPixelAlternate(const RowPixelAccessor& accessor, uint8_t* row, int32_t c
     accessor.put(row, column, PixelWhite);
 }
 
+namespace {
+
+// Squared distances of 8-bit components stay below 2^18, so 32-bit sums do.
+int32_t SquaredDistance(const PaletteEntry& pixel, const PaletteEntry& entry) {
+    const int32_t dr = int32_t{pixel.red} - entry.red;
+    const int32_t dg = int32_t{pixel.green} - entry.green;
+    const int32_t db = int32_t{pixel.blue} - entry.blue;
+    return dr * dr + dg * dg + db * db;
+}
+
+// The squared distance from a level to the nearest and to the farthest level of the run
+// [low, low + side).
+int32_t NearestGap(int32_t level, int32_t low, int32_t side) {
+    const int32_t gap =
+        level < low ? low - level : (level >= low + side ? level - (low + side - 1) : 0);
+    return gap * gap;
+}
+int32_t FarthestGap(int32_t level, int32_t low, int32_t side) {
+    const int32_t gap = std::max(std::abs(level - low), std::abs(level - (low + side - 1)));
+    return gap * gap;
+}
+
+}  // namespace
+
 int32_t MapToNearestPaletteColor(uint32_t& colour, const PaletteEntry* entries, int32_t count) {
-    // Squared distances of 8-bit components stay below 2^18, so 32-bit sums do.
     const PaletteEntry pixel = EntryOfColour(colour);
     int32_t best = 0;
     int32_t bestDistance = INT32_MAX;
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t dr = int32_t{pixel.red} - entries[i].red;
-        const int32_t dg = int32_t{pixel.green} - entries[i].green;
-        const int32_t db = int32_t{pixel.blue} - entries[i].blue;
-        const int32_t distance = dr * dr + dg * dg + db * db;
+        const int32_t distance = SquaredDistance(pixel, entries[i]);
         if (distance < bestDistance) {
             bestDistance = distance;
             best = i;
         }
     }
     if (count > 0) colour = WithAlphaOf(colour, entries[best]);
+    return best;
+}
+
+void NearestPaletteColor::Reset(const PaletteEntry* entries, int32_t count) {
+    entries_ = entries;
+    count_ = count;
+    for (Slot& slot : slots_) slot.index = kEmpty;
+    cells_.assign(kCellCount, Cell{});
+    candidates_.clear();
+}
+
+void NearestPaletteColor::MakeCell(int32_t cell, const PaletteEntry& corner) {
+    int32_t bound = INT32_MAX;
+    for (int32_t i = 0; i < count_; ++i) {
+        const PaletteEntry& e = entries_[i];
+        bound = std::min(bound, FarthestGap(e.red, corner.red, kCellSide) +
+                                    FarthestGap(e.green, corner.green, kCellSide) +
+                                    FarthestGap(e.blue, corner.blue, kCellSide));
+    }
+    Cell& c = cells_[static_cast<size_t>(cell)];
+    c.first = static_cast<int32_t>(candidates_.size());
+    for (int32_t i = 0; i < count_; ++i) {
+        const PaletteEntry& e = entries_[i];
+        const int32_t nearest = NearestGap(e.red, corner.red, kCellSide) +
+                                NearestGap(e.green, corner.green, kCellSide) +
+                                NearestGap(e.blue, corner.blue, kCellSide);
+        if (nearest <= bound) candidates_.push_back(static_cast<uint8_t>(i));
+    }
+    c.count = static_cast<int32_t>(candidates_.size()) - c.first;
+}
+
+int32_t NearestPaletteColor::Search(uint32_t colour) {
+    // Entry numbers are kept in bytes; a longer table is searched whole.
+    constexpr int32_t kMostCandidates = 256;
+    if (count_ > kMostCandidates) {
+        uint32_t scratch = colour;
+        return MapToNearestPaletteColor(scratch, entries_, count_);
+    }
+    const PaletteEntry pixel = EntryOfColour(colour);
+    const int32_t cell =
+        ((pixel.red >> kCellBits) * kCellsPerSide + (pixel.green >> kCellBits)) * kCellsPerSide +
+        (pixel.blue >> kCellBits);
+    if (cells_[static_cast<size_t>(cell)].first == kEmpty) {
+        constexpr uint8_t kLowBits = kCellSide - 1;
+        const PaletteEntry corner{static_cast<uint8_t>(pixel.blue & ~kLowBits),
+                                  static_cast<uint8_t>(pixel.green & ~kLowBits),
+                                  static_cast<uint8_t>(pixel.red & ~kLowBits), 0};
+        MakeCell(cell, corner);
+    }
+    const Cell& c = cells_[static_cast<size_t>(cell)];
+    const uint8_t* candidate = candidates_.data() + c.first;
+    int32_t best = 0;
+    int32_t bestDistance = INT32_MAX;
+    for (int32_t k = 0; k < c.count; ++k) {
+        const int32_t distance = SquaredDistance(pixel, entries_[candidate[k]]);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = candidate[k];
+        }
+    }
     return best;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/imaging/data_model.h"
 #include "platform/imaging/row_provider.h"
@@ -66,42 +67,61 @@ inline uint32_t WithAlphaOf(uint32_t colour, const PaletteEntry& entry) {
 // colour takes that entry's red, green and blue and keeps its own alpha.
 int32_t MapToNearestPaletteColor(uint32_t& colour, const PaletteEntry* entries, int32_t count);
 
-// MapToNearestPaletteColor that remembers the colours it has mapped: a scan repeats the colours
-// of the pixels before it most of the time, and the answer for a colour never changes, so a small
-// table of exact colours (the last one mapped to each slot) saves the search.
+// MapToNearestPaletteColor, with the same answers, made fast for whole images in two ways.
+//
+// Colour space is cut into cubes of kCellSide levels a side. For the colours of one cube only a
+// few entries can be nearest: let `bound` be the smallest, over all entries, of the squared
+// distance from the entry to the cube's farthest corner; then every colour of the cube has an
+// entry within `bound`, so an entry whose squared distance to the nearest point of the cube is
+// above `bound` is never the nearest. The entries left, kept in index order, are searched as the
+// whole palette would be, so ties still go to the first entry. A cube's list is made the first
+// time one of its colours comes.
+//
+// Scans also repeat the colours of the pixels before them, and the answer for a colour never
+// changes, so a small table of exact colours (the last one mapped to each slot) saves even that.
 class NearestPaletteColor {
 public:
-    void Reset(const PaletteEntry* entries, int32_t count) {
-        entries_ = entries;
-        count_ = count;
-        for (Slot& slot : slots_) slot.index = kEmpty;
-    }
+    void Reset(const PaletteEntry* entries, int32_t count);
     int32_t Map(uint32_t& colour) {
         if (count_ <= 0) return MapToNearestPaletteColor(colour, entries_, count_);
         Slot& slot = slots_[SlotOf(colour)];
         if (slot.index == kEmpty || slot.colour != colour) {
             slot.colour = colour;
-            slot.index = MapToNearestPaletteColor(colour, entries_, count_);
-        } else {
-            colour = WithAlphaOf(colour, entries_[slot.index]);
+            slot.index = Search(colour);
         }
+        colour = WithAlphaOf(colour, entries_[slot.index]);
         return slot.index;
     }
 
 private:
     static constexpr int32_t kEmpty = -1;
     static constexpr uint32_t kSlotBits = 12;
+    static constexpr int32_t kCellBits = 4;  // levels of a component that share a cube: 16
+    static constexpr int32_t kCellSide = 1 << kCellBits;
+    static constexpr int32_t kCellsPerSide = 256 / kCellSide;
+    static constexpr int32_t kCellCount = kCellsPerSide * kCellsPerSide * kCellsPerSide;
     struct Slot {
         uint32_t colour = 0;
         int32_t index = kEmpty;
+    };
+    struct Cell {
+        int32_t first = kEmpty;  // the cube's entries start here in `candidates_`
+        int32_t count = 0;
     };
     static uint32_t SlotOf(uint32_t colour) {
         return (colour ^ (colour >> kSlotBits) ^ (colour >> (2 * kSlotBits))) &
                ((1u << kSlotBits) - 1);
     }
+    // The nearest entry of the colour among its cube's candidates.
+    int32_t Search(uint32_t colour);
+    // Lists the entries that can be nearest for some colour of the cube.
+    void MakeCell(int32_t cell, const PaletteEntry& corner);
+
     const PaletteEntry* entries_ = nullptr;
     int32_t count_ = 0;
     Slot slots_[1u << kSlotBits];
+    std::vector<Cell> cells_;
+    std::vector<uint8_t> candidates_;
 };
 
 // What the colour reduction hands the filters.

@@ -138,7 +138,8 @@ bool AskKeepEntities() {
     const std::wstring question = zun::os::Format(
         L"%s %s", GetPrompt(prompt::kKeepRasterizedEntities), GetPrompt(prompt::kCloseImagesYesNo));
     int32_t code = 0;
-    GetKeyword(Keywords().yesNo.data(), GetPrompt(prompt::kYesNoKeywords), question.c_str(), &code);
+    GetKeyword(Keywords().YesNoKeywords.data(), GetPrompt(prompt::kYesNoKeywordList),
+               question.c_str(), &code);
     const int32_t status = GetInputStatus();
     if (status == kInputCancelled) return false;
     SettingsGlobals().rasterizeFlag = status != kInputEmpty && code > 0 ? 1 : 0;

@@ -9,13 +9,13 @@
 #include "platform/cad/editor.h"
 #include "platform/os/system_error.h"
 #include "shell/prompt_table.h"
+#include "support/qova_prompts.h"
 
 namespace {
 
 constexpr int32_t kGuardNone = 0;
 constexpr int32_t kGuardOwned = 1;
 constexpr int32_t kGuardForeign = 2;
-constexpr int32_t kRefusalPrompt = 1031;
 
 CommandBookkeeping& State() {
     static CommandBookkeeping state;
@@ -86,7 +86,7 @@ void BeginCommand() {
 int32_t BeginTransparentCommand() {
     CommandBookkeeping& s = State();
     if (s.transparentActive) {
-        acutPrintf(L"  %s\n>>", GetPrompt(kRefusalPrompt));
+        acutPrintf(L"  %s\n>>", GetPrompt(prompt::kGuardedCommandRunning));
         s.refused = 1;
         return 0;
     }

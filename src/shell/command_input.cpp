@@ -22,6 +22,13 @@ struct HostPoint {
     ads_point value;
 };
 
+// A distance from the base point, or from a point the user gives first when there is none.
+int AskDistance(const gPoint* base, const wchar_t* prompt, double* answer) {
+    if (!base) return acedGetDist(nullptr, prompt, answer);
+    const HostPoint from(*base);
+    return acedGetDist(from.value, prompt, answer);
+}
+
 // The keyword answer of a question with a keyword table: its code, or 102 when the text cannot
 // be read.
 void StoreKeywordCode(const KeywordEntry* table) {
@@ -224,14 +231,7 @@ int32_t GetOptionalPoint(const wchar_t* prompt, double point[3]) {
 int32_t GetDistanceValue(const wchar_t* prompt, const gPoint* base, double* distance) {
     StartQuestion(kNoZero | kNoNegative, nullptr);
     double answer = 0.0;
-    int result;
-    if (base) {
-        const HostPoint from(*base);
-        result = acedGetDist(from.value, prompt, &answer);
-    } else {
-        result = acedGetDist(nullptr, prompt, &answer);
-    }
-    switch (result) {
+    switch (AskDistance(base, prompt, &answer)) {
         case RTNORM:
             *distance = answer;
             return 1;
@@ -247,14 +247,7 @@ int32_t GetDistanceWithKeywords(const wchar_t* prompt, const gPoint* base, doubl
     constexpr double kKeywordMark = -1.0;
     StartQuestion(kNoZero | kNoNegative, keywords);
     double answer = 0.0;
-    int result;
-    if (base) {
-        const HostPoint from(*base);
-        result = acedGetDist(from.value, prompt, &answer);
-    } else {
-        result = acedGetDist(nullptr, prompt, &answer);
-    }
-    switch (result) {
+    switch (AskDistance(base, prompt, &answer)) {
         case RTNORM:
             *distance = answer;
             return 1;

@@ -7,10 +7,9 @@
 #include "shell/host_version.h"
 #include "shell/message_boxes.h"
 #include "shell/prompt_table.h"
+#include "support/qova_prompts.h"
 
 namespace {
-
-constexpr int32_t kCommandErrorPrompt = 32;
 
 bool UseBoxes() {
     return HostVersion() > kLastHostWithoutBoxes && DialogsEnabledFlag() != 0;
@@ -55,7 +54,7 @@ Acad::ErrorStatus PrintAcadError(Acad::ErrorStatus status, const wchar_t* label)
 }
 
 void ReportCommandError(const wchar_t* name, const wchar_t* second) {
-    acedPrompt(FormatPrompt(kCommandErrorPrompt, name ? name : L"").c_str());
+    acedPrompt(FormatPrompt(prompt::kCommandError, name ? name : L"").c_str());
     Bell();
     if (second) PromptLine(second);
 }

@@ -8,13 +8,13 @@
 #include "shell/host_version.h"
 #include "shell/prompt_table.h"
 #include "shell/sysvar_helpers.h"
+#include "support/qova_prompts.h"
 
 namespace {
 
 constexpr const wchar_t* kGroupName = L"ZUN_";
 constexpr const wchar_t* kHelpFile = L"rerozuz.evu";
 constexpr int32_t kHelpCommand = 0x101;
-constexpr int32_t kDisabledMessage = 853;
 constexpr int32_t kNoPrompt = -1;
 // The local name of a row without a prompt of its own is its global name.
 constexpr std::size_t kHelpTopicStart = 2;
@@ -145,7 +145,7 @@ void SetAllCommandsEnabled(int32_t value) {
 }
 
 void DisabledCommandStub() {
-    acedPrompt(GetPrompt(kDisabledMessage));
+    acedPrompt(GetPrompt(prompt::kCommandDisabled));
 }
 
 void InvokeFunction() {

@@ -31,18 +31,11 @@ constexpr std::size_t kTokenLimit = 21;
 constexpr std::size_t kRecognitionTokenCount = 10;
 constexpr std::size_t kDefaultExtensionLimit = 8;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr int32_t kCommandDisabled = 2;
 
 // Main prompts the rules compare values with.
-constexpr int32_t kInvalidLineReport = 740;
-constexpr int32_t kInvalidLineHint = 37;
-constexpr int32_t kPenColourKeyPrefix = 666;
-constexpr int32_t kPerUserFolderWord = 324;
-constexpr int32_t kFromImageWord = 323;
-constexpr int32_t kDefaultWidthWord = 331;
-constexpr int32_t kTableWord = 398;
-constexpr int32_t kNoneWords[] = {164, 163};
-constexpr int32_t kCfg49Words[] = {799, 800, 801};
+constexpr int32_t kNoneWords[] = {prompt::kWordOffOffset, prompt::kWordNoneOffset};
+constexpr int32_t kCfg49Words[] = {prompt::kProfileDefault, prompt::kProfileDraft,
+                                   prompt::kProfileFine};
 
 // Configuration key codes.
 enum Key : int32_t {
@@ -203,8 +196,8 @@ private:
 };
 
 void ConfigurationReader::Report(const std::wstring& key, const std::wstring& value) {
-    acedPrompt(FormatPrompt(kInvalidLineReport, key, value).c_str());
-    acedPrompt(FormatPrompt(kInvalidLineHint).c_str());
+    acedPrompt(FormatPrompt(prompt::kConfigLineNotUsed, key, value).c_str());
+    acedPrompt(FormatPrompt(prompt::kConfigLineHint).c_str());
     acedPrompt(L"\n");
 }
 
@@ -224,7 +217,7 @@ void ConfigurationReader::ReadLine(std::wstring line) {
         if (c != L' ' && c != L'\t') key += c;
     key = Upper(key).substr(0, kKeyLimit);
     std::wstring lookup = key;
-    const std::wstring prefix = GetPrompt(kPenColourKeyPrefix);
+    const std::wstring prefix = GetPrompt(prompt::kKeyPen);
     if (!prefix.empty() && lookup.rfind(prefix, 0) == 0) lookup.resize(prefix.size());
 
     std::size_t valueStart = equals + 1;
@@ -241,7 +234,7 @@ void ConfigurationReader::ReadLine(std::wstring line) {
 }
 
 bool ConfigurationReader::YesNo(int32_t& field, int32_t fallback, const std::wstring& value) {
-    const int32_t answer = LookupKeyword(Keywords().yesNo, Upper(value));
+    const int32_t answer = LookupKeyword(Keywords().YesNoKeywords, Upper(value));
     if (answer == 1 || answer == 0) {
         field = answer;
         return true;
@@ -303,7 +296,7 @@ bool ConfigurationReader::ApplyColour(int32_t& field, int32_t fallback, const st
 bool ConfigurationReader::ApplyWidth(double& width, int32_t& isDefault, const std::wstring& value) {
     const std::wstring upper = Upper(value);
     const bool inches = s_.units == kUnitsInches;
-    if (EqualsPrompt(upper, kDefaultWidthWord) || EqualsPrompt(upper, kTableWord)) {
+    if (EqualsPrompt(upper, prompt::kWordDefaultWidth) || EqualsPrompt(upper, prompt::kWordTable)) {
         isDefault = 1;
         width = inches ? 0.01 : 0.25;
         return true;
@@ -319,7 +312,7 @@ bool ConfigurationReader::ApplyWidth(double& width, int32_t& isDefault, const st
 }
 
 bool ConfigurationReader::ApplyOutputFolder(const std::wstring& value) {
-    if (Upper(value) == GetPrompt(kPerUserFolderWord)) {
+    if (Upper(value) == GetPrompt(prompt::kWordUserFolder)) {
         SetPerUserOutputFolder(s_);
         return true;
     }
@@ -425,7 +418,7 @@ bool ConfigurationReader::Apply(int32_t code, const std::wstring& fullKey,
         case kBackup:
             return YesNo(s_.makeBackup, 0, value);
         case kResolution:
-            if (EqualsPrompt(upper, kFromImageWord)) {
+            if (EqualsPrompt(upper, prompt::kWordFromImage)) {
                 s_.defaultResolution = 0;
                 return true;
             }

@@ -6,12 +6,10 @@
 #include "platform/cad/editor.h"
 #include "platform/os/numbers.h"
 #include "shell/prompt_table.h"
+#include "support/qova_prompts.h"
+#include "support/qovadlg_prompts.h"
 
 namespace {
-
-constexpr int32_t kHostVersionVariable = 332;   // main prompt: the host's version variable
-constexpr int32_t kCommandDialogVariable = 18;  // dialog prompt
-constexpr int32_t kFileDialogVariable = 19;     // dialog prompt
 
 struct HostState {
     int32_t hostVersion = 0;
@@ -46,7 +44,7 @@ void SetHostVersion(int32_t version) {
 
 void ReadHostVersion() {
     resbuf value{};
-    if (acedGetVar(GetPrompt(kHostVersionVariable), &value) != RTNORM) return;
+    if (acedGetVar(GetPrompt(prompt::kHostVersionVariable), &value) != RTNORM) return;
     if (value.restype != RTSTR || !value.resval.rstring) return;
     const std::wstring first = std::wstring(value.resval.rstring).substr(0, 2);
     acutDelString(value.resval.rstring);
@@ -63,8 +61,8 @@ void SetDialogsEnabledFlag(int32_t flags) {
 
 int32_t GetDialogSysvarFlags() {
     int32_t flags = 0;
-    if (ReadShortVariable(GetDlgPrompt(kCommandDialogVariable)) != 0) flags |= 1;
-    if (ReadShortVariable(GetDlgPrompt(kFileDialogVariable)) != 0) flags |= 2;
+    if (ReadShortVariable(GetDlgPrompt(dlgprompt::kCommandDialogVariable)) != 0) flags |= 1;
+    if (ReadShortVariable(GetDlgPrompt(dlgprompt::kFileDialogVariable)) != 0) flags |= 2;
     return flags;
 }
 

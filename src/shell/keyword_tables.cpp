@@ -74,7 +74,7 @@ void Fill(std::vector<KeywordEntry>& table, const PromptKeyword (&entries)[N],
 
 void FillAll(KeywordTables& t) {
     Fill(t.colour, kColour);
-    Fill(t.yesNo, kYesNo);
+    Fill(t.YesNoKeywords, kYesNo);
     Fill(t.selection, kSelection, kSelectionNotFound);
     t.selection.push_back({nullptr, kKeywordNotFound});
     t.configuration.clear();

@@ -21,7 +21,7 @@ inline constexpr int32_t kSelectionNotFound = 19;
 // The tables whose words come from the main prompt table.
 struct KeywordTables {
     std::vector<KeywordEntry> colour;
-    std::vector<KeywordEntry> yesNo;
+    std::vector<KeywordEntry> YesNoKeywords;  // the yes/no table of every yes/no question
     std::vector<KeywordEntry> selection;
     std::vector<KeywordEntry> configuration;
     std::vector<KeywordEntry> entityType;

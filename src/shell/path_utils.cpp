@@ -21,6 +21,7 @@
 #include "shell/prompt_table.h"
 #include "shell/settings.h"
 #include "shell/text_convert.h"
+#include "support/qova_prompts.h"
 
 namespace fs = std::filesystem;
 
@@ -30,9 +31,6 @@ constexpr const wchar_t* kDebugLog = L"c:/temp/debugZunARX.txt";
 constexpr const wchar_t* kTempImagePrefix = L"image";
 constexpr int32_t kTempImageCounterEnd = 9999;
 constexpr std::size_t kExtensionPartLimit = 10;
-constexpr int32_t kPathNotConverted = 1125;
-constexpr int32_t kPerUserFolderPart = 568;
-constexpr int32_t kPerUserSubfolder = 1200;
 
 struct PathState {
     int32_t tempImageCounter = 1;
@@ -78,7 +76,7 @@ int32_t zun_FindFile(const char* name, char* result) {
     char narrow[kFindFileBuffer];
     if (!WideToNarrow(widePath, narrow, kFindFileBuffer)) {
         ReportLastSystemError();
-        acedPrompt(FormatPrompt(kPathNotConverted, widePath).c_str());
+        acedPrompt(FormatPrompt(prompt::kPathNotConverted, widePath).c_str());
         return RTERROR;
     }
     std::memcpy(result, narrow, std::strlen(narrow) + 1);
@@ -239,9 +237,9 @@ int32_t BuildPerUserFolderPath(std::wstring& path) {
     std::wstring folder;
     if (!GetDocumentsFolder(folder)) return 0;
     folder += L"/ZUN/QOVA";
-    folder += GetPrompt(kPerUserFolderPart);
+    folder += GetPrompt(prompt::kUserFolderVersion);
     folder += L"/";
-    folder += GetPrompt(kPerUserSubfolder);
+    folder += GetPrompt(prompt::kUserFolderOutput);
     path = folder;
     return CreateFolderTree(folder);
 }

@@ -12,12 +12,13 @@
 #include "shell/prompt_table.h"
 #include "shell/saver.h"
 #include "shell/settings.h"
+#include "support/qova_prompts.h"
 
 namespace {
 
 // Host commands whose end resets the edit state (main prompts).
-constexpr int32_t kResettingCommands[] = {849, 850, 851};
-constexpr int32_t kEmbeddingCommand = 1248;
+constexpr int32_t kResettingCommands[] = {
+    prompt::kHostImageCommand, prompt::kHostImageAttachCommand, prompt::kHostImageClipCommand};
 constexpr const wchar_t* kSaveCommands[] = {L"QSAVE", L"SAVE", L"SAVEAS"};
 constexpr const wchar_t* kClosingCommands[] = {L"QUIT", L"CLOSE", L"EXIT"};
 constexpr const wchar_t* kAutoSaveExtension = L".sv$";
@@ -27,29 +28,29 @@ constexpr int32_t kNoDocumentFormat = 60;
 int32_t SaveFormatMessage(int32_t code) {
     switch (code) {
         case 1:
-            return 897;
+            return prompt::kSaveFormatR12;
         case 4:
-            return 896;
+            return prompt::kSaveFormatR13;
         case 8:
         case 9:
-            return 895;
+            return prompt::kSaveFormatR14;
         case 12:
         case 13:
-            return 1026;
+            return prompt::kSaveFormat2000;
         case 24:
         case 25:
-            return 1135;
+            return prompt::kSaveFormat2004;
         case 36:
         case 37:
-            return 1136;
+            return prompt::kSaveFormat2007;
         case 48:
         case 49:
-            return 1150;
+            return prompt::kSaveFormat2010;
         case 64:
         case 65:
-            return 1219;
+            return prompt::kSaveFormat2018;
         default:
-            return 1195;
+            return prompt::kSaveFormat2013;
     }
 }
 
@@ -112,7 +113,7 @@ void SaveWatch::commandEnded(const ACHAR* commandName) {
         }
     }
     if ((commandName && std::wstring_view(commandName) == L"IEMBED") ||
-        IsPromptName(commandName, kEmbeddingCommand)) {
+        IsPromptName(commandName, prompt::kHostEmbedCommand)) {
         ResetEditSession();
         PurgeUnusedImageDefs();
     }

@@ -185,7 +185,7 @@ bool MeasureFactors(const gPoint& base, double* xFactor, double* yFactor) {
         return false;
     const gPoint reference = FromHost(answer);
     if (LevelWithBase(reference, base)) {
-        ShowPrompt(GetPrompt(prompt::kBadScaleFactor));
+        ShowPrompt(GetPrompt(prompt::kInvalidValue));
         return false;
     }
     DrawRubberRectangle(base, reference, kRubberInk, 0);
@@ -195,7 +195,7 @@ bool MeasureFactors(const gPoint& base, double* xFactor, double* yFactor) {
     if (asked != RTNORM) return false;
     const gPoint corner = FromHost(answer);
     if (LevelWithBase(corner, base)) {
-        ShowPrompt(GetPrompt(prompt::kBadScaleFactor));
+        ShowPrompt(GetPrompt(prompt::kInvalidValue));
         return false;
     }
     *xFactor = std::fabs(corner.x - base.x) / std::fabs(reference.x - base.x);
@@ -454,7 +454,7 @@ int32_t GetScaleFactors(gPoint* base, double* xFactor, double* yFactor) {
         if (asked == RTNONE) break;
         if (asked == RTNORM) {
             if (factors[0] <= 0.0 || factors[1] <= 0.0) {
-                ShowPrompt(GetPrompt(prompt::kBadScaleFactor));
+                ShowPrompt(GetPrompt(prompt::kInvalidValue));
                 continue;
             }
             x = factors[0];
@@ -482,9 +482,9 @@ int32_t DrawRubberRectangle(const gPoint& a, const gPoint& b, int32_t colour, in
 int32_t GetSkewAngle(double* angle) {
     StartQuestion(kNoEmpty, nullptr);
     ads_point a = {0, 0, 0}, b = {0, 0, 0};
-    if (acedGetPoint(nullptr, GetPrompt(prompt::kSkewFirstPoint), a) != RTNORM) return 0;
+    if (acedGetPoint(nullptr, GetPrompt(prompt::kLineStartPoint), a) != RTNORM) return 0;
     StartQuestion(kNoEmpty, nullptr);
-    if (acedGetPoint(a, GetPrompt(prompt::kSkewSecondPoint), b) != RTNORM) return 0;
+    if (acedGetPoint(a, GetPrompt(prompt::kLineEndPoint), b) != RTNORM) return 0;
     double t = std::min(acutAngle(a, b), acutAngle(b, a));
     if (t >= kPi / 2.0) t -= kPi / 2.0;
     if (t > kPi / 4.0) t -= kPi / 2.0;

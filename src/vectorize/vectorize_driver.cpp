@@ -81,8 +81,8 @@ int32_t AskChoice(int32_t questionPrompt, int32_t listPrompt,
 
 // A yes/no question with one text for each current value.
 int32_t AskYesNo(int32_t onPrompt, int32_t offPrompt, int32_t* value) {
-    return AskChoice(*value ? onPrompt : offPrompt, prompt::kYesNoKeywords, Keywords().yesNo,
-                     value);
+    return AskChoice(*value ? onPrompt : offPrompt, prompt::kYesNoKeywordList,
+                     Keywords().YesNoKeywords, value);
 }
 
 void AppendLimited(std::vector<PreferredAngle>& list, const std::vector<PreferredAngle>& fresh) {

@@ -3,6 +3,8 @@
 // status bar.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "image/reduction_filters.h"
 #include "platform/imaging/image.h"
 
@@ -133,6 +135,52 @@ TEST(MapToNearestPaletteColor, TakesTheFirstOfEqualDistances) {
         colour = PaletteColour(PaletteEntry{28, 28, 28, 128});
         EXPECT_EQ(nearest.Map(colour), 1);
         EXPECT_EQ(colour, PaletteColour(PaletteEntry{30, 30, 30, 128}));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NearestPaletteColor, AnswersAsTheWholeSearchForEveryKindOfPalette) {
+    // Palettes of random entries, of entries repeated (ties go to the first), of near-greys
+    // crowded in one cube of colour space, and of a single entry; colours spread over the whole
+    // space and crowded round the entries.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto byte = [&next] { return static_cast<uint8_t>(next()); };
+    for (int32_t trial = 0; trial < 24; ++trial) {
+        const int32_t count = trial % 4 == 3 ? 1 : 2 + static_cast<int32_t>(next() % 255);
+        std::vector<PaletteEntry> entries(static_cast<size_t>(count));
+        for (PaletteEntry& e : entries) {
+            if (trial % 4 == 1) {
+                const uint8_t grey = static_cast<uint8_t>(120 + next() % 8);
+                e = {grey, static_cast<uint8_t>(grey + next() % 3), grey, 255};
+            } else {
+                e = {byte(), byte(), byte(), 255};
+            }
+        }
+        if (trial % 4 == 2)
+            for (size_t i = 1; i < entries.size(); i += 2) entries[i] = entries[i - 1];
+        NearestPaletteColor nearest;
+        nearest.Reset(entries.data(), count);
+        for (int32_t k = 0; k < 20000; ++k) {
+            uint32_t colour = next();
+            if (k % 2) {  // near an entry
+                const PaletteEntry& e = entries[next() % static_cast<uint32_t>(count)];
+                colour = PaletteColour(PaletteEntry{static_cast<uint8_t>(e.blue + next() % 9 - 4),
+                                                    static_cast<uint8_t>(e.green + next() % 9 - 4),
+                                                    static_cast<uint8_t>(e.red + next() % 9 - 4),
+                                                    byte()});
+            }
+            uint32_t whole = colour, fast = colour;
+            const int32_t expected = MapToNearestPaletteColor(whole, entries.data(), count);
+            ASSERT_EQ(nearest.Map(fast), expected) << "trial " << trial << " colour " << colour;
+            ASSERT_EQ(fast, whole);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "image/script_harness.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +125,31 @@ RunResult WorkFolder::Run(const std::vector<std::string>& script,
     return RunFile(file, arguments);
 }
 
+namespace {
+
+// The wait status of the child; one still running after the limit (in seconds, 0 for none) is
+// killed.
+int WaitFor(pid_t pid, int32_t limit, bool* timedOut) {
+    constexpr int32_t kPollsPerSecond = 20;
+    int status = 0;
+    if (limit <= 0) {
+        waitpid(pid, &status, 0);
+        return status;
+    }
+    for (int64_t polls = 0; waitpid(pid, &status, WNOHANG) == 0; ++polls) {
+        if (polls >= int64_t{limit} * kPollsPerSecond) {
+            *timedOut = true;
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return status;
+        }
+        usleep(1000000 / kPollsPerSecond);
+    }
+    return status;
+}
+
+}  // namespace
+
 RunResult WorkFolder::RunFile(const std::filesystem::path& script,
                               const std::vector<std::string>& arguments) const {
     const std::filesystem::path log = path_ / "run.log";
@@ -160,8 +186,7 @@ RunResult WorkFolder::RunFile(const std::filesystem::path& script,
     RunResult result;
     if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(),
                     environmentPointers.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = WaitFor(pid, timeLimit_, &result.timedOut);
         result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);

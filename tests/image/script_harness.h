@@ -31,8 +31,9 @@ void WriteTiff(const Page& page, const std::filesystem::path& path, bool minIsBl
 Page ReadTiff(const std::filesystem::path& path);
 
 struct RunResult {
-    int32_t exitStatus = -1;
-    std::string output;  // standard output and standard error
+    int32_t exitStatus = -1;  // -1 when the host ended by a signal or was stopped
+    bool timedOut = false;    // the host was killed because it ran past the time limit
+    std::string output;       // standard output and standard error
 };
 
 // A fresh working folder for one test, removed with the object.
@@ -49,9 +50,12 @@ public:
     // Runs a script file with arguments.
     RunResult RunFile(const std::filesystem::path& script,
                       const std::vector<std::string>& arguments) const;
+    // A host still running after this many seconds is killed (0, the default, waits for ever).
+    void SetTimeLimit(int32_t seconds) { timeLimit_ = seconds; }
 
 private:
     std::filesystem::path path_;
+    int32_t timeLimit_ = 0;
 };
 
 }  // namespace imagetest

@@ -24,7 +24,7 @@ TEST_F(KeywordList, YesNoAnswersReachTheirCodes) {
         ACHAR word[64] = {};
         acedInitGet(0, GetPrompt(134));
         ASSERT_EQ(acedGetKword(L"Yes or no? ", word, 64), RTNORM);
-        EXPECT_EQ(LookupKeywordUpper(Keywords().yesNo, word), c.code);
+        EXPECT_EQ(LookupKeywordUpper(Keywords().YesNoKeywords, word), c.code);
     }
 }
 

@@ -17,12 +17,13 @@ TEST_F(KeywordTablesTest, LookupsAreExactAndTheEndEntryAnswersTheRest) {
     EXPECT_EQ(LookupKeyword(kOutputFormatTable, L"tif"), 10);
     EXPECT_EQ(LookupKeyword(kOutputFormatTable, L"TIFF"), 10);
     EXPECT_EQ(LookupKeyword(kOutputFormatTable, L"Tif"), kKeywordNotFound);
-    EXPECT_EQ(LookupKeyword(Keywords().yesNo, L"MAYBE"), kKeywordNotFound);
+    EXPECT_EQ(LookupKeyword(Keywords().YesNoKeywords, L"MAYBE"), kKeywordNotFound);
     EXPECT_EQ(LookupKeyword(Keywords().selection, L"NOPE"), kSelectionNotFound);
     EXPECT_EQ(LookupKeyword(kConfigAngleTable, L"45"), 0);
     EXPECT_EQ(LookupKeywordUpper(Keywords().colour, L"magenta"), 6);
     EXPECT_EQ(LookupKeywordUpper(Keywords().colour, L"bl"), 5);
-    EXPECT_EQ(LookupKeywordUpper(Keywords().yesNo, std::wstring(300, L'y')), kKeywordNotFound);
+    EXPECT_EQ(LookupKeywordUpper(Keywords().YesNoKeywords, std::wstring(300, L'y')),
+              kKeywordNotFound);
 }
 
 TEST_F(KeywordTablesTest, TextOfACodeIsItsFirstWord) {
@@ -39,7 +40,7 @@ TEST_F(KeywordTablesTest, TextOfACodeIsItsFirstWord) {
 TEST_F(KeywordTablesTest, EveryWordIsUpperCaseAndReachesItsCode) {
     KeywordTables& t = Keywords();
     const std::vector<const std::vector<KeywordEntry>*> tables = {
-        &t.colour,   &t.yesNo,         &t.selection,    &t.entityType,   &t.snapMode,
+        &t.colour,   &t.YesNoKeywords, &t.selection,    &t.entityType,   &t.snapMode,
         &t.speckle,  &t.reflect,       &t.cut,          &t.cutPaste,     &t.paste,
         &t.array,    &t.vectorizeMode, &t.vectorize[0], &t.vectorize[1], &t.vectorize[2],
         &t.value[0], &t.value[2],      &t.configKey10,  &t.configKey12,  &t.configuration};

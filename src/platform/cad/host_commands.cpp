@@ -27,6 +27,7 @@
 #include "platform/cad/host_file_dialog.h"
 #include "platform/cad/input_functions.h"
 #include "platform/cad/module_loader.h"
+#include "platform/os/system_error.h"
 
 namespace zun::cad {
 
@@ -690,11 +691,17 @@ bool SaveDocument(AcApDocument* document, const std::wstring& path) {
     AcDbDatabase* database = document->database();
     Modules().Broadcast(AcRx::kSaveMsg);
     acedEditor->notify([&](AcEditorReactor& r) { r.beginSave(database, path.c_str()); });
+    os::SetLastSystemError(0);
     const Acad::ErrorStatus status = database->dxfOut(path.c_str());
     if (status != Acad::eOk) {
         acedEditor->notify([&](AcEditorReactor& r) { r.abortSave(database); });
-        Ed().CommandFailed("cannot write " + Utf8FromWide(path) + ": " +
-                           Utf8FromWide(acadErrorStatusText(status)));
+        // A file that could not be replaced says why in the system's words (a full disk, a
+        // folder that may not be written).
+        const std::uint32_t system = os::LastSystemError();
+        const std::wstring why = status == Acad::eFileAccessErr && system != 0
+                                     ? os::SystemErrorText(system)
+                                     : std::wstring(acadErrorStatusText(status));
+        Ed().CommandFailed("cannot write " + Utf8FromWide(path) + ": " + Utf8FromWide(why));
         return false;
     }
     acedEditor->notify([&](AcEditorReactor& r) { r.saveComplete(database, path.c_str()); });

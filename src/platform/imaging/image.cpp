@@ -125,7 +125,8 @@ Image::Image(const Size& size, const DataModel& model, const ImagePixel& clearVa
         throw Exception("Image: too large");
     pixels_ = std::make_shared<Pixels>();
     pixels_->bytes.resize(stride_ * static_cast<std::size_t>(size.height));
-    clear();
+    // The new bytes are zero, which is every model's stored value of a zero clear pixel.
+    if (clear_.value() != 0) clear();
 }
 
 Image::Image(const Image& other) {

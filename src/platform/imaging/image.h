@@ -68,6 +68,9 @@ public:
           std::int32_t tileSizeCode = 0);
     Image(const Image& other);
     Image& operator=(const Image& other);
+    // Takes the other's pixels over without copying them; the other is left not valid.
+    Image(Image&& other) noexcept = default;
+    Image& operator=(Image&& other) noexcept = default;
     ~Image();
 
     bool isValid() const { return pixels_ != nullptr; }

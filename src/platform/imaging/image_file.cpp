@@ -3,6 +3,7 @@
 #include "platform/imaging/image_file.h"
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,14 @@ bool Plausible(std::uint64_t imageBytes, std::size_t fileBytes) {
     return imageBytes <= kAlwaysHeld || imageBytes / kMaxCompression <= fileBytes;
 }
 
-FileStatus Load(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
-    std::string contents;
+// The whole file, held once: the codecs read it in place.
+FileStatus Load(const std::filesystem::path& path, std::string& contents) {
     if (zun::os::ReadFileContents(path, contents)) return FileStatus::kNotFound;
-    bytes.assign(contents.begin(), contents.end());
     return FileStatus::kOk;
+}
+
+std::span<const std::uint8_t> BytesOf(const std::string& contents) {
+    return {reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()};
 }
 
 std::unique_ptr<DataModel> ModelOf(const cd::RasterInfo& info) {
@@ -105,7 +109,7 @@ cd::RasterInfo InfoOf(const Image& image, const FileResolution& resolution) {
 // Copies pages 2 onwards of an existing multi-page TIFF after the new first page in `file`, so
 // that replacing the file's image keeps the others. Each page is decoded and coded again without
 // loss (G4 when bitonal, LZW otherwise). False when a page cannot be copied whole.
-bool KeepOtherPages(const std::vector<std::uint8_t>& old, std::vector<std::uint8_t>& file) {
+bool KeepOtherPages(std::span<const std::uint8_t> old, std::vector<std::uint8_t>& file) {
     std::unique_ptr<cd::RowReader> first;
     if (cd::OpenTiffPageReader(old, 0, first) != cd::Status::kOk) return true;  // not a TIFF
     const std::uint32_t pages = first->Info().pageCount;
@@ -158,10 +162,10 @@ const char* FileStatusText(FileStatus status) {
 
 FileStatus ReadImageFile(const std::filesystem::path& path, Image& image,
                          FileResolution* resolution) {
-    std::vector<std::uint8_t> bytes;
+    std::string bytes;
     if (const FileStatus loaded = Load(path, bytes); loaded != FileStatus::kOk) return loaded;
     std::unique_ptr<cd::RowReader> reader;
-    if (const cd::Status opened = cd::OpenReader(bytes, cd::FileFormat::kUnknown, reader);
+    if (const cd::Status opened = cd::OpenReader(BytesOf(bytes), cd::FileFormat::kUnknown, reader);
         opened != cd::Status::kOk)
         return FromCodec(opened);
     const cd::RasterInfo& info = reader->Info();
@@ -181,7 +185,7 @@ FileStatus ReadImageFile(const std::filesystem::path& path, Image& image,
                 return FromCodec(status);
             }
         }
-        image = read;
+        image = std::move(read);
         if (resolution) *resolution = ResolutionOf(info);
         return damaged ? FileStatus::kDamaged : FileStatus::kOk;
     } catch (const std::bad_alloc&) {
@@ -192,10 +196,10 @@ FileStatus ReadImageFile(const std::filesystem::path& path, Image& image,
 }
 
 FileStatus ProbeImageFile(const std::filesystem::path& path, FileProbe& probe) {
-    std::vector<std::uint8_t> bytes;
+    std::string bytes;
     if (const FileStatus loaded = Load(path, bytes); loaded != FileStatus::kOk) return loaded;
     std::unique_ptr<cd::RowReader> reader;
-    if (const cd::Status opened = cd::OpenReader(bytes, cd::FileFormat::kUnknown, reader);
+    if (const cd::Status opened = cd::OpenReader(BytesOf(bytes), cd::FileFormat::kUnknown, reader);
         opened != cd::Status::kOk)
         return FromCodec(opened);
     const cd::RasterInfo& info = reader->Info();
@@ -228,10 +232,10 @@ FileStatus WriteImageToFile(const Image& image, const std::filesystem::path& pat
                 return FromCodec(wrote);
         if (const cd::Status finished = writer->Finish(); finished != cd::Status::kOk)
             return FromCodec(finished);
-        std::vector<std::uint8_t> old;
+        std::string old;
         std::error_code exists;
         if (format == cd::FileFormat::kTiff && std::filesystem::exists(path, exists) &&
-            Load(path, old) == FileStatus::kOk && !KeepOtherPages(old, file))
+            Load(path, old) == FileStatus::kOk && !KeepOtherPages(BytesOf(old), file))
             return FileStatus::kWouldLosePages;
     } catch (const std::bad_alloc&) {
         return FileStatus::kNoMemory;

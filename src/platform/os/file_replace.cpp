@@ -140,6 +140,14 @@ std::error_code ReadFileContents(const fs::path& path, std::string& contents) {
     contents.clear();
     std::FILE* stream = std::fopen(path.c_str(), "rb");
     if (stream == nullptr) return Errno(errno);
+    // A regular file is read straight into a string of its size, so a large image file is held
+    // once and never copied while it grows; whatever the size says, reading goes on to the end.
+    struct stat status {};
+    if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        contents.resize(static_cast<std::size_t>(status.st_size));
+        const std::size_t got = std::fread(contents.data(), 1, contents.size(), stream);
+        contents.resize(got);
+    }
     char buffer[65536];
     std::size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) contents.append(buffer, got);

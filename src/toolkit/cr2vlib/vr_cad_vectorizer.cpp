@@ -26,6 +26,7 @@
 #include "toolkit/cr2vlib/vr_analyzer.h"
 #include "toolkit/cr2vlib/vr_errors.h"
 #include "toolkit/cr2vlib/vr_geometry.h"
+#include "toolkit/cr2vlib/vr_pieces.h"
 #include "toolkit/cr2vlib/vr_regres.h"
 #include "toolkit/cr2vlib/vr_store.h"
 #include "toolkit/kestrix/picture/ogmm_pool.h"
@@ -37,28 +38,12 @@ namespace kx = zun::kestrix;
 namespace {
 
 constexpr std::int32_t kCutVertices = 998;
-constexpr std::uint16_t kLineDeviation = 255;  // a line fits within one pixel
-constexpr std::uint16_t kArcDeviation = 127;   // a circle fits within half a pixel
-constexpr std::int32_t kOutlinePoints = 255;   // outline tables plus their two ends
+constexpr std::int32_t kOutlinePoints = 255;  // outline tables plus their two ends
 constexpr std::int32_t kMaxColumnRows = 999;
 constexpr std::int32_t kThinGroupPercent = 72;
 constexpr std::uint16_t kValueBits = 0x7fff;
 constexpr std::uint16_t kVisited = 1;
 constexpr std::int32_t kMapSmallObject = 50;
-
-struct Entry {
-    std::uint16_t x1, y1, x2, y2;
-};
-
-struct VrPiece {
-    std::int32_t kind = kVrLine;
-    std::int32_t x = 0, y = 0;  // fitted point or centre
-    std::int16_t dx = 0, dy = 0;
-    std::int32_t radius = 0;
-    VrRegres acc{};
-    bool present = true;
-    bool curve = false;  // map mode: the sub-chain becomes one curve
-};
 
 // A junction of a sub-chain in work: a tracer node, or a node record.
 struct Junction {
@@ -67,31 +52,6 @@ struct Junction {
     bool Empty() const { return !trace && !node; }
     bool operator==(const Junction& o) const { return trace == o.trace && node == o.node; }
 };
-
-std::uint16_t Unsigned(std::int16_t code) {
-    return static_cast<std::uint16_t>(code);
-}
-
-void vrMakePieces(std::vector<Entry>& table, const std::vector<std::uint16_t>& xs,
-                  const std::vector<std::uint16_t>& ys, std::int32_t tolerance,
-                  std::vector<std::int16_t>* breaksOut = nullptr) {
-    const auto n = static_cast<std::int32_t>(xs.size());
-    std::vector<std::int16_t> breaks(n + 2);
-    PRTITION(breaks.data(), xs.data(), ys.data(), n, tolerance);
-    table.clear();
-    for (std::size_t k = 0; breaks[k + 1] != -1; ++k)
-        table.push_back(Entry{xs[breaks[k]], ys[breaks[k]], xs[breaks[k + 1]], ys[breaks[k + 1]]});
-    if (breaksOut) *breaksOut = breaks;
-}
-
-std::int16_t LineFit(const VrRegres& acc, VrPiece& piece, std::int32_t flags) {
-    VrLineFit fit{};
-    const std::int16_t code = vrRegresDirection(&acc, flags, &fit);
-    if (code != kVrNoFit || fit.dx || fit.dy) {
-        piece.x = fit.x, piece.y = fit.y, piece.dx = fit.dx, piece.dy = fit.dy;
-    }
-    return code;
-}
 
 class VrVectorizerWork {
 public:
@@ -251,159 +211,19 @@ private:
         xs_.push_back(static_cast<std::uint16_t>(last.x));
         ys_.push_back(static_cast<std::uint16_t>(last.y));
         if (meanWidth_ == 0) meanWidth_ = sum_ / count_;
-        BuildPieces();
+        set_.Build(xs_, ys_, tolerance_);
         if (small_)
-            vrMergeLinePieces();
+            set_.vrMergeLinePieces();
         else if (map_)
-            vrMapCurvePieces();
+            set_.vrMapCurvePieces();
         else
-            vrMergePieces();
-        if (map_ && pieces_.size() > 1 && pieces_[0].curve)
+            set_.vrMergePieces();
+        if (map_ && set_.pieces.size() > 1 && set_.pieces[0].curve)
             MakeCurve(c, cutNow);
         else
             MakeRecords(c, cutNow);
         cut_ = cutNow;
         if (state_ == 1) start_ = end_;
-    }
-
-    void BuildPieces() {
-        std::vector<std::int16_t> breaks;
-        vrMakePieces(table_, xs_, ys_, tolerance_, &breaks);
-        pieces_.assign(table_.size(), VrPiece{});
-        for (std::size_t e = 0; e < table_.size(); ++e) {
-            VrRegres& acc = pieces_[e].acc;
-            std::int32_t x = xs_[breaks[e]], y = ys_[breaks[e]];
-            vrRegresAddPoint(&acc, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y));
-            for (std::int32_t v = breaks[e] + 1; v <= breaks[e + 1]; ++v) {
-                while (x != xs_[v] || y != ys_[v]) {
-                    x += (xs_[v] > x) - (xs_[v] < x);
-                    y += (ys_[v] > y) - (ys_[v] < y);
-                    vrRegresAddPoint(&acc, static_cast<std::uint16_t>(x),
-                                     static_cast<std::uint16_t>(y));
-                }
-            }
-        }
-    }
-
-    std::size_t NextPresent(std::size_t i) const {
-        std::size_t s = i + 1;
-        while (s < pieces_.size() && !pieces_[s].present) ++s;
-        return s;
-    }
-
-    void Absorb(std::size_t r, std::size_t s, const VrRegres& sum) {
-        pieces_[r].acc = sum;
-        table_[r].x2 = table_[s].x2;
-        table_[r].y2 = table_[s].y2;
-        pieces_[s].present = false;
-    }
-
-    void vrMergeLinePieces() {
-        for (VrPiece& p : pieces_) LineFit(p.acc, p, 0);
-        for (std::size_t r = 0; r < pieces_.size(); r = NextPresent(r)) {
-            if (!pieces_[r].present) continue;
-            for (std::size_t s = NextPresent(r); s < pieces_.size(); s = NextPresent(r)) {
-                VrRegres sum;
-                vrRegresAdd(&pieces_[r].acc, &pieces_[s].acc, &sum);
-                VrPiece fit = pieces_[r];
-                if (Unsigned(LineFit(sum, fit, fit_flags::kDeviation)) > kLineDeviation) break;
-                fit.kind = kVrLine;
-                pieces_[r] = fit;
-                Absorb(r, s, sum);
-            }
-        }
-    }
-
-    void vrMergePieces() {
-        for (std::size_t r = 0; r < pieces_.size(); r = NextPresent(r)) {
-            if (!pieces_[r].present) continue;
-            for (std::size_t s = NextPresent(r); s < pieces_.size(); s = NextPresent(r)) {
-                VrRegres sum;
-                vrRegresAdd(&pieces_[r].acc, &pieces_[s].acc, &sum);
-                VrCircleFit circle{};
-                const std::uint16_t code =
-                    Unsigned(vrRegresFitCircle(&sum, fit_flags::kDeviation, &circle));
-                if (code < 1 || code > kArcDeviation) break;
-                VrPiece& p = pieces_[r];
-                p.kind = kVrArc;
-                p.x = circle.x, p.y = circle.y, p.radius = circle.radius;
-                Absorb(r, s, sum);
-            }
-            VrPiece& p = pieces_[r];
-            if (p.kind == kVrArc) {
-                VrPiece line = p;
-                if (Unsigned(LineFit(p.acc, line, fit_flags::kDeviation)) <= kLineDeviation)
-                    p.kind = kVrFlatCurve;
-            }
-        }
-        for (VrPiece& p : pieces_)
-            if (p.present && p.kind == kVrLine) LineFit(p.acc, p, 0);
-        for (std::size_t r = 0; r < pieces_.size(); r = NextPresent(r)) {
-            if (!pieces_[r].present || pieces_[r].kind == kVrArc) continue;
-            for (std::size_t s = NextPresent(r); s < pieces_.size(); s = NextPresent(r)) {
-                if (pieces_[s].kind == kVrArc) break;
-                VrRegres sum;
-                vrRegresAdd(&pieces_[r].acc, &pieces_[s].acc, &sum);
-                VrPiece fit = pieces_[r];
-                if (Unsigned(LineFit(sum, fit, fit_flags::kDeviation)) > kLineDeviation) break;
-                fit.kind = kVrLine;
-                pieces_[r] = fit;
-                Absorb(r, s, sum);
-            }
-        }
-    }
-
-    // Map mode: a sub-chain whose pieces do not merge into one line becomes one curve.
-    void vrMapCurvePieces() {
-        for (VrPiece& p : pieces_) LineFit(p.acc, p, 0);
-        VrRegres all{};
-        for (const VrPiece& p : pieces_) vrRegresAdd(&all, &p.acc, &all);
-        VrPiece whole = pieces_[0];
-        if (Unsigned(LineFit(all, whole, fit_flags::kDeviation)) <= kLineDeviation) {
-            whole.acc = all;
-            pieces_[0] = whole;
-            table_[0].x2 = table_.back().x2;
-            table_[0].y2 = table_.back().y2;
-        }
-        for (std::size_t s = 1; s < pieces_.size(); ++s) {
-            VrRegres sum;
-            vrRegresAdd(&pieces_[0].acc, &pieces_[s].acc, &sum);
-            VrPiece fit = pieces_[0];
-            if (Unsigned(LineFit(sum, fit, fit_flags::kDeviation)) > kArcDeviation) break;
-            pieces_[0] = fit;
-            Absorb(0, s, sum);
-        }
-        auto presentCount = [&] {
-            return std::count_if(pieces_.begin(), pieces_.end(),
-                                 [](const VrPiece& p) { return p.present; });
-        };
-        if (presentCount() > 2 && table_.size() > 1) {
-            std::size_t last = pieces_.size() - 1;
-            while (!pieces_[last].present) --last;
-            while (last > 0) {
-                std::size_t before = last - 1;
-                while (before > 0 && !pieces_[before].present) --before;
-                if (!pieces_[before].present) break;
-                VrRegres sum;
-                vrRegresAdd(&pieces_[before].acc, &pieces_[last].acc, &sum);
-                VrPiece fit = pieces_[before];
-                if (Unsigned(LineFit(sum, fit, fit_flags::kDeviation)) > kArcDeviation) break;
-                pieces_[before] = fit;
-                Absorb(before, last, sum);
-                last = before;
-                if (before == 0) break;
-            }
-        }
-        std::vector<VrPiece> keptPieces;
-        std::vector<Entry> keptEntries;
-        for (std::size_t k = 0; k < pieces_.size(); ++k) {
-            if (!pieces_[k].present) continue;
-            keptPieces.push_back(pieces_[k]);
-            keptEntries.push_back(table_[k]);
-        }
-        pieces_ = std::move(keptPieces);
-        table_ = std::move(keptEntries);
-        if (pieces_.size() > 1) pieces_[0].curve = true;
     }
 
     VrRecord* EndLine(const VrPiece& piece, VrRecord* curve) {
@@ -422,11 +242,11 @@ private:
         VrRecord* curve = V_Create_record(kVrCurve);
         curve->width = static_cast<std::uint16_t>(meanWidth_);
         std::uint64_t pixels = 0;
-        for (const VrPiece& p : pieces_) pixels += p.acc.n;
+        for (const VrPiece& p : set_.pieces) pixels += p.acc.n;
         curve->length = static_cast<std::uint16_t>(std::min<std::uint64_t>(pixels, 65535));
-        curve->x1 = table_.front().x1, curve->y1 = table_.front().y1;
-        curve->x2 = table_.back().x2, curve->y2 = table_.back().y2;
-        curve->pointCount = static_cast<std::int32_t>(table_.size() + 1);
+        curve->x1 = set_.table.front().x1, curve->y1 = set_.table.front().y1;
+        curve->x2 = set_.table.back().x2, curve->y2 = set_.table.back().y2;
+        curve->pointCount = static_cast<std::int32_t>(set_.table.size() + 1);
         VrPointBlock* block = nullptr;
         for (std::int32_t i = 0; i < curve->pointCount; ++i) {
             if (i % kVrPointsPerBlock == 0) {
@@ -442,18 +262,18 @@ private:
                 block = next;
             }
             const bool end = i == curve->pointCount - 1;
-            const std::uint32_t x = end ? table_.back().x2 : table_[i].x1;
-            const std::uint32_t y = end ? table_.back().y2 : table_[i].y1;
+            const std::uint32_t x = end ? set_.table.back().x2 : set_.table[i].x1;
+            const std::uint32_t y = end ? set_.table.back().y2 : set_.table[i].y1;
             block->points[i % kVrPointsPerBlock] = x | (y << 16);
         }
-        curve->firstPieceCount = static_cast<std::int32_t>(pieces_.front().acc.n);
-        curve->lastPieceCount = static_cast<std::int32_t>(pieces_.back().acc.n);
-        curve->line1 = EndLine(pieces_.front(), curve);
-        curve->line1->x1 = table_.front().x2, curve->line1->y1 = table_.front().y2;
-        curve->line1->x2 = table_.front().x1, curve->line1->y2 = table_.front().y1;
-        curve->line2 = EndLine(pieces_.back(), curve);
-        curve->line2->x1 = table_.back().x1, curve->line2->y1 = table_.back().y1;
-        curve->line2->x2 = table_.back().x2, curve->line2->y2 = table_.back().y2;
+        curve->firstPieceCount = static_cast<std::int32_t>(set_.pieces.front().acc.n);
+        curve->lastPieceCount = static_cast<std::int32_t>(set_.pieces.back().acc.n);
+        curve->line1 = EndLine(set_.pieces.front(), curve);
+        curve->line1->x1 = set_.table.front().x2, curve->line1->y1 = set_.table.front().y2;
+        curve->line1->x2 = set_.table.front().x1, curve->line1->y2 = set_.table.front().y1;
+        curve->line2 = EndLine(set_.pieces.back(), curve);
+        curve->line2->x1 = set_.table.back().x1, curve->line2->y1 = set_.table.back().y1;
+        curve->line2->x2 = set_.table.back().x2, curve->line2->y2 = set_.table.back().y2;
         LinkStart(curve, c);
         curve->line1->endJunction = curve->startJunction;
         if (!cutNow && !end_.Empty()) {
@@ -468,7 +288,7 @@ private:
         }
         curve->line2->endJunction = curve->endJunction;
         Append(curve);
-        pieces_.clear();
+        set_.Clear();
     }
 
     VrRecord* NewNodeRecord(std::int32_t x, std::int32_t y) {
@@ -511,9 +331,9 @@ private:
         // The break vertex that ends the ceil(k / 2)-th of the k spanned pieces.
         VrPoint m;
         if (spanned % 2 == 0)
-            m = VrPoint{table_[i + spanned / 2].x1, table_[i + spanned / 2].y1};
+            m = VrPoint{set_.table[i + spanned / 2].x1, set_.table[i + spanned / 2].y1};
         else
-            m = VrPoint{table_[i + (spanned - 1) / 2].x2, table_[i + (spanned - 1) / 2].y2};
+            m = VrPoint{set_.table[i + (spanned - 1) / 2].x2, set_.table[i + (spanned - 1) / 2].y2};
         m = project(m);
         const std::int64_t lhs = std::int64_t(e.x - s.x) * (m.y - s.y);
         const std::int64_t rhs = std::int64_t(m.x - s.x) * (e.y - s.y);
@@ -533,12 +353,12 @@ private:
     }
 
     void MakeRecords(VrChain* c, bool cutNow) {
-        for (std::size_t i = 0; i < pieces_.size(); i = NextPresent(i)) {
-            if (!pieces_[i].present) continue;
-            const std::size_t following = NextPresent(i);
+        for (std::size_t i = 0; i < set_.pieces.size(); i = set_.NextPresent(i)) {
+            if (!set_.pieces[i].present) continue;
+            const std::size_t following = set_.NextPresent(i);
             const std::size_t spanned = following - i;
-            const VrPiece& piece = pieces_[i];
-            const Entry& entry = table_[i];
+            const VrPiece& piece = set_.pieces[i];
+            const VrPieceEntry& entry = set_.table[i];
             VrRecord* rec = V_Create_record(static_cast<std::uint16_t>(piece.kind));
             rec->width = static_cast<std::uint16_t>(meanWidth_);
             rec->length = static_cast<std::uint16_t>(std::min<std::uint32_t>(piece.acc.n, 65535));
@@ -551,7 +371,7 @@ private:
             rec->regres = V_Create_regres();
             *rec->regres = piece.acc;
             LinkStart(rec, c);
-            const bool last = following >= pieces_.size();
+            const bool last = following >= set_.pieces.size();
             if (last && !cutNow && !end_.Empty()) {
                 vrReplaceNodeLink(end_.trace, c, VrNodeLink{nullptr, rec});
                 pending_[rec].end = end_.trace;
@@ -569,7 +389,7 @@ private:
             }
             Append(rec);
         }
-        pieces_.clear();
+        set_.Clear();
     }
 
     void BlobMaterial(VrChain* c) {
@@ -678,7 +498,8 @@ private:
                 VrRegres sum;
                 vrRegresAdd(a->regres, b->regres, &sum);
                 VrLineFit fit{};
-                if (Unsigned(vrRegresDirection(&sum, fit_flags::kDeviation, &fit)) > kLineDeviation)
+                if (vrUnsignedCode(vrRegresDirection(&sum, fit_flags::kDeviation, &fit)) >
+                    kVrLineDeviation)
                     g = w * kThinGroupPercent / 100;
             }
         }
@@ -827,7 +648,7 @@ private:
             std::int64_t area = 0;
             if (vrTakeSpanColumn(set, lx, rx, rows, area) == 0) return;
             if (rows.size() < 2) continue;
-            std::vector<Entry> left, right;
+            std::vector<VrPieceEntry> left, right;
             for (std::int32_t tol = 1;; ++tol) {
                 vrMakePieces(left, lx, rows, tol);
                 vrMakePieces(right, rx, rows, tol);
@@ -849,18 +670,18 @@ private:
         return std::int64_t(a.x) * b.y - std::int64_t(a.y) * b.x;
     }
 
-    static bool Bulges(const std::vector<Entry>& t, bool outwardLeft) {
+    static bool Bulges(const std::vector<VrPieceEntry>& t, bool outwardLeft) {
         const VrPoint s{t.front().x1, t.front().y1}, e{t.back().x2, t.back().y2};
         const VrPoint c{t[t.size() / 2].x1, t[t.size() / 2].y1};
         const std::int64_t cross = Cross({e.x - s.x, e.y - s.y}, {c.x - s.x, c.y - s.y});
         return outwardLeft ? cross > 0 : cross < 0;
     }
 
-    VrBlobShape* FILLRCG(const VrRecord* blob, const std::vector<Entry>& left,
-                         const std::vector<Entry>& right, std::int64_t area) {
+    VrBlobShape* FILLRCG(const VrRecord* blob, const std::vector<VrPieceEntry>& left,
+                         const std::vector<VrPieceEntry>& right, std::int64_t area) {
         std::int32_t minX = 65535, maxX = 0;
-        for (const Entry& e : left) minX = std::min<std::int32_t>({minX, e.x1, e.x2});
-        for (const Entry& e : right) maxX = std::max<std::int32_t>({maxX, e.x1, e.x2});
+        for (const VrPieceEntry& e : left) minX = std::min<std::int32_t>({minX, e.x1, e.x2});
+        for (const VrPieceEntry& e : right) maxX = std::max<std::int32_t>({maxX, e.x1, e.x2});
         const std::int32_t width = maxX - minX + 1;
         const std::int32_t height = left.back().y2 - right.front().y1 + 1;
         bool disk = false;
@@ -869,7 +690,7 @@ private:
             const std::int32_t aspect = 10 * std::max(width, height) / std::min(width, height);
             double perimeter = 0;
             for (const auto* t : {&left, &right})
-                for (const Entry& e : *t)
+                for (const VrPieceEntry& e : *t)
                     perimeter += std::trunc(std::hypot(double(e.x2) - e.x1, double(e.y2) - e.y1));
             perimeter += (std::int32_t(right.front().x1) - left.front().x1) +
                          (std::int32_t(right.back().x2) - left.back().x2);
@@ -888,7 +709,7 @@ private:
         VrBlobShape* shape = vrCreateBlobShape(shape_class::kPolygon, 2 * points + 1);
         shape->pointCount = static_cast<std::uint16_t>(points);
         std::uint16_t* w = shape->words;
-        for (const Entry& e : left) *w++ = e.x1, *w++ = e.y1;
+        for (const VrPieceEntry& e : left) *w++ = e.x1, *w++ = e.y1;
         *w++ = left.back().x2, *w++ = left.back().y2;
         for (auto it = right.rbegin(); it != right.rend(); ++it) *w++ = it->x2, *w++ = it->y2;
         *w++ = right.front().x1, *w++ = right.front().y1;
@@ -969,41 +790,10 @@ private:
     std::int32_t meanWidth_ = 0, sum_ = 0, count_ = 0;
     VrPoint pos_{}, prev_pos_{};
     std::vector<std::uint16_t> xs_, ys_;
-    std::vector<Entry> table_;
-    std::vector<VrPiece> pieces_;
+    VrPieceSet set_;  // the pieces of the sub-chain in work
 };
 
 }  // namespace
-
-void PRTITION(std::int16_t* breaks, const std::uint16_t* xs, const std::uint16_t* ys,
-              std::int32_t n, std::int32_t tolerance) {
-    std::vector<std::int32_t> stack;
-    std::int32_t s = 0, e = n - 1, out = 0;
-    for (;;) {
-        const std::int64_t dx = std::int64_t(xs[e]) - xs[s], dy = std::int64_t(ys[e]) - ys[s];
-        std::int64_t largest = -1;
-        std::int32_t at = s;
-        for (std::int32_t i = s; i <= e; ++i) {
-            const std::int64_t d =
-                std::llabs((std::int64_t(ys[i]) - ys[s]) * dx - (std::int64_t(xs[i]) - xs[s]) * dy);
-            if (d >= largest) largest = d, at = i;
-        }
-        const double length = std::sqrt(double(dx * dx + dy * dy));
-        const bool passes = length == 0 || static_cast<std::int64_t>(largest / length) < tolerance;
-        if (passes || at == s || at == e) {
-            breaks[out++] = static_cast<std::int16_t>(s);
-            if (stack.empty()) break;
-            s = e;
-            e = stack.back();
-            stack.pop_back();
-        } else {
-            stack.push_back(e);
-            e = at;
-        }
-    }
-    breaks[out++] = static_cast<std::int16_t>(e);
-    breaks[out] = -1;
-}
 
 VrObjectHeader* vrCadVectorizer(VrTraceResult* result, const VrRecogParam* parameters) {
     try {

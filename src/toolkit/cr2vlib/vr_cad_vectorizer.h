@@ -22,8 +22,4 @@ VrObjectHeader* vrCadVectorizer(VrTraceResult* result, const VrRecogParam* param
 // lines; no flat curves, arcs or circles.
 VrObjectHeader* vrMapVectorizer(VrTraceResult* result, const VrRecogParam* parameters);
 
-// Iterative Douglas-Peucker: the break indices of n vertices, first 0, last n - 1, then -1.
-void PRTITION(std::int16_t* breaks, const std::uint16_t* xs, const std::uint16_t* ys,
-              std::int32_t n, std::int32_t tolerance);
-
 }  // namespace zun::cr2vlib

@@ -389,7 +389,7 @@ std::int32_t DBG_vr_data_consistent(const char*, std::int32_t, VrDatabaseHandle*
     V_Set_object_list(db->objects);
     V_Set_current_object(db->objects);
     const std::int32_t ok =
-        DBG_check_database(db->junctionsProcessed ? kVrCheckMapLevel + 1 : kVrCheckMapLevel);
+        DBG_check_database(db->stages.junctionsProcessed ? kVrCheckMapLevel + 1 : kVrCheckMapLevel);
     V_Set_object_list(savedList);
     V_Set_current_object(savedCurrent);
     if (!ok)

@@ -15,11 +15,8 @@ namespace zun::cr2vlib {
 inline constexpr std::uint8_t kVrCadDatabase = 1;
 inline constexpr std::uint8_t kVrMapDatabase = 2;
 
-struct VrDatabaseHandle {
-    std::uint8_t type;
-    VrRecord* objects;   // first object header, or null
-    VrObject* setAside;  // objects kept unvectorised
-    std::uint16_t xmin, ymin, xmax, ymax;
+// The flags that keep each stage from running twice on one database; they only go from 0 to 1.
+struct VrStageFlags {
     std::int32_t junctionsProcessed;
     std::int32_t extendedInteger;
     std::int32_t mapRun;
@@ -35,6 +32,14 @@ struct VrDatabaseHandle {
     std::int32_t cadRun;
     std::int32_t arrowheads;
     std::int32_t rightAngles;
+};
+
+struct VrDatabaseHandle {
+    std::uint8_t type;
+    VrRecord* objects;   // first object header, or null
+    VrObject* setAside;  // objects kept unvectorised
+    std::uint16_t xmin, ymin, xmax, ymax;
+    VrStageFlags stages;
 };
 
 // The result of a recognition run: the kept objects and the small ones.

@@ -47,9 +47,9 @@ VrDatabaseHandle* VectorizeObjects(VrObjectList* list, const VrRecogParam* param
     run.inProgress.database = db;
     db->type = map ? kVrMapDatabase : kVrCadDatabase;
     if (map)
-        db->mapRun = 1;
+        db->stages.mapRun = 1;
     else
-        db->cadRun = 1;
+        db->stages.cadRun = 1;
     const Vectorizer last = map ? vrMapVectorizer : vrCadVectorizer;
     db->xmin = static_cast<std::uint16_t>(list->xmin);
     db->ymin = static_cast<std::uint16_t>(list->ymin);

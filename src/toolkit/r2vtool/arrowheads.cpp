@@ -826,7 +826,7 @@ void vrRecognizeArrowheads() {
 
 VrDatabaseHandle* vrArrowheadStage(VrDatabaseHandle* database, const VrRecogParam* parameters) {
     if (!parameters || parameters->arrowheads == 0) return database;
-    database->arrowheads = 1;
+    database->stages.arrowheads = 1;
     if (!database->objects) return database;
     VrSelection selection(database);
     vrRecognizeArrowheads();

@@ -219,14 +219,14 @@ std::int32_t vrMapR2vRun(const kx::TPicture* picture, double lineWidthMax,
 }
 
 VrDatabaseHandle* VrProcessJunctions(VrDatabaseHandle* database) {
-    if (database->junctionsProcessed)
+    if (database->stages.junctionsProcessed)
         vrFailFatal("map_run", __LINE__, kx::log_code::kInternal,
                     "VR - VrProcessJunctions: Junction processing already done");
-    if (database->extendedInteger)
+    if (database->stages.extendedInteger)
         vrFailFatal("map_run", __LINE__, kx::log_code::kInternal,
                     "VR - VrProcessJunctions: Database already converted to extended integer");
-    database->junctionsProcessed = 1;
-    database->extendedInteger = 1;
+    database->stages.junctionsProcessed = 1;
+    database->stages.extendedInteger = 1;
     VrSelection selection(database);
     jpSelectBestLinks();
     vrConvertToExtendedInteger();

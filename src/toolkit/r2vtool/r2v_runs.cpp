@@ -238,14 +238,14 @@ VrDatabaseHandle* r2vPostProcess(VrDatabaseHandle* database, double orthoToleran
         jpSelectBestLinks();
     }
     vrConvertToExtendedInteger();
-    database->extendedInteger = 1;
+    database->stages.extendedInteger = 1;
     r2vRectify(orthoTolerance, orthoUseWidth, gridTolerance, gridUseWidth, rectifyInfo,
                rectifyFlag);
     r2vArcRegression();
     if (consistent) {
         if (processJunctions) {
             jpProcessJunctions();
-            database->junctionsProcessed = 1;
+            database->stages.junctionsProcessed = 1;
         }
         r2vPurgeRecords(composedSegments);
     }

@@ -94,16 +94,16 @@ private:
 VrDatabaseHandle* VrCadTopoDeseg(VrDatabaseHandle* database, const VrRecogParam* parameters) {
     RequireCad(parameters, "VR - VrCadTopoDeseg: Recognition parameter structure not of CAD type");
     const VrRecogParam& p = *parameters;
-    if (!p.desegVec && p.desegArc && !database->topoDesegVec)
+    if (!p.desegVec && p.desegArc && !database->stages.topoDesegVec)
         Warn("VR - VrCadTopoDeseg: Attempting to deseg arcs without desegmenting vectors");
     if (!p.desegVec && !p.desegArc)
         Warn("VR - VrCadTopoDeseg: Neither DesegVec set nor DesegArc set");
-    if (p.desegVec && database->topoDesegVec)
+    if (p.desegVec && database->stages.topoDesegVec)
         Warn("VR - VrCadTopoDeseg: DesegVec set when DesegVec already done");
-    if (p.desegArc && database->topoDesegArc)
+    if (p.desegArc && database->stages.topoDesegArc)
         Warn("VR - VrCadTopoDeseg: DesegArc set when DesegArc already done");
-    if (p.desegVec) database->topoDesegVec = 1;
-    if (p.desegArc) database->topoDesegArc = 1;
+    if (p.desegVec) database->stages.topoDesegVec = 1;
+    if (p.desegArc) database->stages.topoDesegArc = 1;
     VrSelection selection(database);
     for (VrRecord* object = database->objects; object; object = object->next)
         VrCadTopoDesegObject(object, parameters);
@@ -133,12 +133,12 @@ VrDatabaseHandle* VrCadSpatialDeseg(VrDatabaseHandle* database, const VrRecogPar
     const VrRecogParam& p = *parameters;
     if (!p.desegVec && !p.desegArc)
         Warn("VR - VrCadSpatialDeseg: Neither DesegVec nor DesegArc set");
-    if (p.desegVec && database->spatialDesegVec)
+    if (p.desegVec && database->stages.spatialDesegVec)
         Warn("VR - VrCadSpatialDeseg: DesegVec set and DesegVec already done");
-    if (p.desegArc && database->spatialDesegArc)
+    if (p.desegArc && database->stages.spatialDesegArc)
         Warn("VR - VrCadSpatialDeseg: DesegArc set and DesegArc already done");
-    if (p.desegVec) database->spatialDesegVec = 1;
-    if (p.desegArc) database->spatialDesegArc = 1;
+    if (p.desegVec) database->stages.spatialDesegVec = 1;
+    if (p.desegArc) database->stages.spatialDesegArc = 1;
     vrRefitObjects(database);
     {
         VrSelection selection(database, false);

@@ -73,10 +73,10 @@ void vrMarkRightAngleLines() {
 }
 
 void vrRightAngleStage(VrDatabaseHandle* database) {
-    if (database->rightAngles)
+    if (database->stages.rightAngles)
         vrWarn("vrRightAngleStage", __LINE__, kestrix::log_code::kInternal,
                "vrRightAngleStage - right angles already marked");
-    database->rightAngles = 1;
+    database->stages.rightAngles = 1;
     if (!database->objects) return;
     VrSelection selection(database);
     vrMarkRightAngleLines();

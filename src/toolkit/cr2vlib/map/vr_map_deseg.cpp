@@ -156,16 +156,16 @@ void TopoDesegPolylineObject(const VrRecogParam* parameters) {
 
 VrDatabaseHandle* VrMapTopoDeseg(VrDatabaseHandle* database, const VrRecogParam* parameters) {
     RequireMap(parameters, "VR - VrMapTopoDeseg: Recognition parameter structure not of MAP type");
-    WarnRunAgain(database->mapTopoDeseg,
+    WarnRunAgain(database->stages.mapTopoDeseg,
                  "VR - VrMapTopoDeseg: DesegVec set when DesegVec already done");
-    database->mapTopoDeseg = 1;
+    database->stages.mapTopoDeseg = 1;
     ForEachObject(database, [&] { TopoDesegObject(parameters); });
     return database;
 }
 
 VrDatabaseHandle* VrMapPolylineDeseg(VrDatabaseHandle* database, const VrRecogParam* parameters) {
     RequireMap(parameters, "VR - VrMapTopoDeseg: Recognition parameter structure not of MAP type");
-    database->mapPolylineDeseg = 1;
+    database->stages.mapPolylineDeseg = 1;
     VrMapTopoDesegPolyline(database, parameters);
     vrRefitObjects(database);
     vrMapSpatialDesegPolyline(database, parameters);
@@ -175,9 +175,9 @@ VrDatabaseHandle* VrMapPolylineDeseg(VrDatabaseHandle* database, const VrRecogPa
 VrDatabaseHandle* VrMapTopoDesegPolyline(VrDatabaseHandle* database,
                                          const VrRecogParam* parameters) {
     RequireMap(parameters, "VR - VrMapBasic: vrRecogParam structure not of MAP type");
-    WarnRunAgain(database->mapTopoPolylineDeseg,
+    WarnRunAgain(database->stages.mapTopoPolylineDeseg,
                  "VR - VrMapTopoDesegPolyline: Attempting to deseg polylines when already done");
-    database->mapTopoPolylineDeseg = 1;
+    database->stages.mapTopoPolylineDeseg = 1;
     ForEachObject(database, [&] { TopoDesegPolylineObject(parameters); });
     return database;
 }
@@ -186,7 +186,7 @@ VrDatabaseHandle* vrMapSpatialDesegPolyline(VrDatabaseHandle* database,
                                             const VrRecogParam* parameters) {
     RequireMap(parameters,
                "VR - vrMapSpatialDesegPolyline: vrRecogParam structure not of MAP type");
-    database->mapSpatialPolylineDeseg = 1;
+    database->stages.mapSpatialPolylineDeseg = 1;
     vrRefitObjects(database);
     {
         SpatialStage stage(database);
@@ -202,7 +202,7 @@ VrDatabaseHandle* vrMapSpatialDesegPolyline(VrDatabaseHandle* database,
 VrDatabaseHandle* VrMapSpatialDeseg(VrDatabaseHandle* database, const VrRecogParam* parameters) {
     RequireMap(parameters,
                "VR - VrMapSpatialDeseg: Recognition parameter structure not of MAP type");
-    database->mapSpatialDeseg = 1;
+    database->stages.mapSpatialDeseg = 1;
     vrRefitObjects(database);
     {
         SpatialStage stage(database);

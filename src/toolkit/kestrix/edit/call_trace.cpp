@@ -117,8 +117,9 @@ private:
     std::FILE* f_;
 };
 
-// The recognition packets, written as member assignments.
-void TraceRecognition(TraceWriter& w, int32_t op, const void* packet) {
+// The text recognition, its packet written as member assignments; a replay never removes
+// raster and never calls back.
+bool TraceTextConvert(TraceWriter& w, int32_t op, const void* packet) {
     switch (op) {
         case REDIT_CONVERT_TEXT: {
             const auto* p = static_cast<const reditTextConvert*>(packet);
@@ -145,8 +146,16 @@ void TraceRecognition(TraceWriter& w, int32_t op, const void* packet) {
             w.Line("%s.ptrWordVerifyFunction  = NULL;", v);
             w.Line("%s.touchflag  = %d;", v, p->touchflag);
             w.Call("REDIT_CONVERT_TEXT", v);
-            return;
+            return true;
         }
+        default:
+            return false;
+    }
+}
+
+// The text picks, whose packets are written through pointers.
+bool TraceTextPicks(TraceWriter& w, int32_t op, const void* packet) {
+    switch (op) {
         case REDIT_TEXTLINE: {
             const auto* p = static_cast<const reditTextLine*>(packet);
             w.Line("aHandleTextLine->SourceLine.x1 = %f;", p->SourceLine.x1);
@@ -156,7 +165,7 @@ void TraceRecognition(TraceWriter& w, int32_t op, const void* packet) {
             w.Line("aHandleTextLine->CharSizeMin = %u;", p->CharSizeMin);
             w.Line("aHandleTextLine->CharSizeMax = %u;", p->CharSizeMax);
             w.Line("RasterEdit(REDIT_TEXTLINE, aHandleTextLine);");
-            return;
+            return true;
         }
         case REDIT_TEXTWINDOW: {
             const auto* p = static_cast<const reditTextWindow*>(packet);
@@ -167,8 +176,16 @@ void TraceRecognition(TraceWriter& w, int32_t op, const void* packet) {
             w.Line("aHandleTextWindow->CharSizeMin = %u;", p->CharSizeMin);
             w.Line("aHandleTextWindow->CharSizeMax = %u;", p->CharSizeMax);
             w.Line("RasterEdit(REDIT_TEXTWINDOW, aHandleTextWindow);");
-            return;
+            return true;
         }
+        default:
+            return false;
+    }
+}
+
+// The training and the classifier files.
+bool TraceClassifiers(TraceWriter& w, int32_t op, const void* packet) {
+    switch (op) {
         case REDIT_TRAIN_TEXT: {
             const auto* p = static_cast<const reditTextTrain*>(packet);
             w.Line("aHandleTextTrain.numOrients = %d;", p->numOrients);
@@ -178,7 +195,7 @@ void TraceRecognition(TraceWriter& w, int32_t op, const void* packet) {
             w.Line("aHandleTextTrain.SearchChars = %p;", static_cast<const void*>(p->SearchChars));
             w.Line("aHandleTextTrain.ptrVerifyFunction = NULL;");
             w.Call("REDIT_TRAIN_TEXT", "aHandleTextTrain");
-            return;
+            return true;
         }
         case REDIT_TEXT_ICR_INIT: {
             const auto* p = static_cast<const reditICRInit*>(packet);
@@ -187,34 +204,42 @@ void TraceRecognition(TraceWriter& w, int32_t op, const void* packet) {
             w.Line("aHandleICRInit.orientations = orientations;");
             w.Line("aHandleICRInit.numOfOrients = %d;", p->numOfOrients);
             w.Call("REDIT_TEXT_ICR_INIT", "aHandleICRInit");
-            return;
+            return true;
         }
         case REDIT_TEXT_ICR_OPEN: {
             const auto* p = static_cast<const reditICROpen*>(packet);
             w.Line("aHandleICROpen.loadAnyFile = %s;", p->loadAnyFile ? "TRUE" : "FALSE");
             w.Line("aHandleICROpen.fileName = \"%s\";", reditTraceEscape(p->fileName).c_str());
             w.Call("REDIT_TEXT_ICR_OPEN", "aHandleICROpen");
-            return;
+            return true;
         }
         case REDIT_TEXT_ICR_TRAIN: {
             const auto* p = static_cast<const reditICRTrain*>(packet);
             w.Line("aHandleICRTrain.fileID = %d;", p->fileID);
             w.Line("aHandleICRTrain.trainOn = %s;", p->trainOn ? "TRUE" : "FALSE");
             w.Call("REDIT_TEXT_ICR_TRAIN", "aHandleICRTrain");
-            return;
+            return true;
         }
         case REDIT_TEXT_ICR_SAVE: {
             const auto* p = static_cast<const reditICRSave*>(packet);
             w.Line("aHandleICRSave.fileName = \"%s\";", reditTraceEscape(p->fileName).c_str());
             w.Line("aHandleICRSave.fileID = %d;", p->fileID);
             w.Call("REDIT_TEXT_ICR_SAVE", "aHandleICRSave");
-            return;
+            return true;
         }
         case REDIT_TEXT_ICR_CLOSE:
             w.Line("aHandleICRClose.fileID = %d;",
                    static_cast<const reditICRClose*>(packet)->fileID);
             w.Call("REDIT_TEXT_ICR_CLOSE", "aHandleICRClose");
-            return;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The word lists and the touching-character files.
+bool TraceWordLists(TraceWriter& w, int32_t op, const void* packet) {
+    switch (op) {
         case REDIT_TEXT_WORD_INIT: {
             const auto* p = static_cast<const reditTextWordInit*>(packet);
             w.Line("aHandleTextWordInit.dictCount = %d;", p->dictCount);
@@ -237,11 +262,11 @@ void TraceRecognition(TraceWriter& w, int32_t op, const void* packet) {
                 w.Line("aHandleTextWordInit.simFileName = NULL;");
             }
             w.Call("REDIT_TEXT_WORD_INIT", "aHandleTextWordInit");
-            return;
+            return true;
         }
         case REDIT_TEXT_WORD_SAVE:
             w.Call("REDIT_TEXT_WORD_SAVE", "aHandleTextWordSave");
-            return;
+            return true;
         case REDIT_TEXT_TOUCH_INIT: {
             const auto* p = static_cast<const reditTextTouchInit*>(packet);
             if (p->cfgFileName) {
@@ -257,20 +282,21 @@ void TraceRecognition(TraceWriter& w, int32_t op, const void* packet) {
                 w.Line("aHandleTextTouchInit.refFileName = NULL;");
             }
             w.Call("REDIT_TEXT_TOUCH_INIT", "aHandleTextTouchInit");
-            return;
+            return true;
         }
         default:
-            w.Line("Unknown command = %d;", op);
-            return;
+            return false;
     }
 }
 
 #define TRACE_CASE_NO_PACKET(code) \
     case code:                     \
         w.Call(#code, nullptr);    \
-        return;
+        return true;
 
-void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
+// The operations written without packet fields: those without a packet, those whose packet
+// only carries results, and the rows, which are not written at all.
+bool TraceWithoutPacket(TraceWriter& w, int32_t op) {
     switch (op) {
         TRACE_CASE_NO_PACKET(REDIT_ERASE)
         TRACE_CASE_NO_PACKET(REDIT_PREVIOUS)
@@ -303,26 +329,28 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
         TRACE_CASE_NO_PACKET(REDIT_TEXT_EXTRACT)
         case REDIT_AUTODESKEW:
             w.Line("RasterEdit(REDIT_AUTODESKEW);");
-            return;
+            return true;
         case REDIT_STATUS:
             w.Call("REDIT_STATUS", "aHandleStatus");
-            return;
+            return true;
         case REDIT_BOUNDS:
             w.Call("REDIT_BOUNDS", "aHandleBounds");
-            return;
+            return true;
         case REDIT_GET_DEFAULTS:
             w.Call("REDIT_GET_DEFAULTS", "aHandleDefaultsPacket");
-            return;
+            return true;
         case REDIT_GET_ROW:
         case REDIT_PUT_ROW:
-            return;
+            return true;
         default:
-            break;
+            return false;
     }
-    if (!packet) {
-        w.Line("Unknown command = %d;", op);
-        return;
-    }
+}
+
+#undef TRACE_CASE_NO_PACKET
+
+// Images and files: create, load, save, the scaled selection, cut and paste.
+bool TraceFiles(TraceWriter& w, int32_t op, const void* packet) {
     switch (op) {
         case REDIT_LOAD: {
             const auto* p = static_cast<const reditLoad*>(packet);
@@ -334,7 +362,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Double("REDIT_LOAD_COLUMN_DPI", v, p->columnDpi);
             w.Role("REDIT_LOAD_CALLBACK", v, p->callback != nullptr, "setLoadFunc");
             w.Call("REDIT_LOAD", v);
-            return;
+            return true;
         }
         case REDIT_SAVE: {
             const auto* p = static_cast<const reditSave*>(packet);
@@ -344,7 +372,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Int("REDIT_SAVE_FMT", v, p->format);
             w.Role("REDIT_SAVE_CALLBACK", v, p->callback != nullptr, "setSaveFunc");
             w.Call("REDIT_SAVE", v);
-            return;
+            return true;
         }
         case REDIT_SAVE_SELECTION: {
             const auto* p = static_cast<const reditSaveSelection*>(packet);
@@ -352,7 +380,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Name("REDIT_SAVE_SELECTION_FN", v, p->fileName);
             w.Int("REDIT_SAVE_SELECTION_FMT", v, p->format);
             w.Call("REDIT_SAVE_SELECTION", v);
-            return;
+            return true;
         }
         case REDIT_CUT: {
             const auto* p = static_cast<const reditCut*>(packet);
@@ -360,7 +388,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Extents("REDIT_CUT_WINDOW", "aHandleCut", p->window);
             w.Int("REDIT_CUT_FMT", "aHandleCut", p->format);
             w.Call("REDIT_CUT", "aHandleCut");
-            return;
+            return true;
         }
         case REDIT_PASTE: {
             const auto* p = static_cast<const reditPaste*>(packet);
@@ -371,15 +399,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Double("REDIT_PASTE_ROW_DPI", v, p->rowDpi);
             w.Double("REDIT_PASTE_COLUMN_DPI", v, p->columnDpi);
             w.Call("REDIT_PASTE", v);
-            return;
-        }
-        case REDIT_SPECKLE: {
-            const auto* p = static_cast<const reditSpeckle*>(packet);
-            w.Double("REDIT_SPECKLE_HEIGHT", "aHandleSpeckle", p->height);
-            w.Double("REDIT_SPECKLE_WIDTH", "aHandleSpeckle", p->width);
-            w.Int("REDIT_SPECKLE_MODE", "aHandleSpeckle", p->mode);
-            w.Call("REDIT_SPECKLE", "aHandleSpeckle");
-            return;
+            return true;
         }
         case REDIT_CREATE: {
             const auto* p = static_cast<const reditCreate*>(packet);
@@ -389,105 +409,134 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Double("REDIT_CREATE_ROW_DPI", v, p->rowDpi);
             w.Double("REDIT_CREATE_COL_DPI", v, p->columnDpi);
             w.Call("REDIT_CREATE", v);
-            return;
+            return true;
         }
-        case REDIT_WINDOW:
-        case REDIT_OUTSIDE_WINDOW:
-        case REDIT_CROSSING:
-        case REDIT_INSIDE: {
-            const auto* p = static_cast<const reditWindow*>(packet);
-            const char* field = op == REDIT_CROSSING ? "REDIT_CROSSING_EXTENTS"
-                                : op == REDIT_INSIDE ? "REDIT_INSIDE_EXTENTS"
-                                                     : "REDIT_WINDOW_EXTENTS";
-            const char* v = op == REDIT_CROSSING ? "aHandleCrossing"
-                            : op == REDIT_INSIDE ? "aHandleInside"
-                                                 : "aHandleWindow";
-            w.Extents(field, v, p->extents);
-            w.Call(op == REDIT_WINDOW           ? "REDIT_WINDOW"
-                   : op == REDIT_OUTSIDE_WINDOW ? "REDIT_OUTSIDE_WINDOW"
-                   : op == REDIT_CROSSING       ? "REDIT_CROSSING"
-                                                : "REDIT_INSIDE",
-                   v);
-            return;
-        }
-        case REDIT_POLYGON:
-        case REDIT_FONT:
-        case REDIT_PCROSSING:
-        case REDIT_PINSIDE: {
-            const auto* p = static_cast<const reditPolygon*>(packet);
-            const char* field = op == REDIT_PCROSSING ? "REDIT_PCROSSING_POLY"
-                                : op == REDIT_PINSIDE ? "REDIT_PINSIDE_POLY"
-                                                      : "REDIT_POLYGON_POLY";
-            const char* v = op == REDIT_PCROSSING ? "aHandlePCrossing"
-                            : op == REDIT_PINSIDE ? "aHandlePInside"
-                                                  : "aHandlePolygon";
-            w.Polygon(field, v, p->poly);
-            w.Call(op == REDIT_POLYGON     ? "REDIT_POLYGON"
-                   : op == REDIT_FONT      ? "REDIT_FONT"
-                   : op == REDIT_PCROSSING ? "REDIT_PCROSSING"
-                                           : "REDIT_PINSIDE",
-                   v);
-            return;
+        default:
+            return false;
+    }
+}
+
+// How the members of one family of pick shapes name themselves: the operation, its packet field
+// and its packet variable.
+struct ShapeNames {
+    int32_t op;
+    const char* name;
+    const char* field;
+    const char* var;
+};
+
+constexpr ShapeNames kWindowShapes[] = {
+    {REDIT_WINDOW, "REDIT_WINDOW", "REDIT_WINDOW_EXTENTS", "aHandleWindow"},
+    {REDIT_OUTSIDE_WINDOW, "REDIT_OUTSIDE_WINDOW", "REDIT_WINDOW_EXTENTS", "aHandleWindow"},
+    {REDIT_CROSSING, "REDIT_CROSSING", "REDIT_CROSSING_EXTENTS", "aHandleCrossing"},
+    {REDIT_INSIDE, "REDIT_INSIDE", "REDIT_INSIDE_EXTENTS", "aHandleInside"},
+};
+constexpr ShapeNames kPolygonShapes[] = {
+    {REDIT_POLYGON, "REDIT_POLYGON", "REDIT_POLYGON_POLY", "aHandlePolygon"},
+    {REDIT_FONT, "REDIT_FONT", "REDIT_POLYGON_POLY", "aHandlePolygon"},
+    {REDIT_PCROSSING, "REDIT_PCROSSING", "REDIT_PCROSSING_POLY", "aHandlePCrossing"},
+    {REDIT_PINSIDE, "REDIT_PINSIDE", "REDIT_PINSIDE_POLY", "aHandlePInside"},
+};
+constexpr ShapeNames kPointShapes[] = {
+    {REDIT_POINT, "REDIT_POINT", "REDIT_POINT_SOURCE", "aHandlePoint"},
+    {REDIT_CONTOURIOP, "REDIT_CONTOURIOP", "REDIT_POINT_SOURCE", "aHandlePoint"},
+    {REDIT_WIDTH, "REDIT_WIDTH", "REDIT_POINT_SOURCE", "aHandlePoint"},
+    {REDIT_SPECKLE_SIZE, "REDIT_SPECKLE_SIZE", "REDIT_POINT_SOURCE", "aHandlePoint"},
+    {REDIT_CENTER, "REDIT_CENTER", "REDIT_CENTER_POINT", "aHandlePoint"},
+};
+
+template <size_t N>
+const ShapeNames* FindShape(const ShapeNames (&family)[N], int32_t op) {
+    for (const ShapeNames& names : family) {
+        if (names.op == op) return &names;
+    }
+    return nullptr;
+}
+
+// The windows, polygons and points of the picks (the polygons and points also draw, and the
+// point packet also carries the measures and the centre).
+bool TraceShapes(TraceWriter& w, int32_t op, const void* packet) {
+    if (const ShapeNames* n = FindShape(kWindowShapes, op)) {
+        w.Extents(n->field, n->var, static_cast<const reditWindow*>(packet)->extents);
+        w.Call(n->name, n->var);
+        return true;
+    }
+    if (const ShapeNames* n = FindShape(kPolygonShapes, op)) {
+        w.Polygon(n->field, n->var, static_cast<const reditPolygon*>(packet)->poly);
+        w.Call(n->name, n->var);
+        return true;
+    }
+    if (const ShapeNames* n = FindShape(kPointShapes, op)) {
+        const auto* p = static_cast<const reditPoint*>(packet);
+        w.Point(n->field, n->var, p->source);
+        if (op != REDIT_CENTER) w.Int("REDIT_POINT_WIDTH", n->var, p->width);
+        w.Call(n->name, n->var);
+        return true;
+    }
+    return false;
+}
+
+// The strokes, which pick or draw, and the speckle pick.
+bool TraceStrokes(TraceWriter& w, int32_t op, const void* packet) {
+    switch (op) {
+        case REDIT_SPECKLE: {
+            const auto* p = static_cast<const reditSpeckle*>(packet);
+            w.Double("REDIT_SPECKLE_HEIGHT", "aHandleSpeckle", p->height);
+            w.Double("REDIT_SPECKLE_WIDTH", "aHandleSpeckle", p->width);
+            w.Int("REDIT_SPECKLE_MODE", "aHandleSpeckle", p->mode);
+            w.Call("REDIT_SPECKLE", "aHandleSpeckle");
+            return true;
         }
         case REDIT_LINE: {
             const auto* p = static_cast<const reditLine*>(packet);
             w.LineGeometry("REDIT_LINE_SOURCE", "aHandleLine", p->source);
             w.Int("REDIT_LINE_WIDTH", "aHandleLine", p->width);
             w.Call("REDIT_LINE", "aHandleLine");
-            return;
+            return true;
         }
         case REDIT_ARC: {
             const auto* p = static_cast<const reditArc*>(packet);
             w.Arc("REDIT_ARC_SOURCE", "aHandleArc", p->source);
             w.Int("REDIT_ARC_WIDTH", "aHandleArc", p->width);
             w.Call("REDIT_ARC", "aHandleArc");
-            return;
+            return true;
         }
         case REDIT_CIRCLE: {
             const auto* p = static_cast<const reditCircle*>(packet);
             w.Circle("REDIT_CIRCLE_SOURCE", "aHandleCircle", p->source);
             w.Int("REDIT_CIRCLE_WIDTH", "aHandleCircle", p->width);
             w.Call("REDIT_CIRCLE", "aHandleCircle");
-            return;
+            return true;
         }
         case REDIT_PLINE: {
             const auto* p = static_cast<const reditPline*>(packet);
             w.Polyline("REDIT_PLINE_SOURCE", "aHandlePLine", p->source);
             w.Int("REDIT_PLINE_WIDTH", "aHandlePLine", p->width);
             w.Call("REDIT_PLINE", "aHandlePLine");
-            return;
+            return true;
         }
-        case REDIT_POINT:
-        case REDIT_CONTOURIOP:
-        case REDIT_WIDTH:
-        case REDIT_SPECKLE_SIZE:
-        case REDIT_CENTER: {
-            const auto* p = static_cast<const reditPoint*>(packet);
-            w.Point(op == REDIT_CENTER ? "REDIT_CENTER_POINT" : "REDIT_POINT_SOURCE",
-                    "aHandlePoint", p->source);
-            if (op != REDIT_CENTER) w.Int("REDIT_POINT_WIDTH", "aHandlePoint", p->width);
-            w.Call(op == REDIT_POINT          ? "REDIT_POINT"
-                   : op == REDIT_CONTOURIOP   ? "REDIT_CONTOURIOP"
-                   : op == REDIT_WIDTH        ? "REDIT_WIDTH"
-                   : op == REDIT_SPECKLE_SIZE ? "REDIT_SPECKLE_SIZE"
-                                              : "REDIT_CENTER",
-                   "aHandlePoint");
-            return;
-        }
+        default:
+            return false;
+    }
+}
+
+// The moves, copies, turns, scalings and mirrors of the selection.
+bool TraceTransforms(TraceWriter& w, int32_t op, const void* packet) {
+    switch (op) {
         case REDIT_MOVE: {
             const auto* p = static_cast<const reditMove*>(packet);
             w.Point("REDIT_MOVE_POINT1", "aHandleMove", p->from);
             w.Point("REDIT_MOVE_POINT2", "aHandleMove", p->to);
             w.Int("REDIT_MOVE_PRESERVE", "aHandleMove", p->preserve);
             w.Call("REDIT_MOVE", "aHandleMove");
-            return;
+            return true;
         }
         case REDIT_COPY: {
             const auto* p = static_cast<const reditCopy*>(packet);
             w.Point("REDIT_COPY_POINT1", "aHandleCopy", p->from);
             w.Point("REDIT_COPY_POINT2", "aHandleCopy", p->to);
             w.Call("REDIT_COPY", "aHandleCopy");
-            return;
+            return true;
         }
         case REDIT_ROTATE: {
             const auto* p = static_cast<const reditRotate*>(packet);
@@ -495,7 +544,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Point("REDIT_ROTATE_POINT", "aHandleRotate", p->point);
             w.Int("REDIT_ROTATE_PRESERVE", "aHandleRotate", p->preserve);
             w.Call("REDIT_ROTATE", "aHandleRotate");
-            return;
+            return true;
         }
         case REDIT_SCALE: {
             const auto* p = static_cast<const reditScale*>(packet);
@@ -504,7 +553,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Point("REDIT_SCALE_POINT", "aHandleScale", p->point);
             w.Int("REDIT_SCALE_PRESERVE", "aHandleScale", p->preserve);
             w.Call("REDIT_SCALE", "aHandleScale");
-            return;
+            return true;
         }
         case REDIT_MIRROR: {
             const auto* p = static_cast<const reditMirror*>(packet);
@@ -512,8 +561,24 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Point("REDIT_MIRROR_POINT", "aHandleMirror", p->point);
             w.Int("REDIT_MIRROR_PRESERVE", "aHandleMirror", p->preserve);
             w.Call("REDIT_MIRROR", "aHandleMirror");
-            return;
+            return true;
         }
+        case REDIT_DESKEW: {
+            const auto* p = static_cast<const reditDeskew*>(packet);
+            w.Angle("REDIT_DESKEW_ANGLE", "aHandleDeskew", p->angle);
+            w.Point("REDIT_DESKEW_POINT", "aHandleDeskew", p->point);
+            w.Call("REDIT_DESKEW", "aHandleDeskew");
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// The arrays of the selection and the scaled selection (whose array lines pass the
+// variable without its address).
+bool TraceArraysAndScaledSelection(TraceWriter& w, int32_t op, const void* packet) {
+    switch (op) {
         case REDIT_RECT_ARRAY: {
             const auto* p = static_cast<const reditRectArray*>(packet);
             w.Line("REDIT_RECT_ARRAY_NCOLS(aHandleRectArray)  = %d;", p->columns);
@@ -521,7 +586,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Line("REDIT_RECT_ARRAY_XTRAN(aHandleRectArray)  = %f;", p->xStep);
             w.Line("REDIT_RECT_ARRAY_YTRAN(aHandleRectArray)  = %f;", p->yStep);
             w.Line("RasterEdit(REDIT_RECT_ARRAY, aHandleRectArray);");
-            return;
+            return true;
         }
         case REDIT_POLAR_ARRAY: {
             const auto* p = static_cast<const reditPolarArray*>(packet);
@@ -537,14 +602,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Line("REDIT_POLAR_ARRAY_ANGLE(aHandlePolarArray)  = %3.22f;", p->angle);
             w.Line("REDIT_POLAR_ARRAY_ROTATE(aHandlePolarArray)  = %d;", p->rotate);
             w.Line("RasterEdit(REDIT_POLAR_ARRAY, aHandlePolarArray);");
-            return;
-        }
-        case REDIT_DESKEW: {
-            const auto* p = static_cast<const reditDeskew*>(packet);
-            w.Angle("REDIT_DESKEW_ANGLE", "aHandleDeskew", p->angle);
-            w.Point("REDIT_DESKEW_POINT", "aHandleDeskew", p->point);
-            w.Call("REDIT_DESKEW", "aHandleDeskew");
-            return;
+            return true;
         }
         case REDIT_SCALE_SELECTION: {
             const auto* p = static_cast<const reditScaleSelection*>(packet);
@@ -559,7 +617,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Int("REDIT_SCALE_SELECTION_FIT", v, p->fit);
             w.Angle("REDIT_SCALE_SELECTION_ANGLE", v, p->angle);
             w.Call("REDIT_SCALE_SELECTION", v);
-            return;
+            return true;
         }
         case REDIT_ZOOM_SELECTION: {
             const auto* p = static_cast<const reditZoomSelection*>(packet);
@@ -568,45 +626,61 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Double("REDIT_ZOOM_SELECT_COLUMN_DPI", v, p->columnDpi);
             w.Role("REDIT_ZOOM_SELECT_FUNCTION", v, true, "zoomFunc");
             w.Call("REDIT_ZOOM_SELECTION", v);
-            return;
+            return true;
         }
+        default:
+            return false;
+    }
+}
+
+// The operations on the image as a whole.
+bool TraceWholeImage(TraceWriter& w, int32_t op, const void* packet) {
+    switch (op) {
         case REDIT_CROP: {
             const auto* p = static_cast<const reditCrop*>(packet);
             w.Extents("REDIT_CROP_WINDOW", "aHandleCrop", p->window);
             w.Call("REDIT_CROP", "aHandleCrop");
-            return;
+            return true;
         }
         case REDIT_FLIP:
             w.Int("REDIT_FLIP_TYPE", "aHandleFlip", static_cast<const reditFlip*>(packet)->type);
             w.Call("REDIT_FLIP", "aHandleFlip");
-            return;
+            return true;
         case REDIT_TURN:
             w.Angle("REDIT_TURN_ANGLE", "aHandleTurn",
                     static_cast<const reditTurn*>(packet)->angle);
             w.Call("REDIT_TURN", "aHandleTurn");
-            return;
+            return true;
         case REDIT_RESIZE: {
             const auto* p = static_cast<const reditResize*>(packet);
             w.Double("REDIT_RESIZE_WIDTH", "aHandleResize", p->width);
             w.Double("REDIT_RESIZE_HEIGHT", "aHandleResize", p->height);
             w.Point("REDIT_RESIZE_ORIGIN", "aHandleResize", p->origin);
             w.Call("REDIT_RESIZE", "aHandleResize");
-            return;
+            return true;
         }
         case REDIT_CANVAS: {
             const auto* p = static_cast<const reditCanvas*>(packet);
             w.Double("REDIT_CANVAS_WIDTH", "aHandleCanvas", p->width);
             w.Double("REDIT_CANVAS_HEIGHT", "aHandleCanvas", p->height);
             w.Call("REDIT_CANVAS", "aHandleCanvas");
-            return;
+            return true;
         }
         case REDIT_ROTATE_ALL: {
             const auto* p = static_cast<const reditRotateAll*>(packet);
             w.Angle("REDIT_ROTATE_ALL_ANGLE", "aHandleRotateAll", p->angle);
             w.Point("REDIT_ROTATE_ALL_POINT", "aHandleRotateAll", p->point);
             w.Call("REDIT_ROTATE_ALL", "aHandleRotateAll");
-            return;
+            return true;
         }
+        default:
+            return false;
+    }
+}
+
+// Colours, display callbacks, zoom and resolutions.
+bool TraceDisplay(TraceWriter& w, int32_t op, const void* packet) {
+    switch (op) {
         case REDIT_COLOR: {
             const auto* p = static_cast<const reditColor*>(packet);
             w.Line("REDIT_COLOR_FG(&aHandleColor)  = %d;", p->foreground);
@@ -614,7 +688,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Line("REDIT_COLOR_HL(&aHandleColor)  = %d;", p->highlight);
             w.Role("REDIT_COLOR_FN", "aHandleColor", p->callback != nullptr, "setColorFunc");
             w.Call("REDIT_COLOR", "aHandleColor");
-            return;
+            return true;
         }
         case REDIT_FUNCTION: {
             const char* v = "aHandleFunction";
@@ -627,7 +701,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Role("REDIT_FUNCTION_BITMAP_BUFFER", v, true, "BitmapBuff");
             w.Role("REDIT_FUNCTION_CONTEXT", v, true, "&userContext");
             w.Call("REDIT_FUNCTION", v);
-            return;
+            return true;
         }
         case REDIT_ZOOM:
         case REDIT_LAYER_ZOOM: {
@@ -647,33 +721,41 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
                   layer ? lz->canvasOffsetY : z->canvasOffsetY);
             if (layer) w.Int("REDIT_LAYER_ZOOM_LAYERNUM", v, lz->layer);
             w.Call(layer ? "REDIT_LAYER_ZOOM" : "REDIT_ZOOM", v);
-            return;
+            return true;
         }
         case REDIT_SET_DEFAULTS: {
             const auto* p = static_cast<const reditDefaults*>(packet);
             w.Double("REDIT_DEFAULT_ROW_DPI", "aHandlereditDefaults", p->rowDpi);
             w.Double("REDIT_DEFAULT_COLUMN_DPI", "aHandlereditDefaults", p->columnDpi);
             w.Call("REDIT_SET_DEFAULTS", "aHandlereditDefaults");
-            return;
+            return true;
         }
         case REDIT_RESET_DPI: {
             const auto* p = static_cast<const reditResetDPI*>(packet);
             w.Double("REDIT_RESETDPI_ROW_DPI", "aHandleResetDPI", p->rowDpi);
             w.Double("REDIT_RESETDPI_COLUMN_DPI", "aHandleResetDPI", p->columnDpi);
             w.Call("REDIT_RESET_DPI", "aHandleResetDPI");
-            return;
+            return true;
         }
+        default:
+            return false;
+    }
+}
+
+// The raster layers.
+bool TraceLayers(TraceWriter& w, int32_t op, const void* packet) {
+    switch (op) {
         case REDIT_SET_CUR_RAST_LAYER:
             w.Int("REDIT_CUR_RASTER_LAYER", "aHandleCurRastLayer",
                   static_cast<const reditCurRastLayer*>(packet)->layer);
             w.Call("REDIT_SET_CUR_RAST_LAYER", "aHandleCurRastLayer");
-            return;
+            return true;
         case REDIT_SET_LAYER_VISIBLE: {
             const auto* p = static_cast<const reditLayerVisible*>(packet);
             w.Int("REDIT_LAYER_VISIBLE_VALUE", "aHandleLayerVisible", p->value);
             w.Int("REDIT_LAYER_VISIBLE_LAYER", "aHandleLayerVisible", p->layer);
             w.Call("REDIT_SET_LAYER_VISIBLE", "aHandleLayerVisible");
-            return;
+            return true;
         }
         case REDIT_SET_COLOR_BY_LAYER: {
             const auto* p = static_cast<const reditLayerColor*>(packet);
@@ -681,7 +763,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Int("REDIT_LAYER_HILITE_VALUE", "aHandleLayerColor", p->highlight);
             w.Int("REDIT_LAYER_COLOR_LAYER", "aHandleLayerColor", p->layer);
             w.Call("REDIT_SET_COLOR_BY_LAYER", "aHandleLayerColor");
-            return;
+            return true;
         }
         case REDIT_SET_INSERT_BY_LAYER: {
             const auto* p = static_cast<const reditLayerInsert*>(packet);
@@ -689,7 +771,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Double("REDIT_LAYER_INSERT_UNITS", "aHandleLayerInsert", p->inchesPerUnit);
             w.Point("REDIT_LAYER_INSERT_ORIGIN", "aHandleLayerInsert", p->origin);
             w.Call("REDIT_SET_INSERT_BY_LAYER", "aHandleLayerInsert");
-            return;
+            return true;
         }
         case REDIT_LAYER_STATUS: {
             // The results are written as they stand before the call.
@@ -704,8 +786,16 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Double("REDIT_LAYER_STATUS_INCHESPERUSERUNIT", v, p->inchesPerUnit);
             w.Int("REDIT_LAYER_STATUS_LAYERNUM", v, p->layer);
             w.Call("REDIT_LAYER_STATUS", v);
-            return;
+            return true;
         }
+        default:
+            return false;
+    }
+}
+
+// The raster snap, the vectorising runs and the edges.
+bool TraceVectorising(TraceWriter& w, int32_t op, const void* packet) {
+    switch (op) {
         case REDIT_SNAP: {
             const auto* p = static_cast<const reditSnap*>(packet);
             w.Point("REDIT_SNAP_SOURCE", "aHandleSnap", p->source);
@@ -714,7 +804,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Double("REDIT_SNAP_TOLERANCE", "aHandleSnap", p->tolerance);
             w.Line("REDIT_SNAP_TYPE(&aHandleSnap) = %u;", p->type);
             w.Call("REDIT_SNAP", "aHandleSnap");
-            return;
+            return true;
         }
         case REDIT_CONVERT: {
             const auto* p = static_cast<const reditConvert*>(packet);
@@ -733,7 +823,7 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Int("REDIT_CONVERT_ALIGNMENT_WIDTH", v, p->alignmentWidth);
             w.Polygon("REDIT_CONVERT_RECTIFY_INFO", v, p->rectifyInfo);
             w.Call("REDIT_CONVERT", v);
-            return;
+            return true;
         }
         case REDIT_CONTOUR: {
             const auto* p = static_cast<const reditContour*>(packet);
@@ -748,19 +838,27 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
             w.Int("REDIT_CONTOUR_ERASE", v, p->erase);
             w.Int("REDIT_CONTOUR_UNITS", v, p->units);
             w.Call("REDIT_CONTOUR", v);
-            return;
+            return true;
         }
         case REDIT_EDGE:
             w.Raw(" \tREDIT_EDGE_MODE(aHandleEdge) = %d\n",
                   static_cast<const reditEdge*>(packet)->mode);
             w.Call("REDIT_EDGE", "aHandleEdge");
-            return;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The page clean-up with a mode, and the warp, which writes no call line.
+bool TraceCleanAndWarp(TraceWriter& w, int32_t op, const void* packet) {
+    switch (op) {
         case REDIT_AUTOCLEAN:
         case REDIT_AUTOCLEANIOP:
             w.Int("REDIT_CLEAN_MODE", "aHandleClean", static_cast<const reditClean*>(packet)->mode);
             w.Call(op == REDIT_AUTOCLEAN ? "REDIT_AUTOCLEAN" : "REDIT_AUTOCLEANIOP",
                    "aHandleClean");
-            return;
+            return true;
         case REDIT_WARP: {
             const auto* p = static_cast<const reditWarp*>(packet);
             w.Line("REDIT_WARP_NUMBER_OF_POINTS((reditWarp *) &aHandleWarp)  = %d;", p->count);
@@ -782,12 +880,26 @@ void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
                     "= %f;",
                     p->destination[i].y);
             }
-            return;
+            return true;
         }
         default:
-            break;
+            return false;
     }
-    TraceRecognition(w, op, packet);
+}
+
+void TraceOperation(TraceWriter& w, int32_t op, const void* packet) {
+    if (TraceWithoutPacket(w, op)) return;
+    if (!packet) {
+        w.Line("Unknown command = %d;", op);
+        return;
+    }
+    for (auto trace :
+         {TraceFiles, TraceShapes, TraceStrokes, TraceTransforms, TraceArraysAndScaledSelection,
+          TraceWholeImage, TraceDisplay, TraceLayers, TraceVectorising, TraceCleanAndWarp,
+          TraceTextConvert, TraceTextPicks, TraceClassifiers, TraceWordLists}) {
+        if (trace(w, op, packet)) return;
+    }
+    w.Line("Unknown command = %d;", op);
 }
 
 }  // namespace

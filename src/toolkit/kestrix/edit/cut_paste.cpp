@@ -11,6 +11,7 @@
 #include "toolkit/kestrix/edit/edit_pictures.h"
 #include "toolkit/kestrix/edit/picture_files.h"
 #include "toolkit/kestrix/picture/tool_error.h"
+#include "toolkit/kestrix/rast/rast_convert.h"
 #include "toolkit/kestrix/rast/rast_files.h"
 
 namespace zun::kestrix {
@@ -29,17 +30,14 @@ int32_t KeepPicked(int32_t status) {
     return status;
 }
 
-double Round(double v) {
-    return std::floor(v + 0.5);
-}
-
 }  // namespace
 
 int32_t reditOpCut(reditCut* packet) {
     reditSession& s = Session();
     if (!s.current || !packet) return KeepPicked(REDIT_NO_IMAGE);
     gExtents& window = packet->window;
-    window = {Round(window.xmin), Round(window.ymin), Round(window.xmax), Round(window.ymax)};
+    window = {RoundHalfUp(window.xmin), RoundHalfUp(window.ymin), RoundHalfUp(window.xmax),
+              RoundHalfUp(window.ymax)};
     reditNormalizeBox(&window, s.current);
     if (!IsPasteBuffer(packet->fileName)) {
         const int32_t status = WritePictureFile(packet->fileName, s.selection, packet->format,
@@ -85,8 +83,8 @@ TPicture* PasteFromBuffer(const reditPaste& p) {
     TPicture* scaled = rastScaleImage(buffer, rowFactor, columnFactor, 1);
     if (!scaled) return nullptr;
     // The scaler may add a row and a column; the paste keeps the scaled size.
-    const double rows = std::floor(PicHeight(buffer) * rowFactor + 0.5);
-    const double columns = std::floor(PicWidth(buffer) * columnFactor + 0.5);
+    const double rows = RoundHalfUp(PicHeight(buffer) * rowFactor);
+    const double columns = RoundHalfUp(PicWidth(buffer) * columnFactor);
     if (rows >= 1 && columns >= 1 && (PicHeight(scaled) > rows || PicWidth(scaled) > columns)) {
         TPicture* cut = rastResizeImage(scaled, rows, columns);
         if (!cut) {

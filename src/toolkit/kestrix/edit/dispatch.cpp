@@ -9,6 +9,7 @@
 // are served by a reduced service that can still save, redraw and close. Whatever the path, the
 // current raster layer is finally pointed at the current image.
 #include <cstdio>
+#include <optional>
 
 #include "toolkit/kestrix/edit/edit_handlers.h"
 #include "toolkit/kestrix/edit/edit_pictures.h"
@@ -185,36 +186,9 @@ int32_t RoutePickShape(int32_t op, void* packet) {
     return DrawShape(op, packet);
 }
 
-bool IsPickShape(int32_t op) {
-    switch (op) {
-        case REDIT_WINDOW:
-        case REDIT_POLYGON:
-        case REDIT_LINE:
-        case REDIT_ARC:
-        case REDIT_CIRCLE:
-        case REDIT_OBJECT:
-        case REDIT_PLINE:
-        case REDIT_VIEW:
-        case REDIT_POINT:
-        case REDIT_CROSSING:
-        case REDIT_PCROSSING:
-        case REDIT_INSIDE:
-        case REDIT_PINSIDE:
-        case REDIT_TEXTLINE:
-        case REDIT_TEXTWINDOW:
-        case REDIT_CONTOURIOP:
-        case REDIT_FONT:
-        case REDIT_OUTSIDE_WINDOW:
-        case REDIT_TEXTIOP:
-            return true;
-        default:
-            return false;
-    }
-}
-
-int32_t RouteCounted(int32_t op, void* packet) {
+// Images and files, cut and paste.
+std::optional<int32_t> RouteImageAndFiles(int32_t op, void* packet) {
     reditSession& s = Session();
-    if (IsPickShape(op)) return RoutePickShape(op, packet);
     switch (op) {
         case REDIT_LOAD:
             s.layerRedraw = true;
@@ -238,6 +212,15 @@ int32_t RouteCounted(int32_t op, void* packet) {
         }
         case REDIT_CUT:
             return SelectionCall([&] { return reditOpCut(static_cast<reditCut*>(packet)); });
+        default:
+            return std::nullopt;
+    }
+}
+
+// The picking operations that are not pick shapes.
+std::optional<int32_t> RoutePicking(int32_t op, void* /*packet*/) {
+    reditSession& s = Session();
+    switch (op) {
         case REDIT_PREVIOUS: {
             if (s.pickCount != 0) return REDIT_PICK_IS_OPEN;
             const bool exchangeBefore = s.exchange;
@@ -257,6 +240,25 @@ int32_t RouteCounted(int32_t op, void* packet) {
         case REDIT_UNPICK:
             if (!s.pickOpen || s.pickCount == 0) return REDIT_OK;
             return reditOpUnpick();
+        case REDIT_SPECK_END:
+            s.pickOpen = false;
+            s.speckleMode = false;
+            if (s.pickCount == 0) return REDIT_OK;
+            if (s.selectMode == kSelectRemove) reditExchangeSlots();
+            return reditOpSpeckEnd();
+        case REDIT_CANCEL:
+            return reditOpCancel();
+        case REDIT_MERGE:
+            return reditOpMerge();
+        default:
+            return std::nullopt;
+    }
+}
+
+// The edits of the selection, undo, clear and apply.
+std::optional<int32_t> RouteSelectionEdits(int32_t op, void* packet) {
+    reditSession& s = Session();
+    switch (op) {
         case REDIT_ERASE: {
             const int32_t status = SelectionCall([] { return reditErase(); });
             s.entityPick = false;
@@ -272,15 +274,6 @@ int32_t RouteCounted(int32_t op, void* packet) {
         case REDIT_RECT_ARRAY:
         case REDIT_POLAR_ARRAY:
             return SelectionCall([&] { return reditOpArray(op, packet); });
-        case REDIT_SPECK_END:
-            s.pickOpen = false;
-            s.speckleMode = false;
-            if (s.pickCount == 0) return REDIT_OK;
-            if (s.selectMode == kSelectRemove) reditExchangeSlots();
-            return reditOpSpeckEnd();
-        case REDIT_DESKEW:
-            return SelectionCall([&] { return reditOpDeskew(static_cast<reditDeskew*>(packet)); },
-                                 kSelectAdd);
         case REDIT_SCALE_SELECTION: {
             s.pickOpen = false;
             const bool picked = s.pickCount != 0;
@@ -300,10 +293,19 @@ int32_t RouteCounted(int32_t op, void* packet) {
             return reditOpClear();
         case REDIT_APPLY:
             return reditOpApply();
-        case REDIT_CANCEL:
-            return reditOpCancel();
-        case REDIT_MERGE:
-            return reditOpMerge();
+        default:
+            return std::nullopt;
+    }
+}
+
+// The operations on the image as a whole; all but crop and deskew leave the whole image as the
+// previous selection.
+std::optional<int32_t> RouteWholeImage(int32_t op, void* packet) {
+    reditSession& s = Session();
+    switch (op) {
+        case REDIT_DESKEW:
+            return SelectionCall([&] { return reditOpDeskew(static_cast<reditDeskew*>(packet)); },
+                                 kSelectAdd);
         case REDIT_CROP:
             return reditOpCrop(static_cast<reditCrop*>(packet));
         case REDIT_FLIP:
@@ -321,6 +323,14 @@ int32_t RouteCounted(int32_t op, void* packet) {
         case REDIT_CENTER:
             s.exchange = true;
             return reditOpCenter(static_cast<reditPoint*>(packet));
+        default:
+            return std::nullopt;
+    }
+}
+
+// Drawing, redrawing and zoom.
+std::optional<int32_t> RouteDisplayAndDrawing(int32_t op, void* packet) {
+    switch (op) {
         case REDIT_BEGIN_RASTERIZE:
             return reditOpBeginRasterize(static_cast<reditBeginRasterize*>(packet));
         case REDIT_END_RASTERIZE:
@@ -342,6 +352,14 @@ int32_t RouteCounted(int32_t op, void* packet) {
         case REDIT_ZOOM_SELECTION:
             return SelectionCall(
                 [&] { return reditOpZoomSelection(static_cast<reditZoomSelection*>(packet)); });
+        default:
+            return std::nullopt;
+    }
+}
+
+// Measures, snap, vectorising, recognition, page clean-up and warp.
+std::optional<int32_t> RouteEngines(int32_t op, void* packet) {
+    switch (op) {
         case REDIT_SNAP:
             return reditOpSnap(static_cast<reditSnap*>(packet));
         case REDIT_WIDTH:
@@ -377,8 +395,19 @@ int32_t RouteCounted(int32_t op, void* packet) {
         case REDIT_WARP:
             return reditOpWarp(static_cast<reditWarp*>(packet));
         default:
-            return REDIT_OK;  // codes that name no operation, and those without effect
+            return std::nullopt;
     }
+}
+
+// Routes a counted operation to its handler; codes that name no operation, and those without
+// effect, yield 0.
+int32_t RouteCounted(int32_t op, void* packet) {
+    if (IsPickShape(op)) return RoutePickShape(op, packet);
+    for (auto route : {RouteImageAndFiles, RoutePicking, RouteSelectionEdits, RouteWholeImage,
+                       RouteDisplayAndDrawing, RouteEngines}) {
+        if (const std::optional<int32_t> status = route(op, packet)) return *status;
+    }
+    return REDIT_OK;
 }
 
 // Operations without any effect, also in normal service.
@@ -414,6 +443,33 @@ void KeepLayerOnCurrentImage() {
 }
 
 }  // namespace
+
+bool IsPickShape(int32_t op) {
+    switch (op) {
+        case REDIT_WINDOW:
+        case REDIT_POLYGON:
+        case REDIT_LINE:
+        case REDIT_ARC:
+        case REDIT_CIRCLE:
+        case REDIT_OBJECT:
+        case REDIT_PLINE:
+        case REDIT_VIEW:
+        case REDIT_POINT:
+        case REDIT_CROSSING:
+        case REDIT_PCROSSING:
+        case REDIT_INSIDE:
+        case REDIT_PINSIDE:
+        case REDIT_TEXTLINE:
+        case REDIT_TEXTWINDOW:
+        case REDIT_CONTOURIOP:
+        case REDIT_FONT:
+        case REDIT_OUTSIDE_WINDOW:
+        case REDIT_TEXTIOP:
+            return true;
+        default:
+            return false;
+    }
+}
 
 int32_t reditIssuePanic() {
     return RasterEdit(REDIT_PANIC, nullptr);

@@ -196,37 +196,16 @@ int32_t reditOpLayer() {
 int32_t reditOpZoom(const reditZoom* packet) {
     if (!packet) return REDIT_OK;
     reditSession& s = Session();
-    s.viewport = packet->viewport;
-    s.canvasRows = packet->canvasRows;
-    s.canvasColumns = packet->canvasColumns;
-    s.canvasOffsetX = packet->canvasOffsetX;
-    s.canvasOffsetY = packet->canvasOffsetY;
-    if (s.layer) {
-        // The current layer paints through its own copy of the view.
-        s.layer->viewport = s.viewport;
-        s.layer->canvasRows = s.canvasRows;
-        s.layer->canvasColumns = s.canvasColumns;
-        s.layer->canvasOffsetX = s.canvasOffsetX;
-        s.layer->canvasOffsetY = s.canvasOffsetY;
-    }
+    CopyView(*packet, s);
+    // The current layer paints through its own copy of the view.
+    if (s.layer) CopyView(*packet, *s.layer);
     return REDIT_OK;
 }
 
 int32_t reditOpLayerZoom(const reditLayerZoom* packet) {
     if (!packet) return REDIT_OK;
-    reditSession& s = Session();
-    s.viewport = packet->viewport;
-    s.canvasRows = packet->canvasRows;
-    s.canvasColumns = packet->canvasColumns;
-    s.canvasOffsetX = packet->canvasOffsetX;
-    s.canvasOffsetY = packet->canvasOffsetY;
-    if (RasterLayer* layer = reditGetLayer(packet->layer)) {
-        layer->viewport = packet->viewport;
-        layer->canvasRows = packet->canvasRows;
-        layer->canvasColumns = packet->canvasColumns;
-        layer->canvasOffsetX = packet->canvasOffsetX;
-        layer->canvasOffsetY = packet->canvasOffsetY;
-    }
+    CopyView(*packet, Session());
+    if (RasterLayer* layer = reditGetLayer(packet->layer)) CopyView(*packet, *layer);
     return REDIT_OK;
 }
 

@@ -8,6 +8,7 @@
 
 #include "toolkit/kestrix/edit/edit_handlers.h"
 #include "toolkit/kestrix/edit/edit_pictures.h"
+#include "toolkit/kestrix/picture/tool_error.h"
 
 namespace zun::kestrix {
 namespace {
@@ -55,7 +56,7 @@ void SetPen(int32_t width) {
 }
 
 int32_t DrawStatus(bool drawn) {
-    return !drawn && rastLastErrorIs(1) ? REDIT_DRAW_NO_MEMORY : REDIT_OK;
+    return !drawn && rastLastErrorIs(tool_error::kNoMemory) ? REDIT_DRAW_NO_MEMORY : REDIT_OK;
 }
 
 // Circles and arcs alike: their centre is a point, their radius a length.
@@ -106,7 +107,11 @@ int32_t reditDrawPline(reditPline* packet) {
     return DrawStatus(rastDrawPline(target, &packet->source, &Session().gc) != 0);
 }
 
-int32_t reditDrawCircle(reditCircle* packet) {
+namespace {
+
+// Circles and arcs draw alike: the centre is mapped as a point and the radius as a length.
+template <typename Packet, typename Draw>
+int32_t DrawRound(Packet* packet, Draw draw) {
     if (!packet) return REDIT_OK;
     if (ScaledPending()) {
         MapCentreAndRadius(packet->source);
@@ -114,18 +119,17 @@ int32_t reditDrawCircle(reditCircle* packet) {
     }
     TPicture* target = Target();
     SetPen(packet->width);
-    return DrawStatus(rastDrawCircle(target, &packet->source, &Session().gc) != 0);
+    return DrawStatus(draw(target, &packet->source, &Session().gc) != 0);
+}
+
+}  // namespace
+
+int32_t reditDrawCircle(reditCircle* packet) {
+    return DrawRound(packet, rastDrawCircle);
 }
 
 int32_t reditDrawArc(reditArc* packet) {
-    if (!packet) return REDIT_OK;
-    if (ScaledPending()) {
-        MapCentreAndRadius(packet->source);
-        MapWidth(packet->width);
-    }
-    TPicture* target = Target();
-    SetPen(packet->width);
-    return DrawStatus(rastDrawArc(target, &packet->source, &Session().gc) != 0);
+    return DrawRound(packet, rastDrawArc);
 }
 
 int32_t reditDrawPolygon(reditPolygon* packet) {
@@ -213,7 +217,7 @@ int32_t reditDrawFont(reditPolygon* packet) {
     for (size_t k = 0; ok && k < contours.size(); ++k) {
         Clear(one);
         const bool filled = FillContour(one, packet->poly, contours[k]);
-        if (!filled && rastLastErrorIs(1)) ok = false;
+        if (!filled && rastLastErrorIs(tool_error::kNoMemory)) ok = false;
         if (filled && !Xor(accumulator, one)) ok = false;
     }
     if (ok) ok = Or(target, accumulator);

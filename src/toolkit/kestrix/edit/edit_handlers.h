@@ -12,6 +12,9 @@ namespace zun::kestrix {
 // ---- the dispatcher's own steps (dispatch.cpp) ----
 // Runs REDIT_PANIC through the dispatcher (so that it is traced) and returns its status.
 int32_t reditIssuePanic();
+// The pick shapes: the operations that pick while a pick is open; some of them draw while none
+// is.
+bool IsPickShape(int32_t op);
 
 // ---- display and redraw (display.cpp) ----
 void reditSelectModeColor();

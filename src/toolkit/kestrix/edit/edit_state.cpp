@@ -86,12 +86,7 @@ RasterLayer* reditGetOrCreateLayer(int32_t index) {
 bool reditLoadLayerView(int32_t index) {
     const RasterLayer* layer = reditGetLayer(index);
     if (!layer) return false;
-    reditSession& s = Session();
-    s.canvasOffsetX = layer->canvasOffsetX;
-    s.canvasOffsetY = layer->canvasOffsetY;
-    s.canvasRows = layer->canvasRows;
-    s.canvasColumns = layer->canvasColumns;
-    s.viewport = layer->viewport;
+    CopyView(*layer, Session());
     return true;
 }
 
@@ -208,22 +203,6 @@ TPicture* reditAlignImageHeight(TPicture* image, TPicture* reference, gPoint off
         if (!resize(height, width) || !translate(offset.x, 0)) return nullptr;
     }
     return image;
-}
-
-int32_t reditNormalizeBox(gExtents* window, TPicture* image) {
-    if (window->xmin > window->xmax) std::swap(window->xmin, window->xmax);
-    if (window->ymin > window->ymax) std::swap(window->ymin, window->ymax);
-    const double xLimit = PicWidth(image) - 1;
-    const double yLimit = PicHeight(image) - 1;
-    auto clamp = [](double& v, double limit) {
-        if (v >= limit) v = limit;
-        if (!(v >= 0)) v = 0;  // also a coordinate that is not a number
-    };
-    clamp(window->xmin, xLimit);
-    clamp(window->xmax, xLimit);
-    clamp(window->ymin, yLimit);
-    clamp(window->ymax, yLimit);
-    return 1;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -158,6 +158,17 @@ void ResetSession();
 RasterLayer* reditGetLayer(int32_t index);
 RasterLayer* reditGetOrCreateLayer(int32_t index);
 bool reditLoadLayerView(int32_t index);
+
+// Copies a view, viewport and canvas, between the records that keep one: the zoom packets, the
+// edit state and the raster layers.
+template <typename From, typename To>
+void CopyView(const From& from, To& to) {
+    to.viewport = from.viewport;
+    to.canvasRows = from.canvasRows;
+    to.canvasColumns = from.canvasColumns;
+    to.canvasOffsetX = from.canvasOffsetX;
+    to.canvasOffsetY = from.canvasOffsetY;
+}
 void reditFreeCurrentLayer();
 
 // ---- pictures ----
@@ -172,8 +183,6 @@ int32_t reditReturnPickedPixels();
 // Places `image` in a frame of the reference's size with its lower-left corner at `offset`;
 // the picture in hand is freed and null returned on failure.
 TPicture* reditAlignImageHeight(TPicture* image, TPicture* reference, gPoint offset);
-// Orders a window's corners and clamps it to the picture. Always 1.
-int32_t reditNormalizeBox(gExtents* window, TPicture* image);
 
 // ---- colours ----
 void reditSetDrawColors(int32_t first, int32_t second);

@@ -128,7 +128,7 @@ void TrainText(const reditTextTrain& packet) {
 }
 
 int32_t TextICRInit(const reditICRInit& packet) {
-    return recognition::reditOpTextICRInit(packet.orientations, packet.numOfOrients) == REDIT_OK;
+    return recognition::reditOpTextICRInit(packet.orientations, packet.numOfOrients);
 }
 
 int32_t TextICROpen(reditICROpen& packet) {
@@ -136,9 +136,8 @@ int32_t TextICROpen(reditICROpen& packet) {
                                            &packet.failureReason);
 }
 
-int32_t TextICRTrain(const reditICRTrain& packet) {
+void TextICRTrain(const reditICRTrain& packet) {
     recognition::reditOpTextICRTrain(packet.fileID, packet.trainOn);
-    return 1;
 }
 
 int32_t TextICRSave(reditICRSave& packet) {
@@ -146,18 +145,17 @@ int32_t TextICRSave(reditICRSave& packet) {
 }
 
 int32_t TextICRClose(reditICRClose& packet) {
-    return recognition::reditOpTextICRClose(&packet.fileID) == REDIT_OK;
+    return recognition::reditOpTextICRClose(&packet.fileID);
 }
 
 int32_t TextWordInit(reditTextWordInit& packet) {
-    const int32_t status = recognition::reditOpTextWordInit(packet.dictCount, packet.dictNameList,
-                                                            packet.errorFlagList, packet.trainIndex,
-                                                            packet.simFileName);
-    return status == REDIT_NO_FILE ? 1 : status;
+    return recognition::reditOpTextWordInit(packet.dictCount, packet.dictNameList,
+                                            packet.errorFlagList, packet.trainIndex,
+                                            packet.simFileName);
 }
 
 int32_t TextWordSave(reditTextWordSave& packet) {
-    return recognition::reditOpTextWordSave(&packet.numOfWords) != REDIT_OK;
+    return recognition::reditOpTextWordSave(&packet.numOfWords);
 }
 
 int32_t TextTouchInit(const reditTextTouchInit& packet) {

@@ -32,16 +32,17 @@ TPicture* Deskew(TPicture* page, double* angle);
 TPicture* Despeckle(TPicture* page, TPicture* selectionBuffer, int32_t mode);
 
 // ---- text recognition (the engine in toolkit/recognition; the packets carry its callbacks) ----
+// Each call gives the engine's own answer; the edit operations turn it into a status.
 int32_t ConvertText(TPicture* selection, int32_t charAlignment, double spaceSize,
                     const reditTextConvert& packet, int32_t recognitionThreshold);
 void TrainText(const reditTextTrain& packet);
-int32_t TextICRInit(const reditICRInit& packet);
-int32_t TextICROpen(reditICROpen& packet);
-int32_t TextICRTrain(const reditICRTrain& packet);
-int32_t TextICRSave(reditICRSave& packet);
-int32_t TextICRClose(reditICRClose& packet);  // sets fileID to -1 when closed
-int32_t TextWordInit(reditTextWordInit& packet);
-int32_t TextWordSave(reditTextWordSave& packet);
-int32_t TextTouchInit(const reditTextTouchInit& packet);
+int32_t TextICRInit(const reditICRInit& packet);  // 0 when the classifiers were built
+int32_t TextICROpen(reditICROpen& packet);        // a status: 0, 19 or 27
+void TextICRTrain(const reditICRTrain& packet);
+int32_t TextICRSave(reditICRSave& packet);                // a status
+int32_t TextICRClose(reditICRClose& packet);              // 0 when closed (fileID then -1)
+int32_t TextWordInit(reditTextWordInit& packet);          // a status: 0, 19 (a list failed) or 2
+int32_t TextWordSave(reditTextWordSave& packet);          // 0 when written
+int32_t TextTouchInit(const reditTextTouchInit& packet);  // 0, 1 (none read), 2 (one failed)
 
 }  // namespace zun::kestrix::engines

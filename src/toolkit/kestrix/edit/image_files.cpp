@@ -18,7 +18,6 @@ namespace zun::kestrix {
 namespace {
 
 constexpr double kLargestSide = 4294967295.0;
-constexpr int32_t kRunLengthFormat = 7;
 
 // The writer's progress reports, handed to the save callback. Row 0 would ask the callback for
 // a name, so progress counts from 1.
@@ -81,7 +80,7 @@ int32_t reditOpLoad(const reditLoad* packet) {
     if (!file.IsOpen()) return REDIT_NO_FILE;
     reditFreeCurrentImage();
     const int32_t format = packet->format == 0 && HasRunLengthExtension(packet->fileName)
-                               ? kRunLengthFormat
+                               ? zun::rio::format::kRunLength
                                : packet->format;
     void* header = nullptr;
     if (packet->rowDpi != 0 && packet->columnDpi != 0) {

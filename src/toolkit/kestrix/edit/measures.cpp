@@ -13,6 +13,8 @@
 #include "toolkit/kestrix/edit/edit_pictures.h"
 #include "toolkit/kestrix/edit/engines.h"
 #include "toolkit/kestrix/geometry/int_geometry.h"
+#include "toolkit/kestrix/picture/tool_error.h"
+#include "toolkit/kestrix/rast/rast_convert.h"
 
 namespace zun::kestrix {
 namespace {
@@ -22,10 +24,6 @@ constexpr int32_t kSlantRows = 5;
 constexpr int32_t kSlantLengthTolerance = 4;
 // Resolutions below this give no window to measure in.
 constexpr double kSmallestMeasuringDpi = 2.0;
-
-double Rounded(double v) {
-    return std::floor(v + 0.5);
-}
 
 // The first run of the row that holds column x (start <= x <= end); false when none.
 bool RunThrough(TPicture* piece, int32_t row, int32_t x, int32_t& start, int32_t& end) {
@@ -121,7 +119,7 @@ int32_t reditOpWidth(reditPoint* packet) {
     if (!s.current || !packet) return REDIT_NO_IMAGE;
     gPoint q;
     if (!rastFindClosestBlackPixel(s.current, &packet->source, &q)) {
-        if (rastLastErrorIs(1)) {
+        if (rastLastErrorIs(tool_error::kNoMemory)) {
             rastClearLastError();
             return REDIT_NO_MEMORY;
         }
@@ -132,17 +130,17 @@ int32_t reditOpWidth(reditPoint* packet) {
     gExtents view = s.viewport;
     reditNormalizeBox(&view, s.current);
     const int32_t d = static_cast<int32_t>(dpi);
-    const double x0 = Rounded(std::max(view.xmin, q.x - d / 2 + 1));
-    const double y0 = Rounded(std::max(view.ymin, q.y - d / 2 + 1));
-    const double x1 = Rounded(std::min(view.xmax, x0 + d));
-    const double y1 = Rounded(std::min(view.ymax, y0 + d));
+    const double x0 = RoundHalfUp(std::max(view.xmin, q.x - d / 2 + 1));
+    const double y0 = RoundHalfUp(std::max(view.ymin, q.y - d / 2 + 1));
+    const double x1 = RoundHalfUp(std::min(view.xmax, x0 + d));
+    const double y1 = RoundHalfUp(std::min(view.ymax, y0 + d));
     const int32_t qx = static_cast<int32_t>(std::trunc(q.x - x0));
     const int32_t qy = static_cast<int32_t>(std::trunc(q.y - y0));
     // A pixel outside the viewport has no piece to be measured in.
     if (x1 <= x0 || y1 <= y0 || qx < 0 || qy < 0 || qx >= x1 - x0 || qy >= y1 - y0) return REDIT_OK;
     const gExtents window{x0, y0, x1, y1};
     TPicture* piece = rastScaleImageWindow(s.current, x1 - x0, y1 - y0, &window);
-    if (!piece) return rastLastErrorIs(1) ? REDIT_NO_MEMORY : REDIT_OK;
+    if (!piece) return rastLastErrorIs(tool_error::kNoMemory) ? REDIT_NO_MEMORY : REDIT_OK;
     int32_t width = packet->width;
     const int32_t status = MeasureWidth(piece, qx, qy, width);
     rastFreeImage(piece);
@@ -157,7 +155,7 @@ int32_t reditOpSpeckleSize(reditPoint* packet) {
     gExtents view = s.viewport;
     reditNormalizeBox(&view, s.current);
     if (!rastSelectSegment(s.current, s.work1, &packet->source, &view)) {
-        if (rastLastErrorIs(1)) {
+        if (rastLastErrorIs(tool_error::kNoMemory)) {
             Clear(s.work1);
             return REDIT_NO_MEMORY;
         }

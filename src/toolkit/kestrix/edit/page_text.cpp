@@ -8,7 +8,9 @@
 #include "toolkit/kestrix/edit/edit_handlers.h"
 #include "toolkit/kestrix/edit/edit_pictures.h"
 #include "toolkit/kestrix/edit/engines.h"
+#include "toolkit/kestrix/edit/picture_files.h"
 #include "toolkit/kestrix/picture/edges.h"
+#include "toolkit/kestrix/picture/tool_error.h"
 
 namespace zun::kestrix {
 namespace {
@@ -142,6 +144,8 @@ constexpr int32_t kCleanPart = 1;
 constexpr int32_t kCleanPage = 2;
 constexpr int32_t kCleanTextExtract = 4;
 constexpr int32_t kTextExtractMode = 16;
+// The level of the diagnostic hook's calls around the page clean-up stages.
+constexpr int32_t kDebugStageLevel = 2;
 
 bool SameSize(TPicture* a, TPicture* b) {
     return PicWidth(a) == PicWidth(b) && PicHeight(a) == PicHeight(b);
@@ -150,7 +154,7 @@ bool SameSize(TPicture* a, TPicture* b) {
 int32_t CleanFailed() {
     reditSession& s = Session();
     Clear(s.selection);
-    if (rastLastErrorIs(1)) {
+    if (rastLastErrorIs(tool_error::kNoMemory)) {
         Free(s.current);
         reditIssuePanic();
         return REDIT_IMAGE_LOST;
@@ -204,69 +208,84 @@ int32_t reditCleanPage(int32_t mode, int32_t type) {
 }  // namespace
 
 int32_t reditOpPageClean(int32_t op, const reditClean* packet) {
-    const int32_t mode = packet ? packet->mode : 0;
-    switch (op) {
-        case REDIT_AUTODESKEW: {
-            reditDebugMessage("Before AutoDeskew", 2);
-            const int32_t status = reditCleanPage(0, kCleanDeskew);
-            reditDebugMessage("After AutoDeskew", 2);
-            return status;
-        }
-        case REDIT_AUTOCLEAN: {
-            reditDebugMessage("Before AutoDespeckle", 2);
-            const int32_t status = reditCleanPage(mode, kCleanPage);
-            reditDebugMessage("After AutoDespeckle", 2);
-            return status;
-        }
-        case REDIT_AUTOCLEANIOP: {
-            reditDebugMessage("Before AutoCleanIOP", 2);
-            const int32_t status = reditCleanPage(mode, kCleanPart);
-            reditDebugMessage("After AutoCleanIOP", 2);
-            return status;
-        }
-        default: {
-            reditDebugMessage("Before TextExtract", 2);
-            const int32_t status = reditCleanPage(kTextExtractMode, kCleanTextExtract);
-            reditDebugMessage("After TextExtract", 2);
-            return status;
-        }
+    // Each page operation: its clean-up kind, the despeckle mode it forces (or the packet's), and
+    // the texts of the diagnostic hook around it.
+    struct PageOperation {
+        int32_t op;
+        int32_t type;
+        bool packetMode;
+        int32_t mode;
+        const char* before;
+        const char* after;
+    };
+    static constexpr PageOperation kOperations[] = {
+        {REDIT_AUTODESKEW, kCleanDeskew, false, 0, "Before AutoDeskew", "After AutoDeskew"},
+        {REDIT_AUTOCLEAN, kCleanPage, true, 0, "Before AutoDespeckle", "After AutoDespeckle"},
+        {REDIT_AUTOCLEANIOP, kCleanPart, true, 0, "Before AutoCleanIOP", "After AutoCleanIOP"},
+        {REDIT_TEXT_EXTRACT, kCleanTextExtract, false, kTextExtractMode, "Before TextExtract",
+         "After TextExtract"},
+    };
+    for (const PageOperation& page : kOperations) {
+        if (page.op != op) continue;
+        const int32_t mode = page.packetMode ? (packet ? packet->mode : 0) : page.mode;
+        reditDebugMessage(page.before, kDebugStageLevel);
+        const int32_t status = reditCleanPage(mode, page.type);
+        reditDebugMessage(page.after, kDebugStageLevel);
+        return status;
     }
+    return REDIT_OK;
 }
 
+int32_t WriteDebugImage(TPicture* picture, const char* fileName) {
+    if (!picture || !fileName || fileName[0] == '\0') return 0;
+    return WritePictureFile(fileName, picture, zun::rio::format::kCalsG4, nullptr, nullptr) ==
+                   REDIT_OK
+               ? 1
+               : 0;
+}
+
+// The recognition engine's answers become statuses here and nowhere else: the set-up, training
+// and closing of classifiers answer 0 or a failure (24), opening and saving a classifier and
+// loading word lists answer their status, saving the word list fails as a whole (6), and the
+// touching-character files answer 1 when none was read (19) and 2 when one of the two failed (1).
 int32_t reditOpRecognition(int32_t op, void* packet) {
     if (!packet) return REDIT_OK;
-    constexpr int32_t kEngineFailed = 24;
+    constexpr int32_t kTouchNoFile = 1;
+    constexpr int32_t kTouchOneFailed = 2;
     switch (op) {
         case REDIT_TRAIN_TEXT:
             engines::TrainText(*static_cast<reditTextTrain*>(packet));
             return REDIT_OK;
         case REDIT_TEXT_ICR_INIT:
-            return engines::TextICRInit(*static_cast<reditICRInit*>(packet)) ? REDIT_OK
-                                                                             : kEngineFailed;
+            return engines::TextICRInit(*static_cast<reditICRInit*>(packet)) == REDIT_OK
+                       ? REDIT_OK
+                       : REDIT_FAILED;
         case REDIT_TEXT_ICR_OPEN:
             return engines::TextICROpen(*static_cast<reditICROpen*>(packet));
         case REDIT_TEXT_ICR_TRAIN:
-            return engines::TextICRTrain(*static_cast<reditICRTrain*>(packet)) ? REDIT_OK
-                                                                               : kEngineFailed;
+            engines::TextICRTrain(*static_cast<reditICRTrain*>(packet));
+            return REDIT_OK;
         case REDIT_TEXT_ICR_SAVE:
             return engines::TextICRSave(*static_cast<reditICRSave*>(packet));
         case REDIT_TEXT_ICR_CLOSE:
-            return engines::TextICRClose(*static_cast<reditICRClose*>(packet)) ? REDIT_OK
-                                                                               : kEngineFailed;
-        case REDIT_TEXT_WORD_INIT: {
-            const int32_t r = engines::TextWordInit(*static_cast<reditTextWordInit*>(packet));
-            return r == 1 ? REDIT_NO_FILE : r;
-        }
+            return engines::TextICRClose(*static_cast<reditICRClose*>(packet)) == REDIT_OK
+                       ? REDIT_OK
+                       : REDIT_FAILED;
+        case REDIT_TEXT_WORD_INIT:
+            return engines::TextWordInit(*static_cast<reditTextWordInit*>(packet));
         case REDIT_TEXT_WORD_SAVE:
-            return engines::TextWordSave(*static_cast<reditTextWordSave*>(packet))
-                       ? REDIT_WRITE_FAILED
-                       : REDIT_OK;
-        case REDIT_TEXT_TOUCH_INIT: {
-            const int32_t r = engines::TextTouchInit(*static_cast<reditTextTouchInit*>(packet));
-            if (r == 1) return REDIT_NO_FILE;
-            if (r == 2) return REDIT_DONE_IN_PART;
-            return REDIT_OK;
-        }
+            return engines::TextWordSave(*static_cast<reditTextWordSave*>(packet)) == REDIT_OK
+                       ? REDIT_OK
+                       : REDIT_WRITE_FAILED;
+        case REDIT_TEXT_TOUCH_INIT:
+            switch (engines::TextTouchInit(*static_cast<reditTextTouchInit*>(packet))) {
+                case kTouchNoFile:
+                    return REDIT_NO_FILE;
+                case kTouchOneFailed:
+                    return REDIT_DONE_IN_PART;
+                default:
+                    return REDIT_OK;
+            }
         default:
             return REDIT_OK;
     }

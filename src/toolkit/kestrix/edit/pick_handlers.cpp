@@ -9,7 +9,6 @@
 // returns, so that each black pixel is again in exactly one slot whatever failed.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "toolkit/kestrix/edit/edit_handlers.h"
 #include "toolkit/kestrix/edit/edit_pictures.h"
@@ -24,7 +23,7 @@ constexpr int32_t kBlack = 1;
 
 // A back end failed: memory is 27 (work image 1 cleared), anything else "nothing found".
 int32_t BackEndFailed() {
-    if (rastLastErrorIs(1)) {
+    if (rastLastErrorIs(tool_error::kNoMemory)) {
         Clear(Session().work1);
         return REDIT_NO_MEMORY;
     }
@@ -90,7 +89,7 @@ int32_t reditPickPolygon(const gPolygon& polygon) {
     reditSession& s = Session();
     rastSetGCColor(&s.gc, kBlack);
     if (!rastDrawFilledPolygon(s.work2, &polygon, &s.gc)) {
-        const bool memory = rastLastErrorIs(1);
+        const bool memory = rastLastErrorIs(tool_error::kNoMemory);
         Clear(s.work2);
         return memory ? REDIT_NO_MEMORY : REDIT_OK;
     }
@@ -120,7 +119,7 @@ int32_t reditPickPline(const gPolyline& polyline, const gExtents& window) {
     if (polyline.vertcnt < 2 || !polyline.vertlst) return REDIT_OK;
     rastSetGCColor(&s.gc, kBlack);
     if (!rastSelectObjectPolyLines(s.current, s.work1, &polyline, &window, &s.gc)) {
-        if (rastLastErrorIs(1)) return REDIT_NO_MEMORY;
+        if (rastLastErrorIs(tool_error::kNoMemory)) return REDIT_NO_MEMORY;
         Clear(s.work1);
         return REDIT_OK;
     }
@@ -134,12 +133,12 @@ int32_t PickBox(const gPolyline& border, const gExtents& searchWindow, bool insi
     reditSession& s = Session();
     rastSetGCColor(&s.gc, kBlack);
     if (!rastSelectObjectPolyLines(s.current, s.work1, &border, &searchWindow, &s.gc)) {
-        if (rastLastErrorIs(1)) return REDIT_NO_MEMORY;
+        if (rastLastErrorIs(tool_error::kNoMemory)) return REDIT_NO_MEMORY;
         Clear(s.work1);
     }
     const bool filled = mask ? rastDrawFilledPolygon(s.work2, mask, &s.gc) != 0
                              : rastDrawFilledRectangle(s.work2, &box, &s.gc) != 0;
-    if (!filled && rastLastErrorIs(1)) {
+    if (!filled && rastLastErrorIs(tool_error::kNoMemory)) {
         MoveAllInto(s.current, s.work1);
         Clear(s.work2);
         return REDIT_NO_MEMORY;
@@ -194,22 +193,28 @@ int32_t reditPickBox(const gExtents& given, const gExtents& viewport, bool insid
     return PickBox(border, inside ? box : viewport, inside, nullptr, box);
 }
 
+// The bounding box of the first `count` vertices, ordered and clamped to the current image.
+gExtents VertexBounds(const gPoint* vertices, int32_t count) {
+    constexpr double kNoMinimumYet = 2147483647.0;
+    gExtents box{kNoMinimumYet, kNoMinimumYet, 0.0, 0.0};
+    for (int32_t i = 0; i < count; ++i) {
+        box.xmin = std::min(box.xmin, vertices[i].x);
+        box.ymin = std::min(box.ymin, vertices[i].y);
+        box.xmax = std::max(box.xmax, vertices[i].x);
+        box.ymax = std::max(box.ymax, vertices[i].y);
+    }
+    reditNormalizeBox(&box, Session().current);
+    return box;
+}
+
 int32_t reditPickPolyBox(const gPolygon& polygon, const gExtents& viewport, bool inside) {
-    reditSession& s = Session();
     if (polygon.vertcnt < 3 || !polygon.vertlst) return REDIT_OK;
     gPolyline border;
     border.vertcnt = polygon.vertcnt;
     border.closed = polygon.closed;
     border.vertlst = polygon.vertlst;
-    gExtents box{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                 std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
-    for (int32_t i = 0; i < polygon.vertcnt - 1; ++i) {
-        box.xmin = std::min(box.xmin, polygon.vertlst[i].x);
-        box.ymin = std::min(box.ymin, polygon.vertlst[i].y);
-        box.xmax = std::max(box.xmax, polygon.vertlst[i].x);
-        box.ymax = std::max(box.ymax, polygon.vertlst[i].y);
-    }
-    reditNormalizeBox(&box, s.current);
+    // A closed polygon repeats its first vertex last.
+    const gExtents box = VertexBounds(polygon.vertlst, polygon.vertcnt - 1);
     return PickBox(border, inside ? box : viewport, inside, &polygon, box);
 }
 
@@ -254,21 +259,14 @@ int32_t reditPickSpeckles(gExtents window) {
 int32_t reditPickSpecklePolygon(const gPolygon& polygon) {
     reditSession& s = Session();
     if (polygon.vertcnt < 1 || !polygon.vertlst) return REDIT_NOTHING_FOUND;
-    gExtents box{2147483647.0, 2147483647.0, 0.0, 0.0};
-    for (int32_t i = 0; i < polygon.vertcnt; ++i) {
-        box.xmin = std::min(box.xmin, polygon.vertlst[i].x);
-        box.ymin = std::min(box.ymin, polygon.vertlst[i].y);
-        box.xmax = std::max(box.xmax, polygon.vertlst[i].x);
-        box.ymax = std::max(box.ymax, polygon.vertlst[i].y);
-    }
-    reditNormalizeBox(&box, s.current);
+    const gExtents box = VertexBounds(polygon.vertlst, polygon.vertcnt);
     rastSetGCColor(&s.gc, s.speckleColor != kSpeckleWhite ? kBlack : 0);
     if (!rastSelectSpeckles(s.current, s.work1, &box, &s.gc, SpeckleSize())) {
         return BackEndFailed();
     }
     rastSetGCColor(&s.gc, kBlack);
     if (!rastDrawFilledPolygon(s.work2, &polygon, &s.gc)) {
-        const bool memory = rastLastErrorIs(1);
+        const bool memory = rastLastErrorIs(tool_error::kNoMemory);
         Clear(s.work1);
         Clear(s.work2);
         return memory ? REDIT_NO_MEMORY : REDIT_NOTHING_FOUND;
@@ -454,11 +452,8 @@ int32_t reditRunPickHandler(int32_t op, void* packet, const gExtents& window) {
         case REDIT_WINDOW:
         case REDIT_OUTSIDE_WINDOW: {
             auto* p = static_cast<reditWindow*>(packet);
-            if (SpecklePicking()) {
-                reditNormalizeBox(&p->extents, s.current);
-                return reditPickSpeckles(p->extents);
-            }
             reditNormalizeBox(&p->extents, s.current);
+            if (SpecklePicking()) return reditPickSpeckles(p->extents);
             return reditPickWindow(p->extents, op == REDIT_OUTSIDE_WINDOW);
         }
         case REDIT_VIEW:

@@ -18,29 +18,11 @@ bool IsWhiteSpeckPick() {
     return s.speckleMode && s.speckleColor == kSpeckleWhite;
 }
 
-// Pick shapes whose pick keeps a record that REDIT_UNPICK can use.
+// Pick shapes whose pick keeps a record that REDIT_UNPICK can use: all but the contour, outside
+// window and page-text picks.
 bool PickKeepsRecord(int32_t op) {
-    switch (op) {
-        case REDIT_WINDOW:
-        case REDIT_POLYGON:
-        case REDIT_LINE:
-        case REDIT_ARC:
-        case REDIT_CIRCLE:
-        case REDIT_OBJECT:
-        case REDIT_PLINE:
-        case REDIT_VIEW:
-        case REDIT_POINT:
-        case REDIT_CROSSING:
-        case REDIT_PCROSSING:
-        case REDIT_INSIDE:
-        case REDIT_PINSIDE:
-        case REDIT_TEXTLINE:
-        case REDIT_TEXTWINDOW:
-        case REDIT_FONT:
-            return true;
-        default:
-            return false;
-    }
+    return IsPickShape(op) && op != REDIT_CONTOURIOP && op != REDIT_OUTSIDE_WINDOW &&
+           op != REDIT_TEXTIOP;
 }
 
 int32_t UnpickFailed() {

@@ -13,6 +13,7 @@
 
 #include "toolkit/kestrix/edit/edit_handlers.h"
 #include "toolkit/kestrix/edit/edit_pictures.h"
+#include "toolkit/kestrix/rast/rast_convert.h"
 
 namespace zun::kestrix {
 namespace {
@@ -428,6 +429,49 @@ int32_t ScaleSelectionRefused(int32_t status) {
 
 }  // namespace
 
+namespace {
+
+// The target size of a scaled selection and its scale. With fit the window is scaled to fit
+// the target; otherwise the factors are given and the window or the target is shortened to the
+// smaller of the two. False when nothing is left to scale.
+struct ScaledSize {
+    double targetRows;
+    double targetColumns;
+    double w;  // window width and height, pixels
+    double h;
+    double scale;
+};
+
+bool ScaleSelectionSize(reditScaleSelection& packet, bool quarterTurn, ScaledSize& size) {
+    gExtents& window = packet.window;
+    size.targetRows = quarterTurn ? packet.columns : packet.rows;
+    size.targetColumns = quarterTurn ? packet.rows : packet.columns;
+    size.w = window.xmax - window.xmin;
+    size.h = window.ymax - window.ymin;
+    if (packet.fit) {
+        if (size.w == 0 || size.h == 0) return false;
+        size.scale = std::min(size.targetColumns / size.w, size.targetRows / size.h);
+        return true;
+    }
+    if (packet.scanline == 0 || packet.pixel == 0) return false;
+    if (size.targetColumns < size.w * packet.pixel) {
+        size.w = size.targetColumns / packet.pixel;
+        window.xmax = window.xmin + size.w;
+    } else {
+        size.targetColumns = std::trunc(size.w * packet.pixel);
+    }
+    if (size.targetRows < size.h * packet.scanline) {
+        size.h = size.targetRows / packet.scanline;
+        window.ymin = window.ymax - size.h;
+    } else {
+        size.targetRows = std::trunc(size.h * packet.scanline);
+    }
+    size.scale = std::min(packet.pixel, packet.scanline);
+    return true;
+}
+
+}  // namespace
+
 int32_t reditOpScaleSelection(reditScaleSelection* packet, bool picked) {
     reditSession& s = Session();
     if (!s.current || !s.selection || !packet) return REDIT_OK;
@@ -436,50 +480,27 @@ int32_t reditOpScaleSelection(reditScaleSelection* packet, bool picked) {
         MoveAllInto(s.current, s.selection);
         return REDIT_NO_MEMORY;
     }
-    gExtents& window = packet->window;
     s.storedAngle = packet->angle;
-    s.storedWindow = window;
-    s.pasteOffsetX = window.xmin;
-    s.pasteOffsetY = window.ymin;
+    s.storedWindow = packet->window;
+    s.pasteOffsetX = packet->window.xmin;
+    s.pasteOffsetY = packet->window.ymin;
     s.quarterTurn = packet->angle == kQuarterTurn || packet->angle == kThreeQuarterTurn;
-    double targetRows = s.quarterTurn ? packet->columns : packet->rows;
-    double targetColumns = s.quarterTurn ? packet->rows : packet->columns;
-    double w = window.xmax - window.xmin;
-    double h = window.ymax - window.ymin;
-    double scale = 1.0;
-    if (packet->fit) {
-        if (w == 0 || h == 0) return ScaleSelectionRefused(REDIT_BAD_SCALE);
-        scale = std::min(targetColumns / w, targetRows / h);
-    } else {
-        if (packet->scanline == 0 || packet->pixel == 0)
-            return ScaleSelectionRefused(REDIT_BAD_SCALE);
-        if (targetColumns < w * packet->pixel) {
-            w = targetColumns / packet->pixel;
-            window.xmax = window.xmin + w;
-        } else {
-            targetColumns = std::trunc(w * packet->pixel);
-        }
-        if (targetRows < h * packet->scanline) {
-            h = targetRows / packet->scanline;
-            window.ymin = window.ymax - h;
-        } else {
-            targetRows = std::trunc(h * packet->scanline);
-        }
-        scale = std::min(packet->pixel, packet->scanline);
-    }
-    s.pasteScale = scale;
-    s.targetRows = static_cast<int32_t>(targetRows);
-    s.targetColumns = static_cast<int32_t>(targetColumns);
-    const double outColumns = std::min(targetColumns, w * scale);
-    const double outRows = std::min(targetRows, h * scale);
-    if (std::floor(outColumns + 0.5) < 1 || std::floor(outRows + 0.5) < 1 || s.targetRows < 1 ||
+    ScaledSize size{};
+    if (!ScaleSelectionSize(*packet, s.quarterTurn, size))
+        return ScaleSelectionRefused(REDIT_BAD_SCALE);
+    s.pasteScale = size.scale;
+    s.targetRows = static_cast<int32_t>(size.targetRows);
+    s.targetColumns = static_cast<int32_t>(size.targetColumns);
+    const double outColumns = std::min(size.targetColumns, size.w * size.scale);
+    const double outRows = std::min(size.targetRows, size.h * size.scale);
+    if (RoundHalfUp(outColumns) < 1 || RoundHalfUp(outRows) < 1 || s.targetRows < 1 ||
         s.targetColumns < 1)
         return ScaleSelectionRefused(REDIT_BAD_SCALE);
 
     Free(s.work1);
     TPicture* result = nullptr;
     if (picked) {
-        TPicture* scaled = rastScaleImageWindow(s.selection, outColumns, outRows, &window);
+        TPicture* scaled = rastScaleImageWindow(s.selection, outColumns, outRows, &packet->window);
         if (scaled) {
             result = rastResizeImage(scaled, s.targetRows, s.targetColumns);
             if (!result) rastFreeImage(scaled);

@@ -10,6 +10,7 @@
 #include "toolkit/kestrix/edit/edit_handlers.h"
 #include "toolkit/kestrix/edit/edit_pictures.h"
 #include "toolkit/kestrix/picture/tool_error.h"
+#include "toolkit/kestrix/rast/rast_convert.h"
 
 namespace zun::kestrix {
 namespace {
@@ -187,8 +188,8 @@ int32_t reditOpCenter(const reditPoint* packet) {
     const double halfHeight = std::max(y, h - y);
     const double halfWidth = std::max(x, w - x);
     UndoOff(s.current);
-    const double rows = std::floor(2 * halfHeight + 0.5);
-    const double columns = std::floor(2 * halfWidth + 0.5);
+    const double rows = RoundHalfUp(2 * halfHeight);
+    const double columns = RoundHalfUp(2 * halfWidth);
     if (!ResizeCurrent(rows, columns)) return ResizeFailure();
     const double dx = x >= w / 2 ? 0.0 : columns - w;
     const double dy = y >= h / 2 ? 0.0 : rows - h;

@@ -313,90 +313,68 @@ bool NearFit(IntPoint p, const CircleState& c, int32_t radius, int32_t v) {
     return std::abs(d - radius) <= v;
 }
 
+// The point of the fitted circle (centre c, radius r) in row k of a half (for the top and bottom
+// halves: column k), on that half's side.
+IntPoint PointOfHalf(int32_t half, int32_t k, const CircleState& c, int32_t r) {
+    if (half == kLeft || half == kRight) {
+        const int32_t dx = isqrt_round(r * r - (k - c.cy) * (k - c.cy));
+        return {half == kLeft ? c.cx - dx : c.cx + dx, k};
+    }
+    const int32_t dy = isqrt_round(r * r - (k - c.cx) * (k - c.cx));
+    return {k, half == kTop ? c.cy - dy : c.cy + dy};
+}
+
+// Looks for the first traced row from the point p along the arc (forward) or against it. The
+// halves are tried in the order in which the way passes them from p's quadrant q (`halves`,
+// eight entries from q on); in the first half the search starts at p but not before the centre,
+// in the second at p, in the others at the half's end, and the fifth (p's own half again) ends
+// at the centre. Along the arc the left half is searched downwards, the right half upwards, the
+// top half to smaller columns and the bottom half to larger ones; against it the other way.
+bool SearchAlongArc(const TraceInput& t, const Range span[kHalves], const CircleState& c, int32_t r,
+                    IntPoint p, int32_t q, const int32_t* halves, bool forward, IntPoint* found) {
+    constexpr int32_t kHalvesPassed = 5;
+    for (int32_t i = 0; i < kHalvesPassed; ++i) {
+        const int32_t half = halves[q + i];
+        const Range& sp = span[half];
+        if (t.traced[half] == nullptr || sp.Empty()) continue;
+        const bool rows = half == kLeft || half == kRight;
+        const int32_t centre = rows ? c.cy : c.cx;
+        const int32_t at = rows ? p.y : p.x;
+        const bool increasing = (half == kLeft || half == kBottom) == forward;
+        int32_t from = 0, to = 0;
+        if (increasing) {
+            from = i == 0 ? std::max(centre, at) : i == 1 ? at : sp.first;
+            to = i == kHalvesPassed - 1 ? centre : sp.last + 1;
+        } else {
+            from = i == 0 ? std::min(centre, at) : i == 1 ? at : sp.last;
+            to = i == kHalvesPassed - 1 ? centre : sp.first - 1;
+        }
+        int32_t k = 0;
+        if (FirstTracedRow(t.traced[half], from, to, &k)) {
+            *found = PointOfHalf(half, k, c, r);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The arc's ends on the traced pixels: from the indicated start along the arc, and backwards
-// from the indicated end.
+// from the indicated end. An end that is not found leaves its output as it was.
 void FindArcEndPoints(const TraceInput& t, const Range span[kHalves], const CircleState& c,
                       int32_t r, TraceOutput* out) {
+    // The halves passed from each quadrant: along the arc from 0 upper left, 1 lower left,
+    // 2 lower right, 3 upper right; against it from 0 upper left, 1 upper right, 2 lower right,
+    // 3 lower left.
     static constexpr int32_t kStartHalves[8] = {kTop, kLeft, kBottom, kRight,
                                                 kTop, kLeft, kBottom, kRight};
     static constexpr int32_t kEndHalves[8] = {kLeft, kTop, kRight, kBottom,
                                               kLeft, kTop, kRight, kBottom};
-    const auto pointAt = [&](int32_t half, int32_t k) -> IntPoint {
-        if (half == kLeft || half == kRight) {
-            const int32_t dx = isqrt_round(r * r - (k - c.cy) * (k - c.cy));
-            return {half == kLeft ? c.cx - dx : c.cx + dx, k};
-        }
-        const int32_t dy = isqrt_round(r * r - (k - c.cx) * (k - c.cx));
-        return {k, half == kTop ? c.cy - dy : c.cy + dy};
-    };
-    // Start: quadrants 0 upper left, 1 lower left, 2 lower right, 3 upper right.
-    {
-        const IntPoint s = t.s;
-        const int32_t q = s.x < c.cx ? (s.y < c.cy ? 0 : 1) : (s.y < c.cy ? 3 : 2);
-        for (int32_t i = 0; i <= 4; ++i) {
-            const int32_t half = kStartHalves[q + i];
-            const Range& sp = span[half];
-            if (t.traced[half] == nullptr || sp.Empty()) continue;
-            int32_t from = 0, to = 0;
-            switch (half) {
-                case kLeft:
-                    from = i == 0 ? std::max(c.cy, s.y) : i == 1 ? s.y : sp.first;
-                    to = i == 4 ? c.cy : sp.last + 1;
-                    break;
-                case kRight:
-                    from = i == 0 ? std::min(c.cy, s.y) : i == 1 ? s.y : sp.last;
-                    to = i == 4 ? c.cy : sp.first - 1;
-                    break;
-                case kTop:
-                    from = i == 0 ? std::min(c.cx, s.x) : i == 1 ? s.x : sp.last;
-                    to = i == 4 ? c.cx : sp.first - 1;
-                    break;
-                default:
-                    from = i == 0 ? std::max(c.cx, s.x) : i == 1 ? s.x : sp.first;
-                    to = i == 4 ? c.cx : sp.last + 1;
-                    break;
-            }
-            int32_t k = 0;
-            if (FirstTracedRow(t.traced[half], from, to, &k)) {
-                out->start = pointAt(half, k);
-                break;
-            }
-        }
-    }
-    // End: quadrants 0 upper left, 1 upper right, 2 lower right, 3 lower left.
-    {
-        const IntPoint e = t.e;
-        const int32_t q = e.x < c.cx ? (e.y < c.cy ? 0 : 3) : (e.y < c.cy ? 1 : 2);
-        for (int32_t i = 0; i <= 4; ++i) {
-            const int32_t half = kEndHalves[q + i];
-            const Range& sp = span[half];
-            if (t.traced[half] == nullptr || sp.Empty()) continue;
-            int32_t from = 0, to = 0;
-            switch (half) {
-                case kLeft:
-                    from = i == 0 ? std::min(c.cy, e.y) : i == 1 ? e.y : sp.last;
-                    to = i == 4 ? c.cy : sp.first - 1;
-                    break;
-                case kRight:
-                    from = i == 0 ? std::max(c.cy, e.y) : i == 1 ? e.y : sp.first;
-                    to = i == 4 ? c.cy : sp.last + 1;
-                    break;
-                case kTop:
-                    from = i == 0 ? std::max(c.cx, e.x) : i == 1 ? e.x : sp.first;
-                    to = i == 4 ? c.cx : sp.last + 1;
-                    break;
-                default:
-                    from = i == 0 ? std::min(c.cx, e.x) : i == 1 ? e.x : sp.last;
-                    to = i == 4 ? c.cx : sp.first - 1;
-                    break;
-            }
-            int32_t k = 0;
-            if (FirstTracedRow(t.traced[half], from, to, &k)) {
-                out->end = pointAt(half, k);
-                break;
-            }
-        }
-    }
+    const IntPoint s = t.s;
+    const int32_t qs = s.x < c.cx ? (s.y < c.cy ? 0 : 1) : (s.y < c.cy ? 3 : 2);
+    SearchAlongArc(t, span, c, r, s, qs, kStartHalves, true, &out->start);
+    const IntPoint e = t.e;
+    const int32_t qe = e.x < c.cx ? (e.y < c.cy ? 0 : 3) : (e.y < c.cy ? 1 : 2);
+    SearchAlongArc(t, span, c, r, e, qe, kEndHalves, false, &out->end);
 }
 
 // Runs one stage over every half that exists; false when a stage failed.
@@ -434,6 +412,131 @@ bool FitCircle(const TraceInput& t, const Range span[kHalves], CircleState* c, i
            NearFit(t.e, *c, fit.radius, v);
 }
 
+// Mode 1 traces the outlines of the strokes: each input is dilated by one pixel into a rejects
+// picture of its orientation and replaced by the outline of the dilation.
+bool OutlineInputs(const TraceInput& t) {
+    for (PPicture* in : {t.input, t.transposed}) {
+        if (in == nullptr) continue;
+        PPicture* scratch = nullptr;
+        for (int32_t h = 0; h < kHalves && scratch == nullptr; ++h)
+            if (InputOf(t, h) == in) scratch = t.rejects[h];
+        if (scratch == nullptr) continue;
+        if (DilatePPicture(in, scratch) == 0 || ClearPPicture(in) == 0 ||
+            OutlinePPicture(scratch, in) == 0 || ClearPPicture(scratch) == 0)
+            return false;
+    }
+    return true;
+}
+
+// Collects the slices of the ring around the indicated circle (radius r0, the width tolerance
+// on either side) into the halves' rejects. Widths are measured across the indicated circle
+// while collecting, so no circle may be fitted yet.
+bool CollectRing(const TraceInput& t, const HalfRanges ranges[kHalves], int32_t r0) {
+    LineFitResults().radius = 0;
+    ClearWidthHistogram();
+    SetRing(r0 - t.tolerance, r0 + t.tolerance);
+    if (t.input != nullptr &&
+        !CollectCircleCorridor(t.input, t.rejects[kLeft], t.rejects[kRight], t.c.x, t.c.y, r0,
+                               ranges[kLeft], ranges[kRight]))
+        return false;
+    return t.transposed == nullptr ||
+           CollectCircleCorridor(t.transposed, t.rejects[kTop], t.rejects[kBottom], t.c.y, t.c.x,
+                                 r0, ranges[kTop], ranges[kBottom]);
+}
+
+// The rows of a half (for the top and bottom halves: the columns) within the band around the
+// fitted centre where its slices cross the stroke at a useful angle: 0.8 of the radius.
+Range BandOf(int32_t half, const CircleState& c, int32_t radius) {
+    const int32_t band = radius * 8 / 10;
+    const int32_t centre = (half == kTop || half == kBottom) ? c.cx : c.cy;
+    return Range{centre - band, centre + band};
+}
+
+// Splits the collected slices against the first fit (peak width j) and resolves the traced
+// rows; the spans are clipped to the pictures and the stroke's widths counted anew.
+bool SplitAndResolve(const TraceInput& t, const CircleState& c, int32_t r, int32_t j, int32_t l0,
+                     Range span[kHalves]) {
+    CurrentTraceGeometry().squaredRadius = r * r;
+    const int32_t h2 = (j + 1) / 2;
+    SetRing(r - h2 - kSplitRingSlack, r + h2 + kSplitRingSlack);
+    if (!ForEachHalf(t, c, [&](int32_t h) {
+            const Range b = BandOf(h, c, r);
+            return SplitOnFit(t.rejects[h], t.traced[h], b.first, b.last, l0, CircleSliceTest) != 0;
+        }))
+        return false;
+    ClearWidthHistogram();
+    for (int32_t h = 0; h < kHalves; ++h) {
+        const PPicture* p = InputOf(t, h);
+        if (p == nullptr || span[h].Empty()) continue;
+        span[h].first = std::max(span[h].first, 0);
+        span[h].last = std::min(span[h].last, p->rowCount - 1);
+    }
+    SetRing(r - h2, r + h2);
+    return ForEachHalf(t, c, [&](int32_t h) {
+        if (span[h].Empty()) return true;
+        return ResolveTracedRows(InputOf(t, h), t.rejects[h], t.traced[h], span[h].first,
+                                 span[h].last, l0, CircleSliceTest) != 0;
+    });
+}
+
+// Retests the traced rows against the second fit (peak width j1), bridges their gaps and sheds
+// the tapers of junctions.
+bool RetestAndBridge(const TraceInput& t, const CircleState& c, int32_t r, int32_t j1, int32_t l1,
+                     const Range span[kHalves]) {
+    CurrentTraceGeometry().squaredRadius = r * r;
+    const int32_t h2 = (j1 + 1) / 2;
+    SetRing(r - h2 - kRetestRingSlack, r + h2 + kRetestRingSlack);
+    if (!ForEachHalf(t, c, [&](int32_t h) {
+            const Range b = BandOf(h, c, r);
+            return RetestTracedRows(InputOf(t, h), t.rejects[h], t.traced[h], b.first, b.last, l1,
+                                    CircleSliceTest) != 0;
+        }))
+        return false;
+    return ForEachHalf(t, c, [&](int32_t h) {
+        if (span[h].Empty()) return true;
+        return BridgeTracedGaps(InputOf(t, h), t.rejects[h], t.traced[h], span[h].first,
+                                span[h].last, j1, l1) != 0 &&
+               ShedJunctionTaper(t.rejects[h], t.traced[h], span[h].first, span[h].last, j1) != 0;
+    });
+}
+
+// An arc's short stray pieces at its ends, followed along the arc away from each end: from the
+// start down in the left half, up in the right, to smaller columns in the top half and larger
+// ones in the bottom half; from the end the other way.
+bool TrimArcEnds(const TraceInput& t, const CircleState& c, int32_t r, int32_t l1,
+                 const Range span[kHalves]) {
+    for (int32_t which = 0; which < 2; ++which) {
+        const IntPoint p = which == 0 ? t.s : t.e;
+        for (int32_t h = 0; h < kHalves; ++h) {
+            if (t.traced[h] == nullptr || span[h].Empty()) continue;
+            const bool onSide = h == kLeft    ? p.x < t.c.x
+                                : h == kRight ? p.x > t.c.x
+                                : h == kTop   ? p.y < t.c.y
+                                              : p.y > t.c.y;
+            const int32_t k = (h == kLeft || h == kRight) ? p.y : p.x;
+            const Range b = BandOf(h, c, r);
+            if (!onSide || k <= b.first || k >= b.last) continue;
+            bool forward = h == kLeft || h == kBottom;
+            if (which == 1) forward = !forward;
+            const int32_t a = std::clamp(k, span[h].first, span[h].last);
+            const int32_t limitRow =
+                std::clamp(forward ? b.last : b.first, span[h].first, span[h].last);
+            if (!TrimShortRun(t.traced[h], a, limitRow, l1)) return false;
+        }
+    }
+    return true;
+}
+
+// Finds the junctions of each half and rebuilds the stroke's edges through them.
+bool ResolveJunctions(const TraceInput& t, const CircleState& c, int32_t l1,
+                      const Range span[kHalves]) {
+    return ForEachHalf(t, c, [&](int32_t h) {
+        return span[h].Empty() ||
+               ResolveTraceJunctions(InputOf(t, h), t.rejects[h], t.traced[h], span[h].first,
+                                     span[h].last, l1, CircleXAtRow);
+    });
+}
+
 int32_t CircleTrace(const TraceInput& t, TraceOutput* out) {
     const int32_t r0 = isqrt_round(
         static_cast<int32_t>(std::min<int64_t>(Sq(t.s.x - t.c.x) + Sq(t.s.y - t.c.y), INT32_MAX)));
@@ -444,32 +547,8 @@ int32_t CircleTrace(const TraceInput& t, TraceOutput* out) {
     const IntPoint e = t.fullCircle ? t.s : t.e;
     QuadrantRows(s, e, t.c, r0, &ranges[kLeft], &ranges[kRight]);
     QuadrantRows({e.y, e.x}, {s.y, s.x}, {t.c.y, t.c.x}, r0, &ranges[kTop], &ranges[kBottom]);
-    if (t.mode == 1) {
-        for (PPicture* in : {t.input, t.transposed}) {
-            if (in == nullptr) continue;
-            PPicture* scratch = nullptr;
-            for (int32_t h = 0; h < kHalves && scratch == nullptr; ++h)
-                if (InputOf(t, h) == in) scratch = t.rejects[h];
-            if (scratch == nullptr) continue;
-            if (DilatePPicture(in, scratch) == 0 || ClearPPicture(in) == 0 ||
-                OutlinePPicture(scratch, in) == 0 || ClearPPicture(scratch) == 0)
-                return 0;
-        }
-    }
-    // Collection in the ring around the indicated circle. Widths are measured across the circle
-    // while collecting, so no circle may be fitted yet.
-    LineFitResult& fit = LineFitResults();
-    fit.radius = 0;
-    ClearWidthHistogram();
-    SetRing(r0 - t.tolerance, r0 + t.tolerance);
-    if (t.input != nullptr &&
-        !CollectCircleCorridor(t.input, t.rejects[kLeft], t.rejects[kRight], t.c.x, t.c.y, r0,
-                               ranges[kLeft], ranges[kRight]))
-        return 0;
-    if (t.transposed != nullptr &&
-        !CollectCircleCorridor(t.transposed, t.rejects[kTop], t.rejects[kBottom], t.c.y, t.c.x, r0,
-                               ranges[kTop], ranges[kBottom]))
-        return 0;
+    if (t.mode == 1 && !OutlineInputs(t)) return 0;
+    if (!CollectRing(t, ranges, r0)) return 0;
     Range span[kHalves];
     for (int32_t h = 0; h < kHalves; ++h) span[h] = Unite(ranges[h]);
     const int32_t j = WidthHistogramPeak();
@@ -477,82 +556,14 @@ int32_t CircleTrace(const TraceInput& t, TraceOutput* out) {
     const int32_t l0 = j + 4;
     CircleState c;
     if (!FitCircle(t, span, &c, l0, true)) return 0;
-    int32_t r = fit.radius;
-    int32_t band = r * 8 / 10;
-    const auto bandOf = [&](int32_t h) {
-        const int32_t centre = (h == kTop || h == kBottom) ? c.cx : c.cy;
-        return Range{centre - band, centre + band};
-    };
-    // Split against the first fit.
-    CurrentTraceGeometry().squaredRadius = r * r;
-    int32_t h2 = (j + 1) / 2;
-    SetRing(r - h2 - kSplitRingSlack, r + h2 + kSplitRingSlack);
-    if (!ForEachHalf(t, c, [&](int32_t h) {
-            const Range b = bandOf(h);
-            return SplitOnFit(t.rejects[h], t.traced[h], b.first, b.last, l0, CircleSliceTest) != 0;
-        }))
-        return 0;
-    ClearWidthHistogram();
-    for (int32_t h = 0; h < kHalves; ++h) {
-        const PPicture* p = InputOf(t, h);
-        if (p == nullptr || span[h].Empty()) continue;
-        span[h].first = std::max(span[h].first, 0);
-        span[h].last = std::min(span[h].last, p->rowCount - 1);
-    }
-    SetRing(r - h2, r + h2);
-    if (!ForEachHalf(t, c, [&](int32_t h) {
-            if (span[h].Empty()) return true;
-            return ResolveTracedRows(InputOf(t, h), t.rejects[h], t.traced[h], span[h].first,
-                                     span[h].last, l0, CircleSliceTest) != 0;
-        }))
-        return 0;
+    if (!SplitAndResolve(t, c, LineFitResults().radius, j, l0, span)) return 0;
     const int32_t j1 = WidthHistogramPeak();
     const int32_t l1 = j1 + 4;
     // Second fit, on the stroke's own slices.
     if (!FitCircle(t, span, &c, j1, false)) return 0;
-    r = fit.radius;
-    band = r * 8 / 10;
-    CurrentTraceGeometry().squaredRadius = r * r;
-    h2 = (j1 + 1) / 2;
-    SetRing(r - h2 - kRetestRingSlack, r + h2 + kRetestRingSlack);
-    if (!ForEachHalf(t, c, [&](int32_t h) {
-            const Range b = bandOf(h);
-            return RetestTracedRows(InputOf(t, h), t.rejects[h], t.traced[h], b.first, b.last, l1,
-                                    CircleSliceTest) != 0;
-        }))
-        return 0;
-    if (!ForEachHalf(t, c, [&](int32_t h) {
-            if (span[h].Empty()) return true;
-            return BridgeTracedGaps(InputOf(t, h), t.rejects[h], t.traced[h], span[h].first,
-                                    span[h].last, j1, l1) != 0 &&
-                   ShedJunctionTaper(t.rejects[h], t.traced[h], span[h].first, span[h].last, j1) !=
-                       0;
-        }))
-        return 0;
-    if (!t.fullCircle) {
-        // Short stray pieces at the arc's ends, along the arc away from each end.
-        for (int32_t which = 0; which < 2; ++which) {
-            const IntPoint p = which == 0 ? t.s : t.e;
-            for (int32_t h = 0; h < kHalves; ++h) {
-                if (t.traced[h] == nullptr || span[h].Empty()) continue;
-                const bool onSide = h == kLeft    ? p.x < t.c.x
-                                    : h == kRight ? p.x > t.c.x
-                                    : h == kTop   ? p.y < t.c.y
-                                                  : p.y > t.c.y;
-                const int32_t k = (h == kLeft || h == kRight) ? p.y : p.x;
-                const Range b = bandOf(h);
-                if (!onSide || k <= b.first || k >= b.last) continue;
-                // From the start: down in the left half, up in the right, to smaller columns in
-                // the top half and larger ones in the bottom half; from the end the other way.
-                bool forward = h == kLeft || h == kBottom;
-                if (which == 1) forward = !forward;
-                const int32_t a = std::clamp(k, span[h].first, span[h].last);
-                const int32_t limitRow =
-                    std::clamp(forward ? b.last : b.first, span[h].first, span[h].last);
-                if (!TrimShortRun(t.traced[h], a, limitRow, l1)) return 0;
-            }
-        }
-    }
+    const int32_t r = LineFitResults().radius;
+    if (!RetestAndBridge(t, c, r, j1, l1, span)) return 0;
+    if (!t.fullCircle && !TrimArcEnds(t, c, r, l1, span)) return 0;
     if (!ForEachHalf(t, c, [&](int32_t h) {
             if (span[h].Empty()) return true;
             return CleanTracedSegments(InputOf(t, h), t.rejects[h], t.traced[h], span[h].first,
@@ -560,21 +571,7 @@ int32_t CircleTrace(const TraceInput& t, TraceOutput* out) {
         }))
         return 0;
     if (!t.fullCircle && t.traceType != 2) FindArcEndPoints(t, span, c, r, out);
-    if (!ForEachHalf(t, c, [&](int32_t h) {
-            if (span[h].Empty()) return true;
-            ClearToolLastError();
-            JunctionRecord* list = locate_intersects(InputOf(t, h), t.rejects[h], t.traced[h],
-                                                     span[h].first, span[h].last);
-            if (list == nullptr && ToolLastError() == tool_error::kNoMemory) return false;
-            CloseJunctionBounds(t.rejects[h], span[h].first, span[h].last, list);
-            const bool ok =
-                AbsorbCollinearSegments(t.rejects[h], t.traced[h], &list) != 0 &&
-                (CloseJunctionBounds(t.rejects[h], span[h].first, span[h].last, list), true) &&
-                ReconstructJunctionEdges(t.rejects[h], t.traced[h], l1, CircleXAtRow, list) != 0;
-            FreeJunctionList(list);
-            return ok;
-        }))
-        return 0;
+    if (!ResolveJunctions(t, c, l1, span)) return 0;
     out->centre = {c.cx, c.cy};
     out->radius = r;
     out->width = j1;
@@ -690,28 +687,13 @@ IntBox Union(const IntBox& a, const IntBox& b) {
 // The corridor of an arc: its sector of the ring, the arc extended by the corridor's width at
 // both ends. The polygon runs along the square around the outer circle from the end's outer
 // point back to the start's (against the arc's direction), then across the inner points.
-void ArcCorridorPolygon(const TPicture* picture, IntPoint c, IntPoint s, IntPoint e,
-                        int32_t extension, int32_t r, IntBox* box, std::vector<IntPoint>* polygon) {
-    const int32_t big = r + extension;
-    const IntBox square{c.x - big, c.y - big, c.x + big, c.y + big};
-    IntPoint es{}, ee{};
-    polygon->clear();
-    if (!ArcExtendedEnds(c, s, e, extension, r, &es, &ee)) {
-        *box = ClipBox(square, picture);
-        *polygon = {{square.x0, square.y0},
-                    {square.x1, square.y0},
-                    {square.x1, square.y1},
-                    {square.x0, square.y1}};
-        return;
-    }
-    const IntPoint po1 = ScaleFromCentre(c, es, r, big), po2 = ScaleFromCentre(c, ee, r, big);
-    const bool small = r <= extension;
-    const IntPoint pi1 = small ? c : ScaleFromCentre(c, es, r, r - extension);
-    const IntPoint pi2 = small ? c : ScaleFromCentre(c, ee, r, r - extension);
-    IntBox b = ArcBoundingBoxInt(po1, po2, c, big);
-    b = Union(b,
-              small ? IntBox{c.x, c.y, c.x, c.y} : ArcBoundingBoxInt(pi1, pi2, c, r - extension));
-    *box = ClipBox(b, picture);
+// The outer chain of an arc's corridor polygon: from Po2 back to Po1 against the arc's direction
+// (clockwise on the picture) along the square around the circle: Po2's projection onto the
+// square's edge that the way meets first, the corners passed, and Po1's projection onto the edge
+// by which the way arrives; or the single meeting point of the two projections when both points
+// lie in one quadrant with Po2 further along the arc.
+void OuterChain(IntPoint c, const IntBox& square, IntPoint po1, IntPoint po2,
+                std::vector<IntPoint>* polygon) {
     // Quadrants in the order the way back passes them (clockwise on the picture).
     enum Q { kUL = 0, kUR = 1, kLR = 2, kLL = 3 };
     const auto quadrant = [&](IntPoint p) {
@@ -772,6 +754,31 @@ void ArcCorridorPolygon(const TPicture* picture, IntPoint c, IntPoint s, IntPoin
         for (int q = (q2 + 1) % 4; q != q1; q = (q + 1) % 4) polygon->push_back(corner[q]);
         polygon->push_back(arrive(po1, q1));
     }
+}
+
+void ArcCorridorPolygon(const TPicture* picture, IntPoint c, IntPoint s, IntPoint e,
+                        int32_t extension, int32_t r, IntBox* box, std::vector<IntPoint>* polygon) {
+    const int32_t big = r + extension;
+    const IntBox square{c.x - big, c.y - big, c.x + big, c.y + big};
+    IntPoint es{}, ee{};
+    polygon->clear();
+    if (!ArcExtendedEnds(c, s, e, extension, r, &es, &ee)) {
+        *box = ClipBox(square, picture);
+        *polygon = {{square.x0, square.y0},
+                    {square.x1, square.y0},
+                    {square.x1, square.y1},
+                    {square.x0, square.y1}};
+        return;
+    }
+    const IntPoint po1 = ScaleFromCentre(c, es, r, big), po2 = ScaleFromCentre(c, ee, r, big);
+    const bool small = r <= extension;
+    const IntPoint pi1 = small ? c : ScaleFromCentre(c, es, r, r - extension);
+    const IntPoint pi2 = small ? c : ScaleFromCentre(c, ee, r, r - extension);
+    IntBox b = ArcBoundingBoxInt(po1, po2, c, big);
+    b = Union(b,
+              small ? IntBox{c.x, c.y, c.x, c.y} : ArcBoundingBoxInt(pi1, pi2, c, r - extension));
+    *box = ClipBox(b, picture);
+    OuterChain(c, square, po1, po2, polygon);
     polygon->push_back(po1);
     polygon->push_back(pi1);
     polygon->push_back(pi2);
@@ -810,6 +817,16 @@ bool KeepSourcePixels(TPicture* selection, TPicture* source) {
     return TPictureAndTPicture(selection, source, kKeepSource) != 0;
 }
 
+// The traced halves, painted into the selection at the working box's corner (bx, by); the
+// inputs are freed first, since painting may need their memory.
+bool PaintTraced(TPicture* selection, TPicture* source, CirclePictures& p, int32_t bx, int32_t by) {
+    FreePPicture(p.input);
+    p.input = nullptr;
+    FreePPicture(p.transposed);
+    p.transposed = nullptr;
+    return PaintHalves(selection, p, bx, by) && KeepSourcePixels(selection, source);
+}
+
 int32_t FailSelection(TPicture* selection) {
     ClearTPicture(selection);
     return 0;
@@ -821,6 +838,48 @@ int32_t ArcSideTest(const IntPoint& start, const IntPoint& end, const IntPoint& 
     const int64_t cross = static_cast<int64_t>(end.x - start.x) * (middle.y - start.y) -
                           static_cast<int64_t>(end.y - start.y) * (middle.x - start.x);
     return cross < 0 ? 1 : 0;
+}
+
+// Cuts the source's black pixels in the arc's corridor (the ring around the circle, within the
+// corridor polygon of the arc's sector) into the selection, and gives the working box; false
+// when memory failed or the box is empty or too large for slice coordinates.
+bool CutArcCorridor(TPicture* source, TPicture* selection, IntPoint c, int32_t r, IntPoint start,
+                    IntPoint end, IntBox* box) {
+    TPicture* ring = AllocTPictureLike(source);
+    if (ring == nullptr) return false;
+    std::vector<IntPoint> polygon;
+    ArcCorridorPolygon(source, c, start, end, kCorridorHalfWidth, r, box, &polygon);
+    const bool ok = DrawRing(ring, c.x, c.y, r) && FillPolygon(selection, polygon) &&
+                    TPictureAndTPicture(selection, ring, kEmptySource) != 0 &&
+                    TPictureAndTPicture(selection, source, kKeepSource) != 0;
+    FreeTPicture(ring);
+    return ok && box->x0 < box->x1 && box->y0 < box->y1 &&
+           box->x1 - box->x0 + 1 <= kLargestBoxSide && box->y1 - box->y0 + 1 <= kLargestBoxSide;
+}
+
+// The slice pictures of an arc's trace: the corridor's runs as input (the selection is cleared),
+// and the rejects and traced pictures of the halves that the working box reaches, a half being
+// needed when the box reaches beyond half the radius on its side; the transposed input when the
+// top or bottom half is needed.
+bool MakeArcPictures(TPicture* selection, const IntBox& box, IntPoint c, int32_t r,
+                     CirclePictures& p) {
+    const bool need[kHalves] = {box.x0<c.x - r / 2, box.x1> c.x + r / 2,
+                                box.y0<c.y - r / 2, box.y1> c.y + r / 2};
+    const auto h = static_cast<int16_t>(box.y1 - box.y0 + 1);
+    const auto w = static_cast<int16_t>(box.x1 - box.x0 + 1);
+    p.input = AllocPPicture(h, w);
+    if (p.input == nullptr || !CopyBoxRuns(selection, p.input, box, box.x0, box.y0)) return false;
+    ClearTPicture(selection);
+    for (int32_t k = 0; k < kHalves; ++k) {
+        if (!need[k]) continue;
+        const bool transposed = k == kTop || k == kBottom;
+        p.rejects[k] = transposed ? AllocPPicture(w, h) : AllocPPicture(h, w);
+        p.traced[k] = transposed ? AllocPPicture(w, h) : AllocPPicture(h, w);
+        if (p.rejects[k] == nullptr || p.traced[k] == nullptr) return false;
+    }
+    if (!need[kTop] && !need[kBottom]) return true;
+    p.transposed = AllocPPicture(w, h);
+    return p.transposed != nullptr && MirrorPPicture(p.input, p.transposed) != 0;
 }
 
 }  // namespace
@@ -867,12 +926,7 @@ int32_t SelectCircleTPicture(TPicture* source, TPicture* selection, int32_t cx, 
                  mode};
     TraceOutput out;
     if (CircleTrace(t, &out) == 0) return FailSelection(selection);
-    FreePPicture(p.input);
-    p.input = nullptr;
-    FreePPicture(p.transposed);
-    p.transposed = nullptr;
-    if (!PaintHalves(selection, p, bx, by) || !KeepSourcePixels(selection, source))
-        return FailSelection(selection);
+    if (!PaintTraced(selection, source, p, bx, by)) return FailSelection(selection);
     *outCx = out.centre.x + bx;
     *outCy = out.centre.y + by;
     *outR = out.radius;
@@ -896,46 +950,13 @@ int32_t SelectArcTPicture(TPicture* source, TPicture* selection, IntPoint start,
     // Every arc runs down the left side of its circle and up its right side.
     if (ArcSideTest(start, end, middle)) std::swap(start, end);
     IntBox box{};
-    std::vector<IntPoint> polygon;
-    {
-        TPicture* ring = AllocTPictureLike(source);
-        if (ring == nullptr) return FailSelection(selection);
-        ArcCorridorPolygon(source, c, start, end, kCorridorHalfWidth, r, &box, &polygon);
-        const bool ok = DrawRing(ring, c.x, c.y, r) && FillPolygon(selection, polygon) &&
-                        TPictureAndTPicture(selection, ring, kEmptySource) != 0 &&
-                        TPictureAndTPicture(selection, source, kKeepSource) != 0;
-        FreeTPicture(ring);
-        if (!ok) return FailSelection(selection);
-    }
-    if (box.x0 >= box.x1 || box.y0 >= box.y1 || box.x1 - box.x0 + 1 > kLargestBoxSide ||
-        box.y1 - box.y0 + 1 > kLargestBoxSide)
-        return FailSelection(selection);
-    const bool needLeft = box.x0<c.x - r / 2, needRight = box.x1> c.x + r / 2;
-    const bool needTop = box.y0<c.y - r / 2, needBottom = box.y1> c.y + r / 2;
+    if (!CutArcCorridor(source, selection, c, r, start, end, &box)) return FailSelection(selection);
     const int32_t bx = box.x0, by = box.y0;
-    const auto h = static_cast<int16_t>(box.y1 - box.y0 + 1);
-    const auto w = static_cast<int16_t>(box.x1 - box.x0 + 1);
     CirclePictures p;
-    p.input = AllocPPicture(h, w);
-    if (p.input == nullptr || !CopyBoxRuns(selection, p.input, box, bx, by))
-        return FailSelection(selection);
-    ClearTPicture(selection);
-    const bool need[kHalves] = {needLeft, needRight, needTop, needBottom};
-    for (int32_t k = 0; k < kHalves; ++k) {
-        if (!need[k]) continue;
-        const bool t = k == kTop || k == kBottom;
-        p.rejects[k] = t ? AllocPPicture(w, h) : AllocPPicture(h, w);
-        p.traced[k] = t ? AllocPPicture(w, h) : AllocPPicture(h, w);
-        if (p.rejects[k] == nullptr || p.traced[k] == nullptr) return FailSelection(selection);
-    }
-    if (needTop || needBottom) {
-        p.transposed = AllocPPicture(w, h);
-        if (p.transposed == nullptr || MirrorPPicture(p.input, p.transposed) == 0)
-            return FailSelection(selection);
-    }
+    if (!MakeArcPictures(selection, box, c, r, p)) return FailSelection(selection);
     const IntPoint rel{-bx, -by};
     const auto shift = [&](IntPoint q) { return IntPoint{q.x + rel.x, q.y + rel.y}; };
-    TraceInput t{needLeft || needRight ? p.input : nullptr,
+    TraceInput t{p.rejects[kLeft] != nullptr || p.rejects[kRight] != nullptr ? p.input : nullptr,
                  p.transposed,
                  {p.rejects[0], p.rejects[1], p.rejects[2], p.rejects[3]},
                  {p.traced[0], p.traced[1], p.traced[2], p.traced[3]},
@@ -956,12 +977,7 @@ int32_t SelectArcTPicture(TPicture* source, TPicture* selection, IntPoint start,
     if (!projected || out.start.x == INT32_MIN || out.end.x == INT32_MIN ||
         (out.start.x == m.x && out.start.y == m.y) || (out.end.x == m.x && out.end.y == m.y))
         return FailSelection(selection);
-    FreePPicture(p.input);
-    p.input = nullptr;
-    FreePPicture(p.transposed);
-    p.transposed = nullptr;
-    if (!PaintHalves(selection, p, bx, by) || !KeepSourcePixels(selection, source))
-        return FailSelection(selection);
+    if (!PaintTraced(selection, source, p, bx, by)) return FailSelection(selection);
     *outStart = {out.start.x + bx, out.start.y + by};
     *outMiddle = {m.x + bx, m.y + by};
     *outEnd = {out.end.x + bx, out.end.y + by};

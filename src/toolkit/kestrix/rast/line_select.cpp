@@ -177,6 +177,46 @@ int32_t LineSliceTest(int32_t start, int32_t row, int32_t length) {
     return (start - t <= x && x <= start + length - 1 + t) ? 1 : 0;
 }
 
+// The fitted line's ends on the traced rows, pulled in by half the stroke's width along the
+// line, and the width across the stroke from its typical slice length (peak), in tenths rounded.
+// A trace left with one row has no last end: it is no line (false).
+bool LineEnds(const PPicture* traced, int32_t r0, int32_t r1, int32_t peak, int32_t ends[4],
+              int32_t* width) {
+    const LineFitResult& fit = LineFitResults();
+    const int32_t top = std::max(r0, 0), bottom = std::min(r1, traced->rowCount - 1);
+    int32_t firstEnd = -1, lastEnd = -1;
+    for (int32_t row = top; row <= bottom && firstEnd < 0; ++row)
+        if (HasTraced(traced, row)) firstEnd = row;
+    for (int32_t row = bottom; row > top && lastEnd < 0; --row)
+        if (HasTraced(traced, row)) lastEnd = row;
+    if (firstEnd < 0 || lastEnd < 0 || lastEnd <= firstEnd) return false;
+    // Width across the stroke from its typical slice length, in tenths.
+    const int32_t dx = fit.dirX, dy = fit.dirY;
+    const int32_t d = isqrt_round(dy * dy + dx * dx);
+    const int32_t v = peak * 10 * std::abs(dy) / d;
+    *width = v / 10 + (v % 10 > 4 ? 1 : 0);
+    const int32_t h = v * std::abs(dy) / d / 20;
+    firstEnd += h;
+    lastEnd -= h;
+    ends[0] = LineXAtRow(firstEnd);
+    ends[1] = firstEnd;
+    ends[2] = LineXAtRow(lastEnd);
+    ends[3] = lastEnd;
+    return true;
+}
+
+// A line fit to the slice middles that `add` feeds in; false when the line has no vertical
+// component. The line constant is set for the slice tests.
+template <typename AddMiddles>
+bool FitLine(AddMiddles add) {
+    LineFitReset(kLineFitModeLine);
+    add();
+    LineFitDirection();
+    if (LineFitResults().dirY == 0) return false;
+    SetLineConstant();
+    return true;
+}
+
 int32_t LineTrace(PPicture* input, PPicture* rejects, PPicture* traced, int32_t x0, int32_t y0,
                   int32_t x1, int32_t y1, int32_t halfWidth, int32_t tolerance, int32_t traceType,
                   int32_t mode, int32_t ends[4], int32_t* width) {
@@ -200,11 +240,7 @@ int32_t LineTrace(PPicture* input, PPicture* rejects, PPicture* traced, int32_t 
     const int32_t firstPeak = WidthHistogramPeak();
     if (firstPeak > 3 * halfWidth / 2) return 0;
     const int32_t firstLimit = firstPeak + 4;
-    LineFitReset(kLineFitModeLine);
-    AddSliceMiddles(rejects, firstLimit, 0);
-    LineFitDirection();
-    if (fit.dirY == 0) return 0;
-    SetLineConstant();
+    if (!FitLine([&] { AddSliceMiddles(rejects, firstLimit, 0); })) return 0;
     g.sliceTolerance = kSplitTolerance;
     if (SplitOnFit(rejects, traced, r0, r1, firstLimit, LineSliceTest) == 0) return 0;
     ClearWidthHistogram();
@@ -213,11 +249,7 @@ int32_t LineTrace(PPicture* input, PPicture* rejects, PPicture* traced, int32_t 
     const int32_t peak = WidthHistogramPeak();
     const int32_t limit = peak + 4;
     // Second fit, on the stroke's own slices.
-    LineFitReset(kLineFitModeLine);
-    AddFirstSliceMiddles(traced, r0, r1, peak, 0);
-    LineFitDirection();
-    if (fit.dirY == 0) return 0;
-    SetLineConstant();
+    if (!FitLine([&] { AddFirstSliceMiddles(traced, r0, r1, peak, 0); })) return 0;
     g.sliceTolerance = kRetestTolerance;
     if (RetestTracedRows(input, rejects, traced, r0, r1, limit, LineSliceTest) == 0 ||
         BridgeTracedGaps(input, rejects, traced, r0, r1, peak, limit) == 0 ||
@@ -226,36 +258,8 @@ int32_t LineTrace(PPicture* input, PPicture* rejects, PPicture* traced, int32_t 
     if (!TrimShortEnds(traced, r0, r1, limit) ||
         CleanTracedSegments(input, rejects, traced, r0, r1, LineXAtRow, limit) == 0)
         return 0;
-    ClearToolLastError();
-    JunctionRecord* junctions = locate_intersects(input, rejects, traced, r0, r1);
-    if (junctions == nullptr && ToolLastError() == tool_error::kNoMemory) return 0;
-    CloseJunctionBounds(rejects, r0, r1, junctions);
-    const bool joined =
-        AbsorbCollinearSegments(rejects, traced, &junctions) != 0 &&
-        (CloseJunctionBounds(rejects, r0, r1, junctions), true) &&
-        ReconstructJunctionEdges(rejects, traced, limit, LineXAtRow, junctions) != 0;
-    FreeJunctionList(junctions);
-    if (!joined) return 0;
-    // End rows. A trace left with one row has no last end: it is no line.
-    const int32_t top = std::max(r0, 0), bottom = std::min(r1, traced->rowCount - 1);
-    int32_t firstEnd = -1, lastEnd = -1;
-    for (int32_t row = top; row <= bottom && firstEnd < 0; ++row)
-        if (HasTraced(traced, row)) firstEnd = row;
-    for (int32_t row = bottom; row > top && lastEnd < 0; --row)
-        if (HasTraced(traced, row)) lastEnd = row;
-    if (firstEnd < 0 || lastEnd < 0 || lastEnd <= firstEnd) return 0;
-    // Width across the stroke from its typical slice length, in tenths.
-    const int32_t dx = fit.dirX, dy = fit.dirY;
-    const int32_t d = isqrt_round(dy * dy + dx * dx);
-    const int32_t v = peak * 10 * std::abs(dy) / d;
-    *width = v / 10 + (v % 10 > 4 ? 1 : 0);
-    const int32_t h = v * std::abs(dy) / d / 20;
-    firstEnd += h;
-    lastEnd -= h;
-    ends[0] = LineXAtRow(firstEnd);
-    ends[1] = firstEnd;
-    ends[2] = LineXAtRow(lastEnd);
-    ends[3] = lastEnd;
+    if (!ResolveTraceJunctions(input, rejects, traced, r0, r1, limit, LineXAtRow)) return 0;
+    if (!LineEnds(traced, r0, r1, peak, ends, width)) return 0;
     ClearPPicture(input);
     ClearPPicture(rejects);
     return 1;
@@ -296,6 +300,22 @@ bool PaintSlices(TPicture* picture, PPicture* slices, int32_t bx, int32_t by) {
     return true;
 }
 
+// The corridor's black pixels, cut into the selection picture. The fill gets a closed list of
+// (row, column) pairs with a spare pair after it.
+bool CutLineCorridor(TPicture* source, TPicture* selection, const Corridor& c) {
+    constexpr int32_t kCorners = 4;
+    int32_t pairs[kCorners + 2][2];
+    for (int32_t i = 0; i < kCorners; ++i) {
+        pairs[i][0] = c.vertices[i][1];
+        pairs[i][1] = c.vertices[i][0];
+    }
+    pairs[kCorners][0] = pairs[0][0];
+    pairs[kCorners][1] = pairs[0][1];
+    pairs[kCorners + 1][0] = pairs[kCorners + 1][1] = 0;
+    return FillPolygonTPicture(selection, &pairs[0][0], kCorners + 1, kBlack) != 0 &&
+           TPictureAndTPicture(selection, source, kKeepSource) != 0;
+}
+
 }  // namespace
 
 int32_t SelectLineTPicture(TPicture* source, TPicture* selection, int32_t x0, int32_t y0,
@@ -311,18 +331,7 @@ int32_t SelectLineTPicture(TPicture* source, TPicture* selection, int32_t x0, in
     int32_t cy1 = std::min(c.y1, static_cast<int32_t>(source->height) - 1);
     if (cx0 >= cx1 || cy0 >= cy1) return 0;
     if (c.x1 - c.x0 + 1 > kLargestBoxSide || c.y1 - c.y0 + 1 > kLargestBoxSide) return 0;
-    // The corridor's black pixels, in the selection picture. The fill gets a closed list with a
-    // spare pair after it.
-    int32_t pairs[6][2];
-    for (int32_t i = 0; i < 4; ++i) {
-        pairs[i][0] = c.vertices[i][1];
-        pairs[i][1] = c.vertices[i][0];
-    }
-    pairs[4][0] = pairs[0][0];
-    pairs[4][1] = pairs[0][1];
-    pairs[5][0] = pairs[5][1] = 0;
-    if (FillPolygonTPicture(selection, &pairs[0][0], 5, kBlack) == 0 ||
-        TPictureAndTPicture(selection, source, kKeepSource) == 0) {
+    if (!CutLineCorridor(source, selection, c)) {
         ClearTPicture(selection);
         return 0;
     }

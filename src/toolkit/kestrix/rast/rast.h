@@ -91,6 +91,10 @@ int32_t rastFindClosestBlackPixel(const TPicture* image, const gPoint* point, gP
 int32_t rastGetLastError();
 int32_t rastLastErrorIs(int32_t code);
 void rastClearLastError();
+// Orders a packet window's corners (swapping where a minimum exceeds its maximum) and clamps
+// every coordinate to the picture: x to 0 .. width - 1, y to 0 .. height - 1 (a coordinate that
+// is not a number becomes 0). Changes the window in place; always 1.
+int32_t reditNormalizeBox(gExtents* window, const TPicture* image);
 
 // ---- Undo and packing ----
 

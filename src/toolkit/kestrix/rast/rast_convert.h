@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "toolkit/kestrix/picture/tool_error.h"
 
@@ -28,6 +29,23 @@ inline int32_t RoundAwayToInt(double v) {
 // Truncated toward zero.
 inline int32_t TruncToInt(double v) {
     return SaturateToInt(v);
+}
+
+// Rounded as a double: floor(v + 0.5), for sizes and windows that stay doubles.
+inline double RoundHalfUp(double v) {
+    return std::floor(v + 0.5);
+}
+
+// An angle in radians brought into [0, 2 pi] by whole turns; values inside are kept, so 2 pi
+// stays a full turn, and a value that is not finite gives 0.
+inline double AngleIntoTurn(double a) {
+    constexpr double kFullTurn = 2.0 * std::numbers::pi;
+    if (a >= 0.0 && a <= kFullTurn) return a;
+    if (!std::isfinite(a)) return 0.0;
+    double r = std::fmod(a, kFullTurn);
+    if (r < 0.0) r += kFullTurn;
+    if (r == 0.0 && a > 0.0) r = kFullTurn;
+    return r;
 }
 
 // The failure report of a rast call: the code to the hook and into the last error; returns 0.

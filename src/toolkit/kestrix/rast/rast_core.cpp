@@ -274,6 +274,22 @@ void rastClearLastError() {
     ClearToolLastError();
 }
 
+int32_t reditNormalizeBox(gExtents* window, const TPicture* image) {
+    if (window->xmin > window->xmax) std::swap(window->xmin, window->xmax);
+    if (window->ymin > window->ymax) std::swap(window->ymin, window->ymax);
+    const double xLimit = static_cast<double>(image->width) - 1;
+    const double yLimit = static_cast<double>(image->height) - 1;
+    auto clamp = [](double& v, double limit) {
+        if (v >= limit) v = limit;
+        if (!(v >= 0)) v = 0;  // also a coordinate that is not a number
+    };
+    clamp(window->xmin, xLimit);
+    clamp(window->xmax, xLimit);
+    clamp(window->ymin, yLimit);
+    clamp(window->ymax, yLimit);
+    return 1;
+}
+
 // ---- Undo and packing ----
 
 int32_t rastUndoProtectImage(TPicture* image) {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <numbers>
 #include <vector>
 
 #include "toolkit/kestrix/geometry/circles.h"
@@ -24,7 +23,6 @@ namespace zun::kestrix {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // End caps are drawn from this radius on.
 constexpr int32_t kSmallestCapRadius = 2;
 
@@ -50,16 +48,6 @@ struct Pixel {
 Pixel ToPixel(double x, double y, int32_t pen) {
     if (pen > 1) return {RoundAwayToInt(x), RoundAwayToInt(y)};
     return {TruncToInt(x), TruncToInt(y)};
-}
-
-// An angle brought into [0, 2 pi] (values inside are kept, so 2 pi stays a full turn).
-double AngleIntoTurn(double a) {
-    if (a >= 0.0 && a <= kTwoPi) return a;
-    if (!std::isfinite(a)) return 0.0;
-    double r = std::fmod(a, kTwoPi);
-    if (r < 0.0) r += kTwoPi;
-    if (r == 0.0 && a > 0.0) r = kTwoPi;
-    return r;
 }
 
 int32_t Segment(TPicture* image, Pixel a, Pixel b, int32_t pen, int32_t colour) {
@@ -115,7 +103,8 @@ int32_t rastLine(TPicture* image, const gLine* line, const rastGC* gc) {
 
 int32_t rastDrawMline(TPicture* image, const gPolyline* polyline, const rastGC* gc) {
     if (image == nullptr) return Fail(tool_error::kNullPicture, "rastDrawMline");
-    if (polyline == nullptr) return Fail(tool_error::kNullArgument, "rastDrawMline");
+    if (polyline == nullptr || (polyline->vertcnt > 0 && polyline->vertlst == nullptr))
+        return Fail(tool_error::kNullArgument, "rastDrawMline");
     if (gc == nullptr) return Fail(tool_error::kGraphicsContext, "rastDrawMline");
     for (int32_t i = 0; i + 1 < polyline->vertcnt; i += 2) {
         const gPoint& p = polyline->vertlst[i];
@@ -201,7 +190,8 @@ int32_t rastDrawFilledRectangle(TPicture* image, const gExtents* box, const rast
 // polygon fill uses that pair as scratch.
 int32_t rastDrawFilledPolygon(TPicture* image, const gPolygon* polygon, const rastGC* gc) {
     if (image == nullptr) return Fail(tool_error::kNullPicture, "rastDrawFilledPolygon");
-    if (polygon == nullptr) return Fail(tool_error::kNullArgument, "rastDrawFilledPolygon");
+    if (polygon == nullptr || (polygon->vertcnt > 0 && polygon->vertlst == nullptr))
+        return Fail(tool_error::kNullArgument, "rastDrawFilledPolygon");
     if (gc == nullptr) return Fail(tool_error::kGraphicsContext, "rastDrawFilledPolygon");
     const int32_t n = std::max(polygon->vertcnt, 0);
     if (getRastPointsBuffer(n) == 0) return 0;
@@ -223,7 +213,8 @@ int32_t rastDrawFilledPolygon(TPicture* image, const gPolygon* polygon, const ra
 // duplicates moved out); the fill itself works on a copy with a spare pair.
 int32_t rastDrawFilledPolygonDbl(TPicture* image, gPolygon* polygon, const rastGC* gc) {
     if (image == nullptr) return Fail(tool_error::kNullPicture, "rastDrawFilledPolygon");
-    if (polygon == nullptr) return Fail(tool_error::kNullArgument, "rastDrawFilledPolygon");
+    if (polygon == nullptr || (polygon->vertcnt > 0 && polygon->vertlst == nullptr))
+        return Fail(tool_error::kNullArgument, "rastDrawFilledPolygon");
     if (gc == nullptr) return Fail(tool_error::kGraphicsContext, "rastDrawFilledPolygon");
     const int32_t n = std::max(polygon->vertcnt, 0);
     gPoint* v = polygon->vertlst;

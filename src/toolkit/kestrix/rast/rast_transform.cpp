@@ -10,7 +10,6 @@
 // hence the negations).
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "toolkit/kestrix/geometry/mirror.h"
@@ -27,18 +26,7 @@ namespace zun::kestrix {
 
 namespace {
 
-constexpr double kFullTurn = 2.0 * std::numbers::pi;
 constexpr double kLargestSide = 2147483647.0;
-
-// An angle brought into [0, 2 pi]; values inside are kept.
-double IntoTurn(double a) {
-    if (a >= 0.0 && a <= kFullTurn) return a;
-    if (!std::isfinite(a)) return 0.0;
-    double r = std::fmod(a, kFullTurn);
-    if (r < 0.0) r += kFullTurn;
-    if (r == 0.0 && a > 0.0) r = kFullTurn;
-    return r;
-}
 
 // The context of the scaled-row sink.
 struct ScaledRowContext {
@@ -252,16 +240,17 @@ TPicture* TurnAboutPoint(TPicture* image, const gPoint* point, double theta, boo
 }  // namespace
 
 TPicture* rastRotateImageData(TPicture* image, const gPoint* centre, double angle, int32_t copy) {
-    return TurnAboutPoint(image, centre, IntoTurn(-angle), false, copy, "rastRotateImageData");
+    return TurnAboutPoint(image, centre, AngleIntoTurn(-angle), false, copy, "rastRotateImageData");
 }
 
 TPicture* rastMirrorImageData(TPicture* image, const gPoint* point, double angle, int32_t copy) {
-    return TurnAboutPoint(image, point, IntoTurn(-2.0 * angle), true, copy, "rastMirrorImageData");
+    return TurnAboutPoint(image, point, AngleIntoTurn(-2.0 * angle), true, copy,
+                          "rastMirrorImageData");
 }
 
 TPicture* rastRotateImage(TPicture* image, double angle, gPoint* origin, int32_t copy) {
     if (image == nullptr) return FailNull(tool_error::kNullPicture, "rastRotateImage");
-    const double theta = IntoTurn(-angle);
+    const double theta = AngleIntoTurn(-angle);
     const int32_t W = static_cast<int32_t>(image->width), H = static_cast<int32_t>(image->height);
     int32_t corners[4][2] = {{0, 0}, {W - 1, 0}, {W - 1, H - 1}, {0, H - 1}};
     int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;

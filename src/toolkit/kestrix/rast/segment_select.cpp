@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "toolkit/kestrix/geometry/mirror.h"
@@ -182,6 +183,8 @@ private:
     bool MarkedBefore(const SegTracer& t);
     int32_t SegClassifyStep(const SegTracer& t) const;
     int32_t SegFollow(SegTracer& t, int32_t budget, Mode mode);
+    int32_t FollowTurn(SegTracer& t);
+    std::optional<int32_t> FollowJunction(SegTracer& t, int32_t budget, Mode mode, int32_t length);
     int32_t SegCountBranches(const SegTracer& t, int32_t budget, Mode mode, BranchKind kind,
                              int32_t* longIndex, int32_t skipIndex);
     bool SegTraceBothWays(const SegTracer& t);
@@ -601,6 +604,64 @@ int32_t SegmentSelection::SegClassifyStep(const SegTracer& t) const {
     return kSteady;
 }
 
+// A step that left the stroke on one side turns the tracer to the other orientation there: 1
+// when the turned tracer goes on (its first run marked), 0 when the turn is refused or the
+// turned tracer finds no run, -1 when memory failed.
+int32_t SegmentSelection::FollowTurn(SegTracer& t) {
+    TracerCopy turnedCopy(*this, Template(!t.transposed));
+    SegTracer& turned = *turnedCopy;
+    if (!SegTurnTracer(t, &turned, false)) return failed_ ? -1 : 0;
+    if (!SegNextRow(turned) || !SegNextRun(turned) || !SegCheckTurn(turned) || !SegFirstRun(turned))
+        return failed_ ? -1 : 0;
+    t.CopyFrom(turned);
+    return SegMarkRun(t, kBlack) ? 1 : -1;
+}
+
+// The merge behind the run (other runs of the row before that touch it) and the split ahead
+// (further runs of this row that touch the run before): their long branches decide whether the
+// follow stops at the junction (the result is given back) or goes on; in marking mode a single
+// long way on takes the short branches too, and a split is followed along its long branch.
+std::optional<int32_t> SegmentSelection::FollowJunction(SegTracer& t, int32_t budget, Mode mode,
+                                                        int32_t length) {
+    int32_t touching = 0;
+    for (const RowRun& r : t.prevRuns())
+        if (Touch(r, t.cur)) ++touching;
+    int32_t merged = 0;
+    if (touching >= 2) {
+        merged = SegCountBranches(t, budget - length, kCount, kMerge, nullptr, -1);
+        if (failed_) return -1;
+        if (merged > 1) return budget;
+    }
+    int32_t total = merged;
+    const bool splitAhead = t.cursor < t.runs().size() && Touch(t.runs()[t.cursor], t.prev);
+    int32_t longSplit = -1;
+    if (splitAhead || merged == 1) {
+        total += SegCountBranches(t, budget, kCount, kSplit, &longSplit, -1);
+        if (failed_) return -1;
+        if (total > 1) return budget;
+    }
+    if (mode == kCount && total > 0) return budget;
+    if (mode != kMark || total != 1) return std::nullopt;
+    if (touching >= 2) {
+        SegCountBranches(t, budget, kMark, kMerge, nullptr, -1);
+        if (failed_) return -1;
+    }
+    if (!splitAhead) return std::nullopt;
+    // Every branch ahead is taken: the short ones through their own follows, the long one (when
+    // there is one) by this follow going on along it.
+    SegCountBranches(t, budget, kMark, kSplit, nullptr, longSplit);
+    if (failed_) return -1;
+    if (longSplit < 0) return 0;
+    std::size_t k = 0;
+    int32_t index = 0;
+    for (; k < t.runs().size(); ++k)
+        if (Touch(t.runs()[k], t.prev) && index++ == longSplit) break;
+    if (k == t.runs().size()) return 0;
+    t.cur = t.runs()[k];
+    t.width = t.cur.end - t.cur.start;
+    return std::nullopt;
+}
+
 // Follows the stroke from the tracer's row on. Counting mode returns the branch's length when it
 // reaches the budget; marking mode marks the runs and returns 0, or the budget when the stroke
 // ends in a junction. -1 when a mark could not be written.
@@ -620,9 +681,7 @@ int32_t SegmentSelection::SegFollow(SegTracer& t, int32_t budget, Mode mode) {
     for (;;) {
         t.prev = t.cur;
         t.prevWidth = std::max(t.width, 1);
-        if (!SegNextRow(t)) return mode == kCount ? length : 0;
-        if (!SegNextRun(t)) return mode == kCount ? length : 0;
-        if (MarkedBefore(t)) return mode == kCount ? length : 0;
+        if (!SegNextRow(t) || !SegNextRun(t) || MarkedBefore(t)) return mode == kCount ? length : 0;
         t.step = SegClassifyStep(t);
         smallestStart = std::min(smallestStart, t.cur.start);
         largestEnd = std::max(largestEnd, t.cur.end);
@@ -633,57 +692,14 @@ int32_t SegmentSelection::SegFollow(SegTracer& t, int32_t budget, Mode mode) {
         } else if (t.step == kBothOut) {
             return budget;
         } else if (t.step == kStartOut || t.step == kEndOut) {
-            TracerCopy turnedCopy(*this, Template(!t.transposed));
-            SegTracer& turned = *turnedCopy;
-            if (!SegTurnTracer(t, &turned, false)) return failed_ ? -1 : 0;
-            if (!SegNextRow(turned) || !SegNextRun(turned) || !SegCheckTurn(turned) ||
-                !SegFirstRun(turned))
-                return failed_ ? -1 : 0;
-            t.CopyFrom(turned);
-            if (!SegMarkRun(t, kBlack)) return -1;
+            const int32_t turned = FollowTurn(t);
+            if (turned <= 0) return turned;
             t.row += t.direction;
             ++rowsCounted;
             continue;
         }
-        // Merge: other runs of the row before that touch this run.
-        int32_t touching = 0;
-        for (const RowRun& r : t.prevRuns())
-            if (Touch(r, t.cur)) ++touching;
-        int32_t merged = 0, total = 0;
-        if (touching >= 2) {
-            merged = SegCountBranches(t, budget - length, kCount, kMerge, nullptr, -1);
-            if (failed_) return -1;
-            if (merged > 1) return budget;
-        }
-        total = merged;
-        const bool splitAhead = t.cursor < t.runs().size() && Touch(t.runs()[t.cursor], t.prev);
-        int32_t longSplit = -1;
-        if (splitAhead || merged == 1) {
-            total += SegCountBranches(t, budget, kCount, kSplit, &longSplit, -1);
-            if (failed_) return -1;
-            if (total > 1) return budget;
-        }
-        if (mode == kCount && total > 0) return budget;
-        if (mode == kMark && total == 1) {
-            if (touching >= 2) {
-                SegCountBranches(t, budget, kMark, kMerge, nullptr, -1);
-                if (failed_) return -1;
-            }
-            if (splitAhead) {
-                // Every branch ahead is taken: the short ones through their own follows, the
-                // long one (when there is one) by this follow going on along it.
-                SegCountBranches(t, budget, kMark, kSplit, nullptr, longSplit);
-                if (failed_) return -1;
-                if (longSplit < 0) return 0;
-                std::size_t k = 0;
-                int32_t index = 0;
-                for (; k < t.runs().size(); ++k)
-                    if (Touch(t.runs()[k], t.prev) && index++ == longSplit) break;
-                if (k == t.runs().size()) return 0;
-                t.cur = t.runs()[k];
-                t.width = t.cur.end - t.cur.start;
-            }
-        }
+        if (const std::optional<int32_t> result = FollowJunction(t, budget, mode, length))
+            return *result;
         if (!SegMarkRun(t, kBlack)) return -1;
         t.row += t.direction;
         ++rowsCounted;

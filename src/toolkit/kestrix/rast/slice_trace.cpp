@@ -687,6 +687,72 @@ bool Junction(const JunctionRecord* j) {
 
 }  // namespace
 
+namespace {
+
+// Outcome of one absorption: a slice write failed, nothing was absorbed, or a segment was.
+enum class Absorbed { kFailed, kNothing, kSegment };
+
+// The traced segment before the junction (up to its first row g) follows the crossing's edge:
+// when the straight line from its anchor in row g to the junction's anchor in its last row runs
+// inside all its slices, it goes to the rejects and the junction grows up to g, joined with the
+// junction above when that one ends in the row before g. `leftAfter` tells which edge is
+// aligned after the junction.
+Absorbed AbsorbSegmentBefore(PPicture* rejects, PPicture* traced, JunctionRecord* j,
+                             const PSlice* lastRejected, bool leftAfter) {
+    int32_t g = j->firstRow - 1;
+    while (g - 1 >= 0 && RowHead(traced, g - 1) != nullptr) --g;
+    const int32_t anchorRecord = leftAfter ? lastRejected->end : lastRejected->start;
+    const int32_t anchorSegment = leftAfter ? RowHead(traced, g)->start : RowHead(traced, g)->end;
+    if (!LineInsideSlices(traced, anchorSegment, g, anchorRecord, j->lastRow, g, j->firstRow - 1))
+        return Absorbed::kNothing;
+    for (int32_t k = g; k < j->firstRow; ++k)
+        if (!MoveRow(traced, rejects, k)) return Absorbed::kFailed;
+    j->firstRow = g;
+    JunctionRecord* above = j->next;
+    if (above != nullptr && above->lastRow == g - 1) {
+        j->firstRow = above->firstRow;
+        j->firstRejected = above->firstRejected;
+        j->before = above->before;
+        j->hasBefore = above->hasBefore;
+        j->next = above->next;
+        ToolkitFree(above);
+    }
+    return Absorbed::kSegment;
+}
+
+// The same with the traced segment after the junction (down to its last row h); the junction
+// grows down to h and is joined with the junction below (`previous` in the list, which is then
+// found anew) when that one starts in the row after h.
+Absorbed AbsorbSegmentAfter(PPicture* rejects, PPicture* traced, JunctionRecord** list,
+                            JunctionRecord* j, JunctionRecord*& previous,
+                            const PSlice* firstRejected, bool leftBefore) {
+    int32_t h = j->lastRow + 1;
+    while (h + 1 < traced->rowCount && RowHead(traced, h + 1) != nullptr) ++h;
+    const int32_t anchorRecord = leftBefore ? firstRejected->end : firstRejected->start;
+    const int32_t anchorSegment = leftBefore ? RowHead(traced, h)->start : RowHead(traced, h)->end;
+    if (!LineInsideSlices(traced, anchorRecord, j->firstRow, anchorSegment, h, j->lastRow + 1, h))
+        return Absorbed::kNothing;
+    for (int32_t k = j->lastRow + 1; k <= h; ++k)
+        if (!MoveRow(traced, rejects, k)) return Absorbed::kFailed;
+    j->lastRow = h;
+    if (previous != nullptr && previous->firstRow == h + 1) {
+        j->lastRow = previous->lastRow;
+        j->lastRejected = previous->lastRejected;
+        j->after = previous->after;
+        j->hasAfter = previous->hasAfter;
+        // Unlink `previous`: find its predecessor.
+        JunctionRecord** link = list;
+        while (*link != previous) link = &(*link)->next;
+        *link = j;
+        ToolkitFree(previous);
+        previous = nullptr;
+        for (JunctionRecord* p = *list; p != nullptr && p != j; p = p->next) previous = p;
+    }
+    return Absorbed::kSegment;
+}
+
+}  // namespace
+
 int32_t AbsorbCollinearSegments(PPicture* rejects, PPicture* traced, JunctionRecord** list) {
     JunctionRecord* previous = nullptr;
     for (JunctionRecord* j = *list; j != nullptr;) {
@@ -697,61 +763,21 @@ int32_t AbsorbCollinearSegments(PPicture* rejects, PPicture* traced, JunctionRec
         const PSlice* lr = Junction(j) ? RowHead(rejects, j->lastRow) : nullptr;
         if (j->hasBefore && j->hasAfter && tb != nullptr && ta != nullptr && fr != nullptr &&
             lr != nullptr) {
+            // Edges aligned: before the junction on the left (o) and right (v), after it on the
+            // left (c) and right (e).
             const bool o = std::abs(tb->start - fr->start) <= kAligned;
             const bool v = std::abs(tb->end - fr->end) <= kAligned;
             const bool c = std::abs(ta->start - lr->start) <= kAligned;
             const bool e = std::abs(ta->end - lr->end) <= kAligned;
+            Absorbed absorbed = Absorbed::kNothing;
             if (o && v && (c != e)) {
-                // The segment before the junction follows the crossing's edge: it goes with it.
-                int32_t g = j->firstRow - 1;
-                while (g - 1 >= 0 && RowHead(traced, g - 1) != nullptr) --g;
-                const int32_t anchorRecord = c ? lr->end : lr->start;
-                const int32_t anchorSegment =
-                    c ? RowHead(traced, g)->start : RowHead(traced, g)->end;
-                if (LineInsideSlices(traced, anchorSegment, g, anchorRecord, j->lastRow, g,
-                                     j->firstRow - 1)) {
-                    for (int32_t k = g; k < j->firstRow; ++k)
-                        if (!MoveRow(traced, rejects, k)) return 0;
-                    j->firstRow = g;
-                    JunctionRecord* above = j->next;
-                    if (above != nullptr && above->lastRow == g - 1) {
-                        j->firstRow = above->firstRow;
-                        j->firstRejected = above->firstRejected;
-                        j->before = above->before;
-                        j->hasBefore = above->hasBefore;
-                        j->next = above->next;
-                        ToolkitFree(above);
-                    }
-                    again = previous != nullptr;
-                }
+                absorbed = AbsorbSegmentBefore(rejects, traced, j, lr, c);
+                again = absorbed == Absorbed::kSegment && previous != nullptr;
             } else if (c && e && (o != v)) {
-                int32_t h = j->lastRow + 1;
-                while (h + 1 < traced->rowCount && RowHead(traced, h + 1) != nullptr) ++h;
-                const int32_t anchorRecord = o ? fr->end : fr->start;
-                const int32_t anchorSegment =
-                    o ? RowHead(traced, h)->start : RowHead(traced, h)->end;
-                if (LineInsideSlices(traced, anchorRecord, j->firstRow, anchorSegment, h,
-                                     j->lastRow + 1, h)) {
-                    for (int32_t k = j->lastRow + 1; k <= h; ++k)
-                        if (!MoveRow(traced, rejects, k)) return 0;
-                    j->lastRow = h;
-                    if (previous != nullptr && previous->firstRow == h + 1) {
-                        j->lastRow = previous->lastRow;
-                        j->lastRejected = previous->lastRejected;
-                        j->after = previous->after;
-                        j->hasAfter = previous->hasAfter;
-                        // Unlink `previous`: find its predecessor.
-                        JunctionRecord** link = list;
-                        while (*link != previous) link = &(*link)->next;
-                        *link = j;
-                        ToolkitFree(previous);
-                        previous = nullptr;
-                        for (JunctionRecord* p = *list; p != nullptr && p != j; p = p->next)
-                            previous = p;
-                    }
-                    again = true;
-                }
+                absorbed = AbsorbSegmentAfter(rejects, traced, list, j, previous, fr, o);
+                again = absorbed == Absorbed::kSegment;
             }
+            if (absorbed == Absorbed::kFailed) return 0;
         }
         if (!again) {
             previous = j;
@@ -892,6 +918,19 @@ int32_t ReconstructJunctionEdges(PPicture* rejects, PPicture* traced, int32_t li
         }
     }
     return 1;
+}
+
+bool ResolveTraceJunctions(PPicture* input, PPicture* rejects, PPicture* traced, int32_t firstRow,
+                           int32_t lastRow, int32_t limit, TracePositionFn position) {
+    ClearToolLastError();
+    JunctionRecord* list = locate_intersects(input, rejects, traced, firstRow, lastRow);
+    if (list == nullptr && ToolLastError() == tool_error::kNoMemory) return false;
+    CloseJunctionBounds(rejects, firstRow, lastRow, list);
+    const bool ok = AbsorbCollinearSegments(rejects, traced, &list) != 0 &&
+                    (CloseJunctionBounds(rejects, firstRow, lastRow, list), true) &&
+                    ReconstructJunctionEdges(rejects, traced, limit, position, list) != 0;
+    FreeJunctionList(list);
+    return ok;
 }
 
 }  // namespace zun::kestrix

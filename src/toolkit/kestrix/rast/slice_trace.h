@@ -93,4 +93,11 @@ int32_t ReconstructJunctionEdges(PPicture* rejects, PPicture* traced, int32_t li
                                  TracePositionFn position, JunctionRecord* list);
 void FreeJunctionList(JunctionRecord* list);
 
+// The junction stage of a trace over the rows firstRow to lastRow: the junctions are found, the
+// collinear segments absorbed, the junctions' bounds closed (before and after) and the stroke's
+// edges rebuilt through them, `position` giving the fitted stroke's column in a row. False when
+// a stage failed or memory ran out.
+bool ResolveTraceJunctions(PPicture* input, PPicture* rejects, PPicture* traced, int32_t firstRow,
+                           int32_t lastRow, int32_t limit, TracePositionFn position);
+
 }  // namespace zun::kestrix

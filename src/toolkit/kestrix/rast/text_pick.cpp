@@ -58,17 +58,6 @@ int32_t ValueCount(int32_t type) {
 
 void SilentProgress(int32_t) {}
 
-// Orders the window and clamps it into the picture.
-void NormalizeBox(gExtents* w, const TPicture* image) {
-    if (w->xmin > w->xmax) std::swap(w->xmin, w->xmax);
-    if (w->ymin > w->ymax) std::swap(w->ymin, w->ymax);
-    const double xl = image->width - 1.0, yl = image->height - 1.0;
-    w->xmin = std::clamp(w->xmin, 0.0, xl);
-    w->xmax = std::clamp(w->xmax, 0.0, xl);
-    w->ymin = std::clamp(w->ymin, 0.0, yl);
-    w->ymax = std::clamp(w->ymax, 0.0, yl);
-}
-
 int32_t StatusOfLastError() {
     return rastLastErrorIs(tool_error::kNoMemory) ? kTextPickNoMemory : kTextPickNothing;
 }
@@ -174,91 +163,129 @@ int32_t reditTextPickCollect(int32_t type, const int32_t* values) {
     return 0;
 }
 
-int32_t reditPickText(const gExtents* box, uint32_t* charSizeMin, uint32_t* charSizeMax,
-                      const gPolygon* outline, rastGC* gc, TPicture* current, TPicture* work1,
-                      TPicture* work2, TPicture* selection) {
-    const uint32_t min = *charSizeMin, max = *charSizeMax;
-    Scratch s;
-    State().records.clear();
-    const auto restoreEarly = [&](bool withT1) {
+namespace {
+
+// The pictures of one text pick and the ways back when a step fails: every pixel taken out of
+// the current picture is put back into it.
+struct TextPick {
+    TPicture* current;
+    TPicture* work1;
+    TPicture* work2;
+    TPicture* selection;
+    Scratch scratch;
+
+    // Before the long strokes are traced: work 1 (and T1 with the characters) go back.
+    int32_t RestoreEarly(bool withT1) {
         rastOrImage(current, work1, 0);
-        if (withT1 && s.t1 != nullptr) rastOrImage(current, s.t1, 0);
+        if (withT1 && scratch.t1 != nullptr) rastOrImage(current, scratch.t1, 0);
         rastClearImage(work1);
         return StatusOfLastError();
-    };
-    rastSetGCColor(gc, 1);
-    if (rastPackWhiteImage(work1) == 0) return restoreEarly(false);
-    s.t1 = rastAllocRegisterImage(work1);
-    s.t2 = rastAllocRegisterImage(work1);
-    s.t3 = rastAllocRegisterImage(work1);
-    if (s.t1 == nullptr || s.t2 == nullptr || s.t3 == nullptr) return restoreEarly(false);
-    // The objects of character size.
-    rastClearLastError();
-    rastSelectWindowObjects(work1, s.t1, box, 1, min, max, 0);
-    rastAndNotImage(work1, s.t1, 0);
-    if (rastLastErrorIs(tool_error::kNoMemory)) return restoreEarly(true);
-    // The rest is vectorised; without a vectoriser the pick cannot tell line work from text.
+    }
+    // While they are traced: work 1, work 2 and T1 go back.
+    int32_t Restore() {
+        const int32_t status = StatusOfLastError();
+        rastOrImage(current, work1, 0);
+        rastOrImage(current, work2, 0);
+        rastOrImage(current, scratch.t1, 0);
+        rastClearImage(work1);
+        rastClearImage(work2);
+        return status;
+    }
+    // After they were traced: as Restore, and the selection loses what the pick added.
+    int32_t FailLate() {
+        const int32_t status = StatusOfLastError();
+        rastOrImage(current, work1, 0);
+        rastOrImage(current, work2, 0);
+        rastOrImage(current, scratch.t1, 0);
+        rastAndNotImage(selection, work1, 0);
+        rastAndNotImage(selection, work2, 0);
+        rastAndNotImage(selection, scratch.t1, 0);
+        rastClearImage(work1);
+        rastClearImage(work2);
+        return status;
+    }
+};
+
+// Vectorises what is left in work 1 with a silent progress callback; the vectors are collected.
+// False when there is no vectoriser: the pick cannot tell line work from text then.
+bool VectorizeRest(TPicture* work1) {
     const TextPickVectorizer& v = State().vectorizer;
     if (v.vectorize == nullptr) {
         FailTool(tool_error::kUnsupported, "r2vCadVectorize");
-        restoreEarly(true);
-        return kTextPickNothing;
+        return false;
     }
     const VectorProgressFn previous =
         v.setProgress != nullptr ? v.setProgress(SilentProgress) : nullptr;
     v.vectorize(work1, reditTextPickCollect);
     if (v.setProgress != nullptr) v.setProgress(previous);
-    // Long lines, arcs and circles are traced back into the image.
-    const auto restore = [&]() {
-        const int32_t status = StatusOfLastError();
-        rastOrImage(current, work1, 0);
-        rastOrImage(current, work2, 0);
-        rastOrImage(current, s.t1, 0);
-        rastClearImage(work1);
-        rastClearImage(work2);
-        return status;
-    };
+    return true;
+}
+
+// Traces the long lines, arcs and circles among the collected vectors back into the image and
+// work 2, newest first; 0, or the status of the first failure (the records are then dropped).
+int32_t TraceBackRecords(uint32_t max, TextPick& p) {
     auto& records = State().records;
     while (!records.empty()) {
         const CollectedVector record = records.back();
         records.pop_back();
-        const int32_t status = TraceBack(record, max, current, work1, work2, s);
+        const int32_t status = TraceBack(record, max, p.current, p.work1, p.work2, p.scratch);
         if (status != 0) {
             records.clear();
-            return restore();
+            return status;
         }
     }
-    const auto failLate = [&]() {
-        const int32_t status = StatusOfLastError();
-        rastOrImage(current, work1, 0);
-        rastOrImage(current, work2, 0);
-        rastOrImage(current, s.t1, 0);
-        rastAndNotImage(selection, work1, 0);
-        rastAndNotImage(selection, work2, 0);
-        rastAndNotImage(selection, s.t1, 0);
-        rastClearImage(work1);
-        rastClearImage(work2);
-        return status;
-    };
+    return 0;
+}
+
+// With the long strokes out: the characters and the objects somewhat larger than characters
+// are picked, except those the area's outline touches; what was not picked returns to the
+// image and the pick goes to the selection.
+bool TakeCharacters(const gExtents* box, uint32_t min, uint32_t max, const gPolygon* outline,
+                    rastGC* gc, TextPick& p) {
+    TPicture* t1 = p.scratch.t1;
+    TPicture* t2 = p.scratch.t2;
     rastClearLastError();
-    if (rastAndNotImage(work1, work2, 0) == 0) return failLate();
-    // Objects somewhat larger than characters that are left are candidates too.
-    rastClearImage(s.t2);
-    rastSelectWindowObjects(work1, s.t2, box, 1, min, kLargeObjectFactor * max, 0);
-    if (rastLastErrorIs(tool_error::kNoMemory) || rastOrImage(s.t1, s.t2, 0) == 0)
-        return failLate();
-    // Candidates that the area's outline touches stay in the image.
+    if (rastAndNotImage(p.work1, p.work2, 0) == 0) return false;
+    rastClearImage(t2);
+    rastSelectWindowObjects(p.work1, t2, box, 1, min, kLargeObjectFactor * max, 0);
+    if (rastLastErrorIs(tool_error::kNoMemory) || rastOrImage(t1, t2, 0) == 0) return false;
     const gPolyline border{outline->vertcnt, outline->closed, outline->vertlst};
-    rastSelectObjectPolyLines(s.t1, work2, &border, box, gc);
-    if (rastLastErrorIs(tool_error::kNoMemory) || rastAndNotImage(s.t1, work2, 0) == 0 ||
-        rastOrImage(current, work2, 0) == 0)
-        return failLate();
-    // What was not picked returns to the image; the pick goes to the selection.
-    if (rastAndNotImage(work1, s.t1, 0) == 0 || rastOrImage(current, work1, 1) == 0 ||
-        rastClearImage(work2) == 0 || rastOrImage(work1, s.t1, 0) == 0 ||
-        rastOrImage(work2, s.t1, 0) == 0 || rastOrImage(selection, s.t1, 0) == 0 ||
-        rastAndNotImage(work1, current, 0) == 0)
-        return failLate();
+    rastSelectObjectPolyLines(t1, p.work2, &border, box, gc);
+    if (rastLastErrorIs(tool_error::kNoMemory) || rastAndNotImage(t1, p.work2, 0) == 0 ||
+        rastOrImage(p.current, p.work2, 0) == 0)
+        return false;
+    return rastAndNotImage(p.work1, t1, 0) != 0 && rastOrImage(p.current, p.work1, 1) != 0 &&
+           rastClearImage(p.work2) != 0 && rastOrImage(p.work1, t1, 0) != 0 &&
+           rastOrImage(p.work2, t1, 0) != 0 && rastOrImage(p.selection, t1, 0) != 0 &&
+           rastAndNotImage(p.work1, p.current, 0) != 0;
+}
+
+}  // namespace
+
+int32_t reditPickText(const gExtents* box, uint32_t* charSizeMin, uint32_t* charSizeMax,
+                      const gPolygon* outline, rastGC* gc, TPicture* current, TPicture* work1,
+                      TPicture* work2, TPicture* selection) {
+    const uint32_t min = *charSizeMin, max = *charSizeMax;
+    TextPick p{current, work1, work2, selection, {}};
+    Scratch& s = p.scratch;
+    State().records.clear();
+    rastSetGCColor(gc, 1);
+    if (rastPackWhiteImage(work1) == 0) return p.RestoreEarly(false);
+    s.t1 = rastAllocRegisterImage(work1);
+    s.t2 = rastAllocRegisterImage(work1);
+    s.t3 = rastAllocRegisterImage(work1);
+    if (s.t1 == nullptr || s.t2 == nullptr || s.t3 == nullptr) return p.RestoreEarly(false);
+    // The objects of character size.
+    rastClearLastError();
+    rastSelectWindowObjects(work1, s.t1, box, 1, min, max, 0);
+    rastAndNotImage(work1, s.t1, 0);
+    if (rastLastErrorIs(tool_error::kNoMemory)) return p.RestoreEarly(true);
+    if (!VectorizeRest(work1)) {
+        p.RestoreEarly(true);
+        return kTextPickNothing;
+    }
+    if (TraceBackRecords(max, p) != 0) return p.Restore();
+    if (!TakeCharacters(box, min, max, outline, gc, p)) return p.FailLate();
     return kTextPickDone;
 }
 
@@ -266,7 +293,7 @@ int32_t reditPickTextWindow(const gExtents* window, uint32_t* charSizeMin, uint3
                             rastGC* gc, TPicture* current, TPicture* work1, TPicture* work2,
                             TPicture* selection) {
     gExtents box = *window;
-    NormalizeBox(&box, current);
+    reditNormalizeBox(&box, current);
     const double w = box.xmax - box.xmin, h = box.ymax - box.ymin;
     if (w <= 0.0 || h <= 0.0) return kTextPickDone;
     uint32_t& lo = *charSizeMin;
@@ -310,7 +337,7 @@ int32_t reditPickTextLine(const gLine* line, uint32_t* charSizeMin, uint32_t* ch
     const double m = hi;
     gExtents box{std::min(line->x1, line->x2) - m, std::min(line->y1, line->y2) - m,
                  std::max(line->x1, line->x2) + m, std::max(line->y1, line->y2) + m};
-    NormalizeBox(&box, current);
+    reditNormalizeBox(&box, current);
     if (box.xmax - box.xmin <= 0.0 || box.ymax - box.ymin <= 0.0) return kTextPickDone;
     rastSetGCColor(gc, 1);
     const double dx = -std::sin(theta) * m / 2.0, dy = std::cos(theta) * m / 2.0;

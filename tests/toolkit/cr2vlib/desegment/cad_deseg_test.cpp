@@ -98,7 +98,7 @@ TEST_F(CadDeseg, ThreePiecesComposeTwoNeverDo) {
     EXPECT_NEAR(std::max(line->x1, line->x2), 450, 3);
     EXPECT_NEAR(line->y1, 150, 1);
     EXPECT_EQ(line->width, 30);
-    EXPECT_TRUE(db->topoDesegVec && db->topoDesegArc);
+    EXPECT_TRUE(db->stages.topoDesegVec && db->stages.topoDesegArc);
     for (const VrRecord* r : Records(db, kind_mask::kLines)) {
         const bool vertical = std::abs(r->x2 - r->x1) < std::abs(r->y2 - r->y1);
         EXPECT_EQ(r->owners[0] != nullptr, !vertical) << r->x1 << "," << r->y1;

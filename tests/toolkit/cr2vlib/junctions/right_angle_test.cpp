@@ -45,7 +45,7 @@ TEST_F(RightAngle, OnlyFlatCurvesBetweenRoughlyPerpendicularLinesBecomeArcs) {
     VrDatabaseHandle db{};
     db.objects = object;
     vrRightAngleStage(&db);
-    EXPECT_EQ(db.rightAngles, 1);
+    EXPECT_EQ(db.stages.rightAngles, 1);
     for (const Case& c : cases) EXPECT_EQ(VrKind(c.flat), c.kind) << c.what;
     for (const VrRecord* l : All(kVrLine)) EXPECT_EQ(l->type & 1, 0) << "walk marks cleared";
 }

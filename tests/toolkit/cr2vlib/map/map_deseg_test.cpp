@@ -198,7 +198,7 @@ TEST_F(MapDeseg, SpatialStageWithoutPerfectChainsChangesNothing) {
     const std::int32_t objects = ObjectCount(db);
     const std::size_t lines = Unmarked(db, kVrLine).size();
     VrMapSpatialDeseg(db, param);
-    EXPECT_EQ(db->mapSpatialDeseg, 1);
+    EXPECT_EQ(db->stages.mapSpatialDeseg, 1);
     EXPECT_EQ(ObjectCount(db), objects);  // the stage's own first object went again
     EXPECT_EQ(Unmarked(db, kVrLine).size(), lines);
     EXPECT_EQ(Unmarked(db, kVrDesegLine).size(), 0u);
@@ -228,8 +228,9 @@ TEST_F(MapDeseg, EveryStageRefusesParametersOfAnotherType) {
             EXPECT_NE(Log().find(message), std::string::npos);
         }
     }
-    EXPECT_EQ(db->mapTopoDeseg + db->mapPolylineDeseg + db->mapTopoPolylineDeseg +
-                  db->mapSpatialPolylineDeseg + db->mapSpatialDeseg,
+    EXPECT_EQ(db->stages.mapTopoDeseg + db->stages.mapPolylineDeseg +
+                  db->stages.mapTopoPolylineDeseg + db->stages.mapSpatialPolylineDeseg +
+                  db->stages.mapSpatialDeseg,
               0);
     vrFreeDatabase(db);
     vrFreeVrRecogParam(cad);

@@ -8,6 +8,8 @@
 
 #include "edit_test_support.h"
 #include "platform/os/private_heap.h"
+#include "toolkit/kestrix/edit/edit_handlers.h"
+#include "toolkit/rio/rio.h"
 
 namespace {
 
@@ -167,6 +169,25 @@ TEST(Files, LoadRefusesMissingFilesAndFreesTheOldPictureOnAFailedRead) {
 }
 
 void PickWindow(double x0, double y0, double x1, double y1, int32_t mode = REDIT_PICK_SELECT);
+
+TEST(Files, DebugImageIsWrittenAsCalsAndAnEmptyNameWritesNothing) {
+    const Bitmap page = Page(70, 45);
+    LoadImage(page);
+    EXPECT_EQ(zun::kestrix::WriteDebugImage(Session().current, ""), 0);
+    EXPECT_EQ(zun::kestrix::WriteDebugImage(nullptr, TempName("none.cg4").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(TempName("none.cg4")));
+    const std::string name = TempName("dump.cg4");
+    ASSERT_EQ(zun::kestrix::WriteDebugImage(Session().current, name.c_str()), 1);
+    LoadImage(Bitmap(5, 5));
+    reditLoad load;
+    SetName(load.fileName, name);
+    ASSERT_EQ(Edit(REDIT_LOAD, &load), 0);
+    EXPECT_EQ(Current(), page);
+    reditStatus status;
+    Edit(REDIT_STATUS, &status);
+    EXPECT_EQ(status.format, zun::rio::format::kCalsG4);
+    std::filesystem::remove(name);
+}
 
 TEST(Files, ScaledSelectionIsSavedAtTheRequestedSize) {
     const Bitmap page = Page(300, 200);
