@@ -1,16 +1,19 @@
 // Vectorises one scanned sheet with the CAD run as GCONVRT sets it up (whole page, line mode, no
-// preferred angles, composed segments, promoted alignments) and writes the entities it makes, one
-// a line, in pixels of the sheet (x right, y down), for bench/r2v-accuracy to score:
+// preferred angles, composed segments, promoted alignments with the default gap) and writes the
+// entities it makes, one a line, in pixels of the sheet (x right, y down), for bench/r2v-accuracy
+// to score:
 //
 //   r2v_accuracy SHEET.tif ENTITIES.txt [all]
 //
 // With "all" every option is on as well: arrowheads, linestyles, orthogonal and hatch angles.
 // Lines are "LINE x1 y1 x2 y2", circles "CIRCLE cx cy r", arcs "ARC cx cy r xs ys xe ye" (running
-// from start to end clockwise on the screen). It prints the run's status and its time.
+// from start to end counter-clockwise on the screen). It prints the run's status and its time.
 #include <leptonica/allheaders.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "e_sheet.h"
 #include "toolkit/kestrix/picture/ogmm_pool.h"
@@ -18,6 +21,11 @@
 #include "toolkit/r2vtool/r2v_runs.h"
 
 namespace {
+
+// GCONVRT with promoted alignments hands on an alignment width of (gap + 3) x 1.25 pixels; the
+// gap jump is 18 pixels unless the user changes it.
+constexpr std::int32_t kDefaultGap = 18;
+constexpr auto kAlignmentWidth = static_cast<std::int16_t>((kDefaultGap + 3) * 1.25);
 
 std::FILE* out = nullptr;
 
@@ -55,10 +63,15 @@ int main(int argc, char** argv) {
     zun::kestrix::TPicture* picture = zun::bench::PictureFromPix(pix);
     out = std::fopen(argv[2], "w");
     if (!picture || !out || !zun::kestrix::ZUN_initOGMMPool()) return 1;
-    const gPolygon noAngles{};
+    const bool all = argc == 4 && std::strcmp(argv[3], "all") == 0;
+    // Preferred angles as pairs of (grid origin, (angle, spacing)): horizontal, vertical, and
+    // hatching at 45 degrees (a grid origin x below 0 asks for hatch detection).
+    gPoint angles[] = {{0, 0}, {0, 0}, {0, 0}, {M_PI / 2, 0}, {-1, 0}, {M_PI / 4, 0}};
+    const gPolygon preferred{all ? 6 : 0, kGeometryOpen, all ? angles : nullptr};
+    const std::int32_t on = all ? 1 : 0;
     const auto start = std::chrono::steady_clock::now();
-    const std::int32_t status = zun::r2vtool::r2vCadVectorize(picture, 10.0, 0, 10.0, 0, 1, 1,
-                                                              Write, &noAngles, 0, 0, 0, 0);
+    const std::int32_t status = zun::r2vtool::r2vCadVectorize(
+        picture, 10.0, 0, 10.0, 0, 1, 1, Write, &preferred, on, on, on, kAlignmentWidth);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fclose(out);

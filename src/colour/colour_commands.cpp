@@ -6,6 +6,7 @@
 
 #include "colour/colour_image_choice.h"
 #include "colour/colour_separation.h"
+#include "image/error_report.h"
 #include "image/image_activate.h"
 #include "image/image_attach.h"
 #include "image/neighbour_services.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr int32_t kMinimumColours = 4;
 constexpr int32_t kMaximumColours = 256;
 constexpr int32_t kTwoColours = 2;
-constexpr int32_t kErrorOutOfMemory = 27;
 // Integer questions refuse zero and negative numbers.
 constexpr int32_t kPositiveOnly = kNoZero | kNoNegative;
 

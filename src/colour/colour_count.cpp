@@ -1,6 +1,7 @@
 // Colour counting; see colour_count.h.
 #include "colour/colour_count.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -27,6 +28,34 @@ std::unique_ptr<Atil::RowProviderInterface> OpenWholeImage(const Atil::Image& im
     }
     return pipe;
 }
+
+// The colours found so far by value: an open table of positions in the found colours, so that
+// a pixel's colour is found in a step or two however many colours there are. It answers what
+// a search of the found colours in order would: the values are distinct, so the position of a
+// value is the same either way.
+class FoundColours {
+public:
+    explicit FoundColours(const uint32_t* colours) : colours_(colours) { slots_.fill(kEmpty); }
+    // The position of the value, or -1 with `slot` the place to note it.
+    int32_t Find(uint32_t value, uint32_t& slot) const {
+        slot = (value * kHash) >> (32 - kSlotBits);
+        for (;; slot = (slot + 1) & (kSlots - 1)) {
+            const int16_t at = slots_[slot];
+            if (at == kEmpty) return -1;
+            if (colours_[at] == value) return at;
+        }
+    }
+    void Note(uint32_t slot, int32_t position) { slots_[slot] = static_cast<int16_t>(position); }
+
+private:
+    static constexpr uint32_t kSlotBits = 10;  // 1024 slots: at most a quarter full
+    static constexpr uint32_t kSlots = 1u << kSlotBits;
+    static constexpr uint32_t kHash = 0x9e3779b1u;  // 2^32 divided by the golden ratio
+    static constexpr int16_t kEmpty = -1;
+    static_assert(kSlots >= 2 * kMaxCountedColors);
+    const uint32_t* colours_;
+    std::array<int16_t, kSlots> slots_;
+};
 
 }  // namespace
 
@@ -64,18 +93,19 @@ int32_t CountColors(const Atil::Image& image, ColourCounts& counts) {
     const Atil::Size size = image.size();
     const RowPixelAccessor reader(image.dataModel().bitsPerPixel(), 0);
     Atil::DataBuffer row(pipe->bytesPerRow());
+    FoundColours found(counts.colors);
     int32_t n = 0;
     for (int32_t y = 0; y < size.height && n < kMaxCountedColors; ++y) {
         pipe->getNextRow(row);
         const uint8_t* bytes = row.dataPtr();
         for (int32_t x = 0; x < size.width; ++x) {
             const uint32_t value = reader.get(bytes, x);
-            int32_t j = 0;
-            while (j < n && counts.colors[j] != value) ++j;
-            if (j < n) {
+            uint32_t slot = 0;
+            if (const int32_t j = found.Find(value, slot); j >= 0) {
                 ++counts.pixelCounts[j];
                 continue;
             }
+            found.Note(slot, n);
             counts.colors[n] = value;
             counts.pixelCounts[n] = 1;
             if (++n == kMaxCountedColors) break;

@@ -1,8 +1,8 @@
 // Colour reduction; see colour_reduction.h.
 //
 // Palette entries are four bytes, blue, green, red, alpha; colour values of the imaging library
-// (Atil::RgbColor) hold red in the lowest byte. The pixel accessors of the image code hand out
-// colours as entries read as 32-bit numbers (blue lowest), so that is the form both passes use.
+// (Atil::RgbColor), which the pixel accessors hand out and both passes work on, hold red in the
+// lowest byte. A grey image's pixels are read as their level alone, in the red byte.
 #include "colour/colour_reduction.h"
 
 #include <algorithm>
@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "colour/octree_quantizer.h"
+#include "colour/status_meter.h"
+#include "image/error_report.h"
 #include "platform/cad/editor_output.h"
 #include "platform/cad/editor_progress.h"
 
@@ -24,15 +26,6 @@ constexpr int32_t kPaletteEntryCount = 256;
 constexpr int32_t kMidGrey = 128;
 constexpr int32_t kBitonalTileSizeCode = 5;
 constexpr int32_t kNoInk = -1;  // no palette entry becomes ink
-
-PaletteEntry EntryOfRgb(Atil::RgbColor c) {
-    return PaletteEntry{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                        static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)};
-}
-
-Atil::RgbColor RgbOfEntry(const PaletteEntry& e) {
-    return Atil::MakeRgbColor(e.red, e.green, e.blue, e.alpha);
-}
 
 // 1 when the provider is there and valid; else 0 with a message naming the caller.
 int32_t CheckRowProvider(const Atil::RowProviderInterface* provider, const char* caller) {
@@ -59,17 +52,6 @@ std::unique_ptr<Atil::RowProviderInterface> OpenWholeImage(const Atil::Image& im
     return pipe;
 }
 
-// The status-bar meter from start to end of a pass.
-class ProgressMeter {
-public:
-    explicit ProgressMeter(const ACHAR* label) {
-        acedSetStatusBarProgressMeter(label, 0, kMeterRange);
-    }
-    ~ProgressMeter() { acedRestoreStatusBar(); }
-    ProgressMeter(const ProgressMeter&) = delete;
-    ProgressMeter& operator=(const ProgressMeter&) = delete;
-};
-
 // Only 8-bit rows and rows of 32-bit words are read, and only when the image's rows have that
 // layout: any other depth would read past the row.
 bool DepthFitsImage(int32_t colorDepth, const Atil::Image& image) {
@@ -79,16 +61,13 @@ bool DepthFitsImage(int32_t colorDepth, const Atil::Image& image) {
     return false;
 }
 
-// The image's own palette as entries; all zero for images without one.
-void ReadImagePalette(const Atil::Image& image, bool paletteImage, PaletteEntry* out) {
-    std::fill(out, out + kPaletteEntryCount, PaletteEntry{});
+// The image's own palette as colour values; all zero for images without one.
+void ReadImagePalette(const Atil::Image& image, bool paletteImage, Atil::RgbColor* out) {
+    std::fill(out, out + kPaletteEntryCount, Atil::RgbColor{0});
     if (!paletteImage || image.dataModel().dataModelType() != Atil::DataModel::kRgbPaletteModel)
         return;
     const auto& model = static_cast<const Atil::RgbPaletteModel&>(image.dataModel());
-    Atil::RgbColor colours[kPaletteEntryCount] = {};
-    const int32_t count = std::min(model.numEntries(), kPaletteEntryCount);
-    model.getEntries(0, count, colours);
-    for (int32_t i = 0; i < count; ++i) out[i] = EntryOfRgb(colours[i]);
+    model.getEntries(0, std::min(model.numEntries(), kPaletteEntryCount), out);
 }
 
 // First pass: every pixel into the quantizer.
@@ -100,9 +79,9 @@ void FeedQuantizer(Atil::RowProviderInterface& pipe, const ReductionContext& con
         pipe.getNextRow(row);
         const uint8_t* bytes = row.dataPtr();
         for (int32_t x = 0; x < width; ++x) {
-            const PaletteEntry e =
-                EntryOfColour(context.reader.getThroughPalette(bytes, x, context.imagePalette));
-            quantizer.AddColor(e.red, e.green, e.blue, e.alpha);
+            const uint32_t v = context.reader.getThroughPalette(bytes, x, context.imagePalette);
+            quantizer.AddColor(static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                               static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24));
         }
         if (r % kFirstPassMeterEvery == 0)
             acedSetStatusBarProgressMeterPos(static_cast<int>(context.progressScale * r));
@@ -110,15 +89,17 @@ void FeedQuantizer(Atil::RowProviderInterface& pipe, const ReductionContext& con
 }
 
 // Two colours: a new bitonal image whose ink is the pixels nearest the darker entry.
-int32_t ConvertToBitonal(Atil::Image& image, ReductionContext& context,
+// `greyLevels`: the entries are grey levels, held in their red byte.
+int32_t ConvertToBitonal(Atil::Image& image, ReductionContext& context, bool greyLevels,
                          std::unique_ptr<Atil::RowProviderInterface> source) {
     context.writer = RowPixelAccessor(1, 0);
     if (context.paletteCount >= 2) {
         context.darkIndex = DarkerEntry(context.palette);
     } else {
         // One colour: black when it is darker than mid-grey, else white.
-        context.darkIndex =
-            context.paletteCount == 1 && EntryLuminance(context.palette[0]) < kMidGrey ? 0 : kNoInk;
+        const PaletteEntry& only = context.palette[0];
+        const int32_t brightness = greyLevels ? only.red : EntryLuminance(only);
+        context.darkIndex = context.paletteCount == 1 && brightness < kMidGrey ? 0 : kNoInk;
     }
     std::unique_ptr<Atil::Image> bitonal(Reduce2Bitonal(image.size()));
     if (!bitonal) return 0;
@@ -163,7 +144,7 @@ int32_t MapToPalette(Atil::Image& image, ReductionContext& context, bool palette
     if (paletteImage && image.dataModel().dataModelType() == Atil::DataModel::kRgbPaletteModel) {
         Atil::RgbColor colours[kPaletteEntryCount] = {};
         for (int32_t k = 0; k < context.paletteCount; ++k)
-            colours[k] = RgbOfEntry(context.palette[k]);
+            colours[k] = ColourOfEntry(context.palette[k]);
         std::unique_ptr<Atil::DataModel> model(image.dataModel().clone());
         static_cast<Atil::RgbPaletteModel&>(*model).setEntries(0, context.paletteCount, colours);
         image.setDataModel(*model);
@@ -193,7 +174,7 @@ Atil::Image* Reduce2Bitonal(const Atil::Size& size) {
         acutPrintf(L"\n\n %hs\n", e.what());
     } catch (...) {
     }
-    acutPrintf(L"\n Cannot make the bitonal image\n");
+    ReportError(kErrorAllocation);
     return nullptr;
 }
 
@@ -216,7 +197,7 @@ int32_t ColorReduction(const ColourReductionJob& job) {
 
     ReductionContext context;
     context.twoColors = job.wantedColors < kBitonalLimit ? 1 : 0;
-    PaletteEntry imagePalette[kPaletteEntryCount];
+    Atil::RgbColor imagePalette[kPaletteEntryCount];
     ReadImagePalette(image, paletteImage, imagePalette);
     context.imagePalette = imagePalette;
     context.reader = context.writer =
@@ -227,7 +208,7 @@ int32_t ColorReduction(const ColourReductionJob& job) {
     {
         auto pipe = OpenWholeImage(image, " ColorReduction");
         if (!pipe) return 0;
-        ProgressMeter meter(job.progressLabel);
+        StatusMeter meter(job.progressLabel, kMeterRange);
         FeedQuantizer(*pipe, context, height, quantizer);
     }
     auto source = OpenWholeImage(image, " ColorReduction");
@@ -244,7 +225,9 @@ int32_t ColorReduction(const ColourReductionJob& job) {
     context.paletteCount = static_cast<int32_t>(
         std::min<uint32_t>(quantizer.GetColorCount(), static_cast<uint32_t>(job.wantedColors)));
 
-    ProgressMeter meter(job.progressLabel);
-    if (context.twoColors) return ConvertToBitonal(image, context, std::move(source));
+    StatusMeter meter(job.progressLabel, kMeterRange);
+    if (context.twoColors)
+        return ConvertToBitonal(image, context, !paletteImage && job.colorDepth == 8,
+                                std::move(source));
     return MapToPalette(image, context, paletteImage, std::move(source));
 }

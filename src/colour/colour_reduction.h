@@ -24,7 +24,7 @@ struct ColourReductionJob {
 // 1 when the image was reduced; 0, with a message on the command line, when it was left as it was.
 int32_t ColorReduction(const ColourReductionJob& job);
 
-// A new cleared bitonal image of the size; null, with a message, when it cannot be made.
+// A new cleared bitonal image of the size; null, with error 1 reported, when it cannot be made.
 Atil::Image* Reduce2Bitonal(const Atil::Size& size);
 
 // The index (0 or 1) of the darker of the first two entries; an equal pair gives 0.

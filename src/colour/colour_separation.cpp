@@ -8,7 +8,9 @@
 #include "colour/assign_layers_dialog.h"
 #include "colour/colour_image_choice.h"
 #include "colour/separation_dialog.h"
+#include "colour/status_meter.h"
 #include "files/file_types.h"
+#include "image/error_report.h"
 #include "image/image_activate.h"
 #include "image/image_attach.h"
 #include "image/image_utilities.h"
@@ -34,7 +36,6 @@
 namespace {
 
 constexpr int32_t kIdOk = 1;
-constexpr int32_t kErrorAllocation = 1;
 constexpr int32_t kErrorFailed = 24;
 constexpr int32_t kUncompressedTiff = 22;
 constexpr int32_t kPaletteOrganization = 1;
@@ -52,16 +53,6 @@ public:
     ~ModuleResourceGuard() { acDocManagerPtr()->popResourceHandle(); }
     ModuleResourceGuard(const ModuleResourceGuard&) = delete;
     ModuleResourceGuard& operator=(const ModuleResourceGuard&) = delete;
-};
-
-class StatusMeter {
-public:
-    explicit StatusMeter(const ACHAR* label) {
-        acedSetStatusBarProgressMeter(label, 0, kMeterRange);
-    }
-    ~StatusMeter() { acedRestoreStatusBar(); }
-    StatusMeter(const StatusMeter&) = delete;
-    StatusMeter& operator=(const StatusMeter&) = delete;
 };
 
 // The row of bits sent to the toolkit, kept between runs and grown for wider images.
@@ -247,7 +238,7 @@ int32_t drawColorImageToQuorrelLayers(CIsmColorImage& image) {
     acutPrintf(L" \n");
     int32_t result = 1;
     {
-        StatusMeter meter(GetDlgPrompt(dlgprompt::kSortingColoursMeter));
+        StatusMeter meter(GetDlgPrompt(dlgprompt::kSortingColoursMeter), kMeterRange);
         const int32_t n = image.counts.colorCount;
         for (int32_t k = 0; k < n && result; ++k) {
             acedSetStatusBarProgressMeterPos(

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "image/error_report.h"
 #include "image/toolkit_wrappers.h"
 #include "platform/cad/editor_output.h"
 #include "shell/feature_services.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr int32_t kRunEnd = -1;
 constexpr int32_t kSpareRunInts = 5;
 constexpr int32_t kDisplayLayer = 0;
-constexpr int32_t kErrorAllocation = 1;
 constexpr zun::ui::SurfaceColour kBlack = zun::ui::MakeSurfaceColour(0, 0, 0);
 
 struct PreviewState {

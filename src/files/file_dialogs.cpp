@@ -6,6 +6,7 @@
 #include "files/file_dialogs.h"
 
 #include <filesystem>
+#include <string>
 
 #include "image/image_attach.h"
 #include "image/image_state.h"
@@ -14,6 +15,7 @@
 #include "platform/cad/editor_output.h"
 #include "platform/cad/editor_sysvars.h"
 #include "platform/cad/input_functions.h"
+#include "platform/os/file_replace.h"
 #include "platform/os/paths.h"
 #include "platform/os/win32.h"
 #include "platform/ui/file_dialog.h"
@@ -21,6 +23,7 @@
 #include "shell/command_input.h"
 #include "shell/command_line_output.h"
 #include "shell/keyword_tables.h"
+#include "shell/path_utils.h"
 #include "shell/prompt_table.h"
 #include "shell/question_boxes.h"
 #include "shell/settings.h"
@@ -123,12 +126,12 @@ std::wstring DefaultExtensionOf(const std::wstring& given, DialogKind kind) {
 // The yes/no question about replacing a file at the command line; an empty answer is yes.
 bool ConfirmReplaceAtCommandLine(const std::wstring& path) {
     const std::wstring question =
-        FormatPrompt(prompt::kReplaceFileAsk, path) + GetPrompt(prompt::kReplaceYesNo);
+        FormatPrompt(prompt::kReplaceFileAsk, path) + L" " + GetPrompt(prompt::kReplaceYesNo);
     int32_t code = 1;
     if (GetKeyword(Keywords().YesNoKeywords.data(), GetPrompt(prompt::kYesNoKeywordList),
                    question.c_str(), &code))
         return code == 1;
-    return GetInputStatus() == 101;
+    return GetInputStatus() == kInputEmpty;
 }
 
 int32_t CommandLineForm(const wchar_t* prompt, SplitParts& parts, DialogKind kind,
@@ -202,8 +205,14 @@ int32_t DialogForm(SplitParts& parts, DialogKind kind, const wchar_t* filter,
 }
 
 // After a save choice: asks before an existing file is replaced; false shows the dialog again.
-bool ConfirmReplaceInBox(const std::wstring& path) {
+// With `writableOnly` a file that cannot be written is only reported.
+bool ConfirmReplaceInBox(const std::wstring& path, bool writableOnly) {
     if (!FileThere(path)) return true;
+    if (writableOnly && !IsFileWritable(path.c_str())) {
+        ShowPromptMessage(nullptr, FormatPrompt(prompt::kFileNotWritable, path).c_str(),
+                          zun::ui::MB_OK | zun::ui::MB_ICONWARNING);
+        return false;
+    }
     const int32_t button =
         ShowPromptMessage(nullptr, FormatPrompt(prompt::kReplaceFileAsk, path).c_str(),
                           zun::ui::MB_OKCANCEL | zun::ui::MB_ICONWARNING);
@@ -212,7 +221,7 @@ bool ConfirmReplaceInBox(const std::wstring& path) {
 
 int32_t RasterDialog(const wchar_t* prompt, SplitParts& parts, DialogKind kind,
                      const wchar_t* filter, const FileTypeTable* table, int32_t fallbackIndex,
-                     int32_t* chosenIndex) {
+                     int32_t* chosenIndex, bool writableOnly = false) {
     const std::wstring defaultExtension = DefaultExtensionOf(parts.extension, kind);
     if (kind == DialogKind::kSave) Dialogs().lastFolder = parts.folder;
     if (!DialogFormWanted()) return CommandLineForm(prompt, parts, kind, defaultExtension);
@@ -220,7 +229,7 @@ int32_t RasterDialog(const wchar_t* prompt, SplitParts& parts, DialogKind kind,
         SplitParts chosen = parts;
         if (!DialogForm(chosen, kind, filter, table, fallbackIndex, defaultExtension, chosenIndex))
             return 0;
-        if (kind == DialogKind::kSave && !ConfirmReplaceInBox(Join(chosen))) continue;
+        if (kind == DialogKind::kSave && !ConfirmReplaceInBox(Join(chosen), writableOnly)) continue;
         parts = chosen;
         return 1;
     }
@@ -330,7 +339,7 @@ int32_t RunOpenBitonalImageDialog(const wchar_t* prompt, SplitParts& parts) {
 // (TIFF, bitmap), which the extension of the chosen name selects.
 int32_t RunSaveBitonalDialog(const wchar_t* prompt, SplitParts& parts) {
     if (!RasterDialog(prompt, parts, DialogKind::kSave, kBitonalSaveFilter,
-                      &GetBitonalExportTypeTable(), 1, nullptr))
+                      &GetBitonalExportTypeTable(), 1, nullptr, true))
         return 0;
     DropDoubledCalsExtension(parts);
     return 1;
@@ -393,14 +402,11 @@ int32_t BackupImageFile(const std::wstring& path, const std::wstring& backupExte
     if (std::filesystem::exists(target, error) &&
         std::filesystem::equivalent(source, target, error))
         return 1;
-    std::filesystem::path temporary = target;
-    temporary += L".part";
-    std::filesystem::copy_file(source, temporary, std::filesystem::copy_options::overwrite_existing,
-                               error);
-    if (!error) std::filesystem::rename(temporary, target, error);
+    // The backup replaces an older one only once it is complete.
+    std::string contents;
+    error = zun::os::ReadFileContents(source, contents);
+    if (!error) error = zun::os::ReplaceFileContents(target, contents);
     if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
         acutPrintf(L"File error! Backup file not created\n");
         return 0;
     }

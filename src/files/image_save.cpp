@@ -42,10 +42,12 @@ bool DictionaryDefinitions(AcDbObjectIdArray& ids) {
     AcDbObjectPointer<AcDbDictionary> dictionary(dictionaryId, AcDb::kForRead);
     if (!dictionary) {
         PromptLine(GetPrompt(prompt::kImageDictionaryNotOpen));
+        acutPrintf(L"\n");
         return false;
     }
     if (dictionary->numEntries() == 0) {
         PromptLine(GetPrompt(prompt::kImageDictionaryEmpty));
+        acutPrintf(L"\n");
         return false;
     }
     std::unique_ptr<AcDbDictionaryIterator> it(dictionary->newIterator());
@@ -56,15 +58,15 @@ bool DictionaryDefinitions(AcDbObjectIdArray& ids) {
 // A failed save stops the job: the image's file was not brought up to date.
 void ReportSaveFailure(const std::wstring& path) {
     PromptLine(FormatPrompt(prompt::kImageNotSaved, path).c_str());
+    acutPrintf(L"\n");
     zun::cad::TheEditor().Stop("the image could not be saved to its file");
 }
 
 }  // namespace
 
-int32_t SaveImageDefToFile(AcDbObjectId id, const wchar_t* target, const wchar_t*, int32_t) {
-    if (!target || !*target) return 0;
-    AcDbRasterImageDef* definition = nullptr;
-    if (acdbOpenObject(definition, id, AcDb::kForWrite) != Acad::eOk) return 0;
+bool WriteDefImageToFile(AcDbRasterImageDef* definition, const std::wstring& path,
+                         Atil::FileStatus* status) {
+    *status = Atil::FileStatus::kOk;
     const AcGeVector2d pixel = definition->resolutionMMPerPixel();
     Atil::Image* image = nullptr;
     const Acad::ErrorStatus open = definition->openImage(image);
@@ -74,19 +76,27 @@ int32_t SaveImageDefToFile(AcDbObjectId id, const wchar_t* target, const wchar_t
                        : (!image ? L"\n pImage is NULL - can't copy image - Out of memory\n"
                                  : L"\n pImage not valid\n"));
         definition->closeImage();
-        definition->close();
-        return 0;
+        return false;
     }
-    Atil::FileStatus written = Atil::FileStatus::kWriteFailed;
     try {
-        written = Atil::WriteImageToFile(*image, zun::os::NativePath(std::wstring(target)),
+        *status = Atil::WriteImageToFile(*image, zun::os::NativePath(path),
                                          Atil::FileResolution{pixel.x, pixel.y});
     } catch (...) {
-        written = Atil::FileStatus::kWriteFailed;
+        *status = Atil::FileStatus::kWriteFailed;
     }
     definition->closeImage();
-    if (written != Atil::FileStatus::kOk) {
-        acutPrintf(L"\n%hs\n", Atil::FileStatusText(written));
+    // Closing the image may have changed the pixel size the definition states: it is kept.
+    if (definition->resolutionMMPerPixel().x != pixel.x) definition->setResolutionMMPerPixel(pixel);
+    return *status == Atil::FileStatus::kOk;
+}
+
+int32_t SaveImageDefToFile(AcDbObjectId id, const wchar_t* target, const wchar_t*, int32_t) {
+    if (!target || !*target) return 0;
+    AcDbRasterImageDef* definition = nullptr;
+    if (acdbOpenObject(definition, id, AcDb::kForWrite) != Acad::eOk) return 0;
+    Atil::FileStatus written = Atil::FileStatus::kWriteFailed;
+    if (!WriteDefImageToFile(definition, target, &written)) {
+        if (written != Atil::FileStatus::kOk) acutPrintf(L"\n%hs\n", Atil::FileStatusText(written));
         definition->close();
         return 0;
     }
@@ -97,6 +107,7 @@ int32_t SaveImageDefToFile(AcDbObjectId id, const wchar_t* target, const wchar_t
         definition->load();
     }
     PromptLine(FormatPrompt(prompt::kImageSavedTo, std::wstring(target)).c_str());
+    acutPrintf(L"\n");
     definition->setImageModified(false);
     definition->close();
     return 1;
@@ -137,6 +148,7 @@ int32_t RunSaveModifiedImages() {
             if (entities == 0) continue;
             if (definition->zunOrganization() != 0) {
                 PromptLine(FormatPrompt(prompt::kColourImageNotSaved, entities).c_str());
+                acutPrintf(L"\n");
                 continue;
             }
             file = definition->activeFileName();
@@ -152,7 +164,10 @@ int32_t RunSaveModifiedImages() {
             ++failures;
         }
     }
-    if (embeddedModified) PromptLine(GetPrompt(prompt::kEmbeddedNotSaved));
+    if (embeddedModified) {
+        PromptLine(GetPrompt(prompt::kEmbeddedNotSaved));
+        acutPrintf(L"\n");
+    }
     return failures == 0 ? 1 : 0;
 }
 

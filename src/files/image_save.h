@@ -10,7 +10,14 @@
 #include <string>
 
 #include "platform/cad/database.h"
+#include "platform/cad/database_image.h"
+#include "platform/imaging/image_file.h"
 
+// Writes the image of a definition (open for write) to the file with the definition's resolution,
+// replacing the file only once the new one is complete. False when the image did not open (its
+// message printed, the status kOk) or the writer failed (its status).
+bool WriteDefImageToFile(AcDbRasterImageDef* definition, const std::wstring& path,
+                         Atil::FileStatus* status);
 // 1 when the image was written and the definition now names the file; 0 otherwise.
 int32_t SaveImageDefToFile(AcDbObjectId definition, const wchar_t* target,
                            const wchar_t* formatName, int32_t format);

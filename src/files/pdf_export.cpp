@@ -120,27 +120,8 @@ bool PdfOpenDocument(const std::wstring& fileName, const std::wstring& author) {
 bool WriteImageDefCopy(AcDbObjectId id, const std::wstring& fileName) {
     AcDbObjectPointer<AcDbRasterImageDef> definition(id, AcDb::kForWrite);
     if (!definition) return false;
-    const AcGeVector2d kept = definition->resolutionMMPerPixel();
-    Atil::Image* image = nullptr;
-    const Acad::ErrorStatus open = definition->openImage(image);
-    if (open != Acad::eOk || !image || !image->isValid()) {
-        acutPrintf(open != Acad::eOk
-                       ? L"\nopenImage failed\n"
-                       : (!image ? L"\n pImage is NULL - can't copy image - Out of memory\n"
-                                 : L"\n pImage not valid\n"));
-        definition->closeImage();
-        return false;
-    }
-    Atil::FileStatus written = Atil::FileStatus::kWriteFailed;
-    try {
-        written = Atil::WriteImageToFile(*image, zun::os::NativePath(fileName),
-                                         Atil::FileResolution{kept.x, kept.y});
-    } catch (...) {
-        written = Atil::FileStatus::kWriteFailed;
-    }
-    definition->closeImage();
-    if (definition->resolutionMMPerPixel().x != kept.x) definition->setResolutionMMPerPixel(kept);
-    return written == Atil::FileStatus::kOk;
+    Atil::FileStatus written = Atil::FileStatus::kOk;
+    return WriteDefImageToFile(definition.object(), fileName, &written);
 }
 
 int32_t PdfWriteImagePage(const std::wstring& fileName) {

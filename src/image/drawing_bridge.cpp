@@ -58,6 +58,18 @@ BridgeState& Bridge() {
     return state;
 }
 
+// The image definition of the drawing target; false (with its message) when the target does not
+// open.
+bool TargetDefinition(AcDbObjectId target, AcDbObjectId* definition) {
+    AcDbObjectPointer<AcDbRasterImage> entity(target, AcDb::kForRead);
+    if (!entity) {
+        acutPrintf(L" Can't open image\n");
+        return false;
+    }
+    *definition = entity->imageDefId();
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -212,14 +224,7 @@ int32_t IsmCancelEdit() {
 int32_t IsmPrepareRunStore(AcDbObjectId target) {
     BridgeState& bridge = Bridge();
     AcDbObjectId definitionId;
-    {
-        AcDbObjectPointer<AcDbRasterImage> entity(target, AcDb::kForRead);
-        if (!entity) {
-            acutPrintf(L" Can't open image\n");
-            return 0;
-        }
-        definitionId = entity->imageDefId();
-    }
+    if (!TargetDefinition(target, &definitionId)) return 0;
     if (!bridge.store) {
         bridge.store.reset(new (std::nothrow) RunListStore());
         if (!bridge.store) {
@@ -285,14 +290,7 @@ int32_t IsmDraw(AcDbObjectId target) {
         return 0;
     }
     AcDbObjectId definitionId;
-    {
-        AcDbObjectPointer<AcDbRasterImage> entity(target, AcDb::kForRead);
-        if (!entity) {
-            acutPrintf(L" Can't open image\n");
-            return 0;
-        }
-        definitionId = entity->imageDefId();
-    }
+    if (!TargetDefinition(target, &definitionId)) return 0;
     AcDbRasterImageDef* definition = nullptr;
     const Acad::ErrorStatus open = acdbOpenObject(definition, definitionId, AcDb::kForWrite);
     if (open != Acad::eOk) {

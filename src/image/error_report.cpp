@@ -23,6 +23,8 @@ constexpr size_t kSystemMessageLimit = 1023;
 void ReportError(int32_t n) {
     const uint32_t systemError = zun::os::LastSystemError();
     ShowMessage(GetPrompt(n));
+    // The message ends its line, so what follows (the system text, the next prompt) starts anew.
+    acutPrintf(L"\n");
     if (n == kErrorAllocation || n == kErrorImageLost) CurrentSettings().broken = 1;
     if (systemError != 0) ReportSystemError(static_cast<int32_t>(systemError));
 }

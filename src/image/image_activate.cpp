@@ -45,6 +45,11 @@ ActivateState& Activate() {
     return state;
 }
 
+// A resolution cut to a whole number, as the toolkit picture takes it.
+double WholeDpi(double dpi) {
+    return static_cast<double>(static_cast<int64_t>(dpi));
+}
+
 }  // namespace
 
 int32_t& ImageSaveRequestFlag() {
@@ -84,6 +89,30 @@ int32_t PictureSizeAllowed(double width, double height) {
     if (limit != 0 && width * height > limit) return 0;
     return 1;
 }
+
+namespace {
+
+// A toolkit picture of the size within the limits (a refused size shows its warning box); a
+// toolkit failure is reported.
+bool CreatePicture(double width, double height, double rowDpi, double columnDpi) {
+    if (!PictureSizeAllowed(width, height)) {
+        ShowWarningMessage(GetPrompt(prompt::kImageTooLarge));
+        return false;
+    }
+    reditCreate create;
+    create.width = width;
+    create.height = height;
+    create.rowDpi = rowDpi;
+    create.columnDpi = columnDpi;
+    const int32_t status = RasterEdit(REDIT_CREATE, &create);
+    if (status != 0) {
+        ReportError(status);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The reset
@@ -166,24 +195,11 @@ int32_t IsmCreateToolkitPicture(double resolution, double width, double height, 
     RastSettings& record = CurrentSettings();
     record.imageName = record.outputExtension;
     SetCurrentRasterLayer(GetCurrentImageIndex());
-    record.resolution = static_cast<double>(static_cast<int64_t>(resolution));
+    record.resolution = WholeDpi(resolution);
     if (scale != 0) record.unitsPerInchX = scale;
-    if (!PictureSizeAllowed(width, height)) {
-        ShowWarningMessage(GetPrompt(prompt::kImageTooLarge));
-        return 0;
-    }
-    reditCreate create;
-    create.width = width;
-    create.height = height;
-    create.rowDpi = record.resolution;
-    create.columnDpi = record.resolution;
-    const int32_t status = RasterEdit(REDIT_CREATE, &create);
-    if (status != 0) {
-        ReportError(status);
-        return 0;
-    }
+    if (!CreatePicture(width, height, record.resolution, record.resolution)) return 0;
     record.inUse = 1;
-    record.modified = 0;
+    record.namedSave = 0;
     record.imageReady = 1;
     SetCurrentRasterLayer(GetCurrentImageIndex());
     SetLayerVisible(GetCurrentImageIndex(), 1);
@@ -194,20 +210,7 @@ int32_t IsmCreateToolkitPicture(double resolution, double width, double height, 
 
 int32_t CreateEmptyToolkitPicture(const wchar_t* path, int32_t format, double angle,
                                   double columnDpi, double rowDpi, double width, double height) {
-    if (!PictureSizeAllowed(width, height)) {
-        ShowWarningMessage(GetPrompt(prompt::kImageTooLarge));
-        return 0;
-    }
-    reditCreate create;
-    create.width = width;
-    create.height = height;
-    create.rowDpi = static_cast<double>(static_cast<int64_t>(rowDpi));
-    create.columnDpi = static_cast<double>(static_cast<int64_t>(columnDpi));
-    int32_t status = RasterEdit(REDIT_CREATE, &create);
-    if (status != 0) {
-        ReportError(status);
-        return 0;
-    }
+    if (!CreatePicture(width, height, WholeDpi(rowDpi), WholeDpi(columnDpi))) return 0;
     char narrow[kNarrowPathLimit];
     reditSave save;
     // The packet holds 255 bytes and the terminator: a longer name is refused, not cut.
@@ -220,7 +223,7 @@ int32_t CreateEmptyToolkitPicture(const wchar_t* path, int32_t format, double an
     std::char_traits<char>::copy(save.fileName, narrow, std::char_traits<char>::length(narrow) + 1);
     save.angle = angle;
     save.format = format;
-    if ((status = RasterEdit(REDIT_SAVE, &save)) != 0) {
+    if (const int32_t status = RasterEdit(REDIT_SAVE, &save); status != 0) {
         ReportError(status);
         return 0;
     }

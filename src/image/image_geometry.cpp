@@ -77,6 +77,14 @@ IsmImageGeometry& ImageGeometry() {
     return geometry;
 }
 
+AcGeVector2d ImageInsertionScale(const AcDbRasterImage& image) {
+    const AcGeVector2d world = image.scale();
+    const AcGeVector2d pixels = image.imageSize();
+    const AcGeVector2d resolution = DefinitionResolution(image.imageDefId());
+    return {InsertionScale(world.x, pixels.x, resolution.x),
+            InsertionScale(world.y, pixels.y, resolution.y)};
+}
+
 int32_t LoadImageGeometry(AcDbObjectId imageEntity) {
     if (imageEntity.isNull()) return 0;
     AcDbRasterImage* image = nullptr;
@@ -86,11 +94,9 @@ int32_t LoadImageGeometry(AcDbObjectId imageEntity) {
     AcGeVector3d u, v;
     image->getOrientation(origin, u, v);
     g.angle = AngleOfVector(u.x, u.y);
-    const AcGeVector2d world = image->scale();
-    const AcGeVector2d pixels = image->imageSize();
-    const AcGeVector2d resolution = DefinitionResolution(image->imageDefId());
-    g.scaleX = InsertionScale(world.x, pixels.x, resolution.x);
-    g.scaleY = InsertionScale(world.y, pixels.y, resolution.y);
+    const AcGeVector2d scale = ImageInsertionScale(*image);
+    g.scaleX = scale.x;
+    g.scaleY = scale.y;
     const Acad::ErrorStatus status = image->getPixelToModelTransform(g.pixelToModel);
     image->close();
     g.modelToPixel = g.pixelToModel.inverse();

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/cad/database.h"
+#include "platform/cad/database_image.h"
 
 // The record kept of the current image; before any image is loaded the angle is 0, the scale
 // (0, 0) and both matrices the identity. Nothing clears it: it holds the last image loaded.
@@ -42,6 +43,8 @@ int32_t IsImageRotated();
 // The insertion scale along the image's x (1 at native size); times the base scale it gives the
 // drawing units per image inch.
 double GetPixelSize();
+// The insertion scale of any image entity along x and y (1 at native size).
+AcGeVector2d ImageInsertionScale(const AcDbRasterImage& image);
 // Pixels per drawing unit, from the model-to-pixel matrix.
 double GetPixelScaleFromMatrix();
 double GetModelToPixelScale();

@@ -504,7 +504,7 @@ int32_t PrintImageInfo() {
             const int32_t insertion = database ? static_cast<int32_t>(database->insunits()) : 0;
             acutPrintf(L"%s\n",
                        FormatPrompt(prompt::kInfoScale, std::wstring(GetUnitName(insertion)),
-                                    entity->scale().x)
+                                    ImageInsertionScale(*entity.object()).x)
                            .c_str());
         } else {
             acutPrintf(L"%s\n", FormatPrompt(prompt::kInfoScale, std::wstring(L"Unitless"),

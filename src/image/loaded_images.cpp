@@ -87,7 +87,7 @@ void ResetLoadedImageList() {
     RastSettings& defaults = DefaultSettings();
     defaults.resolution = 0;
     defaults.inUse = 0;
-    defaults.modified = 0;
+    defaults.namedSave = 0;
     defaults.imageReady = 1;
     reditColor colour;
     colour.foreground = defaults.imageColour;
@@ -232,6 +232,7 @@ int32_t SaveLoadedImage(const wchar_t* fileName, int32_t index) {
         return 0;
     }
     PromptLine(FormatPrompt(prompt::kCutDone, fileName).c_str());
+    acutPrintf(L"\n");
     record.imageName = name;
     if (extension.size() <= kExtensionLimit) record.outputExtension = extension;
     return 1;
@@ -239,7 +240,7 @@ int32_t SaveLoadedImage(const wchar_t* fileName, int32_t index) {
 
 int32_t SaveCurrentImageAs(const wchar_t* fileName) {
     if (!SaveLoadedImage(fileName, Loaded().current)) return 0;
-    CurrentSettings().modified = 1;
+    CurrentSettings().namedSave = 1;
     return 1;
 }
 

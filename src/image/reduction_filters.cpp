@@ -29,7 +29,7 @@ uint32_t Stored32(const uint8_t* row, int32_t column) {
     return value;
 }
 
-uint32_t Get1(const uint8_t* row, int32_t column, const PaletteEntry*) {
+uint32_t Through1(const uint8_t* row, int32_t column, const uint32_t*) {
     return Stored1(row, column);
 }
 
@@ -42,32 +42,24 @@ void Put1(uint8_t* row, int32_t column, uint32_t value) {
     }
 }
 
-uint32_t Get8Palette(const uint8_t* row, int32_t column, const PaletteEntry* entries) {
-    return entries ? PaletteColour(entries[row[column]]) : 0;
+uint32_t Through8Palette(const uint8_t* row, int32_t column, const uint32_t* table) {
+    return table ? table[row[column]] : 0;
 }
 
-uint32_t Get8Grey(const uint8_t* row, int32_t column, const PaletteEntry*) {
-    const uint8_t g = row[column];
-    return PaletteColour(PaletteEntry{g, g, g, 0xff});
+uint32_t Through8(const uint8_t* row, int32_t column, const uint32_t*) {
+    return Stored8(row, column);
 }
 
 void Put8(uint8_t* row, int32_t column, uint32_t value) {
     row[column] = static_cast<uint8_t>(value);
 }
 
-// 32-bit rows: red, green, blue, alpha bytes.
-uint32_t Get32(const uint8_t* row, int32_t column, const PaletteEntry*) {
-    const uint8_t* p = row + 4 * column;
-    return PaletteColour(PaletteEntry{p[2], p[1], p[0], p[3]});
+uint32_t Through32(const uint8_t* row, int32_t column, const uint32_t*) {
+    return Stored32(row, column);
 }
 
 void Put32(uint8_t* row, int32_t column, uint32_t value) {
-    const PaletteEntry entry = EntryOfColour(value);
-    uint8_t* p = row + 4 * column;
-    p[0] = entry.red;
-    p[1] = entry.green;
-    p[2] = entry.blue;
-    p[3] = entry.alpha;
+    std::memcpy(row + static_cast<size_t>(column) * 4, &value, sizeof value);
 }
 
 }  // namespace
@@ -81,17 +73,17 @@ void RowPixelAccessor::Setup(int32_t depth, uint8_t palette) {
     if (depth == 1) {
         bitsPerPixel = 1;
         get = Stored1;
-        getThroughPalette = Get1;
+        getThroughPalette = Through1;
         put = Put1;
     } else if (depth == 8) {
         bitsPerPixel = 8;
         get = Stored8;
-        getThroughPalette = paletteFlag ? Get8Palette : Get8Grey;
+        getThroughPalette = paletteFlag ? Through8Palette : Through8;
         put = Put8;
     } else {
         bitsPerPixel = 32;
         get = Stored32;
-        getThroughPalette = Get32;
+        getThroughPalette = Through32;
         put = Put32;
     }
 }
@@ -146,7 +138,7 @@ int32_t MapToNearestPaletteColor(uint32_t& colour, const PaletteEntry* entries, 
 void NearestPaletteColor::Reset(const PaletteEntry* entries, int32_t count) {
     entries_ = entries;
     count_ = count;
-    for (Slot& slot : slots_) slot.index = kEmpty;
+    slots_.assign(std::size_t{1} << kSlotBits, Slot{});
     cells_.assign(kCellCount, Cell{});
     candidates_.clear();
 }
@@ -238,13 +230,7 @@ CGAReductionFilter::CGAReductionFilter(Atil::RowProviderInterface* input, Reduct
         std::unique_ptr<Atil::DataModel> copy(model.clone());
         const auto& palette = static_cast<const Atil::RgbPaletteModel&>(*copy);
         const int32_t count = std::min(palette.numEntries(), kPaletteEntries);
-        Atil::RgbColor colours[kPaletteEntries] = {};
-        palette.getEntries(0, count, colours);
-        for (int32_t i = 0; i < count; ++i) {
-            const Atil::RgbColor c = colours[i];  // red in the lowest byte
-            palette_[i] = PaletteEntry{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                                       static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)};
-        }
+        palette.getEntries(0, count, palette_);
         init(size, *copy);
     } else {
         init(size);

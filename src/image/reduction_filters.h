@@ -3,11 +3,12 @@
 // entry becomes ink. `CGAReductionFilter` maps every pixel of a colour image to the nearest colour
 // of a reduced palette, reporting progress on the status bar every eighth row.
 //
-// Colours here are 32-bit values of palette entries, bytes in blue, green, red, alpha order (blue
-// in the lowest byte). The pixel accessors read and write rows of 1, 8 or 32 bits a pixel: a
-// 1-bit row has the leftmost pixel in the top bit of its first byte (1 is ink, read as black),
-// an 8-bit row holds palette indices (or grey levels without a palette), a 32-bit row red,
-// green, blue and alpha bytes as the imaging library keeps them.
+// Pixel colours here are 32-bit colour values as the imaging library keeps them: red in the
+// lowest byte, then green, blue and alpha; a 32-bit row stores them as they are. The entries of a
+// reduced palette are four bytes the other way round: blue, green, red, alpha. The pixel accessors
+// read and write rows of 1, 8 or 32 bits a pixel: a 1-bit row has the leftmost pixel in the top
+// bit of its first byte (1 is ink, read as black), an 8-bit row holds palette indices (or grey
+// levels without a palette, read as the level alone, in the red byte).
 #pragma once
 
 #include <cstdint>
@@ -20,14 +21,14 @@ struct PaletteEntry {
     uint8_t blue = 0, green = 0, red = 0, alpha = 0;
 };
 
-// A colour as a 32-bit value (blue in the lowest byte, alpha in the highest) and back.
-inline uint32_t PaletteColour(const PaletteEntry& e) {
-    return static_cast<uint32_t>(e.blue) | (static_cast<uint32_t>(e.green) << 8) |
-           (static_cast<uint32_t>(e.red) << 16) | (static_cast<uint32_t>(e.alpha) << 24);
+// An entry as a colour value (red in the lowest byte, alpha in the highest) and back.
+inline uint32_t ColourOfEntry(const PaletteEntry& e) {
+    return static_cast<uint32_t>(e.red) | (static_cast<uint32_t>(e.green) << 8) |
+           (static_cast<uint32_t>(e.blue) << 16) | (static_cast<uint32_t>(e.alpha) << 24);
 }
 inline PaletteEntry EntryOfColour(uint32_t c) {
-    return PaletteEntry{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
-                        static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 24)};
+    return PaletteEntry{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                        static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)};
 }
 
 // The two values of a 1-bit row: a set bit reads as opaque black, a clear bit as opaque white.
@@ -41,10 +42,10 @@ struct RowPixelAccessor {
     uint8_t paletteFlag = 0;   // 8-bit rows hold palette indices
     // The stored value of a pixel: PixelBlack or PixelWhite, the byte, or the whole word.
     uint32_t (*get)(const uint8_t* row, int32_t column) = nullptr;
-    // The colour of a pixel as a palette entry's value (blue in the lowest byte), which the
-    // reduction compares; palette rows look their index up in `entries`.
+    // The stored value, or with the palette flag the colour value that `table` (256 colour
+    // values, the image's palette) holds for the stored index.
     uint32_t (*getThroughPalette)(const uint8_t* row, int32_t column,
-                                  const PaletteEntry* entries) = nullptr;
+                                  const uint32_t* table) = nullptr;
     // Stores a value; a 1-bit row sets the pixel for PixelBlack and clears it for anything else.
     void (*put)(uint8_t* row, int32_t column, uint32_t value) = nullptr;
 
@@ -60,7 +61,7 @@ void PutPixelAlternate(const RowPixelAccessor& accessor, uint8_t* row, int32_t c
 
 // The colour of an entry with the alpha of the given colour.
 inline uint32_t WithAlphaOf(uint32_t colour, const PaletteEntry& entry) {
-    return (PaletteColour(entry) & 0x00ffffffu) | (colour & 0xff000000u);
+    return (ColourOfEntry(entry) & 0x00ffffffu) | (colour & 0xff000000u);
 }
 
 // The index of the entry nearest the colour by squared RGB distance (the first wins ties); the
@@ -95,7 +96,8 @@ public:
 
 private:
     static constexpr int32_t kEmpty = -1;
-    static constexpr uint32_t kSlotBits = 12;
+    static constexpr uint32_t kSlotBits = 16;
+    static constexpr uint32_t kSlotHash = 0x9e3779b1u;  // 2^32 divided by the golden ratio
     static constexpr int32_t kCellBits = 4;  // levels of a component that share a cube: 16
     static constexpr int32_t kCellSide = 1 << kCellBits;
     static constexpr int32_t kCellsPerSide = 256 / kCellSide;
@@ -108,10 +110,7 @@ private:
         int32_t first = kEmpty;  // the cube's entries start here in `candidates_`
         int32_t count = 0;
     };
-    static uint32_t SlotOf(uint32_t colour) {
-        return (colour ^ (colour >> kSlotBits) ^ (colour >> (2 * kSlotBits))) &
-               ((1u << kSlotBits) - 1);
-    }
+    static uint32_t SlotOf(uint32_t colour) { return (colour * kSlotHash) >> (32 - kSlotBits); }
     // The nearest entry of the colour among its cube's candidates.
     int32_t Search(uint32_t colour);
     // Lists the entries that can be nearest for some colour of the cube.
@@ -119,7 +118,7 @@ private:
 
     const PaletteEntry* entries_ = nullptr;
     int32_t count_ = 0;
-    Slot slots_[1u << kSlotBits];
+    std::vector<Slot> slots_;
     std::vector<Cell> cells_;
     std::vector<uint8_t> candidates_;
 };
@@ -135,7 +134,7 @@ struct ReductionContext {
     int32_t paletteCount = 0;
     Atil::DataBuffer* rowBuffer = nullptr;             // two colours: one row of the source image
     Atil::RowProviderInterface* sourcePipe = nullptr;  // two colours: the source image's rows
-    const PaletteEntry* imagePalette = nullptr;        // the source image's own palette
+    const uint32_t* imagePalette = nullptr;            // the source image's own palette
 };
 
 class CGABitonalFilter : public Atil::ImageFilter {
@@ -159,7 +158,7 @@ public:
 
 private:
     int32_t width_ = 0, total_ = 0, remaining_ = 0;
-    PaletteEntry palette_[kPaletteEntries] = {};
+    uint32_t palette_[kPaletteEntries] = {};  // the input's palette, as colour values
     ReductionContext* context_;
     NearestPaletteColor nearest_;
 };

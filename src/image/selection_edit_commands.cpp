@@ -422,6 +422,7 @@ int32_t CmdCut() {
         return 0;
     }
     PromptLine(FormatPrompt(prompt::kCutDone, name.c_str()).c_str());
+    acutPrintf(L"\n");
     RastSettings& after = CurrentSettings();
     if (destination == 1) {
         after.lastFileName = name;

@@ -279,6 +279,7 @@ int32_t ApplyWarp(WarpRun& run) {
     run.RestoreDisplay();
     if (run.Count() == 0) {
         PromptLine(GetPrompt(prompt::kWarpTooFewPairs));
+        acutPrintf(L"\n");
         return 0;
     }
     std::vector<gPoint> sources;
@@ -311,6 +312,7 @@ int32_t CommandLineWarp(WarpRun& run) {
     if (acedGetInt(GetPrompt(prompt::kWarpPairCount), &count) != RTNORM) return 0;
     if (count < 2) {
         PromptLine(GetPrompt(prompt::kWarpTooFewPairs));
+        acutPrintf(L"\n");
         return 0;
     }
     run.ShowMarkers();

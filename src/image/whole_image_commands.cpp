@@ -314,6 +314,7 @@ int32_t CmdDeskew() {
     if (!GetSkewAngle(&angle)) return cancel();
     PromptLine(
         FormatPrompt(prompt::kSkewAngleFound, std::fabs(angle) * 180.0 / std::numbers::pi).c_str());
+    acutPrintf(L"\n");
     gPoint centre{(extents.xmin + extents.xmax) / 2.0, (extents.ymin + extents.ymax) / 2.0};
     IsmEndClone();
     reditDeskew deskew;

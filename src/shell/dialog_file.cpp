@@ -1,11 +1,9 @@
 // The dialog file and the shared dialog conventions; see dialog_file.h.
 #include "shell/dialog_file.h"
 
-#include <cwchar>
-#include <cwctype>
-
 #include "platform/cad/database_resbuf.h"
 #include "platform/cad/host_extras_shell_b.h"
+#include "platform/os/numbers.h"
 #include "shell/host_version.h"
 #include "shell/prompt_table.h"
 #include "support/qovadlg_prompts.h"
@@ -89,19 +87,16 @@ double ParseDecimal(const wchar_t* text) {
         }
         if (*c < L'0' || *c > L'9') return 0.0;
     }
-    return std::wcstod(text, nullptr);
+    return zun::os::ParseDoublePrefix(text);
 }
 
 int32_t TextToInt(const wchar_t* text) {
     if (!text) return 0;
-    const int64_t value = std::wcstoll(text, nullptr, 10);
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
+    return zun::os::ParseInt32Prefix(text);
 }
 
 double TextToDouble(const wchar_t* text) {
-    return text ? std::wcstod(text, nullptr) : 0.0;
+    return text ? zun::os::ParseDoublePrefix(text) : 0.0;
 }
 
 bool IsEmptyValue(const wchar_t* text) {

@@ -108,7 +108,7 @@ int32_t YesNoSaveDialog(const wchar_t* firstLine, const wchar_t* secondLine, int
     if (!dialog) return 0;
     ads_set_tile(dialog, L"out_pmt", first);
     ads_set_tile(dialog, L"out_pmt1", secondLine ? secondLine : L"");
-    // The accept button's label; the dialog facility here keeps labels in the definition.
+    ads_set_tile(dialog, L"accept", L"Yes");
     ads_action_tile(dialog, L"accept", OnYes);
     ads_action_tile(dialog, L"deny", OnNo);
     ads_action_tile(dialog, L"cancel", OnCancelQuestion);

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "image/region_jigs.h"
+#include "platform/os/numbers.h"
 #include "shell/command_line_output.h"
 #include "shell/pixel_coordinates.h"
 #include "shell/prompt_table.h"
@@ -565,7 +566,7 @@ int32_t GetSizeByCornerOrValue(const wchar_t* pointPrompt, const wchar_t* corner
                 SetInputStatus(kInputError);
                 return 0;
             }
-            *width = std::wcstod(InputText(), nullptr);
+            *width = zun::os::ParseDoublePrefix(InputText());
             if (*width == 0.0) return 0;
             return GetRealValueSimple(kNoZero, heightPrompt, height);
         default:

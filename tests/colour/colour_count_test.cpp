@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -76,6 +78,40 @@ TEST(ColourCount, KindDecidesBeforeReading) {
     EXPECT_EQ(CountImageColors(none, 3, 16, counts), 0);  // depths that are not counted
     EXPECT_EQ(CountImageColors(none, 3, 4, counts), 0);
     EXPECT_EQ(CountImageColors(none, 3, 24, counts), 0);  // no pixels to read
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColourCount, DirectColoursComeInOrderOfAppearanceWithTheirPixels) {
+    // 259 colours scattered over 64 x 64 pixels, colours that differ in one byte only among them;
+    // the reference is a plain search of the colours found so far.
+    Atil::Image image(Atil::Size{64, 64}, Atil::RgbModel(32));
+    std::vector<uint32_t> order;
+    std::vector<uint32_t> pixels;
+    {
+        Atil::ImageContext context(image);
+        uint32_t seed = 7;
+        for (int32_t y = 0; y < 64; ++y)
+            for (int32_t x = 0; x < 64; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const uint32_t k = (seed >> 16) % 259;
+                const uint32_t colour = Atil::MakeRgbColor(k % 3, k / 3, 9, 255 - k % 2);
+                context.put32(x, y, colour);
+                if (std::find(order.begin(), order.end(), colour) == order.end())
+                    order.push_back(colour);
+                pixels.push_back(colour);
+            }
+    }
+    ColourCounts counts;
+    ASSERT_EQ(CountImageColors(image, 3, 32, counts), static_cast<int32_t>(order.size()));
+    for (size_t j = 0; j < order.size(); ++j) {
+        EXPECT_EQ(counts.colors[j], order[j]) << j;
+        EXPECT_EQ(counts.pixelCounts[j],
+                  static_cast<uint32_t>(std::count(pixels.begin(), pixels.end(), order[j])))
+            << j;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "image/error_report.h"
+
 namespace {
 
 constexpr int32_t kDirectColour = 3;
@@ -170,6 +172,62 @@ TEST(ColourReduction, LargeWhitePageKeepsOnlyItsTextAsInk) {
     }
     EXPECT_EQ(ink, 3 * 300 * 20);
     EXPECT_TRUE(onlyText);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t kGrey = 2;
+
+Atil::Image GreyImage(const std::vector<std::vector<uint8_t>>& rows) {
+    Atil::Image image(
+        Atil::Size{static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size())},
+        Atil::GrayModel());
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x)
+            image.row(static_cast<int32_t>(y))[x] = rows[y][x];
+    return image;
+}
+
+TEST(ColourReduction, GreyImagesAreReducedOnTheirLevels) {
+    // Four levels to three: the 16-leaf palette (10, 12, 200, 250, in that order) is merged in
+    // runs of 1, 1 and 2 entries, so 200 and 250 become their mean weighted by pixels, 225.
+    Atil::Image image = GreyImage({{10, 10, 12, 200}, {250, 10, 200, 250}});
+    ASSERT_EQ(Reduce(image, kGrey, 8, 3), 1);
+    EXPECT_EQ(image.dataModel().dataModelType(), Atil::DataModel::kGrayModel);
+    const std::vector<uint8_t> first(image.row(0), image.row(0) + 4);
+    const std::vector<uint8_t> second(image.row(1), image.row(1) + 4);
+    EXPECT_EQ(first, (std::vector<uint8_t>{10, 10, 12, 225}));
+    EXPECT_EQ(second, (std::vector<uint8_t>{225, 10, 225, 225}));
+
+    // Two colours: the darker level is ink; a page of one light level stays white, one of a dark
+    // level becomes black.
+    image = GreyImage({{30, 220, 220}});
+    ASSERT_EQ(Reduce(image, kGrey, 8, 2), 1);
+    EXPECT_EQ(Ink(image), (std::vector<std::string>{"#.."}));
+    for (const uint8_t level : {uint8_t{200}, uint8_t{60}}) {
+        image = GreyImage({{level, level}});
+        ASSERT_EQ(Reduce(image, kGrey, 8, 2), 1);
+        EXPECT_EQ(Ink(image), (std::vector<std::string>{level < 128 ? "##" : ".."})) << +level;
+    }
+}
+
+}  // namespace
+
+// The host reports errors through the command code, which these tests do not load; the reduction
+// only has to report the right number.
+std::vector<int32_t> reportedErrors;
+void ReportError(int32_t n) {
+    reportedErrors.push_back(n);
+}
+
+namespace {
+
+TEST(ColourReduction, ABitonalImageThatCannotBeMadeIsReportedAsError1) {
+    reportedErrors.clear();
+    EXPECT_EQ(Reduce2Bitonal(Atil::Size{1 << 20, 1 << 20}), nullptr);  // far beyond any memory
+    EXPECT_EQ(reportedErrors, (std::vector<int32_t>{kErrorAllocation}));
 }
 
 }  // namespace

@@ -226,7 +226,8 @@ TEST(ColourSeparation, AFileThatCannotBeWrittenIsNotAttached) {
         // Overwrite the "existing" file; then the failed save is shown in a box.
         if (c.blockSecond) script.insert(script.end(), {"yes", "ok"});
         const auto run = folder.Run(script);
-        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        // A file that cannot be written stops the job.
+        ASSERT_EQ(run.exitStatus, c.blockSecond ? 1 : 0) << run.output;
         EXPECT_EQ(run.output.find("Image 2_plan attached"), std::string::npos) << run.output;
         if (c.message) {
             EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;

@@ -291,14 +291,38 @@ TEST_F(SaveFailure, KeepsTheEditsForASaveElsewhere) {
         GTEST_SKIP() << "the file system has no immutable files";
     const auto run = folder.Run(script);
     SetImmutable(images / "scan.tif", false);
-    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    // A file that cannot be written stops the job, so a script gets no further; at the terminal
+    // the session goes on with the edits kept (tests/batch checks that a later save writes them).
+    ASSERT_EQ(run.exitStatus, 1) << run.output;
     EXPECT_NE(run.output.find("could not be saved"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("cannot write"), std::string::npos) << run.output;
     EXPECT_EQ(Bytes(images / "scan.tif"), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(images),
                             std::filesystem::directory_iterator()),
               1);
-    // The erase of 101 x 101 pixels reached the second file.
-    EXPECT_EQ(ReadTiff(folder / "kept.tif").CountDifferences(black), 101 * 101);
+    EXPECT_FALSE(std::filesystem::exists(folder / "kept.tif"));
+}
+
+// The save dialog does not offer to replace a file that cannot be written: it says so and is
+// shown again.
+TEST_F(SaveFailure, TheSaveDialogRefusesAFileThatCannotBeWritten) {
+    WorkFolder folder("savefail-dialog");
+    const Page black = MakePage(300, 200, 100, [](int32_t, int32_t) { return true; });
+    WriteTiff(black, folder / "scan.tif");
+    WriteTiff(black, folder / "locked.tif");
+    const std::string before = Bytes(folder / "locked.tif");
+    auto script = AttachAndActivate("scan.tif");
+    script.insert(script.end(),
+                  {"GERASE", "W", "0.505,0.505", "1.505,1.505", "", "SETVAR", "FILEDIA", "1",
+                   "GSAVE", "file = locked.tif", "accept", "ok", "file = other.tif", "accept"});
+    if (!SetImmutable(folder / "locked.tif", true))
+        GTEST_SKIP() << "the file system has no immutable files";
+    const auto run = folder.Run(script);
+    SetImmutable(folder / "locked.tif", false);
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("locked.tif cannot be written"), std::string::npos) << run.output;
+    EXPECT_EQ(Bytes(folder / "locked.tif"), before);
+    EXPECT_EQ(ReadTiff(folder / "other.tif").CountDifferences(black), 101 * 101);
 }
 
 }  // namespace

@@ -96,12 +96,13 @@ TEST(RowPixelAccessor, OneBitRowsHoldBlackAsASetBitAndClearForAnyOtherValue) {
         EXPECT_EQ(byte[0], 0xff);
     }
     // Palette rows: the stored index, or the entry it selects; without the flag both the index.
-    PaletteEntry table[8] = {};
-    table[5] = {30, 20, 10, 255};
+    uint32_t table[8] = {};
+    table[5] = Atil::MakeRgbColor(10, 20, 30, 255);
     uint8_t indices[2] = {0, 5};
     const RowPixelAccessor palette(8, 1);
     EXPECT_EQ(palette.get(indices, 1), 5u);
-    EXPECT_EQ(palette.getThroughPalette(indices, 1, table), PaletteColour(table[5]));
+    EXPECT_EQ(palette.getThroughPalette(indices, 1, table), table[5]);
+    EXPECT_EQ(RowPixelAccessor(8, 0).getThroughPalette(indices, 1, table), 5u);
     palette.put(indices, 0, 0x12345678u);
     EXPECT_EQ(indices[0], 0x78);
     // Deeper rows: 24 bits are served as 32, column 3 is the word at byte 12.
@@ -113,6 +114,9 @@ TEST(RowPixelAccessor, OneBitRowsHoldBlackAsASetBitAndClearForAnyOtherValue) {
     EXPECT_EQ(wide[11], 0);
     EXPECT_EQ(words.get(wide, 3), PixelWhite);
     EXPECT_EQ(words.get(wide, 2), 0u);
+    // Without a palette, 32-bit rows read as the stored word, red in the lowest byte.
+    const uint8_t rgba[4] = {120, 86, 52, 18};
+    EXPECT_EQ(words.getThroughPalette(rgba, 0, table), Atil::MakeRgbColor(120, 86, 52, 18));
     // Built from a data model: the palette flag only for a palette model.
     EXPECT_EQ(RowPixelAccessor(Atil::RgbModel(24)).paletteFlag, 0);
     EXPECT_EQ(RowPixelAccessor(Atil::RgbModel(24)).bitsPerPixel, 32);
@@ -123,18 +127,18 @@ TEST(RowPixelAccessor, OneBitRowsHoldBlackAsASetBitAndClearForAnyOtherValue) {
 
 TEST(MapToNearestPaletteColor, TakesTheFirstOfEqualDistances) {
     const PaletteEntry entries[] = {{10, 10, 10, 0}, {30, 30, 30, 0}, {20, 20, 20, 0}};
-    uint32_t colour = PaletteColour(PaletteEntry{20, 20, 20, 0});
+    uint32_t colour = ColourOfEntry(PaletteEntry{20, 20, 20, 0});
     EXPECT_EQ(MapToNearestPaletteColor(colour, entries, 3), 2);  // exact match
-    colour = PaletteColour(PaletteEntry{15, 15, 15, 0});
+    colour = ColourOfEntry(PaletteEntry{15, 15, 15, 0});
     EXPECT_EQ(MapToNearestPaletteColor(colour, entries, 3), 0);  // tie with entry 2
-    EXPECT_EQ(colour, PaletteColour(entries[0]));
+    EXPECT_EQ(colour, ColourOfEntry(entries[0]));
     // A pixel keeps its own alpha, also when the table of mapped colours answers.
     NearestPaletteColor nearest;
     nearest.Reset(entries, 3);
     for (int32_t twice = 0; twice < 2; ++twice) {
-        colour = PaletteColour(PaletteEntry{28, 28, 28, 128});
+        colour = ColourOfEntry(PaletteEntry{28, 28, 28, 128});
         EXPECT_EQ(nearest.Map(colour), 1);
-        EXPECT_EQ(colour, PaletteColour(PaletteEntry{30, 30, 30, 128}));
+        EXPECT_EQ(colour, ColourOfEntry(PaletteEntry{30, 30, 30, 128}));
     }
 }
 
@@ -171,7 +175,7 @@ TEST(NearestPaletteColor, AnswersAsTheWholeSearchForEveryKindOfPalette) {
             uint32_t colour = next();
             if (k % 2) {  // near an entry
                 const PaletteEntry& e = entries[next() % static_cast<uint32_t>(count)];
-                colour = PaletteColour(PaletteEntry{static_cast<uint8_t>(e.blue + next() % 9 - 4),
+                colour = ColourOfEntry(PaletteEntry{static_cast<uint8_t>(e.blue + next() % 9 - 4),
                                                     static_cast<uint8_t>(e.green + next() % 9 - 4),
                                                     static_cast<uint8_t>(e.red + next() % 9 - 4),
                                                     byte()});

@@ -162,21 +162,3 @@ int acedCommand(int type, ...) {
     if (!list) return RTERROR;
     return zun::cad::RunList(list.get());
 }
-
-int acedCommandS(int type, ...) {
-    if (type == 0 || type == RTNONE) return RTNORM;
-    va_list arguments;
-    va_start(arguments, type);
-    std::unique_ptr<resbuf, zun::cad::ReleaseList> list(
-        zun::cad::BuildFromArguments(type, arguments));
-    va_end(arguments);
-    if (!list) return RTERROR;
-    return zun::cad::RunList(list.get());
-}
-
-int acedCmd(const resbuf* list) {
-    return zun::cad::RunList(list);
-}
-int acedCmdS(const resbuf* list) {
-    return zun::cad::RunList(list);
-}

@@ -12,6 +12,3 @@
 // cancelled, RTERROR for a list that names no command or holds a value of an unknown type; an
 // unknown command is reported on the command line and does not stop the job.
 int acedCommand(int type, ...);
-int acedCommandS(int type, ...);
-int acedCmd(const resbuf* list);
-int acedCmdS(const resbuf* list);

@@ -520,7 +520,17 @@ private:
         EnsureTable<AcDbRegAppTable>(state_.appidTable);
         BindWellKnownObjects(state_);
         if (FindRecord(state_.layerTable, L"0").isNull()) EnsureLayer(&db_, L"0");
+        EnsureNamedObjects();
         if (handSeed_ > state_.nextHandle) state_.nextHandle = handSeed_;
+    }
+
+    // A file without an objects section (as old releases wrote) still gets the dictionary at the
+    // root of every drawing's objects, which the module keeps its image settings in. It is the
+    // first object, as readers expect.
+    void EnsureNamedObjects() {
+        if (!state_.namedObjects.isNull()) return;
+        state_.namedObjects = state_.Adopt(new AcDbDictionary);
+        state_.objects.insert(state_.objects.begin(), state_.namedObjects);
     }
 
     template <typename T>

@@ -1,1016 +1,323 @@
 // The drawing every new database starts from: layer 0, the standard linetypes, text style and
 // dimension style, model and paper space with their layouts, and the named objects dictionary.
 // It is read like any drawing file, so a new drawing and a drawing read from disk are the same
-// kind of thing.
+// kind of thing. The file is written here from the shapes that repeat in it (a table, a table
+// record, a block, a layout), each once; handles are fixed, so the text is the same every time.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "platform/cad/database_internal.h"
 
 namespace zun::cad {
 
 namespace {
 
-constexpr const char* kTemplateDrawing = R"(0
-SECTION
-2
-HEADER
-9
-$ACADVER
-1
-AC1015
-9
-$ACADMAINTVER
-70
-6
-9
-$DWGCODEPAGE
-3
-ANSI_1252
-9
-$INSBASE
-10
-0.0
-20
-0.0
-30
-0.0
-9
-$EXTMIN
-10
-1e+20
-20
-1e+20
-30
-1e+20
-9
-$EXTMAX
-10
--1e+20
-20
--1e+20
-30
--1e+20
-9
-$LIMMIN
-10
-0.0
-20
-0.0
-9
-$LIMMAX
-10
-420.0
-20
-297.0
-9
-$ORTHOMODE
-70
-0
-9
-$FILLMODE
-70
-1
-9
-$MIRRTEXT
-70
-0
-9
-$LTSCALE
-40
-1.0
-9
-$ATTMODE
-70
-1
-9
-$TEXTSIZE
-40
-2.5
-9
-$TEXTSTYLE
-7
-Standard
-9
-$CLAYER
-8
-0
-9
-$CELTYPE
-6
-ByLayer
-9
-$CECOLOR
-62
-256
-9
-$CELTSCALE
-40
-1.0
-9
-$DIMSTYLE
-2
-Standard
-9
-$LUNITS
-70
-2
-9
-$LUPREC
-70
-4
-9
-$AUNITS
-70
-0
-9
-$AUPREC
-70
-0
-9
-$ELEVATION
-40
-0.0
-9
-$THICKNESS
-40
-0.0
-9
-$PDMODE
-70
-0
-9
-$PDSIZE
-40
-0.0
-9
-$HANDSEED
-5
-30
-9
-$UCSNAME
-2
+using Groups = std::initializer_list<std::pair<int32_t, std::string_view>>;
 
-9
-$UCSORG
-10
-0.0
-20
-0.0
-30
-0.0
-9
-$UCSXDIR
-10
-1.0
-20
-0.0
-30
-0.0
-9
-$UCSYDIR
-10
-0.0
-20
-1.0
-30
-0.0
-9
-$TILEMODE
-70
-1
-9
-$MEASUREMENT
-70
-1
-9
-$CELWEIGHT
-370
--1
-9
-$EXTNAMES
-290
-1
-9
-$INSUNITS
-70
-4
-9
-$SORTENTS
-280
-127
-9
-$PSTYLEMODE
-290
-1
-0
-ENDSEC
-0
-SECTION
-2
-CLASSES
-0
-ENDSEC
-0
-SECTION
-2
-TABLES
-0
-TABLE
-2
-VPORT
-5
-8
-330
-0
-100
-AcDbSymbolTable
-70
-1
-0
-VPORT
-5
-17
-330
-8
-100
-AcDbSymbolTableRecord
-100
-AcDbViewportTableRecord
-2
-*Active
-70
-0
-10
-0.0
-20
-0.0
-11
-1.0
-21
-1.0
-12
-210.0
-22
-148.5
-13
-0.0
-23
-0.0
-14
-10.0
-24
-10.0
-15
-10.0
-25
-10.0
-16
-0.0
-26
-0.0
-36
-1.0
-17
-0.0
-27
-0.0
-37
-0.0
-40
-297.0
-41
-1.414
-42
-50.0
-43
-0.0
-44
-0.0
-50
-0.0
-51
-0.0
-71
-0
-72
-100
-73
-1
-74
-3
-75
-0
-76
-0
-77
-0
-78
-0
-0
-ENDTAB
-0
-TABLE
-2
-LTYPE
-5
-5
-330
-0
-100
-AcDbSymbolTable
-70
-3
-0
-LTYPE
-5
-13
-330
-5
-100
-AcDbSymbolTableRecord
-100
-AcDbLinetypeTableRecord
-2
-ByBlock
-70
-0
-3
+// The handles of the template's objects (hexadecimal, as the file writes them).
+namespace handle {
+constexpr std::string_view kNone = "0";
+constexpr std::string_view kBlockTable = "1", kLayerTable = "2", kStyleTable = "3";
+constexpr std::string_view kLinetypeTable = "5", kViewTable = "6", kUcsTable = "7";
+constexpr std::string_view kViewportTable = "8", kAppidTable = "9", kDimstyleTable = "A";
+constexpr std::string_view kNamedObjects = "C", kGroups = "D", kLayouts = "18";
+constexpr std::string_view kModelSpace = "19", kPaperSpace = "1C";
+constexpr std::string_view kModelLayout = "1F", kPaperLayout = "20";
+}  // namespace handle
 
-72
-65
-73
-0
-40
-0.0
-0
-LTYPE
-5
-14
-330
-5
-100
-AcDbSymbolTableRecord
-100
-AcDbLinetypeTableRecord
-2
-ByLayer
-70
-0
-3
+// Group-code text: one line for the code, one for the value.
+class TemplateText {
+public:
+    void Add(int32_t code, std::string_view value) {
+        text_ += std::to_string(code);
+        text_ += '\n';
+        text_ += value;
+        text_ += '\n';
+    }
+    void Add(Groups groups) {
+        for (const auto& [code, value] : groups) Add(code, value);
+    }
+    void BeginSection(std::string_view name) { Add({{0, "SECTION"}, {2, name}}); }
+    void EndSection() { Add(0, "ENDSEC"); }
+    // A record's start: its type, handle and owner.
+    void Record(std::string_view type, std::string_view handle, std::string_view owner) {
+        Add({{0, type}, {5, handle}, {330, owner}});
+    }
+    // An object whose owner keeps it as a reactor too (dictionaries and layouts).
+    void OwnedObject(std::string_view type, std::string_view handle, std::string_view owner) {
+        Add({{0, type}, {5, handle}, {102, "{ACAD_REACTORS"}, {330, owner}, {102, "}"}});
+        Add(330, owner);
+    }
+    void BeginTable(std::string_view name, std::string_view handle, std::string_view count) {
+        Add({{0, "TABLE"}, {2, name}});
+        Add({{5, handle}, {330, handle::kNone}, {100, "AcDbSymbolTable"}, {70, count}});
+    }
+    void EndTable() { Add(0, "ENDTAB"); }
+    // A table record's start up to its name and flags; its own groups follow.
+    void TableRecord(std::string_view type, std::string_view handle, std::string_view table,
+                     std::string_view subclass, std::string_view name) {
+        Record(type, handle, table);
+        Add({{100, "AcDbSymbolTableRecord"}, {100, subclass}, {2, name}});
+    }
+    std::string Take() { return std::move(text_); }
 
-72
-65
-73
-0
-40
-0.0
-0
-LTYPE
-5
-15
-330
-5
-100
-AcDbSymbolTableRecord
-100
-AcDbLinetypeTableRecord
-2
-Continuous
-70
-0
-3
-Solid line
-72
-65
-73
-0
-40
-0.0
-0
-ENDTAB
-0
-TABLE
-2
-LAYER
-5
-2
-330
-0
-100
-AcDbSymbolTable
-70
-1
-0
-LAYER
-5
-10
-330
-2
-100
-AcDbSymbolTableRecord
-100
-AcDbLayerTableRecord
-2
-0
-70
-0
-62
-7
-6
-Continuous
-370
--3
-0
-ENDTAB
-0
-TABLE
-2
-STYLE
-5
-3
-330
-0
-100
-AcDbSymbolTable
-70
-1
-0
-STYLE
-5
-11
-330
-3
-100
-AcDbSymbolTableRecord
-100
-AcDbTextStyleTableRecord
-2
-Standard
-70
-0
-40
-0.0
-41
-1.0
-50
-0.0
-71
-0
-42
-2.5
-3
-txt
-4
+private:
+    std::string text_;
+};
 
-0
-ENDTAB
-0
-TABLE
-2
-VIEW
-5
-6
-330
-0
-100
-AcDbSymbolTable
-70
-0
-0
-ENDTAB
-0
-TABLE
-2
-UCS
-5
-7
-330
-0
-100
-AcDbSymbolTable
-70
-0
-0
-ENDTAB
-0
-TABLE
-2
-APPID
-5
-9
-330
-0
-100
-AcDbSymbolTable
-70
-1
-0
-APPID
-5
-12
-330
-9
-100
-AcDbSymbolTableRecord
-100
-AcDbRegAppTableRecord
-2
-ACAD
-70
-0
-0
-ENDTAB
-0
-TABLE
-2
-DIMSTYLE
-5
-A
-330
-0
-100
-AcDbSymbolTable
-70
-1
-100
-AcDbDimStyleTable
-71
-0
-0
-DIMSTYLE
-105
-16
-330
-A
-100
-AcDbSymbolTableRecord
-100
-AcDbDimStyleTableRecord
-2
-Standard
-70
-0
-0
-ENDTAB
-0
-TABLE
-2
-BLOCK_RECORD
-5
-1
-330
-0
-100
-AcDbSymbolTable
-70
-2
-0
-BLOCK_RECORD
-5
-19
-330
-1
-100
-AcDbSymbolTableRecord
-100
-AcDbBlockTableRecord
-2
-*Model_Space
-340
-1F
-0
-BLOCK_RECORD
-5
-1C
-330
-1
-100
-AcDbSymbolTableRecord
-100
-AcDbBlockTableRecord
-2
-*Paper_Space
-340
-20
-0
-ENDTAB
-0
-ENDSEC
-0
-SECTION
-2
-BLOCKS
-0
-BLOCK
-5
-1A
-330
-19
-100
-AcDbEntity
-8
-0
-100
-AcDbBlockBegin
-2
-*Model_Space
-70
-0
-10
-0.0
-20
-0.0
-30
-0.0
-3
-*Model_Space
-1
-
-0
-ENDBLK
-5
-1B
-330
-19
-100
-AcDbEntity
-8
-0
-100
-AcDbBlockEnd
-0
-BLOCK
-5
-1D
-330
-1C
-100
-AcDbEntity
-67
-1
-8
-0
-100
-AcDbBlockBegin
-2
-*Paper_Space
-70
-0
-10
-0.0
-20
-0.0
-30
-0.0
-3
-*Paper_Space
-1
-
-0
-ENDBLK
-5
-1E
-330
-1C
-100
-AcDbEntity
-67
-1
-8
-0
-100
-AcDbBlockEnd
-0
-ENDSEC
-0
-SECTION
-2
-ENTITIES
-0
-ENDSEC
-0
-SECTION
-2
-OBJECTS
-0
-DICTIONARY
-5
-C
-330
-0
-100
-AcDbDictionary
-281
-1
-3
-ACAD_GROUP
-350
-D
-3
-ACAD_LAYOUT
-350
-18
-0
-DICTIONARY
-5
-D
-102
-{ACAD_REACTORS
-330
-C
-102
+void Header(TemplateText& out) {
+    out.BeginSection("HEADER");
+    // Each variable: its name, then its groups. The groups are held in vectors: an initializer
+    // list inside an aggregate would end with the full expression that builds the array.
+    const std::pair<std::string_view, std::vector<std::pair<int32_t, std::string_view>>>
+        variables[] = {
+            {"$ACADVER", {{1, "AC1015"}}},
+            {"$ACADMAINTVER", {{70, "6"}}},
+            {"$DWGCODEPAGE", {{3, "ANSI_1252"}}},
+            {"$INSBASE", {{10, "0.0"}, {20, "0.0"}, {30, "0.0"}}},
+            {"$EXTMIN", {{10, "1e+20"}, {20, "1e+20"}, {30, "1e+20"}}},
+            {"$EXTMAX", {{10, "-1e+20"}, {20, "-1e+20"}, {30, "-1e+20"}}},
+            {"$LIMMIN", {{10, "0.0"}, {20, "0.0"}}},
+            {"$LIMMAX", {{10, "420.0"}, {20, "297.0"}}},
+            {"$ORTHOMODE", {{70, "0"}}},
+            {"$FILLMODE", {{70, "1"}}},
+            {"$MIRRTEXT", {{70, "0"}}},
+            {"$LTSCALE", {{40, "1.0"}}},
+            {"$ATTMODE", {{70, "1"}}},
+            {"$TEXTSIZE", {{40, "2.5"}}},
+            {"$TEXTSTYLE", {{7, "Standard"}}},
+            {"$CLAYER", {{8, "0"}}},
+            {"$CELTYPE", {{6, "ByLayer"}}},
+            {"$CECOLOR", {{62, "256"}}},
+            {"$CELTSCALE", {{40, "1.0"}}},
+            {"$DIMSTYLE", {{2, "Standard"}}},
+            {"$LUNITS", {{70, "2"}}},
+            {"$LUPREC", {{70, "4"}}},
+            {"$AUNITS", {{70, "0"}}},
+            {"$AUPREC", {{70, "0"}}},
+            {"$ELEVATION", {{40, "0.0"}}},
+            {"$THICKNESS", {{40, "0.0"}}},
+            {"$PDMODE", {{70, "0"}}},
+            {"$PDSIZE", {{40, "0.0"}}},
+            {"$HANDSEED", {{5, "30"}}},
+            {"$UCSNAME", {{2, ""}}},
+            {"$UCSORG", {{10, "0.0"}, {20, "0.0"}, {30, "0.0"}}},
+            {"$UCSXDIR", {{10, "1.0"}, {20, "0.0"}, {30, "0.0"}}},
+            {"$UCSYDIR", {{10, "0.0"}, {20, "1.0"}, {30, "0.0"}}},
+            {"$TILEMODE", {{70, "1"}}},
+            {"$MEASUREMENT", {{70, "1"}}},
+            {"$CELWEIGHT", {{370, "-1"}}},
+            {"$EXTNAMES", {{290, "1"}}},
+            {"$INSUNITS", {{70, "4"}}},
+            {"$SORTENTS", {{280, "127"}}},
+            {"$PSTYLEMODE", {{290, "1"}}},
+        };
+    for (const auto& [name, groups] : variables) {
+        out.Add(9, name);
+        for (const auto& [code, value] : groups) out.Add(code, value);
+    }
+    out.EndSection();
 }
-330
-C
-100
-AcDbDictionary
-281
-1
-0
-DICTIONARY
-5
-18
-102
-{ACAD_REACTORS
-330
-C
-102
+
+void ViewportTable(TemplateText& out) {
+    out.BeginTable("VPORT", handle::kViewportTable, "1");
+    out.TableRecord("VPORT", "17", handle::kViewportTable, "AcDbViewportTableRecord", "*Active");
+    out.Add({{70, "0"},     {10, "0.0"},   {20, "0.0"},   {11, "1.0"},  {21, "1.0"},  {12, "210.0"},
+             {22, "148.5"}, {13, "0.0"},   {23, "0.0"},   {14, "10.0"}, {24, "10.0"}, {15, "10.0"},
+             {25, "10.0"},  {16, "0.0"},   {26, "0.0"},   {36, "1.0"},  {17, "0.0"},  {27, "0.0"},
+             {37, "0.0"},   {40, "297.0"}, {41, "1.414"}, {42, "50.0"}, {43, "0.0"},  {44, "0.0"},
+             {50, "0.0"},   {51, "0.0"},   {71, "0"},     {72, "100"},  {73, "1"},    {74, "3"},
+             {75, "0"},     {76, "0"},     {77, "0"},     {78, "0"}});
+    out.EndTable();
 }
-330
-C
-100
-AcDbDictionary
-281
-1
-3
-Layout1
-350
-20
-3
-Model
-350
-1F
-0
-LAYOUT
-5
-1F
-102
-{ACAD_REACTORS
-330
-18
-102
+
+void LinetypeTable(TemplateText& out) {
+    out.BeginTable("LTYPE", handle::kLinetypeTable, "3");
+    const std::string_view linetypes[][3] = {
+        {"13", "ByBlock", ""}, {"14", "ByLayer", ""}, {"15", "Continuous", "Solid line"}};
+    for (const auto& [handle, name, description] : linetypes) {
+        out.TableRecord("LTYPE", handle, handle::kLinetypeTable, "AcDbLinetypeTableRecord", name);
+        out.Add({{70, "0"}, {3, description}, {72, "65"}, {73, "0"}, {40, "0.0"}});
+    }
+    out.EndTable();
 }
-330
-18
-100
-AcDbPlotSettings
-1
 
-2
-none_device
-4
-
-6
-
-40
-0.0
-41
-0.0
-42
-0.0
-43
-0.0
-44
-0.0
-45
-0.0
-46
-0.0
-47
-0.0
-48
-0.0
-49
-0.0
-140
-0.0
-141
-0.0
-142
-1.0
-143
-1.0
-70
-1712
-72
-1
-73
-0
-74
-0
-7
-
-75
-0
-147
-1.0
-148
-0.0
-149
-0.0
-100
-AcDbLayout
-1
-Model
-70
-1
-71
-0
-10
-0.0
-20
-0.0
-11
-420.0
-21
-297.0
-12
-0.0
-22
-0.0
-32
-0.0
-14
-1e+20
-24
-1e+20
-34
-1e+20
-15
--1e+20
-25
--1e+20
-35
--1e+20
-146
-0.0
-13
-0.0
-23
-0.0
-33
-0.0
-16
-1.0
-26
-0.0
-36
-0.0
-17
-0.0
-27
-1.0
-37
-0.0
-76
-0
-330
-19
-0
-LAYOUT
-5
-20
-102
-{ACAD_REACTORS
-330
-18
-102
+void LayerAndStyleTables(TemplateText& out) {
+    out.BeginTable("LAYER", handle::kLayerTable, "1");
+    out.TableRecord("LAYER", "10", handle::kLayerTable, "AcDbLayerTableRecord", "0");
+    out.Add({{70, "0"}, {62, "7"}, {6, "Continuous"}, {370, "-3"}});
+    out.EndTable();
+    out.BeginTable("STYLE", handle::kStyleTable, "1");
+    out.TableRecord("STYLE", "11", handle::kStyleTable, "AcDbTextStyleTableRecord", "Standard");
+    out.Add({{70, "0"},
+             {40, "0.0"},
+             {41, "1.0"},
+             {50, "0.0"},
+             {71, "0"},
+             {42, "2.5"},
+             {3, "txt"},
+             {4, ""}});
+    out.EndTable();
 }
-330
-18
-100
-AcDbPlotSettings
-1
 
-2
-none_device
-4
+void ViewUcsAndAppidTables(TemplateText& out) {
+    out.BeginTable("VIEW", handle::kViewTable, "0");
+    out.EndTable();
+    out.BeginTable("UCS", handle::kUcsTable, "0");
+    out.EndTable();
+    out.BeginTable("APPID", handle::kAppidTable, "1");
+    out.TableRecord("APPID", "12", handle::kAppidTable, "AcDbRegAppTableRecord", "ACAD");
+    out.Add(70, "0");
+    out.EndTable();
+}
 
-6
+void DimstyleTable(TemplateText& out) {
+    // The dimension style table has a subclass of its own, and its record's handle has code 105.
+    out.BeginTable("DIMSTYLE", handle::kDimstyleTable, "1");
+    out.Add({{100, "AcDbDimStyleTable"}, {71, "0"}});
+    out.Add({{0, "DIMSTYLE"}, {105, "16"}, {330, handle::kDimstyleTable}});
+    out.Add({{100, "AcDbSymbolTableRecord"},
+             {100, "AcDbDimStyleTableRecord"},
+             {2, "Standard"},
+             {70, "0"}});
+    out.EndTable();
+}
 
-40
-0.0
-41
-0.0
-42
-0.0
-43
-0.0
-44
-0.0
-45
-0.0
-46
-0.0
-47
-0.0
-48
-0.0
-49
-0.0
-140
-0.0
-141
-0.0
-142
-1.0
-143
-1.0
-70
-688
-72
-1
-73
-0
-74
-5
-7
+// The two spaces: each a block record naming its layout, and a block with its end.
+struct Space {
+    std::string_view name;
+    std::string_view record, block, end, layout;
+    bool paper;
+};
+constexpr Space kSpaces[] = {
+    {"*Model_Space", handle::kModelSpace, "1A", "1B", handle::kModelLayout, false},
+    {"*Paper_Space", handle::kPaperSpace, "1D", "1E", handle::kPaperLayout, true},
+};
 
-75
-16
-147
-1.0
-148
-0.0
-149
-0.0
-100
-AcDbLayout
-1
-Layout1
-70
-1
-71
-1
-10
-0.0
-20
-0.0
-11
-420.0
-21
-297.0
-12
-0.0
-22
-0.0
-32
-0.0
-14
-1e+20
-24
-1e+20
-34
-1e+20
-15
--1e+20
-25
--1e+20
-35
--1e+20
-146
-0.0
-13
-0.0
-23
-0.0
-33
-0.0
-16
-1.0
-26
-0.0
-36
-0.0
-17
-0.0
-27
-1.0
-37
-0.0
-76
-0
-330
-1C
-0
-ENDSEC
-0
-EOF
-)";
+void BlockRecordTable(TemplateText& out) {
+    out.BeginTable("BLOCK_RECORD", handle::kBlockTable, "2");
+    for (const Space& space : kSpaces) {
+        out.TableRecord("BLOCK_RECORD", space.record, handle::kBlockTable, "AcDbBlockTableRecord",
+                        space.name);
+        out.Add(340, space.layout);
+    }
+    out.EndTable();
+}
+
+void Blocks(TemplateText& out) {
+    out.BeginSection("BLOCKS");
+    for (const Space& space : kSpaces) {
+        const auto entity = [&](std::string_view type, std::string_view handle) {
+            out.Record(type, handle, space.record);
+            out.Add(100, "AcDbEntity");
+            if (space.paper) out.Add(67, "1");
+            out.Add(8, "0");
+        };
+        entity("BLOCK", space.block);
+        out.Add({{100, "AcDbBlockBegin"},
+                 {2, space.name},
+                 {70, "0"},
+                 {10, "0.0"},
+                 {20, "0.0"},
+                 {30, "0.0"},
+                 {3, space.name},
+                 {1, ""}});
+        entity("ENDBLK", space.end);
+        out.Add(100, "AcDbBlockEnd");
+    }
+    out.EndSection();
+}
+
+void Dictionaries(TemplateText& out) {
+    out.Record("DICTIONARY", handle::kNamedObjects, handle::kNone);
+    out.Add({{100, "AcDbDictionary"},
+             {281, "1"},
+             {3, "ACAD_GROUP"},
+             {350, handle::kGroups},
+             {3, "ACAD_LAYOUT"},
+             {350, handle::kLayouts}});
+    out.OwnedObject("DICTIONARY", handle::kGroups, handle::kNamedObjects);
+    out.Add({{100, "AcDbDictionary"}, {281, "1"}});
+    out.OwnedObject("DICTIONARY", handle::kLayouts, handle::kNamedObjects);
+    out.Add({{100, "AcDbDictionary"},
+             {281, "1"},
+             {3, "Layout1"},
+             {350, handle::kPaperLayout},
+             {3, "Model"},
+             {350, handle::kModelLayout}});
+}
+
+// A layout: its plot settings (none_device, a sheet of the limits' size), then its own part.
+struct Layout {
+    std::string_view handle, name;
+    std::string_view plotFlags, plotType, standardScale, tabOrder, blockRecord;
+};
+
+void LayoutObject(TemplateText& out, const Layout& layout) {
+    out.OwnedObject("LAYOUT", layout.handle, handle::kLayouts);
+    out.Add({{100, "AcDbPlotSettings"}, {1, ""}, {2, "none_device"}, {4, ""}, {6, ""}});
+    for (const int32_t margin : {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 140, 141})
+        out.Add(margin, "0.0");
+    out.Add({{142, "1.0"},
+             {143, "1.0"},
+             {70, layout.plotFlags},
+             {72, "1"},
+             {73, "0"},
+             {74, layout.plotType},
+             {7, ""},
+             {75, layout.standardScale},
+             {147, "1.0"},
+             {148, "0.0"},
+             {149, "0.0"}});
+    out.Add({{100, "AcDbLayout"}, {1, layout.name}, {70, "1"}, {71, layout.tabOrder}});
+    out.Add(
+        {{10, "0.0"},    {20, "0.0"},    {11, "420.0"},  {21, "297.0"}, {12, "0.0"},
+         {22, "0.0"},    {32, "0.0"},    {14, "1e+20"},  {24, "1e+20"}, {34, "1e+20"},
+         {15, "-1e+20"}, {25, "-1e+20"}, {35, "-1e+20"}, {146, "0.0"},  {13, "0.0"},
+         {23, "0.0"},    {33, "0.0"},    {16, "1.0"},    {26, "0.0"},   {36, "0.0"},
+         {17, "0.0"},    {27, "1.0"},    {37, "0.0"},    {76, "0"},     {330, layout.blockRecord}});
+}
+
+void Objects(TemplateText& out) {
+    out.BeginSection("OBJECTS");
+    Dictionaries(out);
+    LayoutObject(out, {handle::kModelLayout, "Model", "1712", "0", "0", "0", handle::kModelSpace});
+    LayoutObject(out,
+                 {handle::kPaperLayout, "Layout1", "688", "5", "16", "1", handle::kPaperSpace});
+    out.EndSection();
+}
+
+std::string TemplateDrawing() {
+    TemplateText out;
+    Header(out);
+    out.BeginSection("CLASSES");
+    out.EndSection();
+    out.BeginSection("TABLES");
+    ViewportTable(out);
+    LinetypeTable(out);
+    LayerAndStyleTables(out);
+    ViewUcsAndAppidTables(out);
+    DimstyleTable(out);
+    BlockRecordTable(out);
+    out.EndSection();
+    Blocks(out);
+    out.BeginSection("ENTITIES");
+    out.EndSection();
+    Objects(out);
+    out.Add(0, "EOF");
+    return out.Take();
+}
 
 }  // namespace
 
 void BuildDefaultDrawing(AcDbDatabase& database) {
+    static const std::string kTemplate = TemplateDrawing();
     DxfReadError error;
-    ReadDxfText(database, kTemplateDrawing, &error);
+    ReadDxfText(database, kTemplate, &error);
     DatabaseState& state = database.zunState();
     state.fileName.clear();
     state.modified = false;

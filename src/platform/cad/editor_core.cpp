@@ -11,6 +11,7 @@
 #include "platform/cad/editor_reactor.h"
 #include "platform/cad/editor_text.h"
 #include "platform/cad/lisp_functions.h"
+#include "platform/os/file_replace.h"
 
 namespace zun::cad {
 
@@ -76,6 +77,11 @@ AcEdCommand* LookupCommand(std::wstring_view typed, bool& hostOnly) {
     return command;
 }
 
+// A file that cannot be written stops the job, whichever writer met the failure.
+void StopAtWriteFailure(const std::filesystem::path& target, std::error_code error) {
+    TheEditor().Stop("cannot write " + target.string() + ": " + error.message());
+}
+
 }  // namespace
 
 std::string JobFailure::Text() const {
@@ -83,7 +89,9 @@ std::string JobFailure::Text() const {
     return origin.file + ":" + std::to_string(origin.line) + ": " + message;
 }
 
-Editor::Editor() : output_(&DefaultOutput()) {}
+Editor::Editor() : output_(&DefaultOutput()) {
+    os::SetWriteFailureHandler(StopAtWriteFailure);
+}
 
 void Editor::WriteOut(std::string_view text) {
     if (text.empty()) return;

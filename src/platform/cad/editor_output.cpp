@@ -127,12 +127,6 @@ int acedPrompt(const ACHAR* text) {
     return RTNORM;
 }
 
-int acedAlert(const ACHAR* text) {
-    if (!text) return RTERROR;
-    TheEditor().PrintLine(L"** " + std::wstring(text) + L" **");
-    return RTNORM;
-}
-
 int acedFindFile(const ACHAR* name, ACHAR* result, size_t length) {
     if (!name || !*name || !result || length == 0) return RTERROR;
     std::vector<std::filesystem::path> folders;

@@ -14,7 +14,6 @@
 
 int acutPrintf(const ACHAR* format, ...);
 int acedPrompt(const ACHAR* text);
-int acedAlert(const ACHAR* text);
 // RTNORM with the full path in `result` (at most `length` characters with the terminator), or
 // RTERROR when the file is not found or the path does not fit.
 int acedFindFile(const ACHAR* name, ACHAR* result, size_t length);

@@ -347,10 +347,6 @@ int acedGetAngle(const ads_point base, const ACHAR* prompt, ads_real* result) {
     return AskAngle(base, prompt, result);
 }
 
-int acedGetOrient(const ads_point base, const ACHAR* prompt, ads_real* result) {
-    return AskAngle(base, prompt, result);
-}
-
 int acedGetReal(const ACHAR* prompt, ads_real* result) {
     if (!result) return RTERROR;
     Question question = TakeQuestion(prompt, L"\nEnter a number: ");
@@ -514,14 +510,6 @@ int acedNEntSelP(const ACHAR* prompt, ads_name entity, ads_point point, int pick
     return status;
 }
 
-int acedNEntSel(const ACHAR* prompt, ads_name entity, ads_point point, ads_point transform[4],
-                resbuf** references) {
-    if (transform)
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 3; ++column) transform[row][column] = row == column;
-    return acedNEntSelP(prompt, entity, point, 0, nullptr, references);
-}
-
 namespace {
 
 // The interactive selection: picks, windows and crossings added or removed until Enter.
@@ -645,9 +633,6 @@ int acedGrDraw(const ads_point, const ads_point, int, int) {
     return RTNORM;
 }
 int acedTextPage() {
-    return RTNORM;
-}
-int acedTextScr() {
     return RTNORM;
 }
 int acedGraphScr() {

@@ -40,7 +40,6 @@ int acedGetDist(const ads_point base, const ACHAR* prompt, ads_real* result);
 // Angles in radians: acedGetAngle from the angle base, acedGetOrient from the x axis (the two
 // agree here, the angle base being 0).
 int acedGetAngle(const ads_point base, const ACHAR* prompt, ads_real* result);
-int acedGetOrient(const ads_point base, const ACHAR* prompt, ads_real* result);
 int acedGetReal(const ACHAR* prompt, ads_real* result);
 int acedGetInt(const ACHAR* prompt, int* result);
 // A keyword of the list, returned as the list writes it (its global word for a "_" answer);
@@ -61,8 +60,6 @@ int acedEntSel(const ACHAR* prompt, ads_name entity, ads_point point);
 // reference list null (no nesting in blocks here).
 int acedNEntSelP(const ACHAR* prompt, ads_name entity, ads_point point, int pickFlag,
                  ads_matrix transform, resbuf** references);
-int acedNEntSel(const ACHAR* prompt, ads_name entity, ads_point point, ads_point transform[4],
-                resbuf** references);
 // Selection: `mode` null asks "Select objects:" until Enter (answers: a point, W or C and two
 // corners, ALL, L, P, #HANDLE, R to remove, A to add); "X" takes every entity; "L" the last; "P"
 // the previous set; "W" and "C" the window or crossing of the two points; "I" the pick-first set
@@ -74,5 +71,4 @@ int acedSSGet(const ACHAR* mode, const void* point1, const void* point2, const r
 int acedRedraw(const ads_name entity, int mode);
 int acedGrDraw(const ads_point from, const ads_point to, int colour, int highlight);
 int acedTextPage();
-int acedTextScr();
 int acedGraphScr();

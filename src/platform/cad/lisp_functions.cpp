@@ -266,15 +266,6 @@ int acedDefun(const ACHAR* name, int32_t functionCode) {
     return RTNORM;
 }
 
-int acedUndef(const ACHAR* name, int32_t functionCode) {
-    if (!name) return RTERROR;
-    auto& functions = Lisp().functions;
-    const auto it = functions.find(zun::cad::AsciiUpper(std::wstring_view(name)));
-    if (it == functions.end() || it->second.code != functionCode) return RTERROR;
-    functions.erase(it);
-    return RTNORM;
-}
-
 int acedRegFunc(int (*handler)(), int32_t functionCode) {
     if (functionCode < 0) return RTERROR;
     auto& handlers = Lisp().handlers;
@@ -304,50 +295,9 @@ int acedRetNil() {
     return RTNORM;
 }
 
-int acedRetT() {
-    zun::cad::SetResult(acutBuildList(RTT, 0), false);
-    return RTNORM;
-}
-
 int acedRetInt(int value) {
     resbuf* result = value >= INT16_MIN && value <= INT16_MAX ? acutBuildList(RTSHORT, value, 0)
                                                               : acutBuildList(RTLONG, value, 0);
     zun::cad::SetResult(result, false);
-    return RTNORM;
-}
-
-int acedRetReal(double value) {
-    zun::cad::SetResult(acutBuildList(RTREAL, value, 0), false);
-    return RTNORM;
-}
-
-int acedRetStr(const ACHAR* text) {
-    zun::cad::SetResult(acutBuildList(RTSTR, text ? text : L"", 0), false);
-    return RTNORM;
-}
-
-int acedRetPoint(const double point[3]) {
-    zun::cad::SetResult(acutBuildList(RT3DPOINT, point, 0), false);
-    return RTNORM;
-}
-
-int acedRetName(const int64_t name[2], int type) {
-    zun::cad::SetResult(acutBuildList(type == RTPICKS ? RTPICKS : RTENAME, name, 0), false);
-    return RTNORM;
-}
-
-int acedRetList(const resbuf* list) {
-    zun::cad::SetResult(zunCopyRb(list), list == nullptr);
-    return RTNORM;
-}
-
-int acedInvoke(const resbuf* call, resbuf** result) {
-    if (result) *result = nullptr;
-    if (!call || call->restype != RTSTR || !call->resval.rstring) return RTERROR;
-    zun::cad::ListPointer answer;
-    bool isVoid = true;
-    if (!zun::cad::Invoke(call->resval.rstring, const_cast<resbuf*>(call->rbnext), answer, isVoid))
-        return RTERROR;
-    if (result) *result = answer.release();
     return RTNORM;
 }

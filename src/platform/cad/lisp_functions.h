@@ -14,7 +14,6 @@
 #include "platform/cad/database.h"
 
 int acedDefun(const ACHAR* name, int32_t functionCode);
-int acedUndef(const ACHAR* name, int32_t functionCode);
 int acedRegFunc(int (*handler)(), int32_t functionCode);
 // The code of the function being called, or RTERROR outside a call.
 int acedGetFunCode();
@@ -22,17 +21,7 @@ int acedGetFunCode();
 resbuf* acedGetArgs();
 int acedRetVoid();
 int acedRetNil();
-int acedRetT();
 int acedRetInt(int value);
-int acedRetReal(double value);
-int acedRetStr(const ACHAR* text);
-int acedRetPoint(const double point[3]);
-int acedRetName(const int64_t name[2], int type);
-int acedRetList(const resbuf* list);
-// Calls a defined function by name with the arguments; the result list (owned by the caller,
-// free it with acutRelRb) is null for nil and void. RTNORM, or RTERROR when no such function is
-// defined.
-int acedInvoke(const resbuf* call, resbuf** result);
 
 namespace zun::cad {
 

@@ -26,6 +26,31 @@ std::error_code Errno(int error) {
     return std::error_code(error, std::generic_category());
 }
 
+struct ReplacementState {
+    WriteFailureHandler onFailure = nullptr;
+};
+
+ReplacementState& State() {
+    static ReplacementState state;
+    return state;
+}
+
+std::error_code Failed(const fs::path& target, std::error_code error) {
+    if (State().onFailure) State().onFailure(target, error);
+    return error;
+}
+
+// The error of a stream whose writer wrote to it directly and found it failed. The stream drops
+// what it could not write, so one more byte is written straight through: it fails the same way
+// and says why (a full disk is still full). The file is being given up, so the byte does no harm.
+int StreamError(std::FILE* stream) {
+    if (!std::ferror(stream)) return 0;
+    std::clearerr(stream);
+    errno = 0;
+    const bool wrote = std::fputc(0, stream) != EOF && std::fflush(stream) == 0;
+    return !wrote && errno != 0 ? errno : EIO;
+}
+
 mode_t CurrentUmask() {
     const mode_t mask = umask(0);
     umask(mask);
@@ -34,12 +59,21 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
+void SetWriteFailureHandler(WriteFailureHandler handler) {
+    State().onFailure = handler;
+}
+
 ReplacementFile::~ReplacementFile() {
     Abandon();
 }
 
 std::error_code ReplacementFile::Open(const fs::path& requested) {
     Abandon();
+    if (std::error_code error = Start(requested)) return Failed(requested, error);
+    return {};
+}
+
+std::error_code ReplacementFile::Start(const fs::path& requested) {
     // A link is followed, so that the file it names is replaced and the link stays.
     std::error_code linkError;
     fs::path target = requested;
@@ -91,7 +125,7 @@ bool ReplacementFile::Write(std::string_view text) {
 std::error_code ReplacementFile::Commit() {
     if (stream_ == nullptr) return Errno(EBADF);
     int error = failed_ ? writeError_ : 0;
-    if (error == 0 && std::ferror(stream_)) error = EIO;
+    if (error == 0) error = StreamError(stream_);
     if (error == 0 && std::fflush(stream_) != 0) error = errno;
     if (error == 0 && fsync(fileno(stream_)) != 0 && errno != EINVAL) error = errno;
     const int closed = std::fclose(stream_);
@@ -107,20 +141,24 @@ std::error_code ReplacementFile::Commit() {
     if (error != 0) {
         unlink(temporary_.c_str());
         temporary_.clear();
-        return Errno(error);
+        return Failed(target_, Errno(error));
     }
     temporary_.clear();
     return {};
 }
 
 void ReplacementFile::Abandon() {
+    // A writer that stopped because its writes failed leaves a failure behind.
+    int error = 0;
     if (stream_ != nullptr) {
+        error = failed_ ? writeError_ : StreamError(stream_);
         std::fclose(stream_);
         stream_ = nullptr;
     }
     if (!temporary_.empty()) {
         unlink(temporary_.c_str());
         temporary_.clear();
+        if (error != 0) Failed(target_, Errno(error));
     }
 }
 

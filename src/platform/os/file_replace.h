@@ -39,12 +39,21 @@ public:
     const std::filesystem::path& TemporaryPath() const { return temporary_; }
 
 private:
+    std::error_code Start(const std::filesystem::path& requested);
+
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     std::FILE* stream_ = nullptr;
     bool failed_ = false;
     int writeError_ = 0;
 };
+
+// What a host does when a file cannot be written: called with the target and the system's error
+// when a replacement cannot be opened, when its commit fails, and when it is abandoned after a
+// write failed (a writer that gave up on a full disk). A replacement abandoned with nothing gone
+// wrong is no failure. The host's editor stops its job here; without a handler nothing is called.
+using WriteFailureHandler = void (*)(const std::filesystem::path& target, std::error_code error);
+void SetWriteFailureHandler(WriteFailureHandler handler);
 
 // Replaces the contents of `target` with `bytes` in one go.
 std::error_code ReplaceFileContents(const std::filesystem::path& target,

@@ -171,11 +171,4 @@ std::int32_t SaturateToInt32(double value) {
     return static_cast<std::int32_t>(value);
 }
 
-std::int64_t SaturateToInt64(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
-    if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(value);
-}
-
 }  // namespace zun::os

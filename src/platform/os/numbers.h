@@ -38,6 +38,5 @@ std::wstring DoubleToWideFixed(double value, std::int32_t decimals);
 
 // Double to integer conversions that saturate (NaN gives 0).
 std::int32_t SaturateToInt32(double value);
-std::int64_t SaturateToInt64(double value);
 
 }  // namespace zun::os

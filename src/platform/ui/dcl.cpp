@@ -395,12 +395,6 @@ int ads_vector_image(int x1, int y1, int x2, int y2, int colour) {
     return ui::kDclNormal;
 }
 
-int ads_slide_image(int x, int y, int width, int height, const wchar_t* slideName) {
-    if (State().imageTile == nullptr || slideName == nullptr) return ui::kDclError;
-    AddImageOperation({ZunImageOperation::Kind::kSlide, x, y, width, height, 0, slideName});
-    return ui::kDclNormal;
-}
-
 int ads_end_image() {
     if (State().imageTile == nullptr) return ui::kDclError;
     State().imageTile = nullptr;

@@ -106,5 +106,4 @@ int ads_dimensions_tile(ads_hdlg dialog, const wchar_t* key, short* width, short
 int ads_start_image(ads_hdlg dialog, const wchar_t* key);
 int ads_fill_image(int x, int y, int width, int height, int colour);
 int ads_vector_image(int x1, int y1, int x2, int y2, int colour);
-int ads_slide_image(int x, int y, int width, int height, const wchar_t* slideName);
 int ads_end_image();

@@ -6,8 +6,10 @@
 #include "toolkit/cr2vlib/vr_blob_merge.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
+#include "toolkit/cr2vlib/vr_errors.h"
 #include "toolkit/cr2vlib/vr_store.h"
 
 namespace zun::cr2vlib {
@@ -42,6 +44,13 @@ struct DeletedOwners {
     bool Contains(const VrRecord* r) const {
         return std::find(records.begin(), records.end(), r) != records.end();
     }
+    void Add(VrRecord* r) {
+        try {
+            records.push_back(r);
+        } catch (const std::bad_alloc&) {
+            vrFailMemory("vrfilhol", __LINE__, "Merge_adjacent_blobs - Insufficient memory");
+        }
+    }
     void FreeAll() {
         for (VrRecord* r : records) V_Free_record(r);
         records.clear();
@@ -62,7 +71,7 @@ void vrDropDuplicateOwners(VrRecord* r, DeletedOwners& deleted) {
         V_Remove_owner(r, o);
         if (!deleted.Contains(o)) {
             V_Unlink_record(o);
-            deleted.records.push_back(o);
+            deleted.Add(o);
         }
         if (NoOwners(r)) {
             ClearMarks(r);

@@ -1,11 +1,10 @@
-// The CAD vectoriser (see vr_cad_vectorizer.h).
+// The CAD and map vectorisers (see vr_cad_vectorizer.h).
 //
 // Line work: a chain of steady width is walked step by step; every change of direction is a
-// vertex. The vertices are partitioned (Douglas-Peucker with a tolerance of 2 pixels, 1 for small
-// objects) into pieces, each piece accumulating the pixels it covers; neighbouring pieces are
-// grown into arcs while a circle fits them to within half a pixel, and into lines while a line
-// fits them to within a pixel. Each piece becomes a link record, with node records between
-// consecutive links. Stretch marks cut a chain into line work and blob material.
+// vertex. The vertices become pieces that are merged into arcs, flat curves and lines (see
+// vr_pieces.h; tolerance 2 pixels, 1 for small objects). Each piece becomes a link record, with
+// node records between consecutive links. Stretch marks cut a chain into line work and blob
+// material.
 //
 // Blob groups: the irregular chains that share tracer nodes form one junction blob, which takes
 // over the links of those nodes. A blob much wider than its lines is painted from disks along its
@@ -38,6 +37,7 @@ namespace kx = zun::kestrix;
 namespace {
 
 constexpr std::int32_t kCutVertices = 998;
+constexpr const char* kFillNoMemory = "FILLRCG - Insufficient memory";
 constexpr std::int32_t kOutlinePoints = 255;  // outline tables plus their two ends
 constexpr std::int32_t kMaxColumnRows = 999;
 constexpr std::int32_t kThinGroupPercent = 72;
@@ -160,6 +160,7 @@ private:
         return j.trace ? (j.trace->value & kValueBits) : j.node->width;
     }
 
+    // Line work on one sub-chain: walk it into vertices, make and merge its pieces, store them.
     void SubChain(VrChain* c) {
         if (!cut_) {
             end_ = Junction{};
@@ -168,9 +169,33 @@ private:
             sum_ = JunctionValue(start_);
             count_ = 1;
         }
+        const bool cutNow = WalkVertices(c);
+        const VrPoint last =
+            (!xs_.empty() && pos_.x == xs_[0] && pos_.y == ys_[0]) ? prev_pos_ : pos_;
+        xs_.push_back(static_cast<std::uint16_t>(last.x));
+        ys_.push_back(static_cast<std::uint16_t>(last.y));
+        if (meanWidth_ == 0) meanWidth_ = sum_ / count_;
+        set_.Build(xs_, ys_, tolerance_);
+        if (small_)
+            set_.vrMergeLinePieces();
+        else if (map_)
+            set_.vrMapCurvePieces();
+        else
+            set_.vrMergePieces();
+        if (map_ && set_.pieces.size() > 1 && set_.pieces[0].curve)
+            MakeCurve(c, cutNow);
+        else
+            MakeRecords(c, cutNow);
+        cut_ = cutNow;
+        if (state_ == 1) start_ = end_;
+    }
+
+    // Walks the steps from the step index, storing a vertex wherever the direction changes and
+    // summing the widths, up to a stretch mark (a new node; blob material follows), the chain's
+    // end, or the vertex limit (a cut: true, and walking goes on from here later).
+    bool WalkVertices(VrChain* c) {
         xs_.clear();
         ys_.clear();
-        bool cutNow = false;
         std::int32_t previousCode = -1;
         for (std::int32_t k = step_; k <= c->stepCount; ++k) {
             const VrStep& st = c->steps[k];
@@ -192,38 +217,20 @@ private:
                 meanWidth_ = sum_ / count_;
                 state_ = 1;
                 step_ = k + 1;
-                break;
+                return false;
             }
             if (k == c->stepCount) {
                 end_ = Junction{c->endNode, nullptr};
                 meanWidth_ = sum_ / count_;
                 state_ = -1;
-                break;
+                return false;
             }
             if (static_cast<std::int32_t>(xs_.size()) == kCutVertices) {
-                cutNow = true;
                 step_ = k + 1;
-                break;
+                return true;
             }
         }
-        const VrPoint last =
-            (!xs_.empty() && pos_.x == xs_[0] && pos_.y == ys_[0]) ? prev_pos_ : pos_;
-        xs_.push_back(static_cast<std::uint16_t>(last.x));
-        ys_.push_back(static_cast<std::uint16_t>(last.y));
-        if (meanWidth_ == 0) meanWidth_ = sum_ / count_;
-        set_.Build(xs_, ys_, tolerance_);
-        if (small_)
-            set_.vrMergeLinePieces();
-        else if (map_)
-            set_.vrMapCurvePieces();
-        else
-            set_.vrMergePieces();
-        if (map_ && set_.pieces.size() > 1 && set_.pieces[0].curve)
-            MakeCurve(c, cutNow);
-        else
-            MakeRecords(c, cutNow);
-        cut_ = cutNow;
-        if (state_ == 1) start_ = end_;
+        return false;
     }
 
     VrRecord* EndLine(const VrPiece& piece, VrRecord* curve) {
@@ -549,6 +556,14 @@ private:
 
     // Adds span [a, b] to row y, merging it with the spans it touches or overlaps.
     static void PRTITION2(VrSpanSet& set, std::int32_t y, std::int32_t a, std::int32_t b) {
+        try {
+            AddSpan(set, y, a, b);
+        } catch (const std::bad_alloc&) {
+            vrFailMemory("vrcadvtr", __LINE__, "PRTITION2 - Insufficient memory");
+        }
+    }
+
+    static void AddSpan(VrSpanSet& set, std::int32_t y, std::int32_t a, std::int32_t b) {
         if (y < set.firstRow || y >= set.firstRow + static_cast<std::int32_t>(set.rows.size()))
             return;
         auto& row = set.rows[y - set.firstRow];
@@ -699,14 +714,15 @@ private:
                    Bulges(right, false) && roundness >= 10 && roundness <= 13;
         }
         if (disk) {
-            VrBlobShape* shape = vrCreateBlobShape(shape_class::kDisk, 3);
+            VrBlobShape* shape = vrCreateBlobShape(shape_class::kDisk, 3, kFillNoMemory);
             shape->words[0] = static_cast<std::uint16_t>(blob->centreX);
             shape->words[1] = static_cast<std::uint16_t>(blob->centreY);
             shape->words[2] = static_cast<std::uint16_t>((blob->width + 5) / 10);
             return shape;
         }
         const std::uint32_t points = static_cast<std::uint32_t>(left.size() + right.size() + 2);
-        VrBlobShape* shape = vrCreateBlobShape(shape_class::kPolygon, 2 * points + 1);
+        VrBlobShape* shape =
+            vrCreateBlobShape(shape_class::kPolygon, 2 * points + 1, kFillNoMemory);
         shape->pointCount = static_cast<std::uint16_t>(points);
         std::uint16_t* w = shape->words;
         for (const VrPieceEntry& e : left) *w++ = e.x1, *w++ = e.y1;

@@ -6,29 +6,54 @@
 
 namespace zun::cr2vlib {
 
+namespace {
+
+// The defaults of the two types.
+constexpr VrRecogParam kCadDefaults{.type = kVrCadType,
+                                    .resolution = 400,
+                                    .noiseMin = 0,
+                                    .noiseMax = 4,
+                                    .unused1 = 1,
+                                    .lineWidthMax = 32,
+                                    .desegWidth = 0,
+                                    .stdWidths = {5, 10, 15, 20, 25, 30, 32, 32},
+                                    .stdWidthEnd = -1,
+                                    .textMin = 0,
+                                    .textMax = 32,
+                                    .mapValue = 2,
+                                    .textOption = text_option::kVectorise,
+                                    .unusedFlag = 0,
+                                    .smoothing = 0,
+                                    .unused2 = 0,
+                                    .desegVec = 1,
+                                    .desegArc = 1,
+                                    .arrowheads = 1};
+constexpr VrRecogParam kMapDefaults{.type = kVrMapType,
+                                    .resolution = 400,
+                                    .noiseMin = 0,
+                                    .noiseMax = 2,
+                                    .unused1 = 1,
+                                    .lineWidthMax = 20,
+                                    .desegWidth = 0,
+                                    .stdWidths = {3, 6, 9, 12, 15, 18, 20, 20},
+                                    .stdWidthEnd = -1,
+                                    .textMin = 0,
+                                    .textMax = 32,
+                                    .mapValue = 2,
+                                    .textOption = text_option::kVectorise,
+                                    .unusedFlag = 0,
+                                    .smoothing = 2,
+                                    .unused2 = 0,
+                                    .desegVec = 0,
+                                    .desegArc = 0,
+                                    .arrowheads = 0};
+
+}  // namespace
+
 VrRecogParam* vrCreateVrRecogParam(std::int32_t type) {
     auto* p = static_cast<VrRecogParam*>(
         vrCallocOrFail(1, sizeof(VrRecogParam), "vrCreateVrRecogParam() - out of memory"));
-    const bool cad = type == kVrCadType;
-    p->type = cad ? kVrCadType : kVrMapType;
-    p->resolution = 400;
-    p->noiseMin = 0;
-    p->noiseMax = cad ? 4 : 2;
-    p->unused1 = 1;
-    p->lineWidthMax = cad ? 32 : 20;
-    p->desegWidth = 0;
-    if (cad)
-        vrSetRecogStdWidths(p, 5, 10, 15, 20, 25, 30, 32, 32, -1);
-    else
-        vrSetRecogStdWidths(p, 3, 6, 9, 12, 15, 18, 20, 20, -1);
-    p->textMin = 0;
-    p->textMax = 32;
-    p->mapValue = 2;
-    p->textOption = text_option::kVectorise;
-    p->smoothing = cad ? 0 : 2;
-    p->desegVec = cad;
-    p->desegArc = cad;
-    p->arrowheads = cad;
+    *p = type == kVrCadType ? kCadDefaults : kMapDefaults;
     return p;
 }
 

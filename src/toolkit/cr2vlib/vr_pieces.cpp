@@ -11,36 +11,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
+#include "toolkit/cr2vlib/vr_errors.h"
 #include "toolkit/cr2vlib/vr_record.h"
 
 namespace zun::cr2vlib {
 
-void vrMakePieces(std::vector<VrPieceEntry>& table, const std::vector<std::uint16_t>& xs,
-                  const std::vector<std::uint16_t>& ys, std::int32_t tolerance,
-                  std::vector<std::int16_t>* breaksOut) {
-    const auto n = static_cast<std::int32_t>(xs.size());
-    std::vector<std::int16_t> breaks(n + 2);
-    PRTITION(breaks.data(), xs.data(), ys.data(), n, tolerance);
-    table.clear();
-    for (std::size_t k = 0; breaks[k + 1] != -1; ++k)
-        table.push_back(
-            VrPieceEntry{xs[breaks[k]], ys[breaks[k]], xs[breaks[k + 1]], ys[breaks[k + 1]]});
-    if (breaksOut) *breaksOut = breaks;
-}
+namespace {
 
-std::int16_t vrFitPieceLine(const VrRegres& acc, VrPiece& piece, std::int32_t flags) {
-    VrLineFit fit{};
-    const std::int16_t code = vrRegresDirection(&acc, flags, &fit);
-    if (code != kVrNoFit || fit.dx || fit.dy) {
-        piece.x = fit.x, piece.y = fit.y, piece.dx = fit.dx, piece.dy = fit.dy;
-    }
-    return code;
-}
-
-void PRTITION(std::int16_t* breaks, const std::uint16_t* xs, const std::uint16_t* ys,
-              std::int32_t n, std::int32_t tolerance) {
+// The partition proper; its pending stack is the only allocation.
+void PartitionVertices(std::int16_t* breaks, const std::uint16_t* xs, const std::uint16_t* ys,
+                       std::int32_t n, std::int32_t tolerance) {
     std::vector<std::int32_t> stack;
     std::int32_t s = 0, e = n - 1, out = 0;
     for (;;) {
@@ -67,6 +50,39 @@ void PRTITION(std::int16_t* breaks, const std::uint16_t* xs, const std::uint16_t
     }
     breaks[out++] = static_cast<std::int16_t>(e);
     breaks[out] = -1;
+}
+
+}  // namespace
+
+void vrMakePieces(std::vector<VrPieceEntry>& table, const std::vector<std::uint16_t>& xs,
+                  const std::vector<std::uint16_t>& ys, std::int32_t tolerance,
+                  std::vector<std::int16_t>* breaksOut) {
+    const auto n = static_cast<std::int32_t>(xs.size());
+    std::vector<std::int16_t> breaks(n + 2);
+    PRTITION(breaks.data(), xs.data(), ys.data(), n, tolerance);
+    table.clear();
+    for (std::size_t k = 0; breaks[k + 1] != -1; ++k)
+        table.push_back(
+            VrPieceEntry{xs[breaks[k]], ys[breaks[k]], xs[breaks[k + 1]], ys[breaks[k + 1]]});
+    if (breaksOut) *breaksOut = breaks;
+}
+
+std::int16_t vrFitPieceLine(const VrRegres& acc, VrPiece& piece, std::int32_t flags) {
+    VrLineFit fit{};
+    const std::int16_t code = vrRegresDirection(&acc, flags, &fit);
+    if (code != kVrNoFit || fit.dx || fit.dy) {
+        piece.x = fit.x, piece.y = fit.y, piece.dx = fit.dx, piece.dy = fit.dy;
+    }
+    return code;
+}
+
+void PRTITION(std::int16_t* breaks, const std::uint16_t* xs, const std::uint16_t* ys,
+              std::int32_t n, std::int32_t tolerance) {
+    try {
+        PartitionVertices(breaks, xs, ys, n, tolerance);
+    } catch (const std::bad_alloc&) {
+        vrFailMemory("vrcadvtr", __LINE__, "PRTITION - Insufficient memory");
+    }
 }
 
 void VrPieceSet::Build(const std::vector<std::uint16_t>& xs, const std::vector<std::uint16_t>& ys,

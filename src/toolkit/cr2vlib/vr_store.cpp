@@ -144,11 +144,11 @@ void V_Expand_blob_record(VrRecord* blob) {
     *tail = c;
 }
 
-VrBlobShape* vrCreateBlobShape(std::uint16_t shapeClass, std::uint32_t words) {
+VrBlobShape* vrCreateBlobShape(std::uint16_t shapeClass, std::uint32_t words,
+                               const char* failMessage) {
     const std::uint32_t bytes =
         static_cast<std::uint32_t>(sizeof(VrBlobShape) + sizeof(std::uint16_t) * words);
-    auto* shape = static_cast<VrBlobShape*>(
-        vrCallocOrFail(1, bytes, "vrCadVectorizer - Insufficient memory"));
+    auto* shape = static_cast<VrBlobShape*>(vrCallocOrFail(1, bytes, failMessage));
     shape->shapeClass = shapeClass;
     return shape;
 }
@@ -566,79 +566,99 @@ void V_Merge_blobs(VrRecord* keep, VrRecord* gone) {
     V_Delete_record(gone);
 }
 
+namespace {
+
+// Where an owner of a collapsing link lies: the far junction of its end on the link, which end
+// that is, and whether the owner coincides with the link.
+struct OwnerOnLink {
+    VrRecord* far = nullptr;
+    bool atStart = true;
+    bool coincides = false;
+};
+
+OwnerOnLink LocateOwnerOnLink(const VrRecord* link, const VrRecord* owner) {
+    const bool firstAtFirst = owner->x1 == link->x1 && owner->y1 == link->y1;
+    const bool firstAtSecond = owner->x1 == link->x2 && owner->y1 == link->y2;
+    const bool secondAtFirst = owner->x2 == link->x1 && owner->y2 == link->y1;
+    const bool secondAtSecond = owner->x2 == link->x2 && owner->y2 == link->y2;
+    OwnerOnLink o;
+    if (firstAtFirst) {
+        o.coincides = secondAtSecond;
+        o.far = o.coincides ? link->startJunction : link->endJunction;
+    } else if (firstAtSecond) {
+        o.far = link->startJunction;
+    } else if (secondAtFirst) {
+        o.far = link->endJunction;
+        o.atStart = false;
+    } else if (secondAtSecond) {
+        o.far = link->startJunction;
+        o.atStart = false;
+    }
+    return o;
+}
+
+void RemoveOwnerSlot(VrRecord* r, std::int32_t slot) {
+    for (std::int32_t m = slot; m + 1 < kVrOwnerSlots; ++m) r->owners[m] = r->owners[m + 1];
+    r->owners[kVrOwnerSlots - 1] = nullptr;
+}
+
+// Moves the owner's end to where the far junction's first other member of the owner ends
+// there, or, for an owner that is the link itself, drops it from those members; true when the
+// owner is to go.
+bool MoveOwnerOffLink(VrRecord* link, VrRecord* owner, const OwnerOnLink& o) {
+    bool ownerFreed = false;
+    const std::int32_t n = vrTopoRefCount(o.far);
+    for (std::int32_t i = 0; i < n; ++i) {
+        VrRecord* ref = V_Get_topo_ref(o.far, i);
+        if (!ref) continue;
+        if (ref == link) {
+            if (o.coincides) ownerFreed = true;
+            continue;
+        }
+        if (ref->startJunction == ref->endJunction) continue;
+        for (std::int32_t k = 0; k < kVrOwnerSlots; ++k) {
+            if (ref->owners[k] != owner) continue;
+            if (o.coincides) {
+                // Close the slot up so that the owners after it stay reachable.
+                RemoveOwnerSlot(ref, k);
+                ownerFreed = true;
+            } else {
+                const bool startsHere = ref->startJunction == o.far;
+                const std::int32_t px = startsHere ? ref->x1 : ref->x2;
+                const std::int32_t py = startsHere ? ref->y1 : ref->y2;
+                if (o.atStart) {
+                    owner->startJunction = o.far;
+                    owner->x1 = px;
+                    owner->y1 = py;
+                } else {
+                    owner->endJunction = o.far;
+                    owner->x2 = px;
+                    owner->y2 = py;
+                }
+            }
+            break;
+        }
+    }
+    return ownerFreed;
+}
+
+}  // namespace
+
 void V_Collapse_link(VrRecord* link) {
     VrRecord* start = link->startJunction;
     VrRecord* end = link->endJunction;
     for (std::int32_t slot = 0; slot < kVrOwnerSlots;) {
         VrRecord* owner = link->owners[slot];
         if (!owner) break;
-        const bool firstAtFirst = owner->x1 == link->x1 && owner->y1 == link->y1;
-        const bool firstAtSecond = owner->x1 == link->x2 && owner->y1 == link->y2;
-        const bool secondAtFirst = owner->x2 == link->x1 && owner->y2 == link->y1;
-        const bool secondAtSecond = owner->x2 == link->x2 && owner->y2 == link->y2;
-        bool coincides = false;
-        bool atStart = true;
-        VrRecord* far = nullptr;
-        if (firstAtFirst) {
-            coincides = secondAtSecond;
-            far = coincides ? start : end;
-        } else if (firstAtSecond) {
-            far = start;
-        } else if (secondAtFirst) {
-            far = end;
-            atStart = false;
-        } else if (secondAtSecond) {
-            far = start;
-            atStart = false;
-        }
-        if (!far || (IsBlob(far) && far->refCount == 0)) {
+        const OwnerOnLink o = LocateOwnerOnLink(link, owner);
+        if (!o.far || (IsBlob(o.far) && o.far->refCount == 0) ||
+            !MoveOwnerOffLink(link, owner, o)) {
             ++slot;
             continue;
         }
-        bool ownerFreed = false;
-        const std::int32_t n = vrTopoRefCount(far);
-        for (std::int32_t i = 0; i < n; ++i) {
-            VrRecord* ref = V_Get_topo_ref(far, i);
-            if (!ref) continue;
-            if (ref == link) {
-                if (coincides) ownerFreed = true;
-                continue;
-            }
-            if (ref->startJunction == ref->endJunction) continue;
-            for (std::int32_t k = 0; k < kVrOwnerSlots; ++k) {
-                if (ref->owners[k] != owner) continue;
-                if (coincides) {
-                    // Close the slot up so that the owners after it stay reachable.
-                    for (std::int32_t m = k; m + 1 < kVrOwnerSlots; ++m)
-                        ref->owners[m] = ref->owners[m + 1];
-                    ref->owners[kVrOwnerSlots - 1] = nullptr;
-                    ownerFreed = true;
-                } else {
-                    const bool startsHere = ref->startJunction == far;
-                    const std::int32_t px = startsHere ? ref->x1 : ref->x2;
-                    const std::int32_t py = startsHere ? ref->y1 : ref->y2;
-                    if (atStart) {
-                        owner->startJunction = far;
-                        owner->x1 = px;
-                        owner->y1 = py;
-                    } else {
-                        owner->endJunction = far;
-                        owner->x2 = px;
-                        owner->y2 = py;
-                    }
-                }
-                break;
-            }
-        }
-        if (ownerFreed) {
-            // The owner's slot in the link closes up; the owner goes.
-            for (std::int32_t k = slot; k + 1 < kVrOwnerSlots; ++k)
-                link->owners[k] = link->owners[k + 1];
-            link->owners[kVrOwnerSlots - 1] = nullptr;
-            V_Delete_record(owner);
-            continue;
-        }
-        ++slot;
+        // The owner's slot in the link closes up; the owner goes.
+        RemoveOwnerSlot(link, slot);
+        V_Delete_record(owner);
     }
     if (IsNode(start)) V_Make_two_link_blob(start);
     if (IsNode(end)) V_Make_two_link_blob(end);

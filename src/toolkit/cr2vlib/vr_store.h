@@ -20,7 +20,10 @@ VrListLink* V_Create_listlink();
 VrRegres* V_Create_regres();
 void V_Expand_blob_record(VrRecord* blob);
 // A blob shape with room for `words` 16-bit words.
-VrBlobShape* vrCreateBlobShape(std::uint16_t shapeClass, std::uint32_t words);
+// A zeroed blob shape with room for the given words; an allocation failure is reported with the
+// message given.
+VrBlobShape* vrCreateBlobShape(std::uint16_t shapeClass, std::uint32_t words,
+                               const char* failMessage = "vrCadVectorizer - Insufficient memory");
 
 // ---- Chains and kinds ----
 void V_Insert_record(VrRecord* record);

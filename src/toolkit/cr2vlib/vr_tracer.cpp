@@ -172,77 +172,88 @@ Above Copy(Pixel* p) {
     return p ? Above{*p, p} : Above{};
 }
 
-void TraceSubRun(TraceState& t, SubRun& run, Row& above, Row& below) {
-    const std::int32_t J = run.first, M = run.last;
-    const Above ul = Copy(PixelAt(above, J - 1));
-    const Above u = Copy(FirstWithin(above, J, M));
-    const Above ur = Copy(PixelAt(above, M + 1));
-    const bool ll = PixelAt(below, J - 1) != nullptr;
-    const bool l = FirstWithin(below, J, M) != nullptr;
-    const bool lr = PixelAt(below, M + 1) != nullptr;
+// What lies around a sub-run: the pixels above (copied before any step is added) and whether
+// there are pixels below, at the left end, within the run and at the right end.
+struct Surroundings {
+    Above ul, u, ur;
+    bool ll, l, lr;
+};
+
+void AddStep(TraceState& t, const Above& from, Pixel* to, std::int16_t code) {
+    vrAddChainStep(t, from.copy, to, code, from.live);
+}
+
+void WalkRight(TraceState& t, SubRun& run) {
+    for (std::size_t j = 1; j < run.pixels.size(); ++j)
+        vrAddChainStep(t, run.pixels[j - 1], &run.pixels[j], 0, &run.pixels[j - 1]);
+}
+
+void WalkLeft(TraceState& t, SubRun& run) {
+    for (std::size_t j = run.pixels.size() - 1; j-- > 0;)
+        vrAddChainStep(t, run.pixels[j + 1], &run.pixels[j], 4, &run.pixels[j + 1]);
+}
+
+// A sub-run of one pixel.
+void TraceSinglePixel(TraceState& t, Pixel* first, const Surroundings& n) {
+    if (n.ul && n.ur && !n.u) {
+        vrMakeTraceNode(t, first);
+        AddStep(t, n.ul, first, 1);
+        AddStep(t, n.ur, first, 3);
+    } else if (n.ul || n.u || n.ur) {
+        if ((!n.ll && !n.l && !n.lr) || (n.ll && n.lr && !n.l)) vrMakeTraceNode(t, first);
+        if (n.u)
+            AddStep(t, n.u, first, 2);
+        else if (n.ul)
+            AddStep(t, n.ul, first, 1);
+        else
+            AddStep(t, n.ur, first, 3);
+    } else {
+        vrMakeTraceNode(t, first);
+    }
+}
+
+// A longer sub-run touched above and below at most diagonally: one chain along it.
+void TraceFreeRun(TraceState& t, SubRun& run, const Surroundings& n) {
     Pixel* first = &run.pixels.front();
     Pixel* last = &run.pixels.back();
-    auto step = [&](const Above& from, Pixel* to, std::int16_t code) {
-        vrAddChainStep(t, from.copy, to, code, from.live);
-    };
-    if (J == M) {
-        if (ul && ur && !u) {
-            vrMakeTraceNode(t, first);
-            step(ul, first, 1);
-            step(ur, first, 3);
-        } else if (ul || u || ur) {
-            if ((!ll && !l && !lr) || (ll && lr && !l)) vrMakeTraceNode(t, first);
-            if (u)
-                step(u, first, 2);
-            else if (ul)
-                step(ul, first, 1);
-            else
-                step(ur, first, 3);
-        } else {
-            vrMakeTraceNode(t, first);
-        }
-        return;
+    if ((!n.ul && !n.ll) || (n.ul && n.ll) || (n.ul && n.ur && !n.ll && !n.lr))
+        vrMakeTraceNode(t, first);
+    if ((!n.ur && !n.lr) || (n.ur && n.lr) || (n.ll && n.lr && !n.ul && !n.ur))
+        vrMakeTraceNode(t, last);
+    if (n.ul) {
+        AddStep(t, n.ul, first, 1);
+        if (n.ur) AddStep(t, n.ur, last, 3);
+        if (n.ur && !n.lr)
+            WalkLeft(t, run);
+        else
+            WalkRight(t, run);
+    } else if (n.ur) {
+        AddStep(t, n.ur, last, 3);
+        WalkLeft(t, run);
+    } else if (n.ll) {
+        WalkLeft(t, run);
+    } else {
+        WalkRight(t, run);
     }
-    auto walkRight = [&] {
-        for (std::size_t j = 1; j < run.pixels.size(); ++j)
-            vrAddChainStep(t, run.pixels[j - 1], &run.pixels[j], 0, &run.pixels[j - 1]);
-    };
-    auto walkLeft = [&] {
-        for (std::size_t j = run.pixels.size() - 1; j-- > 0;)
-            vrAddChainStep(t, run.pixels[j + 1], &run.pixels[j], 4, &run.pixels[j + 1]);
-    };
-    if (!u && !l) {
-        if ((!ul && !ll) || (ul && ll) || (ul && ur && !ll && !lr)) vrMakeTraceNode(t, first);
-        if ((!ur && !lr) || (ur && lr) || (ll && lr && !ul && !ur)) vrMakeTraceNode(t, last);
-        if (ul) {
-            step(ul, first, 1);
-            if (ur) step(ur, last, 3);
-            if (ur && !lr)
-                walkLeft();
-            else
-                walkRight();
-        } else if (ur) {
-            step(ur, last, 3);
-            walkLeft();
-        } else if (ll) {
-            walkLeft();
-        } else {
-            walkRight();
-        }
-        return;
-    }
+}
+
+// A longer sub-run with pixels straight above or below it: nodes where it is touched.
+void TraceTouchedRun(TraceState& t, SubRun& run, Row& above, Row& below, const Surroundings& n) {
+    const std::int32_t J = run.first, M = run.last;
+    Pixel* first = &run.pixels.front();
+    Pixel* last = &run.pixels.back();
     // Left end.
     if (const Above a = Copy(PixelAt(above, J)); a) {
         vrMakeTraceNode(t, first);
-        step(a, first, 2);
+        AddStep(t, a, first, 2);
     } else if (PixelAt(below, J)) {
         vrMakeTraceNode(t, first);
-        if (ul) step(ul, first, 1);
-    } else if (ul && ll) {
+        if (n.ul) AddStep(t, n.ul, first, 1);
+    } else if (n.ul && n.ll) {
         vrMakeTraceNode(t, first);
-        step(ul, first, 1);
-    } else if (ul) {
-        step(ul, first, 1);
+        AddStep(t, n.ul, first, 1);
+    } else if (n.ul) {
+        AddStep(t, n.ul, first, 1);
     } else {
         vrMakeTraceNode(t, first);
     }
@@ -251,22 +262,35 @@ void TraceSubRun(TraceState& t, SubRun& run, Row& above, Row& below) {
         vrMakeTraceNode(t, last);
     } else if (PixelAt(below, M)) {
         vrMakeTraceNode(t, last);
-        if (ur) step(ur, last, 3);
-    } else if (ur || !lr) {
+        if (n.ur) AddStep(t, n.ur, last, 3);
+    } else if (n.ur || !n.lr) {
         vrMakeTraceNode(t, last);
-        if (ur) step(ur, last, 3);
+        if (n.ur) AddStep(t, n.ur, last, 3);
     }
     // The pixels between, each reached from its left neighbour.
     for (std::size_t j = 1; j < run.pixels.size(); ++j) {
         Pixel* p = &run.pixels[j];
         if (const Above a = Copy(PixelAt(above, p->x)); a) {
             vrMakeTraceNode(t, p);
-            step(a, p, 2);
+            AddStep(t, a, p, 2);
         } else if (PixelAt(below, p->x)) {
             vrMakeTraceNode(t, p);
         }
         vrAddChainStep(t, run.pixels[j - 1], p, 0, &run.pixels[j - 1]);
     }
+}
+
+void TraceSubRun(TraceState& t, SubRun& run, Row& above, Row& below) {
+    const std::int32_t J = run.first, M = run.last;
+    const Surroundings n{Copy(PixelAt(above, J - 1)),         Copy(FirstWithin(above, J, M)),
+                         Copy(PixelAt(above, M + 1)),         PixelAt(below, J - 1) != nullptr,
+                         FirstWithin(below, J, M) != nullptr, PixelAt(below, M + 1) != nullptr};
+    if (J == M)
+        TraceSinglePixel(t, &run.pixels.front(), n);
+    else if (!n.u && !n.l)
+        TraceFreeRun(t, run, n);
+    else
+        TraceTouchedRun(t, run, above, below, n);
 }
 
 void UnlinkChain(VrTraceResult* r, VrChain* c) {

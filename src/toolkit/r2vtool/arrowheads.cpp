@@ -417,46 +417,85 @@ bool ah_pick_by_tip_distance(ArrowContext& c, VrRecord* r1, VrRecord* r2, VrPoin
 
 // ---- Extension of the head along the axis ----
 
-void ah_extend_along_axis(ArrowContext& c) {
-    ArrowContext trial = c;
-    ArrowState& s = State();
+// What an extension along the axis met on its way: whether it passed a junction of more than
+// two references, the first cross bar seen there (with the head and tip before it) and the
+// record it continued with.
+struct ExtendWalk {
     bool passedMultiWay = false;
     bool sawCrossBar = false;
     VrRecord* crossHead = nullptr;
     VrRecord* crossTip = nullptr;
     std::int32_t crossVisited = 0;
     VrRecord* continued = nullptr;
+};
+
+// The record that continues the head beyond its tip along the axis, or null: through a two-link
+// junction the other record (re-fitting the axis to it when it is not a piece of the axis),
+// through one larger junction (only once) a piece of the axis, noting a cross bar there.
+VrRecord* NextAlongAxis(ArrowContext& trial, ExtendWalk& walk) {
+    VrRecord* k = trial.tip;
+    VrRecord* h = trial.head;
+    VrRecord* next = nullptr;
+    const std::int32_t count = vrTopoRefCount(k);
+    if (VrKind(k) == kVrNode || (VrKind(k) == kVrBlob && count == 2)) {
+        next = V_Get_topo_ref(k, 0) == h ? V_Get_topo_ref(k, 1) : V_Get_topo_ref(k, 0);
+        if (!next || next == h) return nullptr;
+        if (next->owners[0] != trial.axis) {
+            std::int32_t deviation = 0;
+            if (!ah_fit_axis(trial.axis, next, &deviation)) return nullptr;
+            trial.axis = Scratch();
+        }
+        return next;
+    }
+    if (walk.passedMultiWay) return nullptr;
+    for (std::int32_t i = 0; i < count; ++i) {
+        VrRecord* ref = V_Get_topo_ref(k, i);
+        if (!ref || ref == h) continue;
+        if (!next && (ref->owners[0] == trial.axis || ref->owners[1] == trial.axis)) {
+            next = ref;
+        } else if (!walk.sawCrossBar && ah_is_cross_bar(trial, ref)) {
+            walk.sawCrossBar = true;
+            walk.crossHead = h;
+            walk.crossTip = k;
+        }
+    }
+    if (!next) return nullptr;
+    walk.passedMultiWay = true;
+    walk.crossVisited = State().visitedCount;
+    walk.continued = next;
+    return next;
+}
+
+// After passing a cross bar: the head goes back to the cross bar unless a cross bar also stands
+// at the new tip and the record continued with is much wider than the shaft.
+void BackOffToCrossBar(ArrowContext& c, const ExtendWalk& walk) {
+    bool crossAtEnd = false;
+    if (c.tip) {
+        const std::int32_t count = vrTopoRefCount(c.tip);
+        for (std::int32_t i = 0; i < count && !crossAtEnd; ++i) {
+            VrRecord* ref = V_Get_topo_ref(c.tip, i);
+            crossAtEnd = ref && ref != c.head && ah_is_cross_bar(c, ref);
+        }
+    }
+    const bool keep =
+        crossAtEnd && c.shaft && walk.continued && walk.continued->width > c.shaft->width * 3 / 2;
+    if (keep) return;
+    c.head = walk.crossHead;
+    c.tip = walk.crossTip;
+    ah_set_tip_from_junction(c);
+    ArrowState& s = State();
+    s.visitedCount = std::min(s.visitedCount, walk.crossVisited);
+}
+
+void ah_extend_along_axis(ArrowContext& c) {
+    ArrowContext trial = c;
+    ArrowState& s = State();
+    ExtendWalk walk;
     while (trial.tip && s.visitedCount < kVisitedMax) {
         VrRecord* k = trial.tip;
         VrRecord* h = trial.head;
-        VrRecord* next = nullptr;
-        const std::int32_t count = vrTopoRefCount(k);
-        if (VrKind(k) == kVrNode || (VrKind(k) == kVrBlob && count == 2)) {
-            next = V_Get_topo_ref(k, 0) == h ? V_Get_topo_ref(k, 1) : V_Get_topo_ref(k, 0);
-            if (!next || next == h) break;
-            if (next->owners[0] != trial.axis) {
-                std::int32_t deviation = 0;
-                if (!ah_fit_axis(trial.axis, next, &deviation)) break;
-                trial.axis = Scratch();
-            }
-        } else {
-            if (passedMultiWay) break;
-            for (std::int32_t i = 0; i < count; ++i) {
-                VrRecord* ref = V_Get_topo_ref(k, i);
-                if (!ref || ref == h) continue;
-                if (!next && (ref->owners[0] == trial.axis || ref->owners[1] == trial.axis)) {
-                    next = ref;
-                } else if (!sawCrossBar && ah_is_cross_bar(trial, ref)) {
-                    sawCrossBar = true;
-                    crossHead = h;
-                    crossTip = k;
-                }
-            }
-            if (!next) break;
-            passedMultiWay = true;
-            crossVisited = s.visitedCount;
-            continued = next;
-        }
+        VrRecord* next = NextAlongAxis(trial, walk);
+        if (!next) break;
         const std::int32_t length = trial.headLength + next->length;
         if (h->width < next->width ||
             length / SafeWidth(trial.junctionWidth) > kExtendLengthPerWidth)
@@ -471,22 +510,7 @@ void ah_extend_along_axis(ArrowContext& c) {
         c = trial;
         Visit(next);
     }
-    if (!passedMultiWay || !sawCrossBar) return;
-    bool crossAtEnd = false;
-    if (c.tip) {
-        const std::int32_t count = vrTopoRefCount(c.tip);
-        for (std::int32_t i = 0; i < count && !crossAtEnd; ++i) {
-            VrRecord* ref = V_Get_topo_ref(c.tip, i);
-            crossAtEnd = ref && ref != c.head && ah_is_cross_bar(c, ref);
-        }
-    }
-    const bool keep =
-        crossAtEnd && c.shaft && continued && continued->width > c.shaft->width * 3 / 2;
-    if (keep) return;
-    c.head = crossHead;
-    c.tip = crossTip;
-    ah_set_tip_from_junction(c);
-    s.visitedCount = std::min(s.visitedCount, crossVisited);
+    if (walk.passedMultiWay && walk.sawCrossBar) BackOffToCrossBar(c, walk);
 }
 
 // The commit of a head chosen at J with its shaft.
@@ -680,90 +704,84 @@ void RestoreScratch(const ManyRefsCandidate& result) {
     State().scratch.regres = &State().scratchRegres;
 }
 
-void ah_polygon_many_refs(ArrowContext& c) {
-    VrRecord* j = c.junction;
+// The partner that continues the arrow on the other side of J: for an axis ending at J the
+// reference that fits one axis with it best (the axis becomes that joint fit), otherwise a
+// reference that lists the axis.
+VrRecord* ManyRefsPartner(VrRecord* j, VrRecord* o, VrRecord* a, VrRecord** axis) {
     const std::int32_t count = vrTopoRefCount(j);
-    const double half = c.junctionWidth / 2;
-    const double nearSq = half * half;
-    ManyRefsCandidate result;
-    bool haveResult = false;
-    for (std::int32_t i = 0; i < count; ++i) {
-        VrRecord* o = V_Get_topo_ref(j, i);
-        if (!o || (o->startJunction == j && o->endJunction == j)) continue;
-        VrRecord* a = OwnerOrSelf(o);
-        const std::int64_t points = a->regres ? a->regres->n : 0;
-        const std::int64_t width = SafeWidth(a->width);
-        if (!(points * points * 25 / (width * width) > 3)) continue;
-        VrPoint foot;
-        if (!vrProjectOnRecord(Centre(j), a, &foot) || vrDistSq(foot, Centre(j)) >= nearSq)
-            continue;
-        // The partner continuing the arrow on the other side of J.
-        VrRecord* partner = nullptr;
-        VrRecord* axis = a;
-        if (EndsAt(a, j)) {
-            std::int32_t best = kNoDeviation;
-            for (std::int32_t k = 0; k < count; ++k) {
-                VrRecord* r = V_Get_topo_ref(j, k);
-                if (!r || r == o || (r->startJunction == j && r->endJunction == j)) continue;
-                std::int32_t deviation = 0;
-                if (ah_fit_axis(a, r, &deviation) && deviation < best) {
-                    best = deviation;
-                    partner = r;
-                }
-            }
-            if (partner) {
-                std::int32_t deviation = 0;
-                ah_fit_axis(a, partner, &deviation);
-                axis = Scratch();
-            }
-        } else {
-            for (std::int32_t k = 0; k < count && !partner; ++k) {
-                VrRecord* r = V_Get_topo_ref(j, k);
-                if (r && r != o && Lists(r, a)) partner = r;
+    VrRecord* partner = nullptr;
+    *axis = a;
+    if (EndsAt(a, j)) {
+        std::int32_t best = kNoDeviation;
+        for (std::int32_t k = 0; k < count; ++k) {
+            VrRecord* r = V_Get_topo_ref(j, k);
+            if (!r || r == o || (r->startJunction == j && r->endJunction == j)) continue;
+            std::int32_t deviation = 0;
+            if (ah_fit_axis(a, r, &deviation) && deviation < best) {
+                best = deviation;
+                partner = r;
             }
         }
-        VrPoint t;
-        std::int32_t score = 0;
-        if (!ah_far_shape_point(j, axis, &t, &score)) continue;
-        if (vrDistSqPointToRecord(t, axis) >= nearSq) continue;
-        bool triedAsPartner = false;
-        if (partner && (!result.partner || score < result.score)) {
-            ArrowContext trial = c;
-            trial.axis = axis;
-            if (ah_pick_wider(trial, o, partner) || ah_pick_by_tip_distance(trial, o, partner, t)) {
-                triedAsPartner = true;
-                ah_set_base_from_shaft(trial);
-                trial.tip = OtherJunction(trial.head, j);
-                if (trial.tip) {
-                    ah_set_tip_from_junction(trial);
-                    VrPoint c1, c2;
-                    if (ah_base_corners(j, trial.axis, trial.base, trial.top, &c1, &c2)) {
-                        result.context = trial;
-                        result.partner = true;
-                        result.score = score;
-                        KeepScratch(result);
-                        haveResult = true;
-                    }
-                }
-            }
+        if (partner) {
+            std::int32_t deviation = 0;
+            ah_fit_axis(a, partner, &deviation);
+            *axis = Scratch();
         }
-        if ((!partner || !triedAsPartner) && !result.partner) {
-            ArrowContext trial = c;
-            trial.axis = o;
-            trial.shaft = o;
-            trial.head = nullptr;
-            trial.base = EndAt(o, j);
-            trial.top = Project(t, o);
-            VrPoint c1, c2;
-            if (ah_base_corners(j, trial.axis, trial.base, trial.top, &c1, &c2)) {
-                result.context = trial;
-                result.partner = false;
-                result.score = score;
-                haveResult = true;
-            }
+    } else {
+        for (std::int32_t k = 0; k < count && !partner; ++k) {
+            VrRecord* r = V_Get_topo_ref(j, k);
+            if (r && r != o && Lists(r, a)) partner = r;
         }
     }
-    if (!haveResult) return;
+    return partner;
+}
+
+// A head along the axis with the partner as the other side; true when the pair was tried.
+bool TryManyRefsWithPartner(const ArrowContext& c, VrRecord* o, VrRecord* partner, VrRecord* axis,
+                            VrPoint t, std::int32_t score, ManyRefsCandidate& result,
+                            bool& haveResult) {
+    VrRecord* j = c.junction;
+    ArrowContext trial = c;
+    trial.axis = axis;
+    if (!ah_pick_wider(trial, o, partner) && !ah_pick_by_tip_distance(trial, o, partner, t))
+        return false;
+    ah_set_base_from_shaft(trial);
+    trial.tip = OtherJunction(trial.head, j);
+    if (trial.tip) {
+        ah_set_tip_from_junction(trial);
+        VrPoint c1, c2;
+        if (ah_base_corners(j, trial.axis, trial.base, trial.top, &c1, &c2)) {
+            result.context = trial;
+            result.partner = true;
+            result.score = score;
+            KeepScratch(result);
+            haveResult = true;
+        }
+    }
+    return true;
+}
+
+// A head on the reference alone, its base at its end at J and its top at the far shape point.
+void TryManyRefsAlone(const ArrowContext& c, VrRecord* o, VrPoint t, std::int32_t score,
+                      ManyRefsCandidate& result, bool& haveResult) {
+    VrRecord* j = c.junction;
+    ArrowContext trial = c;
+    trial.axis = o;
+    trial.shaft = o;
+    trial.head = nullptr;
+    trial.base = EndAt(o, j);
+    trial.top = Project(t, o);
+    VrPoint c1, c2;
+    if (ah_base_corners(j, trial.axis, trial.base, trial.top, &c1, &c2)) {
+        result.context = trial;
+        result.partner = false;
+        result.score = score;
+        haveResult = true;
+    }
+}
+
+// The chosen head is committed: visited, extended along its axis when short, given its tip.
+void CommitManyRefs(VrRecord* j, ManyRefsCandidate& result) {
     if (result.partner) RestoreScratch(result);
     ArrowContext& r = result.context;
     if (r.axis == &result.scratch) r.axis = Scratch();
@@ -783,6 +801,39 @@ void ah_polygon_many_refs(ArrowContext& c) {
     }
     ah_add_tip_junction(r);
     ah_check_line_end(r);
+}
+
+void ah_polygon_many_refs(ArrowContext& c) {
+    VrRecord* j = c.junction;
+    const std::int32_t count = vrTopoRefCount(j);
+    const double half = c.junctionWidth / 2;
+    const double nearSq = half * half;
+    ManyRefsCandidate result;
+    bool haveResult = false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        VrRecord* o = V_Get_topo_ref(j, i);
+        if (!o || (o->startJunction == j && o->endJunction == j)) continue;
+        VrRecord* a = OwnerOrSelf(o);
+        const std::int64_t points = a->regres ? a->regres->n : 0;
+        const std::int64_t width = SafeWidth(a->width);
+        if (!(points * points * 25 / (width * width) > 3)) continue;
+        VrPoint foot;
+        if (!vrProjectOnRecord(Centre(j), a, &foot) || vrDistSq(foot, Centre(j)) >= nearSq)
+            continue;
+        VrRecord* axis = a;
+        VrRecord* partner = ManyRefsPartner(j, o, a, &axis);
+        VrPoint t;
+        std::int32_t score = 0;
+        if (!ah_far_shape_point(j, axis, &t, &score)) continue;
+        if (vrDistSqPointToRecord(t, axis) >= nearSq) continue;
+        bool triedAsPartner = false;
+        if (partner && (!result.partner || score < result.score))
+            triedAsPartner =
+                TryManyRefsWithPartner(c, o, partner, axis, t, score, result, haveResult);
+        if ((!partner || !triedAsPartner) && !result.partner)
+            TryManyRefsAlone(c, o, t, score, result, haveResult);
+    }
+    if (haveResult) CommitManyRefs(j, result);
 }
 
 void ExamineBlob(VrRecord* blob) {

@@ -234,11 +234,14 @@ VrDatabaseHandle* VrProcessJunctions(VrDatabaseHandle* database) {
     return database;
 }
 
-void rastmapOutputPolyline(VrRecord* polyline, R2vOutputFn output) {
-    // Mark each member's direction along the chain and count the points.
+namespace {
+
+// Marks each member's direction along the chain (the running junction starts at the
+// polyline's start) and returns the members in chain order with their point count.
+std::vector<VrRecord*> MarkMemberDirections(VrRecord* polyline, std::int64_t* points) {
     std::vector<VrRecord*> members;
     VrRecord* running = polyline->startJunction;
-    std::int64_t points = 0;
+    *points = 0;
     VrListLink* link = polyline->members;
     for (std::int32_t i = 0; i < polyline->memberCount && link; ++i, link = link->next) {
         VrRecord* m = link->member;
@@ -250,51 +253,70 @@ void rastmapOutputPolyline(VrRecord* polyline, R2vOutputFn output) {
             m->type &= static_cast<std::uint16_t>(~kRunsForward);
             running = m->startJunction;
         }
-        points += VrKind(m) == kVrCurve ? m->pointCount : 2;
+        *points += VrKind(m) == kVrCurve ? m->pointCount : 2;
     }
-    const std::int64_t n = points - static_cast<std::int64_t>(members.size()) + 1;
-    if (n > 0) {
-        // Consecutive members share their joint point.
-        std::vector<double> values;
-        values.reserve(static_cast<std::size_t>(2 + 2 * n));
-        values.push_back(r2vOutputWidth(polyline->width));
-        values.push_back(static_cast<double>(n));
-        values.push_back(polyline->x1 / kExtendedShift);
-        values.push_back(polyline->y1 / kExtendedShift);
-        std::int64_t placed = 1;
-        for (const VrRecord* m : members) {
-            const bool forward = (m->type & kRunsForward) != 0;
-            if (VrKind(m) == kVrCurve) {
-                const std::vector<VrPoint> curve = CurvePoints(m);
-                const std::int64_t count = static_cast<std::int64_t>(curve.size());
-                for (std::int64_t k = 1; k < count && placed < n; ++k, ++placed) {
-                    const VrPoint& p = curve[static_cast<std::size_t>(forward ? k : count - 1 - k)];
-                    values.push_back(p.x);
-                    values.push_back(p.y);
-                }
-            } else if (placed < n) {
-                values.push_back((forward ? m->x2 : m->x1) / kExtendedUnit);
-                values.push_back((forward ? m->y2 : m->y1) / kExtendedUnit);
-                ++placed;
+    return members;
+}
+
+// The point array of the callback: width, n, then n points in pixels, consecutive members
+// sharing their joint point.
+std::vector<double> PolylinePoints(const VrRecord* polyline, const std::vector<VrRecord*>& members,
+                                   std::int64_t n) {
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(2 + 2 * n));
+    values.push_back(r2vOutputWidth(polyline->width));
+    values.push_back(static_cast<double>(n));
+    values.push_back(polyline->x1 / kExtendedShift);
+    values.push_back(polyline->y1 / kExtendedShift);
+    std::int64_t placed = 1;
+    for (const VrRecord* m : members) {
+        const bool forward = (m->type & kRunsForward) != 0;
+        if (VrKind(m) == kVrCurve) {
+            const std::vector<VrPoint> curve = CurvePoints(m);
+            const std::int64_t count = static_cast<std::int64_t>(curve.size());
+            for (std::int64_t k = 1; k < count && placed < n; ++k, ++placed) {
+                const VrPoint& p = curve[static_cast<std::size_t>(forward ? k : count - 1 - k)];
+                values.push_back(p.x);
+                values.push_back(p.y);
             }
-        }
-        // A member shorter than its count announced leaves the rest at the last point.
-        while (placed < n) {
-            values.push_back(values[values.size() - 2]);
-            values.push_back(values[values.size() - 2]);
+        } else if (placed < n) {
+            values.push_back((forward ? m->x2 : m->x1) / kExtendedUnit);
+            values.push_back((forward ? m->y2 : m->y1) / kExtendedUnit);
             ++placed;
         }
-        EmitPointArray(values, output);
     }
-    for (VrListLink* l = polyline->members; l && !members.empty();) {
+    // A member shorter than its count announced leaves the rest at the last point.
+    while (placed < n) {
+        values.push_back(values[values.size() - 2]);
+        values.push_back(values[values.size() - 2]);
+        ++placed;
+    }
+    return values;
+}
+
+// Frees the polyline's listlinks and its straight members; the polyline record stays.
+void FreePolylineMembers(VrRecord* polyline, std::size_t memberCount) {
+    for (VrListLink* l = polyline->members; l && memberCount > 0; --memberCount) {
         VrListLink* next = l->next;
         if (VrKind(l->member) == kVrPolylineMember) V_Delete_record(l->member);
         kx::vrFree(l);
-        members.pop_back();
         l = next;
     }
     polyline->members = nullptr;
     polyline->memberCount = 0;
+}
+
+}  // namespace
+
+void rastmapOutputPolyline(VrRecord* polyline, R2vOutputFn output) {
+    std::int64_t points = 0;
+    const std::vector<VrRecord*> members = MarkMemberDirections(polyline, &points);
+    const std::int64_t n = points - static_cast<std::int64_t>(members.size()) + 1;
+    if (n > 0) {
+        std::vector<double> values = PolylinePoints(polyline, members, n);
+        EmitPointArray(values, output);
+    }
+    FreePolylineMembers(polyline, members.size());
 }
 
 }  // namespace zun::r2vtool

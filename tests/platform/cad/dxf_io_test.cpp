@@ -1,6 +1,7 @@
-// Reading and writing drawings: what is read unchanged is written back byte for byte, what
-// changes is written afresh beside what is kept, broken files give their line, a failed save
-// leaves the old file, and images, module objects and text in other scripts survive. When the
+// Reading and writing drawings: a new drawing is written as it always was, what is read
+// unchanged is written back byte for byte, what changes is written afresh beside what is kept,
+// broken files give their line, a failed save leaves the old file, a file without objects gets
+// the root dictionary, and images, module objects and text in other scripts survive. When the
 // independent DXF reader is installed, it checks the results too.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -88,6 +89,14 @@ TEST(DxfIo, UnchangedDrawingIsWrittenBackByteForByte) {
     const fs::path out = temp.path / "same.dxf";
     ASSERT_EQ(db.dxfOut(Wide(out).c_str()), Acad::eOk);
     EXPECT_EQ(ReadText(out), ReadText(DataPath("kept.dxf")));
+}
+
+TEST(DxfIo, NewDrawingIsWrittenAsItAlwaysWas) {
+    // What every new drawing starts from, written out: a change to the template shows here.
+    AcDbDatabase db;
+    std::string text;
+    ASSERT_EQ(zun::cad::WriteDxfText(db, text), Acad::eOk);
+    EXPECT_EQ(text, ReadText(DataPath("new-drawing.dxf")));
 }
 
 TEST(DxfIo, ChangedEntityIsWrittenAfreshAndTheRestKept) {
@@ -356,6 +365,35 @@ TEST(DxfIo, OldDrawingGetsNewKindsInItsOwnTerms) {
     EXPECT_NE(text.find("LAYER\n  2\nOutline\n"), std::string::npos);
     AcDbDatabase again(false);
     ASSERT_EQ(zun::cad::ReadDxfText(again, text, nullptr), Acad::eOk);
+}
+
+TEST(DxfIo, DrawingWithoutObjectsGetsTheRootDictionary) {
+    // Only entities: no header, tables or objects.
+    const std::string bare =
+        "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+        " 11\n1.0\n 21\n1.0\n 31\n0.0\n  0\nENDSEC\n  0\nEOF\n";
+    AcDbDatabase db(false);
+    acdbHostApplicationServices()->setWorkingDatabase(&db);
+    ASSERT_EQ(zun::cad::ReadDxfText(db, bare, nullptr), Acad::eOk);
+    AcDbRasterVariables* variables = AcDbRasterVariables::openRasterVariables(AcDb::kForWrite);
+    ASSERT_NE(variables, nullptr);
+    variables->setImageFrame(AcDbRasterVariables::kImageFrameOff);
+    variables->close();
+    std::string text;
+    ASSERT_EQ(zun::cad::WriteDxfText(db, text), Acad::eOk);
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    AcDbDatabase again(false);
+    acdbHostApplicationServices()->setWorkingDatabase(&again);
+    ASSERT_EQ(zun::cad::ReadDxfText(again, text, nullptr), Acad::eOk);
+    variables = AcDbRasterVariables::openRasterVariables(AcDb::kForRead);
+    ASSERT_NE(variables, nullptr);
+    EXPECT_EQ(variables->imageFrame(), AcDbRasterVariables::kImageFrameOff);
+    variables->close();
+    AcDbDictionary* root = nullptr;
+    ASSERT_EQ(again.getNamedObjectsDictionary(root, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(root->numEntries(), 1);
+    root->close();
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
 TEST(DxfIo, ImagePixelsMapToTheirCentres) {

@@ -5,6 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+#include <system_error>
+#include <vector>
+
 #include "platform/os/paths.h"
 
 namespace zun::os {
@@ -83,6 +88,49 @@ TEST_F(FileReplace, AFailedWriteFailsTheCommit) {
     ASSERT_NE(full, nullptr);
     file.Write(std::string(100000, 'x'));
     EXPECT_TRUE(file.Commit());
+    EXPECT_EQ(Contents(target), "old");
+}
+
+// The failures that reach the host's handler, each with its system error.
+std::vector<std::error_code>& Reported() {
+    static std::vector<std::error_code> reported;
+    return reported;
+}
+
+TEST_F(FileReplace, EveryWriteFailureReachesTheHandlerOnceAndNothingElseDoes) {
+    SetWriteFailureHandler(
+        [](const fs::path&, std::error_code error) { Reported().push_back(error); });
+    const fs::path target = folder_ / "plan.dxf";
+    ASSERT_FALSE(ReplaceFileContents(target, "old"));
+    {
+        // A writer that wrote to the stream itself and gave up on a full disk.
+        ReplacementFile file;
+        ASSERT_FALSE(file.Open(target));
+        ASSERT_NE(std::freopen("/dev/full", "wb", file.Stream()), nullptr);
+        std::fputs(std::string(100000, 'x').c_str(), file.Stream());
+    }
+    {
+        // A write through the replacement that fails at the commit.
+        ReplacementFile file;
+        ASSERT_FALSE(file.Open(target));
+        ASSERT_NE(std::freopen("/dev/full", "wb", file.Stream()), nullptr);
+        file.Write("new");
+        EXPECT_TRUE(file.Commit());
+    }
+    {
+        // A replacement given up with nothing gone wrong, and one that succeeds.
+        ReplacementFile file;
+        ASSERT_FALSE(file.Open(target));
+        file.Write("not wanted");
+    }
+    EXPECT_FALSE(ReplaceFileContents(folder_ / "other.txt", "fine"));
+    chmod(target.c_str(), 0444);
+    EXPECT_TRUE(ReplaceFileContents(target, "refused"));
+    SetWriteFailureHandler(nullptr);
+    ASSERT_EQ(Reported().size(), 3u);
+    EXPECT_EQ(Reported()[0], std::errc::no_space_on_device);
+    EXPECT_EQ(Reported()[1], std::errc::no_space_on_device);
+    EXPECT_EQ(Reported()[2], std::errc::permission_denied);
     EXPECT_EQ(Contents(target), "old");
 }
 

@@ -46,7 +46,8 @@ std::optional<std::int32_t> jpEndLine(const VrRecord* record, const VrRecord* ju
     for (std::int32_t i = 0; i < n; ++i) {
         VrRecord* line = V_Get_topo_ref(junction, i);
         if (!line || VrKind(line) != kVrLine) continue;
-        const bool atStart = line->startJunction == junction && !(line->type & kMetMark);
+        // The far end; a line met a second time (a loop) is taken at its end point again.
+        const bool atStart = line->startJunction == junction || (line->type & kMetMark) != 0;
         const VrPoint far = atStart ? VrPoint{line->x2, line->y2} : VrPoint{line->x1, line->y1};
         line->type |= kMetMark;
         const std::int32_t code = vrAngleCode(centre, far);

@@ -30,15 +30,11 @@ int32_t BackEndFailed() {
     return REDIT_NOTHING_FOUND;
 }
 
-// Adds the pixels of work image 1, already out of the current image, to the selection: work
-// image 2 := (work image 2 OR work image 1) AND NOT selection, selection := selection OR work 2.
-int32_t AddTakenToSelection() {
+// Adds what work image 2 holds that is new to the selection: work image 2 := work image 2 AND
+// NOT selection, selection := selection OR work image 2. A failure moves all of work image 2
+// into the selection.
+int32_t AddNewToSelection() {
     reditSession& s = Session();
-    if (!Or(s.work2, s.work1)) {
-        Clear(s.work2);
-        MoveAllInto(s.selection, s.work1);
-        return REDIT_NO_MEMORY;
-    }
     if (!AndNot(s.work2, s.selection)) {
         MoveAllInto(s.selection, s.work2);
         return REDIT_NO_MEMORY;
@@ -49,6 +45,18 @@ int32_t AddTakenToSelection() {
         return REDIT_NO_MEMORY;
     }
     return REDIT_OK;
+}
+
+// Adds the pixels of work image 1, already out of the current image, to the selection: work
+// image 2 := (work image 2 OR work image 1) AND NOT selection, selection := selection OR work 2.
+int32_t AddTakenToSelection() {
+    reditSession& s = Session();
+    if (!Or(s.work2, s.work1)) {
+        Clear(s.work2);
+        MoveAllInto(s.selection, s.work1);
+        return REDIT_NO_MEMORY;
+    }
+    return AddNewToSelection();
 }
 
 // Takes the pixels of the current image under the mask in work image 2 (window pick steps 3 to
@@ -165,16 +173,7 @@ int32_t PickBox(const gPolyline& border, const gExtents& searchWindow, bool insi
         MoveAllInto(s.current, s.work1);
         return REDIT_NO_MEMORY;
     }
-    if (!AndNot(s.work2, s.selection)) {
-        MoveAllInto(s.selection, s.work2);
-        return REDIT_NO_MEMORY;
-    }
-    PackWhite(s.work2);
-    if (!Or(s.selection, s.work2)) {
-        MoveAllInto(s.selection, s.work2);
-        return REDIT_NO_MEMORY;
-    }
-    return REDIT_OK;
+    return AddNewToSelection();
 }
 
 int32_t reditPickBox(const gExtents& given, const gExtents& viewport, bool inside) {

@@ -211,6 +211,29 @@ int32_t reditErase() {
     return REDIT_OK;
 }
 
+namespace {
+
+// The whole drawing is selected and moves: it is transformed as the image itself, the slots
+// exchanged so that the previous selection is the whole image.
+int32_t TransformWholeDrawing(int32_t op, void* packet) {
+    reditSession& s = Session();
+    s.exchange = true;
+    reditExchangeSlots();
+    reditPaint(s.current, s.background, s.foreground);
+    if (!Or(s.work1, s.current) || !TransformSelectionCopy(op, packet)) {
+        reditPaint(s.current, s.foreground, s.foreground);
+        return RenewWorkImage1(REDIT_NO_MEMORY);
+    }
+    UndoReset(s.current);
+    UndoOn(s.current);
+    Clear(s.current);
+    MoveAllInto(s.current, s.work1);
+    reditPaint(s.current, s.foreground, s.foreground);
+    return REDIT_OK;
+}
+
+}  // namespace
+
 int32_t reditOpTransform(int32_t op, void* packet) {
     reditSession& s = Session();
     if (!s.current || !s.selection || !packet) return REDIT_OK;
@@ -220,22 +243,7 @@ int32_t reditOpTransform(int32_t op, void* packet) {
     UndoOff(s.current);
     UndoOff(s.selection);
 
-    if (IsEmpty(s.current) && !preserve) {
-        // The whole drawing is selected: transform it as the image itself.
-        s.exchange = true;
-        reditExchangeSlots();
-        reditPaint(s.current, s.background, s.foreground);
-        if (!Or(s.work1, s.current) || !TransformSelectionCopy(op, packet)) {
-            reditPaint(s.current, s.foreground, s.foreground);
-            return RenewWorkImage1(REDIT_NO_MEMORY);
-        }
-        UndoReset(s.current);
-        UndoOn(s.current);
-        Clear(s.current);
-        MoveAllInto(s.current, s.work1);
-        reditPaint(s.current, s.foreground, s.foreground);
-        return REDIT_OK;
-    }
+    if (IsEmpty(s.current) && !preserve) return TransformWholeDrawing(op, packet);
 
     s.exchange = false;
     bool ok = true;

@@ -236,20 +236,13 @@ bool RowsInside(const TPicture* picture, int64_t first, int64_t last) {
     return first >= 0 && last <= static_cast<int64_t>(picture->height) - 1;
 }
 
-int DrawSlantedBody(TPicture* picture, const FatLineGeometry& g, int32_t colour) {
-    const int32_t width = static_cast<int32_t>(picture->width);
-    const int32_t height = static_cast<int32_t>(picture->height);
-    if ((g.b1 < 0 && g.b2 < 0) || (g.a1 > width - 1 && g.a2 > width - 1) || g.by < 0 ||
-        g.ty > height - 1) {
-        return 1;
-    }
-    const bool leftward = g.sx < 0;
-    Trapezoid t;
-    // Top piece: the two sides that meet at the top corner.
+// Top piece: the two sides that meet at the top corner. Leaves `t` on the first row of the
+// middle band, with the columns where the sides cross it.
+int DrawTopPiece(TPicture* picture, const FatLineGeometry& g, int32_t colour, Trapezoid& t) {
     t.leftColumn = t.rightColumn = g.tx;
     t.firstRow = g.ty;
     t.lastRow = g.r1 - 1;
-    if (leftward) {
+    if (g.sx < 0) {
         t.left = MakeStepper(g.sx, g.sy);
         t.right = MakeStepper(g.sy, -g.sx);
     } else {
@@ -257,52 +250,61 @@ int DrawSlantedBody(TPicture* picture, const FatLineGeometry& g, int32_t colour)
         t.right = MakeStepper(g.sx, g.sy);
     }
     if (t.lastRow >= t.firstRow) {
-        if (ColumnsInside(picture, g.a1, g.b1) && RowsInside(picture, g.ty, g.r1 - 1)) {
-            if (!FillRhombusTPicture(picture, &t, colour)) return 0;
-        } else {
-            if (!ClipAndFillRhombusTPicture(picture, &t, colour)) return 0;
-            t.leftColumn = g.a1;
-            t.rightColumn = g.b1;
-        }
-    } else {
-        t.leftColumn = g.a1;
-        t.rightColumn = g.b1;
+        if (ColumnsInside(picture, g.a1, g.b1) && RowsInside(picture, g.ty, g.r1 - 1))
+            return FillRhombusTPicture(picture, &t, colour);
+        if (!ClipAndFillRhombusTPicture(picture, &t, colour)) return 0;
     }
-    // Middle band: the side whose corner lies on the upper middle row turns parallel.
+    t.leftColumn = g.a1;
+    t.rightColumn = g.b1;
+    return 1;
+}
+
+// Middle band: the side whose corner lies on the upper middle row turns parallel.
+int DrawMiddleBand(TPicture* picture, const FatLineGeometry& g, int32_t colour, Trapezoid& t) {
     t.lastRow = g.r2 - 1;
-    if (leftward) {
+    if (g.sx < 0) {
         t.right = FreshStepper(t.left);
         t.rightColumn = g.b1;
     } else {
         t.left = FreshStepper(t.right);
         t.leftColumn = g.a1;
     }
-    if (t.lastRow >= t.firstRow) {
-        if (ColumnsInside(picture, t.leftColumn, t.rightColumn) &&
-            ColumnsInside(picture, g.a2, g.b2) && RowsInside(picture, t.firstRow, g.r2 - 1)) {
-            if (!FillParallelogramTPicture(picture, &t, colour)) return 0;
-        } else {
-            if (!ClipAndFillParallelogramTPicture(picture, &t, colour)) return 0;
-        }
-    }
-    // Bottom piece: the other side turns at the lower middle row.
+    if (t.lastRow < t.firstRow) return 1;
+    if (ColumnsInside(picture, t.leftColumn, t.rightColumn) && ColumnsInside(picture, g.a2, g.b2) &&
+        RowsInside(picture, t.firstRow, g.r2 - 1))
+        return FillParallelogramTPicture(picture, &t, colour);
+    return ClipAndFillParallelogramTPicture(picture, &t, colour);
+}
+
+// Bottom piece: the other side turns at the lower middle row.
+int DrawBottomPiece(TPicture* picture, const FatLineGeometry& g, int32_t colour, Trapezoid& t) {
     t.lastRow = g.by;
-    if (leftward) {
+    if (g.sx < 0) {
         t.left = MakeStepper(g.sy, -g.sx);
         t.leftColumn = g.a2;
     } else {
         t.right = MakeStepper(-g.sy, g.sx);
         t.rightColumn = g.b2;
     }
-    if (t.lastRow >= t.firstRow) {
-        if (ColumnsInside(picture, t.leftColumn, t.rightColumn) &&
-            RowsInside(picture, t.firstRow, g.by)) {
-            if (!FillRhombusTPicture(picture, &t, colour)) return 0;
-        } else {
-            if (!ClipAndFillRhombusTPicture(picture, &t, colour)) return 0;
-        }
+    if (t.lastRow < t.firstRow) return 1;
+    if (ColumnsInside(picture, t.leftColumn, t.rightColumn) &&
+        RowsInside(picture, t.firstRow, g.by))
+        return FillRhombusTPicture(picture, &t, colour);
+    return ClipAndFillRhombusTPicture(picture, &t, colour);
+}
+
+int DrawSlantedBody(TPicture* picture, const FatLineGeometry& g, int32_t colour) {
+    const int32_t width = static_cast<int32_t>(picture->width);
+    const int32_t height = static_cast<int32_t>(picture->height);
+    if ((g.b1 < 0 && g.b2 < 0) || (g.a1 > width - 1 && g.a2 > width - 1) || g.by < 0 ||
+        g.ty > height - 1) {
+        return 1;
     }
-    return 1;
+    Trapezoid t;
+    return DrawTopPiece(picture, g, colour, t) && DrawMiddleBand(picture, g, colour, t) &&
+                   DrawBottomPiece(picture, g, colour, t)
+               ? 1
+               : 0;
 }
 
 }  // namespace

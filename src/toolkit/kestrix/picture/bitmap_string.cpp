@@ -2,7 +2,6 @@
 #include "toolkit/kestrix/picture/bitmap_string.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "toolkit/kestrix/picture/tool_error.h"
 #include "toolkit/kestrix/picture/toolkit_heap.h"
@@ -30,10 +29,6 @@ constexpr ReduceMaps BuildReduceMaps() {
 }
 
 constexpr ReduceMaps kReduceMaps = BuildReduceMaps();
-
-std::uint32_t FromPixel(std::uint32_t p) {
-    return p >= 32 ? 0 : 0xffffffffu >> p;
-}
 
 }  // namespace
 
@@ -142,15 +137,7 @@ void GetRunsBitmapString(const TileWord* string, std::int32_t* out, std::int32_t
             std::uint32_t value = RowWordValue(string[w]);
             if (w == firstWord) value &= FromPixel(static_cast<std::uint32_t>(first % 32));
             if (w == lastWord) value &= ~FromPixel(static_cast<std::uint32_t>(last % 32 + 1));
-            const std::int32_t base = 32 * w;
-            std::uint32_t p = 0;
-            while (p < 32) {
-                const std::uint32_t rest = (open ? ~value : value) & FromPixel(p);
-                if (rest == 0) break;
-                p = static_cast<std::uint32_t>(std::countl_zero(rest));
-                *out++ = base + static_cast<std::int32_t>(p);
-                open = !open;
-            }
+            out = AppendWordRunEdges(value, 32 * w, open, out);
         }
         if (open) *out++ = last + 1;
     }

@@ -92,6 +92,24 @@ std::int32_t CheckBitonalColor(TileSlot slot, std::int32_t colour) {
     return 0;
 }
 
+namespace {
+
+// Turns a marker slot into a tile of the marker's colour, keeping its saved mark; false, with
+// the error reported, when no tile can be had.
+bool UnpackSlot(TPicture* picture, TileSlot& slot) {
+    if (SlotIsTile(slot)) return true;
+    TileWord* tile = NewTileTPicture(picture);
+    if (tile == nullptr) {
+        FailTool(tool_error::kNoMemory, kNoTileMessage);
+        return false;
+    }
+    TileFill(tile, SlotIsBlack(slot) ? kBlackWord : kWhiteWord);
+    slot = TileSlotOf(tile) | (slot & kSavedMark);
+    return true;
+}
+
+}  // namespace
+
 std::int32_t GetPixelTPicture(const TPicture* picture, const PixelAddress& a) {
     if (!InsideGrid(picture, a)) return 0;
     const TileSlot slot = SlotAt(picture, a.tileColumn, a.tileRow);
@@ -108,15 +126,7 @@ std::int32_t SetPixelTPicture(TPicture* picture, const PixelAddress& a, std::int
     if (!InsideGrid(picture, a)) return 1;
     TileSlot& slot = SlotAt(picture, a.tileColumn, a.tileRow);
     if (colour == 0 ? SlotIsWhite(slot) : SlotIsBlack(slot)) return 1;
-    if (!SlotIsTile(slot)) {
-        TileWord* tile = NewTileTPicture(picture);
-        if (tile == nullptr) {
-            FailTool(tool_error::kNoMemory, kNoTileMessage);
-            return 0;
-        }
-        TileFill(tile, SlotIsBlack(slot) ? kBlackWord : kWhiteWord);
-        slot = TileSlotOf(tile) | (slot & kSavedMark);
-    }
+    if (!UnpackSlot(picture, slot)) return 0;
     TileWord& word = SlotTile(slot)[a.rowInTile];
     if (colour == 1)
         word |= SwapBytes32(a.columnBit);
@@ -138,15 +148,7 @@ std::int32_t SetPixelTPictureAt(TPicture* picture, const PixelPoint& point, std:
     std::uint32_t x = 0, y = 0;
     if (!PixelOf(picture, point, &x, &y)) return 1;
     TileSlot& slot = SlotAt(picture, x / 32, y / 32);
-    if (!SlotIsTile(slot)) {
-        TileWord* tile = NewTileTPicture(picture);
-        if (tile == nullptr) {
-            FailTool(tool_error::kNoMemory, kNoTileMessage);
-            return 0;
-        }
-        TileFill(tile, SlotIsBlack(slot) ? kBlackWord : kWhiteWord);
-        slot = TileSlotOf(tile) | (slot & kSavedMark);
-    }
+    if (!UnpackSlot(picture, slot)) return 0;
     TileWord& word = SlotTile(slot)[y % 32];
     if (colour == 1)
         word |= TilePixelMask[x % 32];

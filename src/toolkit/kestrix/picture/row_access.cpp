@@ -7,7 +7,6 @@
 #include "toolkit/kestrix/picture/row_access.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "toolkit/kestrix/picture/tool_error.h"
 
@@ -63,34 +62,6 @@ std::uint32_t GridWidth(const TPicture* picture) {
 }
 std::uint32_t GridHeight(const TPicture* picture) {
     return 32 * picture->tileRows;
-}
-
-// Bits from pixel p to 31 of a big-endian value.
-std::uint32_t FromPixel(std::uint32_t p) {
-    return p >= 32 ? 0 : 0xffffffffu >> p;
-}
-
-// Appends the runs of a (masked) word at column base, carrying the open flag.
-std::int32_t* DecodeWord(std::uint32_t value, std::int32_t base, bool& open, std::int32_t* out) {
-    if (value == 0) {
-        if (open) *out++ = base;
-        open = false;
-        return out;
-    }
-    if (value == 0xffffffffu) {
-        if (!open) *out++ = base;
-        open = true;
-        return out;
-    }
-    std::uint32_t p = 0;
-    while (p < 32) {
-        const std::uint32_t rest = (open ? ~value : value) & FromPixel(p);
-        if (rest == 0) break;
-        p = static_cast<std::uint32_t>(std::countl_zero(rest));
-        *out++ = base + static_cast<std::int32_t>(p);
-        open = !open;
-    }
-    return out;
 }
 
 }  // namespace
@@ -192,7 +163,7 @@ void GetRowRunsTPicture(const TPicture* picture, std::uint32_t row, std::int32_t
             std::uint32_t value = RowWordValue(RowWordAt(picture, c, row));
             if (c == firstColumn) value &= FromPixel(x0 % 32);
             if (c == lastColumn) value &= ~FromPixel(x1 % 32 + 1);
-            out = DecodeWord(value, static_cast<std::int32_t>(32 * c), open, out);
+            out = AppendWordRunEdges(value, static_cast<std::int32_t>(32 * c), open, out);
         }
         if (open) *out++ = static_cast<std::int32_t>(x1 + 1);
     }

@@ -53,6 +53,18 @@ inline TileWord SpanClearMask(std::int32_t s, std::int32_t l) {
     return TileSpanMask[1057 - (32 * s + l)];
 }
 
+// ---- Row word values (big-endian numbers: pixel 0 in bit 31) ----
+
+// Bits from pixel p to 31; none for p of 32 or more.
+constexpr std::uint32_t FromPixel(std::uint32_t p) {
+    return p >= 32 ? 0 : 0xffffffffu >> p;
+}
+// Appends the run edges of a (masked) row word value whose pixel 0 is column `base`: a run's first
+// column, then its column after the last. `open` carries a run that goes on from the word before
+// and is left set when one goes on into the next. Returns the end of what was appended.
+std::int32_t* AppendWordRunEdges(std::uint32_t value, std::int32_t base, bool& open,
+                                 std::int32_t* out);
+
 // ---- Tile kernels (tiles are pointers to 32 row words; nothing is validated) ----
 
 void TileFill(TileWord* tile, TileWord value);

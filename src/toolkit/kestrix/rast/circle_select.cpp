@@ -14,6 +14,7 @@
 #include "toolkit/kestrix/rast/circle_select.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -827,6 +828,16 @@ bool PaintTraced(TPicture* selection, TPicture* source, CirclePictures& p, int32
     return PaintHalves(selection, p, bx, by) && KeepSourcePixels(selection, source);
 }
 
+// True when the ring around the circle and the box of its corridor stay within 32-bit pixel
+// coordinates; a point given far off the page makes circles that do not.
+bool RingFits(IntPoint c, int32_t r) {
+    const int64_t reach = int64_t{r} + kCorridorHalfWidth;
+    auto fits = [&](int32_t v) {
+        return int64_t{v} - reach >= INT32_MIN && int64_t{v} + 2 * reach + 1 <= INT32_MAX;
+    };
+    return r >= 0 && fits(c.x) && fits(c.y);
+}
+
 int32_t FailSelection(TPicture* selection) {
     ClearTPicture(selection);
     return 0;
@@ -889,11 +900,13 @@ int32_t SelectCircleTPicture(TPicture* source, TPicture* selection, int32_t cx, 
                              int32_t* outCy, int32_t* outR, int16_t* outWidth) {
     const int32_t tolerance = WidthToleranceForHint(widthHint);
     ClearTPicture(selection);
+    // A ring larger than a trace can hold finds no circle.
+    if (!RingFits({cx, cy}, r) || 2 * (int64_t{r} + kCorridorHalfWidth) + 1 > kLargestBoxSide)
+        return FailSelection(selection);
     if (!DrawRing(selection, cx, cy, r) || TPictureAndTPicture(selection, source, kKeepSource) == 0)
         return FailSelection(selection);
     const int32_t big = r + kCorridorHalfWidth;
     const int32_t side = 2 * big + 1;
-    if (side > kLargestBoxSide) return FailSelection(selection);
     const int32_t bx = cx - big, by = cy - big;
     const IntBox clipped = ClipBox({bx, by, bx + side - 1, by + side - 1}, source);
     if (clipped.x0 >= clipped.x1 || clipped.y0 >= clipped.y1) return FailSelection(selection);
@@ -947,6 +960,7 @@ int32_t SelectArcTPicture(TPicture* source, TPicture* selection, IntPoint start,
         FailTool(tool_error::kNoArc, "SelectArcTPicture");
         return 0;
     }
+    if (!RingFits(c, r)) return FailSelection(selection);
     // Every arc runs down the left side of its circle and up its right side.
     if (ArcSideTest(start, end, middle)) std::swap(start, end);
     IntBox box{};

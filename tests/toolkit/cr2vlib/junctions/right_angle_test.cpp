@@ -50,5 +50,18 @@ TEST_F(RightAngle, OnlyFlatCurvesBetweenRoughlyPerpendicularLinesBecomeArcs) {
     for (const VrRecord* l : All(kVrLine)) EXPECT_EQ(l->type & 1, 0) << "walk marks cleared";
 }
 
+TEST_F(RightAngle, ALoopLineIsTakenAtItsEndPointBothTimes) {
+    // A loop at the flat curve's start whose start point lies just past the curve's direction
+    // (146 degrees from the junction) and whose end point lies well before it: taken at its end
+    // point on both visits, it loses to the line leaving at 90 degrees, and the corner is an arc.
+    VrRecord* flat = Corner(90);
+    VrRecord* j2 = flat->startJunction;
+    Line(j2, j2, 63, 200, 73, 214);
+    VrDatabaseHandle db{};
+    db.objects = object;
+    vrRightAngleStage(&db);
+    EXPECT_EQ(VrKind(flat), kVrArc);
+}
+
 }  // namespace
 }  // namespace zun::cr2vlib::test
