@@ -49,7 +49,8 @@ constexpr int32_t kLines = 16;
 constexpr int32_t kLeft = 150;
 constexpr int32_t kTop = 200;
 constexpr double kCapShare = 0.729;  // DejaVu's cap height in ems
-constexpr int32_t kTrainedEms[] = {30, 38, 46, 60};
+// The ems the shipped classifier was trained at (tools/train-classifier).
+constexpr int32_t kTrainedEms[] = {30, 37, 45, 52, 60, 67, 75, 82};
 constexpr double kStrokePen = 4;
 
 struct Ink {

@@ -146,7 +146,10 @@ int32_t CommandLineForm(const wchar_t* prompt, SplitParts& parts, DialogKind kin
         acutPrintf(L"\n");
         if (acedGetString(1, question.c_str(), answer, kAnswerLength) != kRTNORM) return 0;
         std::wstring typed = answer;
-        if (typed.empty()) typed = parts.drive + parts.folder + parts.name + defaultExtension;
+        // The folder last used by a dialog is the folder of an empty answer.
+        const std::wstring& folder =
+            Dialogs().lastFolder.empty() ? parts.folder : Dialogs().lastFolder;
+        if (typed.empty()) typed = parts.drive + folder + parts.name + defaultExtension;
         SplitParts chosen = Split(typed);
         if (chosen.extension.empty()) chosen.extension = defaultExtension;
         if (!chosen.folder.empty()) {

@@ -41,13 +41,11 @@ bool DictionaryDefinitions(AcDbObjectIdArray& ids) {
     if (dictionaryId.isNull()) return false;
     AcDbObjectPointer<AcDbDictionary> dictionary(dictionaryId, AcDb::kForRead);
     if (!dictionary) {
-        PromptLine(GetPrompt(prompt::kImageDictionaryNotOpen));
-        acutPrintf(L"\n");
+        MessageLine(GetPrompt(prompt::kImageDictionaryNotOpen));
         return false;
     }
     if (dictionary->numEntries() == 0) {
-        PromptLine(GetPrompt(prompt::kImageDictionaryEmpty));
-        acutPrintf(L"\n");
+        MessageLine(GetPrompt(prompt::kImageDictionaryEmpty));
         return false;
     }
     std::unique_ptr<AcDbDictionaryIterator> it(dictionary->newIterator());
@@ -57,8 +55,7 @@ bool DictionaryDefinitions(AcDbObjectIdArray& ids) {
 
 // A failed save stops the job: the image's file was not brought up to date.
 void ReportSaveFailure(const std::wstring& path) {
-    PromptLine(FormatPrompt(prompt::kImageNotSaved, path).c_str());
-    acutPrintf(L"\n");
+    MessageLine(FormatPrompt(prompt::kImageNotSaved, path).c_str());
     zun::cad::TheEditor().Stop("the image could not be saved to its file");
 }
 
@@ -106,8 +103,7 @@ int32_t SaveImageDefToFile(AcDbObjectId id, const wchar_t* target, const wchar_t
         definition->setActiveFileName(target);
         definition->load();
     }
-    PromptLine(FormatPrompt(prompt::kImageSavedTo, std::wstring(target)).c_str());
-    acutPrintf(L"\n");
+    MessageLine(FormatPrompt(prompt::kImageSavedTo, std::wstring(target)).c_str());
     definition->setImageModified(false);
     definition->close();
     return 1;
@@ -147,14 +143,12 @@ int32_t RunSaveModifiedImages() {
             const int32_t entities = definition->entityCount();
             if (entities == 0) continue;
             if (definition->zunOrganization() != 0) {
-                PromptLine(FormatPrompt(prompt::kColourImageNotSaved, entities).c_str());
-                acutPrintf(L"\n");
+                MessageLine(FormatPrompt(prompt::kColourImageNotSaved, entities).c_str());
                 continue;
             }
             file = definition->activeFileName();
             if (!definition->imageModified()) {
-                PromptLine(FormatPrompt(prompt::kImageNotModified, file).c_str());
-                acutPrintf(L"\n");
+                MessageLine(FormatPrompt(prompt::kImageNotModified, file).c_str());
                 continue;
             }
         }
@@ -164,10 +158,7 @@ int32_t RunSaveModifiedImages() {
             ++failures;
         }
     }
-    if (embeddedModified) {
-        PromptLine(GetPrompt(prompt::kEmbeddedNotSaved));
-        acutPrintf(L"\n");
-    }
+    if (embeddedModified) MessageLine(GetPrompt(prompt::kEmbeddedNotSaved));
     return failures == 0 ? 1 : 0;
 }
 
@@ -221,7 +212,7 @@ int32_t GetImageDefKind(int32_t* bitonal, int32_t* palette) {
     if (id.isNull()) return 0;
     AcDbObjectPointer<AcDbRasterImageDef> definition(id, AcDb::kForRead);
     if (!definition) {
-        PromptLine(GetPrompt(prompt::kImageDoesNotOpen));
+        MessageLine(GetPrompt(prompt::kImageDoesNotOpen));
         acutPrintf(L" Can't open image def\n");
         return 0;
     }
@@ -238,7 +229,7 @@ std::optional<std::wstring> GetSelectedImageFileName(int32_t boxMode) {
     if (!ChooseImageEntity(boxMode, &entity) || entity.isNull()) return std::nullopt;
     AcDbObjectId definition;
     if (!GetImageDefIdOfEntity(entity, &definition)) {
-        PromptLine(GetPrompt(prompt::kImageDoesNotOpen));
+        MessageLine(GetPrompt(prompt::kImageDoesNotOpen));
         return std::nullopt;
     }
     auto name = GetImageFileName(definition);

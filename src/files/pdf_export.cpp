@@ -19,7 +19,6 @@
 #include "platform/cad/database_image.h"
 #include "platform/cad/editor.h"
 #include "platform/cad/editor_core.h"
-#include "platform/imaging/image.h"
 #include "platform/imaging/image_file.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"

@@ -82,7 +82,7 @@ int32_t RectangularArray() {
         !GetIntegerValue(kNoZero | kNoNegative, GetPrompt(prompt::kArrayColumns), &columns))
         return RefuseArray();
     if (rows == 1 && columns == 1) {
-        PromptLine(GetPrompt(prompt::kArrayNothingToDo));
+        MessageLine(GetPrompt(prompt::kArrayNothingToDo));
         return RefuseArray();
     }
     double columnSpacing = 0.0;
@@ -134,7 +134,7 @@ int32_t PolarArray() {
             return RefuseArray();
         plan = PlanPolarArrayByCount(items, fill, between);
         if (plan.items == 0) {
-            PromptLine(GetPrompt(prompt::kArrayNothingToDo));
+            MessageLine(GetPrompt(prompt::kArrayNothingToDo));
             return RefuseArray();
         }
     }

@@ -282,16 +282,7 @@ int32_t CmdRotRectangle() {
 }
 
 int32_t CmdHybridMode() {
-    RastSettings& settings = CurrentSettings();
-    const std::wstring question =
-        zun::os::Format(settings.keepSource == 1 ? L" %s: 0,<1> : " : L" %s: <0>,1 : ",
-                        GetPrompt(prompt::kHybridModeName));
-    int32_t value = -1;
-    if (!GetIntegerValue(kNoNegative, question.c_str(), &value) || value == -1) return 1;
-    if (value == 0 || value == 1)
-        CurrentSettings().keepSource = value;
-    else
-        PrintFormatted(L"%s: %d", GetPrompt(prompt::kInvalidValue), value);
+    AskSwitch(GetPrompt(prompt::kHybridModeName), &CurrentSettings().keepSource);
     return 1;
 }
 

@@ -126,10 +126,10 @@ int32_t SaveRasterImages() {
     }
     RastSettings& settings = CurrentSettings();
     std::wstring extension =
-        settings.namedSave != 0 ? settings.defaultExtension : settings.outputExtension;
+        settings.modified != 0 ? settings.defaultExtension : settings.outputExtension;
     std::wstring path =
         FolderPrefix(settings.outputFolder) +
-        WithoutExtension(settings.namedSave != 0 ? settings.imageName : std::wstring(L"unnamed")) +
+        WithoutExtension(settings.modified != 0 ? settings.imageName : std::wstring(L"unnamed")) +
         extension;
     std::wstring chosenExtension;
     int32_t result = 0;

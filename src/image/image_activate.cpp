@@ -199,7 +199,7 @@ int32_t IsmCreateToolkitPicture(double resolution, double width, double height, 
     if (scale != 0) record.unitsPerInchX = scale;
     if (!CreatePicture(width, height, record.resolution, record.resolution)) return 0;
     record.inUse = 1;
-    record.namedSave = 0;
+    record.modified = 0;
     record.imageReady = 1;
     SetCurrentRasterLayer(GetCurrentImageIndex());
     SetLayerVisible(GetCurrentImageIndex(), 1);
@@ -217,7 +217,7 @@ int32_t CreateEmptyToolkitPicture(const wchar_t* path, int32_t format, double an
     if (!WideToNarrow(path, narrow, sizeof narrow) ||
         std::char_traits<char>::length(narrow) >= sizeof save.fileName) {
         ReportLastSystemError();
-        PromptLine(FormatPrompt(prompt::kPathNotConverted, path ? path : L"").c_str());
+        MessageLine(FormatPrompt(prompt::kPathNotConverted, path ? path : L"").c_str());
         return 0;
     }
     std::char_traits<char>::copy(save.fileName, narrow, std::char_traits<char>::length(narrow) + 1);
@@ -248,10 +248,11 @@ int32_t IsmSetupImage(int32_t boxMode) {
     }
     if (columnDpi < 1 || rowDpi < 1) {
         acutPrintf(L"Invalid Image resolution. DPI less than 1.0");
+        acutPrintf(L"\n");
         return 0;
     }
     if (width == 0 || height == 0) {
-        PromptLine(GetPrompt(prompt::kImageHasNoSize));
+        MessageLine(GetPrompt(prompt::kImageHasNoSize));
         return 0;
     }
     const double origin[2] = {CurrentSettings().insertionX, CurrentSettings().insertionY};
@@ -272,12 +273,11 @@ int32_t IsmSetupImage(int32_t boxMode) {
 int32_t IsmActivateImage(int32_t boxMode, AcDbObjectId entity, int32_t refuseColour) {
     ResetEditSession();
     if (!IsmOfferColorReduction(boxMode, entity, refuseColour)) {
-        PromptLine(GetPrompt(prompt::kNoImageChosen));
-        acutPrintf(L"\n");
+        MessageLine(GetPrompt(prompt::kNoImageChosen));
         return 0;
     }
     if (entity.isNull()) {
-        PromptLine(GetPrompt(prompt::kNoImageChosen));
+        MessageLine(GetPrompt(prompt::kNoImageChosen));
         return 0;
     }
     if (!IsmSetImageEntity(entity)) {
@@ -294,7 +294,7 @@ int32_t IsmSelectImage() {
         if (boxMode) {
             ShowWarningMessage(GetPrompt(prompt::kDrawingNotReady));
         } else {
-            PromptLine(GetPrompt(prompt::kDrawingNotReady));
+            MessageLine(GetPrompt(prompt::kDrawingNotReady));
         }
         return 0;
     }
@@ -307,7 +307,7 @@ int32_t IsmSelectImage() {
     AcDbObjectId entity;
     if (!SelectImageForEdit(boxMode, &entity)) return 0;
     if (entity.isNull()) {
-        PromptLine(GetPrompt(prompt::kNoImageChosen));
+        MessageLine(GetPrompt(prompt::kNoImageChosen));
         return 0;
     }
     AcDbObjectId definition;
@@ -379,7 +379,7 @@ int32_t SelectImageForEdit(int32_t boxMode, AcDbObjectId* entity) {
     *entity = AcDbObjectId();
     int32_t bitonalCount = 0, colourCount = 0;
     if (!FindOnlyImage(entity, 1, &bitonalCount, &colourCount)) {
-        PromptLine(GetPrompt(prompt::kImageStateError));
+        MessageLine(GetPrompt(prompt::kImageStateError));
         return 0;
     }
     if (bitonalCount == 1) return 1;
@@ -402,8 +402,7 @@ int32_t SelectImageForEdit(int32_t boxMode, AcDbObjectId* entity) {
         int32_t bitonal = 0;
         return IsBitonalImage(&bitonal, *entity) && bitonal ? 1 : 0;
     }
-    PromptLine(GetPrompt(prompt::kSeveralColourImages));
-    acutPrintf(L"\n");
+    MessageLine(GetPrompt(prompt::kSeveralColourImages));
     return 0;
 }
 
@@ -412,7 +411,7 @@ int32_t ChooseImageEntity(int32_t boxMode, AcDbObjectId* entity) {
     AcDbObjectId bitonal, colour;
     int32_t bitonalCount = 0, colourCount = 0;
     if (!FindFirstImage(&bitonal, &colour, &bitonalCount, &colourCount)) {
-        PromptLine(GetPrompt(prompt::kNoImageInDrawing));
+        MessageLine(GetPrompt(prompt::kNoImageInDrawing));
         return 0;
     }
     if (bitonalCount + colourCount == 1) {
@@ -428,7 +427,7 @@ int32_t SelectColorImage(int32_t boxMode, AcDbObjectId* entity, int32_t* count) 
     *entity = AcDbObjectId();
     int32_t bitonalCount = 0, colourCount = 0;
     if (!FindOnlyImage(entity, 0, &bitonalCount, &colourCount) || colourCount == 0) {
-        PromptLine(GetPrompt(prompt::kNoColourImage));
+        MessageLine(GetPrompt(prompt::kNoColourImage));
         return 0;
     }
     if (count) *count = colourCount;

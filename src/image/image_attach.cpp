@@ -58,7 +58,7 @@ void ReportDrawingNotReady(int32_t boxMode) {
     if (boxMode) {
         ShowWarningMessage(GetPrompt(prompt::kDrawingNotReady));
     } else {
-        PromptLine(GetPrompt(prompt::kDrawingNotReady));
+        MessageLine(GetPrompt(prompt::kDrawingNotReady));
     }
 }
 
@@ -107,8 +107,7 @@ int32_t MakeImageEntityForDef(AcDbObjectId* entityId, AcDbObjectId definition, d
     const AcGeVector3d u(width / r * scale[0], 0, 0);
     const AcGeVector3d v(0, height / r * scale[1], 0);
     if (!entity->setOrientation(AcGePoint3d(point[0], point[1], 0), u, v)) {
-        PromptLine(GetPrompt(prompt::kOrientationRefused));
-        acutPrintf(L"\n");
+        MessageLine(GetPrompt(prompt::kOrientationRefused));
     }
     entity->setDisplayOpt(AcDbRasterImage::kTransparent, true);
     entity->setShowClipped(false);
@@ -210,11 +209,11 @@ int32_t AttachRasterFile() {
         int32_t bitonal = 0;
         if (CurrentSettings().cfg63 == 0 || !IsBitonalImage(&bitonal, entity) || !bitonal) return 1;
         if (IsmActivateImage(boxMode, entity, 1)) return 1;
-        PromptLine(GetPrompt(prompt::kNoImageChosen));
+        MessageLine(GetPrompt(prompt::kNoImageChosen));
         return 0;
     } catch (...) {
         ReportLastSystemError();
-        PromptLine(GetPrompt(prompt::kAttachException));
+        MessageLine(GetPrompt(prompt::kAttachException));
         return 0;
     }
 }
@@ -305,7 +304,7 @@ int32_t SaveImageDefAs(const wchar_t* path, AcDbObjectId definition) {
         Attach().lastSaved = chosen;
         return 1;
     }
-    PromptLine(FormatPrompt(prompt::kImageNotSaved, chosen).c_str());
+    MessageLine(FormatPrompt(prompt::kImageNotSaved, chosen).c_str());
     return 0;
 }
 
@@ -349,7 +348,7 @@ int32_t SaveSelectedImageAs() {
     // The save writes beside the target and replaces it only when complete: a failed save leaves
     // whatever stood at the path as it was, and nothing of its own.
     if (SaveTargetImageDef(boxMode, initial.c_str(), formatName.c_str(), format)) return 1;
-    PromptLine(FormatPrompt(prompt::kImageNotSaved, initial).c_str());
+    MessageLine(FormatPrompt(prompt::kImageNotSaved, initial).c_str());
     return 0;
 }
 

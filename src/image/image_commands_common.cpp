@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "platform/cad/editor.h"
+#include "platform/os/format.h"
 #include "shell/command_input.h"
+#include "shell/command_line_output.h"
 #include "shell/pixel_coordinates.h"
 #include "shell/prompt_table.h"
 #include "support/qova_prompts.h"
@@ -31,6 +34,20 @@ int32_t AskYesNo(const wchar_t* prompt, int32_t empty) {
                     &answer))
         return -1;
     return answer;
+}
+
+int32_t AskSwitch(const wchar_t* name, int32_t* state) {
+    const std::wstring question =
+        zun::os::Format(*state == 1 ? L" %s: 0,<1> : " : L" %s: <0>,1 : ", name);
+    int32_t value = -1;
+    if (!GetIntegerValue(kNoNegative, question.c_str(), &value) || value == -1) return 0;
+    if (value != 0 && value != 1) {
+        PrintFormatted(L"%s: %d", GetPrompt(prompt::kInvalidValue), value);
+        acutPrintf(L"\n");
+        return 0;
+    }
+    *state = value;
+    return 1;
 }
 
 gPoint ToPixel(gPoint point) {

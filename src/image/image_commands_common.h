@@ -24,5 +24,10 @@ int32_t AskKeyword(const std::vector<KeywordEntry>& table, const wchar_t* keywor
 // -1 when refused.
 int32_t AskYesNo(const wchar_t* prompt, int32_t empty);
 
+// A 0/1 switch asked as an integer with the current state as the default (the name is the
+// switch's prompt text): 1 with the new state in `*state`; 0 when the answer was Enter or refused,
+// or was another number (that one is reported); the state is then left.
+int32_t AskSwitch(const wchar_t* name, int32_t* state);
+
 // A point of the current UCS converted to pixels.
 gPoint ToPixel(gPoint point);

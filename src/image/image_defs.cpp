@@ -244,8 +244,7 @@ int32_t CreateImageDefFromFile(AcDbObjectId* definitionId, std::wstring& name, c
             status = definition->setSourceFileName((folder + L"\\" + given).c_str());
     }
     if (status != Acad::eOk) {
-        PromptLine(GetPrompt(prompt::kImageNotLoaded));
-        acutPrintf(L"\n");
+        MessageLine(GetPrompt(prompt::kImageNotLoaded));
         delete definition;
         return status;
     }
@@ -260,8 +259,7 @@ int32_t CreateImageDefFromFile(AcDbObjectId* definitionId, std::wstring& name, c
         loadStatus = kDefStatusNotLoaded;
     }
     if (loadStatus != 0) {
-        PromptLine(GetPrompt(prompt::kImageNotLoaded));
-        acutPrintf(L"\n");
+        MessageLine(GetPrompt(prompt::kImageNotLoaded));
         delete definition;
         return loadStatus;
     }

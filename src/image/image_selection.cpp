@@ -85,8 +85,7 @@ int32_t ScanPersistentReactors(AcDbRasterImageDef* definition, AcDbObjectId* ent
         const AcDbObjectId owner = QualifyingOwner(reactorId);
         if (owner.isNull()) continue;
         if (!IsOwnedBy(modelSpace, owner)) {
-            PromptLine(GetPrompt(prompt::kImageNotInModelSpace));
-            acutPrintf(L"\n");
+            MessageLine(GetPrompt(prompt::kImageNotInModelSpace));
             continue;
         }
         *entity = owner;
@@ -135,7 +134,7 @@ int32_t CIsmSelectObject::ScanImages() {
 // does not fit is not offered again and again.
 int32_t CIsmSelectObject::Select() {
     if (!ScanImages()) {
-        PromptLine(GetPrompt(prompt::kImageStateError));
+        MessageLine(GetPrompt(prompt::kImageStateError));
         return 0;
     }
     int32_t candidates = 0;
@@ -426,8 +425,7 @@ int32_t PickTextEntity(AcDbObjectId* id, const wchar_t* prompt, int32_t) {
         object->close();
         if (text) return 1;
         acutPrintf(L"\n");
-        PromptLine(GetPrompt(prompt::kNotAnImage));
-        acutPrintf(L"\n");
+        MessageLine(GetPrompt(prompt::kNotAnImage));
     }
 }
 

@@ -87,7 +87,7 @@ int32_t IsDrawingReady() {
 int32_t IsmHasImage() {
     const CIsmState& state = GetIsmState();
     if (!state.GetImageDefId().isNull() && !state.GetImageEntityId().isNull()) return 1;
-    PromptLine(GetPrompt(prompt::kNoCurrentImage));
+    MessageLine(GetPrompt(prompt::kNoCurrentImage));
     return 0;
 }
 
@@ -174,7 +174,7 @@ void IsmReportStateError(int32_t code, const char*, int32_t boxMode) {
     if (boxMode == 1) {
         ShowWarningMessage(GetPrompt(message));
     } else {
-        PromptLine(GetPrompt(message));
+        MessageLine(GetPrompt(message));
     }
 }
 

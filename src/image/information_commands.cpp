@@ -182,7 +182,7 @@ int32_t CmdInfo() {
                    GetPrompt(settings.units == kUnitsInches ? prompt::kUnitsInches
                                                             : prompt::kUnitsMillimetres));
     const int32_t formatPrompt = FormatPromptOf(status.format);
-    if (settings.namedSave != 0 && formatPrompt >= 0) PromptLine(GetPrompt(formatPrompt));
+    if (settings.modified != 0 && formatPrompt >= 0) PromptLine(GetPrompt(formatPrompt));
     PrintImageInfo();
     gExtents box;
     GetDrawingExtents(&box);
@@ -203,8 +203,7 @@ int32_t CmdOsr() {
 }
 
 int32_t CmdScan() {
-    PromptLine(GetPrompt(kNotAvailableNotice));
-    acutPrintf(L"\n");
+    MessageLine(GetPrompt(kNotAvailableNotice));
     return 1;
 }
 

@@ -87,7 +87,7 @@ void ResetLoadedImageList() {
     RastSettings& defaults = DefaultSettings();
     defaults.resolution = 0;
     defaults.inUse = 0;
-    defaults.namedSave = 0;
+    defaults.modified = 0;
     defaults.imageReady = 1;
     reditColor colour;
     colour.foreground = defaults.imageColour;
@@ -216,7 +216,7 @@ int32_t SaveLoadedImage(const wchar_t* fileName, int32_t index) {
     reditSave save;
     if (!WideToNarrow(fileName, save.fileName, sizeof save.fileName)) {
         ReportLastSystemError();
-        PromptLine(FormatPrompt(prompt::kPathNotConverted, fileName).c_str());
+        MessageLine(FormatPrompt(prompt::kPathNotConverted, fileName).c_str());
         return 0;
     }
     const std::wstring name = fileName;
@@ -231,8 +231,7 @@ int32_t SaveLoadedImage(const wchar_t* fileName, int32_t index) {
         SetCurrentRasterLayer(Loaded().current);
         return 0;
     }
-    PromptLine(FormatPrompt(prompt::kCutDone, fileName).c_str());
-    acutPrintf(L"\n");
+    MessageLine(FormatPrompt(prompt::kCutDone, fileName).c_str());
     record.imageName = name;
     if (extension.size() <= kExtensionLimit) record.outputExtension = extension;
     return 1;
@@ -240,7 +239,7 @@ int32_t SaveLoadedImage(const wchar_t* fileName, int32_t index) {
 
 int32_t SaveCurrentImageAs(const wchar_t* fileName) {
     if (!SaveLoadedImage(fileName, Loaded().current)) return 0;
-    CurrentSettings().namedSave = 1;
+    CurrentSettings().modified = 1;
     return 1;
 }
 

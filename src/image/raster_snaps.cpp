@@ -261,10 +261,12 @@ bool AskSnapPoint(const std::wstring& prompt, gPoint* point) {
 int32_t RunRasterSnap(int32_t mode) {
     if (mode == kModePerpendicular || mode == kModePerpendicularArc) {
         acutPrintf(L"Perpendicular Raster Snaps are not fully implemented.");
+        acutPrintf(L"\n");
         return 0;
     }
     if (mode == kModeTangent) {
         acutPrintf(L"Tangent Raster Snap not yet fully implemented,");
+        acutPrintf(L"\n");
         return 0;
     }
     const SnapModeRow* row = FindMode(mode);
@@ -319,16 +321,14 @@ int32_t CmdRasterSnap(int32_t mode) {
 }
 
 int32_t CmdAutoSnap() {
-    const std::wstring question = zun::os::Format(
-        GetSnapActive() ? L" %s: 0,<1> : " : L" %s: <0>,1 : ", GetPrompt(prompt::kAutoSnapName));
-    int32_t value = -1;
-    if (!GetIntegerValue(kNoNegative, question.c_str(), &value) || value == -1) return 1;
-    if (value == 1)
-        SetSnapActive();
-    else if (value == 0)
-        SetSnapInactive();
-    else
-        PrintFormatted(L"%s: %d", GetPrompt(prompt::kInvalidValue), value);
+    int32_t active = GetSnapActive();
+    if (AskSwitch(GetPrompt(prompt::kAutoSnapName), &active)) {
+        if (active == 1) {
+            SetSnapActive();
+        } else {
+            SetSnapInactive();
+        }
+    }
     return 1;
 }
 

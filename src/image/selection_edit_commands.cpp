@@ -421,8 +421,7 @@ int32_t CmdCut() {
         IsmCancelEdit();
         return 0;
     }
-    PromptLine(FormatPrompt(prompt::kCutDone, name.c_str()).c_str());
-    acutPrintf(L"\n");
+    MessageLine(FormatPrompt(prompt::kCutDone, name.c_str()).c_str());
     RastSettings& after = CurrentSettings();
     if (destination == 1) {
         after.lastFileName = name;

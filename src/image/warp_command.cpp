@@ -20,6 +20,7 @@
 #include "shell/command_input.h"
 #include "shell/command_line_output.h"
 #include "shell/database_helpers.h"
+#include "shell/entity_builders.h"
 #include "shell/feature_services.h"
 #include "shell/host_version.h"
 #include "shell/pixel_coordinates.h"
@@ -185,7 +186,7 @@ private:
 
 // A point rubber-banded from the base: 1 with a point, 2 on Enter (the base is meant), 0 on a
 // cancel or an error.
-int32_t AskFromBase(const gPoint& base, const std::wstring& prompt, gPoint* point) {
+int32_t GetSecondPointOrDefault(const gPoint& base, const std::wstring& prompt, gPoint* point) {
     ads_point from = {base.x, base.y, 0};
     ads_point result = {0, 0, 0};
     acedInitGet(0, nullptr);
@@ -211,7 +212,8 @@ int32_t AskPair(WarpRun& run, bool enterEnds) {
     if (answer != 1 && answer != RTNONE) return 0;
     run.lastSource = source;
     gPoint target;
-    if (!AskFromBase(source, FormatPrompt(prompt::kWarpTargetPoint, source.x, source.y), &target))
+    if (!GetSecondPointOrDefault(source, FormatPrompt(prompt::kWarpTargetPoint, source.x, source.y),
+                                 &target))
         return 0;
     run.AddPair(source, target);
     return 1;
@@ -220,10 +222,11 @@ int32_t AskPair(WarpRun& run, bool enterEnds) {
 bool EditPair(WarpRun& run, int32_t i) {
     const gPoint old = run.Source(i);
     gPoint source;
-    if (!AskFromBase(old, FormatPrompt(prompt::kWarpNewSource, old.x, old.y), &source))
+    if (!GetSecondPointOrDefault(old, FormatPrompt(prompt::kWarpNewSource, old.x, old.y), &source))
         return false;
     gPoint target;
-    if (!AskFromBase(source, FormatPrompt(prompt::kWarpTargetPoint, source.x, source.y), &target))
+    if (!GetSecondPointOrDefault(source, FormatPrompt(prompt::kWarpTargetPoint, source.x, source.y),
+                                 &target))
         return false;
     run.SetPair(i, source, target);
     run.lastSource = source;
@@ -266,7 +269,8 @@ bool MakeGrid(WarpRun& run) {
         for (double x : columns) targets.push_back({x, y});
     for (const gPoint& target : targets) {
         gPoint source;
-        if (!AskFromBase(target, FormatPrompt(prompt::kWarpNewSource, target.x, target.y), &source))
+        if (!GetSecondPointOrDefault(
+                target, FormatPrompt(prompt::kWarpNewSource, target.x, target.y), &source))
             return false;
         run.AddPair(source, target);
         run.lastSource = target;
@@ -278,8 +282,7 @@ int32_t ApplyWarp(WarpRun& run) {
     run.EraseAllWarpMarkers();
     run.RestoreDisplay();
     if (run.Count() == 0) {
-        PromptLine(GetPrompt(prompt::kWarpTooFewPairs));
-        acutPrintf(L"\n");
+        MessageLine(GetPrompt(prompt::kWarpTooFewPairs));
         return 0;
     }
     std::vector<gPoint> sources;
@@ -289,8 +292,7 @@ int32_t ApplyWarp(WarpRun& run) {
         targets.push_back(ToPixel(run.Target(i)));
     }
     acutPrintf(L"\n");
-    PromptLine(GetPrompt(prompt::kWarping));
-    acutPrintf(L"\n");
+    MessageLine(GetPrompt(prompt::kWarping));
     reditWarp packet;
     packet.mode = CurrentSettings().cfg78 == 1 ? kWarpMapAndFill : kWarpMapOnly;
     packet.count = run.Count();
@@ -298,7 +300,7 @@ int32_t ApplyWarp(WarpRun& run) {
     packet.destination = targets.data();
     const int32_t status = RasterEdit(REDIT_WARP, &packet);
     if (status != REDIT_OK) {
-        PromptLine(GetPrompt(prompt::kWarpFailed));
+        MessageLine(GetPrompt(prompt::kWarpFailed));
         return 0;
     }
     IsmClearAndRefresh();
@@ -311,8 +313,7 @@ int32_t CommandLineWarp(WarpRun& run) {
     int count = 0;
     if (acedGetInt(GetPrompt(prompt::kWarpPairCount), &count) != RTNORM) return 0;
     if (count < 2) {
-        PromptLine(GetPrompt(prompt::kWarpTooFewPairs));
-        acutPrintf(L"\n");
+        MessageLine(GetPrompt(prompt::kWarpTooFewPairs));
         return 0;
     }
     run.ShowMarkers();
@@ -343,14 +344,19 @@ int32_t DialogWarp(WarpRun& run) {
             case zun::ui::kWarpEditPair:
                 if (state.selected < 0 || state.selected >= run.Count()) {
                     PromptLine(GetPrompt(prompt::kWarpNoPairChosen));
-                } else if (state.command == zun::ui::kWarpDeletePair) {
+                    break;
+                }
+                if (state.command == zun::ui::kWarpDeletePair) {
                     run.RemovePair(state.selected);
                 } else if (!EditPair(run, state.selected)) {
                     return 0;
                 }
+                // The erased markers leave the drawing only when it is shown again.
+                RunHostCommand();
                 break;
             case zun::ui::kWarpDeleteAll:
                 run.RemoveAll();
+                RunHostCommand();
                 break;
             case zun::ui::kWarpGrid:
                 run.RemoveAll();

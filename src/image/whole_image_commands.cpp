@@ -14,6 +14,7 @@
 #include <string>
 
 #include "image/drawing_bridge.h"
+#include "image/image_activate.h"
 #include "image/image_commands_common.h"
 #include "image/image_geometry.h"
 #include "image/image_state.h"
@@ -38,10 +39,9 @@
 
 namespace {
 
-// Size limits of a new or resized picture, pixels: each side at least the minimum and below the
-// limit.
+// The shortest side of a new or resized picture, pixels (the upper limits are the toolkit
+// picture's).
 constexpr double kMinimumSide = 20.0;
-constexpr double kSideLimit = 131056.0;
 
 // The keyword code of the measure answer of a size question.
 constexpr int32_t kMeasureKeyword = 4;
@@ -102,8 +102,7 @@ int32_t RunPageStep(int32_t (*step)()) {
 }
 
 void PrintWorking() {
-    PromptLine(GetPrompt(prompt::kWorkingOnPage));
-    acutPrintf(L"\n");
+    MessageLine(GetPrompt(prompt::kWorkingOnPage));
 }
 
 // The lengths of the current image entity's two sides, drawing units, and its lower left corner.
@@ -152,8 +151,7 @@ int32_t CheckPictureSize(double width, double height) {
         ShowWarningMessage(GetPrompt(prompt::kImageTooSmall));
         return 0;
     }
-    const double area = CurrentSettings().maxImageArea;
-    if ((area != 0.0 && width * height > area) || width >= kSideLimit || height >= kSideLimit) {
+    if (!PictureSizeAllowed(width, height)) {
         ShowWarningMessage(GetPrompt(prompt::kImageTooLarge));
         return 0;
     }
@@ -312,9 +310,8 @@ int32_t CmdDeskew() {
     WindowPixelToUcs(&extents);
     double angle = 0.0;
     if (!GetSkewAngle(&angle)) return cancel();
-    PromptLine(
+    MessageLine(
         FormatPrompt(prompt::kSkewAngleFound, std::fabs(angle) * 180.0 / std::numbers::pi).c_str());
-    acutPrintf(L"\n");
     gPoint centre{(extents.xmin + extents.xmax) / 2.0, (extents.ymin + extents.ymax) / 2.0};
     IsmEndClone();
     reditDeskew deskew;

@@ -44,6 +44,11 @@ void PromptLine(const wchar_t* text) {
     acedPrompt(text ? text : L"");
 }
 
+void MessageLine(const wchar_t* text) {
+    PromptLine(text);
+    acedPrompt(L"\n");
+}
+
 Acad::ErrorStatus PrintAcadError(Acad::ErrorStatus status, const wchar_t* label) {
     if (status == Acad::eOk) return status;
     if (label)

@@ -16,6 +16,9 @@ void ShowMessage(const wchar_t* text);
 void ShowPrompt(const wchar_t* text);
 // A new line, then the text.
 void PromptLine(const wchar_t* text);
+// A line of its own: a new line, the text and the line's end (a message after which the next
+// prompt starts afresh).
+void MessageLine(const wchar_t* text);
 // Nothing for eOk; else " label: status \n" or " Error: status \n". Returns the status.
 Acad::ErrorStatus PrintAcadError(Acad::ErrorStatus status, const wchar_t* label);
 // Main prompt 32 with the command name, the bell, then the second message on a line of its own.

@@ -33,6 +33,16 @@ void RecordVersion(int32_t version) {
     if (SaveWatch* watch = TheSaveWatch()) watch->lastVersion = version;
 }
 
+// The working database's named-objects dictionary, open for write; null when there is none.
+AcDbDictionary* OpenNamedObjectsForWrite() {
+    AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase();
+    if (!database) return nullptr;
+    AcDbDictionary* dictionary = nullptr;
+    if (database->getNamedObjectsDictionary(dictionary, AcDb::kForWrite) != Acad::eOk)
+        return nullptr;
+    return dictionary;
+}
+
 }  // namespace
 
 AcRxClass* Saver::desc() {
@@ -89,12 +99,8 @@ void DeleteSaverClass() {
 }
 
 void RemoveSaverEntry() {
-    AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase();
-    if (!database) return;
-    AcDbDictionary* dictionary = nullptr;
-    if (database->getNamedObjectsDictionary(dictionary, AcDb::kForWrite) != Acad::eOk ||
-        !dictionary)
-        return;
+    AcDbDictionary* dictionary = OpenNamedObjectsForWrite();
+    if (!dictionary) return;
     if (dictionary->has(kSaverKey)) {
         AcDbObject* entry = nullptr;
         if (dictionary->getAt(kSaverKey, entry, AcDb::kForWrite) == Acad::eOk && entry) {
@@ -108,12 +114,8 @@ void RemoveSaverEntry() {
 
 void PutSaverEntry() {
     if (acrxServiceIsRegistered(kSaverService)) RemoveSaverEntry();
-    AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase();
-    if (!database) return;
-    AcDbDictionary* dictionary = nullptr;
-    if (database->getNamedObjectsDictionary(dictionary, AcDb::kForWrite) != Acad::eOk ||
-        !dictionary)
-        return;
+    AcDbDictionary* dictionary = OpenNamedObjectsForWrite();
+    if (!dictionary) return;
     auto* saver = new Saver;
     AcDbObjectId id;
     if (dictionary->setAt(kSaverKey, saver, id) == Acad::eOk)

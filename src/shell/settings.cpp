@@ -63,7 +63,7 @@ int32_t SetConfigurationDefaults(RastSettings& s) {
     s.plotResolution = kDefaultPlotResolution;
     for (int32_t i = 0; i < kPenCount; ++i) s.pens[i] = {i + 1, kDefaultLineWidth * (i + 1)};
     for (double& e : s.extents) e = 0;
-    s.inUse = s.broken = s.namedSave = s.cutAnswer = 0;
+    s.inUse = s.broken = s.modified = s.cutAnswer = 0;
     s.makeBackup = 0;
     s.cfg43 = 0;
     s.outputFormat = kDefaultOutputFormat;

@@ -47,7 +47,7 @@ struct RastSettings {
     double widthPixels = 0, heightPixels = 0;     // image size; not reset
     int32_t inUse = 0;                            // a toolkit picture exists for this record
     int32_t broken = 0;                           // errors 1 or 21 were reported for the image
-    int32_t namedSave = 0;                        // the image was saved under a name of the user's
+    int32_t modified = 0;                         // named-save flag: saved under the user's name
     int32_t cutAnswer = 0;                        // GCUT's last answer
     int32_t makeBackup = 0;                       // save mode: back up before saving under a name
     int32_t cfg43 = 0;                            // flag of key 43

@@ -11,6 +11,7 @@
 #include "platform/os/text.h"
 #include "shell/feature_services.h"
 #include "shell/prompt_table.h"
+#include "support/qova_prompts.h"
 
 namespace {
 
@@ -66,11 +67,11 @@ std::optional<std::string> WideToNarrowAlloc(const wchar_t* text) {
 }
 
 void ReportConversionError(const wchar_t* text) {
-    acedPrompt(FormatPrompt(1130, text ? text : L"").c_str());
+    acedPrompt(FormatPrompt(prompt::kTextNotConverted, text ? text : L"").c_str());
     ReportLastSystemError();
 }
 
 void ReportConversionErrorIn(const wchar_t* name) {
-    acedPrompt(FormatPrompt(1131, name ? name : L"").c_str());
+    acedPrompt(FormatPrompt(prompt::kTextNotConvertedIn, name ? name : L"").c_str());
     ReportLastSystemError();
 }

@@ -56,7 +56,8 @@ TEST(CurrentImage, AttachActivateAndSaveKeepEveryPixel) {
         const auto run = folder.Run(script);
         ASSERT_EQ(run.exitStatus, 0) << run.output;
         // Making an image current marks it modified: the save writes it.
-        EXPECT_NE(run.output.find("Image saved to scan.tif"), std::string::npos) << run.output;
+        // The message ends its line: the next prompt does not run on after it.
+        EXPECT_NE(run.output.find("Image saved to scan.tif.\n"), std::string::npos) << run.output;
         const Page saved = ReadTiff(folder / "scan.tif");
         ASSERT_EQ(saved.width, page.width);
         ASSERT_EQ(saved.height, page.height);

@@ -1,13 +1,15 @@
 // train-classifier CLASSIFIER REFERENCES FACE...
 //
 // Makes the classifier that ships with the system and the reference patterns that split touching
-// characters. Every capital and digit of each face is rendered at several sizes (0.1 to 0.2 inch
-// at 300 dpi) and pen weights, upright and turned a quarter counter-clockwise, into a picture of
-// its own: a TrueType face through FreeType, a stroke font (a face named *.shx) by drawing its
-// strokes with round pens of several widths; the character is picked and converted through
-// RasterEdit with a classifier in training, and the verify callback names it and asks for it to be
-// trained, exactly as a user teaches the system. The reference file holds each character of the
-// first face once, at a middle size, as rows of '*'.
+// characters. Every capital and digit of each face is rendered at several sizes (capitals 0.07 to
+// 0.2 inch high at 300 dpi) and pen weights, upright and turned a quarter counter-clockwise, into a
+// picture of its own: a TrueType face through FreeType, a stroke font (a face named *.shx) by
+// drawing its strokes with round pens of several widths; the character is picked and converted
+// through RasterEdit with a classifier in training, and the verify callback names it and asks for
+// it to be trained, exactly as a user teaches the system. The reference file holds each character
+// of every face once, at a middle size, as rows of '*': the splitting of touching characters cuts
+// where one reference ends and the next begins, and a face without references of its own is often
+// cut inside its characters.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -31,13 +33,16 @@ namespace {
 using zun::recognition::DisplayFn;
 
 constexpr const char* kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr int32_t kSizes[] = {30, 38, 46, 60};          // pixel heights of the capitals' em
-constexpr int32_t kPens[] = {0, 1};                     // extra pixels of ink around each stroke
+// Pixel heights of the em: capitals 22 to 60 pixels high, evenly spaced.
+constexpr int32_t kSizes[] = {30, 37, 45, 52, 60, 67, 75, 82};
+constexpr int32_t kPens[] = {0, 1, 2};                  // extra pixels of ink around each stroke
 constexpr int32_t kStrokeHeights[] = {22, 30, 38, 46};  // cap heights of the stroke font
 constexpr double kStrokePens[] = {2.0, 3.5};            // pen widths in pixels
 constexpr double kArcStep = 0.2;                        // radians per chord of an arc
 constexpr int32_t kMargin = 12;
-constexpr int32_t kReferenceSize = 40;
+constexpr int32_t kReferenceSize = 60;          // em of the TrueType references
+constexpr int32_t kReferenceStrokeHeight = 44;  // cap height of the stroke-font references
+constexpr double kReferenceStrokePen = 4.0;
 constexpr int32_t kTurned = 90;
 
 struct Bitmap {
@@ -251,6 +256,13 @@ void WriteReference(std::ofstream& out, const Bitmap& g, char c) {
     out << "\n";
 }
 
+// A character's references, upright and turned a quarter: turned text goes through the same
+// splitting, and a turned character must find itself among the references, not a chain of others.
+void WriteReferences(std::ofstream& out, const Bitmap& g, char c) {
+    WriteReference(out, g, c);
+    WriteReference(out, Turn(g), c);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,10 +293,13 @@ int main(int argc, char** argv) {
             ShxHost().findFile = [path](const std::string& name) {
                 return name == "simplex.shx" ? path : std::string();
             };
-            for (const char* c = kCharacters; *c; ++c)
+            for (const char* c = kCharacters; *c; ++c) {
+                Bitmap g;
+                if (RenderStrokes(*c, kReferenceStrokeHeight, kReferenceStrokePen, &g) &&
+                    OnePiece(g))
+                    WriteReferences(references, g, *c);
                 for (int32_t height : kStrokeHeights)
                     for (double pen : kStrokePens) {
-                        Bitmap g;
                         if (!RenderStrokes(*c, height, pen, &g) || !OnePiece(g)) continue;
                         if (!Teach(g, *c, 0) || !Teach(Turn(g), *c, kTurned)) {
                             std::fprintf(stderr, "train-classifier: training %c failed\n", *c);
@@ -292,6 +307,7 @@ int main(int argc, char** argv) {
                         }
                         taught += 2;
                     }
+            }
             continue;
         }
         FT_Face face;
@@ -301,8 +317,8 @@ int main(int argc, char** argv) {
         }
         for (const char* c = kCharacters; *c; ++c) {
             Bitmap g;
-            if (f == 3 && Render(face, *c, kReferenceSize, 0, &g) && OnePiece(g))
-                WriteReference(references, g, *c);
+            if (Render(face, *c, kReferenceSize, 0, &g) && OnePiece(g))
+                WriteReferences(references, g, *c);
             for (int32_t size : kSizes)
                 for (int32_t pen : kPens) {
                     if (!Render(face, *c, size, pen, &g) || !OnePiece(g)) continue;

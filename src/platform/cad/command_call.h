@@ -1,6 +1,6 @@
 // Host commands run by code: a module hands a command and its answers to acedCommand (a list of
-// typed values ended by 0 or RTNONE) or acedCmd (a result-buffer list). The command runs at once,
-// nested in whatever is running, its questions answered from the list in order: a text as typed
+// typed values ended by 0 or RTNONE). The command runs at once, nested in whatever is running,
+// its questions answered from the list in order: a text as typed
 // ("" is Enter), numbers, points (user coordinates) and entities or selection sets (chosen by
 // handle). When the list runs out while the command still asks, the command is cancelled.
 #pragma once

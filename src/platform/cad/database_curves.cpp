@@ -6,38 +6,18 @@
 #include <cmath>
 
 #include "platform/cad/database_internal.h"
+#include "platform/cad/dxf_entity_groups.h"
 
 using zun::cad::DxfGroup;
 using zun::cad::kPi;
+using zun::cad::ReadCoordinate;
+using zun::cad::ReadOwnGroups;
+using zun::cad::ReadVector;
+using zun::cad::WriteNormal;
 
 namespace {
 
 constexpr double kDegrees = 180.0 / kPi;
-
-// Reads the kind's own groups after the common part.
-template <typename Handler>
-void ReadOwnGroups(AcDbDxfFiler* filer, Handler&& handle) {
-    while (const DxfGroup* g = filer->next()) {
-        if (g->code == 100) continue;
-        handle(*g);
-    }
-}
-
-void ReadCoordinate(const DxfGroup& g, int16_t base, AcGePoint3d& p) {
-    if (g.code == base) p.x = g.asDouble();
-    if (g.code == base + 10) p.y = g.asDouble();
-    if (g.code == base + 20) p.z = g.asDouble();
-}
-
-void ReadVector(const DxfGroup& g, int16_t base, AcGeVector3d& v) {
-    if (g.code == base) v.x = g.asDouble();
-    if (g.code == base + 10) v.y = g.asDouble();
-    if (g.code == base + 20) v.z = g.asDouble();
-}
-
-void WriteNormal(AcDbDxfFiler* filer, const AcGeVector3d& normal) {
-    if (normal != AcGeVector3d::kZAxis) filer->writeVector3d(210, normal);
-}
 
 // The image of a planar circle under a transform: centre, normal, and the in-plane scale, or
 // false when the transform does not scale the plane alike.

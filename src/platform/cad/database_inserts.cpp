@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/cad/database_internal.h"
+#include "platform/cad/dxf_entity_groups.h"
 
 using zun::cad::DxfGroup;
 using zun::cad::kPi;
@@ -259,6 +260,7 @@ Acad::ErrorStatus AcDbBlockReference::dxfInFields(AcDbDxfFiler* filer) {
     AcDbEntity::dxfInFields(filer);
     AcGePoint3d ocs;
     while (const DxfGroup* g = filer->next()) {
+        if (zun::cad::ReadNormal(*g, normal_)) continue;
         switch (g->code) {
             case 2:
                 blockName_ = g->asWide();
@@ -296,21 +298,11 @@ Acad::ErrorStatus AcDbBlockReference::dxfInFields(AcDbDxfFiler* filer) {
             case 45:
                 rowSpacing_ = g->asDouble();
                 break;
-            case 210:
-                normal_.x = g->asDouble();
-                break;
-            case 220:
-                normal_.y = g->asDouble();
-                break;
-            case 230:
-                normal_.z = g->asDouble();
-                break;
             default:
                 break;
         }
     }
-    if (normal_.isZeroLength()) normal_ = AcGeVector3d::kZAxis;
-    normal_.normalize();
+    zun::cad::SettleNormal(normal_);
     position_ = ocs.transformBy(zun::cad::ObjectToWorld(normal_));
     return filer->filerStatus();
 }
@@ -329,7 +321,7 @@ Acad::ErrorStatus AcDbBlockReference::dxfOutFields(AcDbDxfFiler* filer) const {
     if (rows_ != 1) filer->writeInt16(71, rows_);
     if (columnSpacing_ != 0) filer->writeDouble(44, columnSpacing_);
     if (rowSpacing_ != 0) filer->writeDouble(45, rowSpacing_);
-    if (normal_ != AcGeVector3d::kZAxis) filer->writeVector3d(210, normal_);
+    zun::cad::WriteNormal(filer, normal_);
     return filer->filerStatus();
 }
 

@@ -8,9 +8,11 @@
 #include <cmath>
 
 #include "platform/cad/database_internal.h"
+#include "platform/cad/dxf_entity_groups.h"
 
 using zun::cad::DxfGroup;
 using zun::cad::kPi;
+using zun::cad::ReadOwnGroups;
 
 namespace {
 
@@ -116,14 +118,6 @@ void ExplodeChain(const std::vector<std::pair<AcGePoint3d, double>>& points, boo
         piece->setColor(from.color());
         piece->setLinetype(from.linetype());
         out.append(piece);
-    }
-}
-
-template <typename Handler>
-void ReadOwnGroups(AcDbDxfFiler* filer, Handler&& handle) {
-    while (const DxfGroup* g = filer->next()) {
-        if (g->code == 100) continue;
-        handle(*g);
     }
 }
 
@@ -352,6 +346,7 @@ Acad::ErrorStatus AcDbPolyline::dxfInFields(AcDbDxfFiler* filer) {
     AcDbEntity::dxfInFields(filer);
     vertices_.clear();
     ReadOwnGroups(filer, [&](const DxfGroup& g) {
+        if (zun::cad::ReadNormal(g, normal_)) return;
         switch (g.code) {
             case 70: {
                 const int32_t f = g.asInt();
@@ -387,21 +382,11 @@ Acad::ErrorStatus AcDbPolyline::dxfInFields(AcDbDxfFiler* filer) {
             case 91:
                 if (!vertices_.empty()) vertices_.back().id = g.asInt();
                 break;
-            case 210:
-                normal_.x = g.asDouble();
-                break;
-            case 220:
-                normal_.y = g.asDouble();
-                break;
-            case 230:
-                normal_.z = g.asDouble();
-                break;
             default:
                 break;
         }
     });
-    if (normal_.isZeroLength()) normal_ = AcGeVector3d::kZAxis;
-    normal_.normalize();
+    zun::cad::SettleNormal(normal_);
     return filer->filerStatus();
 }
 Acad::ErrorStatus AcDbPolyline::dxfOutFields(AcDbDxfFiler* filer) const {
@@ -421,7 +406,7 @@ Acad::ErrorStatus AcDbPolyline::dxfOutFields(AcDbDxfFiler* filer) const {
         }
         if (v.bulge != 0) filer->writeDouble(42, v.bulge);
     }
-    if (normal_ != AcGeVector3d::kZAxis) filer->writeVector3d(210, normal_);
+    zun::cad::WriteNormal(filer, normal_);
     return filer->filerStatus();
 }
 
@@ -769,6 +754,7 @@ Acad::ErrorStatus AcDb2dPolyline::transformBy(const AcGeMatrix3d& m) {
 Acad::ErrorStatus AcDb2dPolyline::dxfInFields(AcDbDxfFiler* filer) {
     AcDbEntity::dxfInFields(filer);
     ReadOwnGroups(filer, [&](const DxfGroup& g) {
+        if (zun::cad::ReadNormal(g, normal_)) return;
         switch (g.code) {
             case 30:
             case 38:  // lists may give the elevation as for a lightweight polyline
@@ -789,21 +775,11 @@ Acad::ErrorStatus AcDb2dPolyline::dxfInFields(AcDbDxfFiler* filer) {
             case 75:
                 curveType_ = static_cast<int16_t>(g.asInt());
                 break;
-            case 210:
-                normal_.x = g.asDouble();
-                break;
-            case 220:
-                normal_.y = g.asDouble();
-                break;
-            case 230:
-                normal_.z = g.asDouble();
-                break;
             default:
                 break;
         }
     });
-    if (normal_.isZeroLength()) normal_ = AcGeVector3d::kZAxis;
-    normal_.normalize();
+    zun::cad::SettleNormal(normal_);
     return filer->filerStatus();
 }
 
@@ -817,7 +793,7 @@ Acad::ErrorStatus AcDb2dPolyline::dxfOutFields(AcDbDxfFiler* filer) const {
     if (startWidth_ != 0) filer->writeDouble(40, startWidth_);
     if (endWidth_ != 0) filer->writeDouble(41, endWidth_);
     if (curveType_ != 0) filer->writeInt16(75, curveType_);
-    if (normal_ != AcGeVector3d::kZAxis) filer->writeVector3d(210, normal_);
+    zun::cad::WriteNormal(filer, normal_);
     return filer->filerStatus();
 }
 

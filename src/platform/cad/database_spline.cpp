@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/cad/database_internal.h"
+#include "platform/cad/dxf_entity_groups.h"
 
 using zun::cad::DxfGroup;
 
@@ -232,16 +233,8 @@ Acad::ErrorStatus AcDbSpline::dxfInFields(AcDbDxfFiler* filer) {
     knots_.removeAll();
     weights_.removeAll();
     while (const DxfGroup* g = filer->next()) {
+        if (zun::cad::ReadNormal(*g, normal_)) continue;
         switch (g->code) {
-            case 210:
-                normal_.x = g->asDouble();
-                break;
-            case 220:
-                normal_.y = g->asDouble();
-                break;
-            case 230:
-                normal_.z = g->asDouble();
-                break;
             case 70:
                 flags_ = static_cast<int16_t>(g->asInt());
                 break;

@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "platform/cad/database_internal.h"
+#include "platform/cad/dxf_entity_groups.h"
 #include "platform/cad/text_extents.h"
 
 using zun::cad::DxfGroup;
@@ -214,6 +215,7 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
     bool alignmentGiven = false;
     int32_t segment = 0;  // which AcDbText marker; attributes put their 73/74 after another
     while (const DxfGroup* g = filer->next()) {
+        if (zun::cad::ReadNormal(*g, normal_)) continue;
         switch (g->code) {
             case 100:
                 if (g->value == "AcDbText") ++segment;
@@ -269,22 +271,12 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
             case 74:
                 if (isA() != AcDbText::desc()) vertical_ = static_cast<int16_t>(g->asInt());
                 break;
-            case 210:
-                normal_.x = g->asDouble();
-                break;
-            case 220:
-                normal_.y = g->asDouble();
-                break;
-            case 230:
-                normal_.z = g->asDouble();
-                break;
             default:
                 break;
         }
     }
     (void)segment;
-    if (normal_.isZeroLength()) normal_ = AcGeVector3d::kZAxis;
-    normal_.normalize();
+    zun::cad::SettleNormal(normal_);
     const AcGeMatrix3d toWorld = zun::cad::ObjectToWorld(normal_);
     position_ = p.transformBy(toWorld);
     alignment_ = alignmentGiven ? a.transformBy(toWorld) : position_;
@@ -307,7 +299,7 @@ Acad::ErrorStatus AcDbText::dxfOutFields(AcDbDxfFiler* filer) const {
     if (horizontal_ != 0) filer->writeInt16(72, horizontal_);
     if (!isDefaultAlignment())
         filer->writePoint3d(11, AcGePoint3d(alignment_).transformBy(toObject));
-    if (normal_ != AcGeVector3d::kZAxis) filer->writeVector3d(210, normal_);
+    zun::cad::WriteNormal(filer, normal_);
     if (isA() == AcDbText::desc()) {
         filer->writeSubclassMarker("AcDbText");
         if (vertical_ != 0) filer->writeInt16(73, vertical_);
@@ -598,6 +590,7 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
             while (const DxfGroup* rest = filer->next()) extras_.push_back(*rest);
             break;
         }
+        if (zun::cad::ReadNormal(*g, normal_)) continue;
         switch (g->code) {
             case 100:
                 break;
@@ -631,15 +624,6 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
             case 7:
                 style_ = g->asWide(), styleGiven_ = true;
                 break;
-            case 210:
-                normal_.x = g->asDouble();
-                break;
-            case 220:
-                normal_.y = g->asDouble();
-                break;
-            case 230:
-                normal_.z = g->asDouble();
-                break;
             case 11:
                 direction_.x = g->asDouble(), directionGiven = true;
                 break;
@@ -664,8 +648,7 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
         }
     }
     contents_ = chunks + last;
-    if (normal_.isZeroLength()) normal_ = AcGeVector3d::kZAxis;
-    normal_.normalize();
+    zun::cad::SettleNormal(normal_);
     if (!directionGiven) {
         // The rotation group is radians for paragraph text.
         const double r = rotationGiven ? rotationDegrees : 0;
@@ -695,7 +678,7 @@ Acad::ErrorStatus AcDbMText::dxfOutFields(AcDbDxfFiler* filer) const {
     }
     filer->writeString(1, std::string_view(text).substr(at));
     if (styleGiven_) filer->writeString(7, style_.c_str());
-    if (normal_ != AcGeVector3d::kZAxis) filer->writeVector3d(210, normal_);
+    zun::cad::WriteNormal(filer, normal_);
     if (hasDirection_) filer->writeVector3d(11, direction_);
     filer->writeInt16(73, spacingStyle_);
     filer->writeDouble(44, lineSpacing_);

@@ -1,5 +1,5 @@
 // The command line's output and the host's file lookup: acutPrintf and acedPrompt print on the
-// command line, acedAlert shows a message; acedFindFile looks for a file as given, beside the
+// command line; acedFindFile looks for a file as given, beside the
 // current drawing and in the support folders (ignoring the case of names); acedHelp shows a help
 // file's topic. Formats are wide printf formats in which %s and %c take wide text and %hs and %hc
 // narrow text; %n is never carried out.

@@ -37,8 +37,7 @@ int acedInitGet(int32_t flags, const ACHAR* keywordList);
 int acedGetPoint(const ads_point base, const ACHAR* prompt, ads_point result);
 int acedGetCorner(const ads_point base, const ACHAR* prompt, ads_point result);
 int acedGetDist(const ads_point base, const ACHAR* prompt, ads_real* result);
-// Angles in radians: acedGetAngle from the angle base, acedGetOrient from the x axis (the two
-// agree here, the angle base being 0).
+// An angle in radians from the angle base (0 here, so from the x axis).
 int acedGetAngle(const ads_point base, const ACHAR* prompt, ads_real* result);
 int acedGetReal(const ACHAR* prompt, ads_real* result);
 int acedGetInt(const ACHAR* prompt, int* result);

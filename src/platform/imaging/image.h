@@ -17,6 +17,7 @@
 
 #include "platform/imaging/data_model.h"
 #include "platform/imaging/row_provider.h"
+#include "platform/os/large_blocks.h"
 
 namespace Atil {
 
@@ -100,7 +101,7 @@ public:
 private:
     friend class ImageContext;
     struct Pixels {
-        std::vector<std::uint8_t> bytes;
+        zun::os::LargeBytes bytes;
     };
     void CopyRowIn(std::int32_t y, const Offset& offset, const std::uint8_t* source,
                    const DataModel& model, std::int32_t width, bool blend);

@@ -46,13 +46,13 @@ bool Plausible(std::uint64_t imageBytes, std::size_t fileBytes) {
 }
 
 // The whole file, held once: the codecs read it in place.
-FileStatus Load(const std::filesystem::path& path, std::string& contents) {
+FileStatus Load(const std::filesystem::path& path, zun::os::LargeBytes& contents) {
     if (zun::os::ReadFileContents(path, contents)) return FileStatus::kNotFound;
     return FileStatus::kOk;
 }
 
-std::span<const std::uint8_t> BytesOf(const std::string& contents) {
-    return {reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()};
+std::span<const std::uint8_t> BytesOf(const zun::os::LargeBytes& contents) {
+    return {contents.data(), contents.size()};
 }
 
 std::unique_ptr<DataModel> ModelOf(const cd::RasterInfo& info) {
@@ -162,7 +162,7 @@ const char* FileStatusText(FileStatus status) {
 
 FileStatus ReadImageFile(const std::filesystem::path& path, Image& image,
                          FileResolution* resolution) {
-    std::string bytes;
+    zun::os::LargeBytes bytes;
     if (const FileStatus loaded = Load(path, bytes); loaded != FileStatus::kOk) return loaded;
     std::unique_ptr<cd::RowReader> reader;
     if (const cd::Status opened = cd::OpenReader(BytesOf(bytes), cd::FileFormat::kUnknown, reader);
@@ -196,7 +196,7 @@ FileStatus ReadImageFile(const std::filesystem::path& path, Image& image,
 }
 
 FileStatus ProbeImageFile(const std::filesystem::path& path, FileProbe& probe) {
-    std::string bytes;
+    zun::os::LargeBytes bytes;
     if (const FileStatus loaded = Load(path, bytes); loaded != FileStatus::kOk) return loaded;
     std::unique_ptr<cd::RowReader> reader;
     if (const cd::Status opened = cd::OpenReader(BytesOf(bytes), cd::FileFormat::kUnknown, reader);
@@ -232,7 +232,7 @@ FileStatus WriteImageToFile(const Image& image, const std::filesystem::path& pat
                 return FromCodec(wrote);
         if (const cd::Status finished = writer->Finish(); finished != cd::Status::kOk)
             return FromCodec(finished);
-        std::string old;
+        zun::os::LargeBytes old;
         std::error_code exists;
         if (format == cd::FileFormat::kTiff && std::filesystem::exists(path, exists) &&
             Load(path, old) == FileStatus::kOk && !KeepOtherPages(BytesOf(old), file))

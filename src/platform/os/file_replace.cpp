@@ -174,12 +174,15 @@ std::error_code ReplaceFileContents(const fs::path& target, std::string_view tex
                                std::as_bytes(std::span<const char>(text.data(), text.size())));
 }
 
-std::error_code ReadFileContents(const fs::path& path, std::string& contents) {
+namespace {
+
+// A regular file is read straight into a buffer of its size, so a large image file is held once
+// and never copied while it grows; whatever the size says, reading goes on to the end.
+template <typename Bytes>
+std::error_code ReadWholeFile(const fs::path& path, Bytes& contents) {
     contents.clear();
     std::FILE* stream = std::fopen(path.c_str(), "rb");
     if (stream == nullptr) return Errno(errno);
-    // A regular file is read straight into a string of its size, so a large image file is held
-    // once and never copied while it grows; whatever the size says, reading goes on to the end.
     struct stat status {};
     if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
         contents.resize(static_cast<std::size_t>(status.st_size));
@@ -188,11 +191,22 @@ std::error_code ReadFileContents(const fs::path& path, std::string& contents) {
     }
     char buffer[65536];
     std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) contents.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+        contents.insert(contents.end(), buffer, buffer + got);
     const bool failed = std::ferror(stream) != 0;
     std::fclose(stream);
     if (failed) return Errno(EIO);
     return {};
+}
+
+}  // namespace
+
+std::error_code ReadFileContents(const fs::path& path, std::string& contents) {
+    return ReadWholeFile(path, contents);
+}
+
+std::error_code ReadFileContents(const fs::path& path, LargeBytes& contents) {
+    return ReadWholeFile(path, contents);
 }
 
 }  // namespace zun::os

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/os/large_blocks.h"
+
 namespace zun::os {
 
 class ReplacementFile {
@@ -62,5 +64,7 @@ std::error_code ReplaceFileContents(const std::filesystem::path& target, std::st
 
 // Reads a whole file; fails with the system's error.
 std::error_code ReadFileContents(const std::filesystem::path& path, std::string& contents);
+// The same into storage for very large buffers (a whole image file).
+std::error_code ReadFileContents(const std::filesystem::path& path, LargeBytes& contents);
 
 }  // namespace zun::os

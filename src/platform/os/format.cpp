@@ -559,26 +559,6 @@ std::int32_t CopyInto(Char* buffer, std::size_t capacity, const std::basic_strin
 
 }  // namespace
 
-const char* FormatFaultText(FormatFault fault) {
-    switch (fault) {
-        case FormatFault::kNone:
-            return "no fault";
-        case FormatFault::kMissingArgument:
-            return "the format asks for more arguments than given";
-        case FormatFault::kWrongArgument:
-            return "a conversion does not fit its argument";
-        case FormatFault::kBadConversion:
-            return "unknown or incomplete conversion";
-        case FormatFault::kWriteCount:
-            return "%n is not allowed";
-        case FormatFault::kUnusedArguments:
-            return "more arguments than conversions";
-        case FormatFault::kTruncated:
-            return "the text does not fit its buffer";
-    }
-    return "unknown fault";
-}
-
 std::wstring FormatWide(std::wstring_view format, std::span<const FormatArg> args,
                         FormatReport* report) {
     std::wstring out;

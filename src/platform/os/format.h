@@ -112,9 +112,6 @@ struct FormatReport {
     }
 };
 
-// A short English description of a fault, for diagnostics.
-const char* FormatFaultText(FormatFault fault);
-
 std::wstring FormatWide(std::wstring_view format, std::span<const FormatArg> args,
                         FormatReport* report = nullptr);
 std::string FormatNarrow(std::string_view format, std::span<const FormatArg> args,

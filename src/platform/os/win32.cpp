@@ -75,10 +75,6 @@ DWORD FormatMessageW(DWORD, const void*, DWORD messageId, DWORD, wchar_t* buffer
     return static_cast<DWORD>(text.size());
 }
 
-DWORD GetACP() {
-    return CP_UTF8;
-}
-
 std::int32_t MultiByteToWideChar(DWORD codePage, DWORD, const char* source,
                                  std::int32_t sourceLength, wchar_t* destination,
                                  std::int32_t destinationSize) {
@@ -188,7 +184,6 @@ namespace {
 
 constexpr std::int32_t kShellAlreadyExists = 183;
 constexpr std::int32_t kShellPathNotFound = 3;
-constexpr std::int32_t kFolderFailure = -1;
 
 std::filesystem::path Native(const wchar_t* path) {
     return zun::os::NativePath(std::wstring_view(path));
@@ -295,15 +290,6 @@ DWORD GetModuleFileNameW(void*, wchar_t* buffer, DWORD size) {
     const std::filesystem::path path = zun::os::ExecutablePath();
     if (path.empty() || !CopyPath(path, buffer, size)) return 0;
     return static_cast<DWORD>(zun::os::WidePath(path).size());
-}
-
-std::int32_t SHGetFolderPathW(void*, std::int32_t folder, HANDLE, DWORD, wchar_t* path) {
-    const std::int32_t which = folder & ~CSIDL_FLAG_CREATE;
-    if (which != CSIDL_PERSONAL && which != CSIDL_COMMON_DOCUMENTS) return kFolderFailure;
-    const std::filesystem::path documents = zun::os::DocumentsFolder();
-    std::error_code error;
-    if (!std::filesystem::is_directory(documents, error)) return kFolderFailure;
-    return CopyPath(documents, path, MAX_PATH) ? 0 : kFolderFailure;
 }
 
 std::int32_t SHCreateDirectoryExW(void*, const wchar_t* path, const void*) {

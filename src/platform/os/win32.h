@@ -28,8 +28,6 @@ void SetLastError(DWORD error);
 DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
                      wchar_t* buffer, DWORD size, void* arguments);
 
-// The active code page of narrow text: UTF-8.
-DWORD GetACP();
 // Conversions between narrow text (UTF-8 for CP_ACP and CP_UTF8, 1252 for 1252) and wide text.
 // `sourceLength` -1 means up to and with the terminator. With `destinationSize` 0 the needed size
 // is returned; otherwise the number written, or 0 when it does not fit or the code page is
@@ -88,16 +86,9 @@ wchar_t* _wtempnam(const wchar_t* folder, const wchar_t* prefix);
 
 // The running program's path into `buffer` of `size` characters; its length, or 0.
 DWORD GetModuleFileNameW(void* module, wchar_t* buffer, DWORD size);
-
-// Special folders: the user's documents (5) or the shared documents (46); with the flag
-// 0x8000 the folder is made when missing. `path` must hold 260 characters. 0 on success, else
-// a failure code.
-inline constexpr std::int32_t CSIDL_PERSONAL = 5;
-inline constexpr std::int32_t CSIDL_COMMON_DOCUMENTS = 46;
-inline constexpr std::int32_t CSIDL_FLAG_CREATE = 0x8000;
+// The longest path a fixed buffer is made for, in characters.
 inline constexpr std::size_t MAX_PATH = 260;
-std::int32_t SHGetFolderPathW(void* owner, std::int32_t folder, HANDLE token, DWORD flags,
-                              wchar_t* path);
+
 // Makes a folder and its missing parents: 0 when made, 183 when it already exists, 3 when it
 // cannot be made.
 std::int32_t SHCreateDirectoryExW(void* owner, const wchar_t* path, const void* security);

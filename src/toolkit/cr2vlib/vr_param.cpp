@@ -8,7 +8,7 @@ namespace zun::cr2vlib {
 
 namespace {
 
-// The defaults of the two types.
+// The CAD defaults, field by field.
 constexpr VrRecogParam kCadDefaults{.type = kVrCadType,
                                     .resolution = 400,
                                     .noiseMin = 0,
@@ -28,25 +28,22 @@ constexpr VrRecogParam kCadDefaults{.type = kVrCadType,
                                     .desegVec = 1,
                                     .desegArc = 1,
                                     .arrowheads = 1};
-constexpr VrRecogParam kMapDefaults{.type = kVrMapType,
-                                    .resolution = 400,
-                                    .noiseMin = 0,
-                                    .noiseMax = 2,
-                                    .unused1 = 1,
-                                    .lineWidthMax = 20,
-                                    .desegWidth = 0,
-                                    .stdWidths = {3, 6, 9, 12, 15, 18, 20, 20},
-                                    .stdWidthEnd = -1,
-                                    .textMin = 0,
-                                    .textMax = 32,
-                                    .mapValue = 2,
-                                    .textOption = text_option::kVectorise,
-                                    .unusedFlag = 0,
-                                    .smoothing = 2,
-                                    .unused2 = 0,
-                                    .desegVec = 0,
-                                    .desegArc = 0,
-                                    .arrowheads = 0};
+// The map defaults differ from the CAD ones in the type, the noise and line width limits, the
+// standard widths, the smoothing and the stage switches.
+constexpr VrRecogParam MapDefaults() {
+    VrRecogParam p = kCadDefaults;
+    p.type = kVrMapType;
+    p.noiseMax = 2;
+    p.lineWidthMax = 20;
+    constexpr std::uint16_t kMapWidths[kVrStdWidthCount] = {3, 6, 9, 12, 15, 18, 20, 20};
+    for (std::int32_t k = 0; k < kVrStdWidthCount; ++k) p.stdWidths[k] = kMapWidths[k];
+    p.smoothing = 2;
+    p.desegVec = 0;
+    p.desegArc = 0;
+    p.arrowheads = 0;
+    return p;
+}
+constexpr VrRecogParam kMapDefaults = MapDefaults();
 
 }  // namespace
 

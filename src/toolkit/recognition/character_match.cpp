@@ -24,44 +24,60 @@ constexpr int32_t kMaxScore = 255;
 constexpr int32_t kQuickStep = 4;
 constexpr int32_t kQuickCells = 25;
 constexpr int32_t kFullCircle = 360;
+constexpr int32_t kProducts = 256;  // the product table's row length
 
 int32_t ClampScore(double score) {
     return std::min(static_cast<int32_t>(std::trunc(score)), kMaxScore);
 }
 
-// The unknown's cell that meets stored cell (i, j): through the map, or directly.
-struct Meeting {
-    const icrOrientMap* map;
-    bool valid(int32_t i, int32_t j) const { return !map || map->cells[i][j][0] >= 0; }
-    uint8_t unknown(const icrGlyph& u, int32_t i, int32_t j) const {
-        if (!map) return u.cells[i][j];
-        return u.cells[map->cells[i][j][0]][map->cells[i][j][1]];
+// The unknown as a stored pattern meets it: cell (i, j) holds the unknown's cell that meets stored
+// cell (i, j), through an orientation map or directly, and 0 where the map points outside the grid
+// (a cell left out adds nothing to a sum of products). Made once per character and map, so that
+// the comparison with each stored pattern reads plain cells.
+struct SeenUnknown {
+    std::array<std::array<uint8_t, kGridSize>, kGridSize> cells{};
+    std::array<std::array<bool, kGridSize>, kGridSize> inside{};
+    int64_t quickSquares = 0;  // sum over the quick cells inside of the unknown's squares
+    int32_t sumsqrs = 0;
+
+    SeenUnknown(const icrGlyph& u, const icrOrientMap* map) : sumsqrs(u.sumsqrs) {
+        for (int32_t i = 0; i < kGridSize; ++i)
+            for (int32_t j = 0; j < kGridSize; ++j) {
+                inside[i][j] = !map || map->cells[i][j][0] >= 0;
+                if (!inside[i][j]) continue;
+                cells[i][j] =
+                    map ? u.cells[map->cells[i][j][0]][map->cells[i][j][1]] : u.cells[i][j];
+            }
+        const int32_t* p = icrProductTable().data();
+        for (int32_t i = 0; i < kGridSize - 3; i += kQuickStep)
+            for (int32_t j = 0; j < kGridSize - 3; j += kQuickStep)
+                if (inside[i][j]) quickSquares += p[cells[i][j] * kProducts + cells[i][j]];
     }
 };
 
-int32_t QuickScore(const icrGlyph& u, const icrGlyph& r, const Meeting& m) {
-    int64_t s = 0, a = 0, b = 0;
+int32_t QuickScore(const SeenUnknown& u, const icrGlyph& r, const int32_t* p) {
+    int64_t s = 0, b = 0;
     for (int32_t i = 0; i < kGridSize - 3; i += kQuickStep)
         for (int32_t j = 0; j < kGridSize - 3; j += kQuickStep) {
-            if (!m.valid(i, j)) continue;
-            const uint8_t uv = m.unknown(u, i, j);
+            if (!u.inside[i][j]) continue;
             const uint8_t rv = r.cells[i][j];
-            s += Product(uv, rv);
-            a += Product(uv, uv);
-            b += Product(rv, rv);
+            s += p[u.cells[i][j] * kProducts + rv];
+            b += p[rv * kProducts + rv];
         }
     s /= kQuickCells;
-    a /= kQuickCells;
+    const int64_t a = u.quickSquares / kQuickCells;
     b /= kQuickCells;
     if (a <= 0 || b <= 0) return 0;
     return ClampScore(double(s) * 255 / std::sqrt(double(a) * double(b)));
 }
 
-int32_t FullScore(const icrGlyph& u, const icrGlyph& r, const Meeting& m) {
+int32_t FullScore(const SeenUnknown& u, const icrGlyph& r, const int32_t* p) {
     int64_t s = 0;
-    for (int32_t i = 0; i < kGridSize; ++i)
-        for (int32_t j = 0; j < kGridSize; ++j)
-            if (m.valid(i, j)) s += Product(m.unknown(u, i, j), r.cells[i][j]);
+    for (int32_t i = 0; i < kGridSize; ++i) {
+        int32_t row = 0;  // at most 20 x 255 x 255
+        for (int32_t j = 0; j < kGridSize; ++j) row += p[u.cells[i][j] * kProducts + r.cells[i][j]];
+        s += row;
+    }
     s /= kCellCount;
     if (u.sumsqrs <= 0 || r.sumsqrs <= 0) return 0;
     return ClampScore(double(s) * 255 / std::sqrt(double(u.sumsqrs) * double(r.sumsqrs)));
@@ -178,14 +194,21 @@ Classification ClassifyCharacter(const icrGlyph& u) {
     Classification best;
     best.size = u.gsize;
     int32_t bestScore = kNoScore;
+    const auto& maps = Classifiers().maps;
+    const SeenUnknown direct(u, nullptr);
+    std::vector<SeenUnknown> throughMap;
+    throughMap.reserve(maps.size());
+    for (const icrOrientMap& map : maps) throughMap.emplace_back(u, &map);
+    const int32_t* p = icrProductTable().data();
     for (auto& file : Classifiers().icrFileList)
         for (auto& stored : file->glyphs) {
             icrGlyph& r = *stored;
-            for (const icrOrientMap& map : Classifiers().maps) {
+            for (size_t m = 0; m < maps.size(); ++m) {
+                const icrOrientMap& map = maps[m];
                 if (r.orient != 0 && r.orient != map.angle) continue;
-                const Meeting meeting{r.orient != 0 ? nullptr : &map};
-                if (QuickScore(u, r, meeting) <= bestScore) continue;
-                const int32_t score = FullScore(u, r, meeting);
+                const SeenUnknown& seen = r.orient != 0 ? direct : throughMap[m];
+                if (QuickScore(seen, r, p) <= bestScore) continue;
+                const int32_t score = FullScore(seen, r, p);
                 if (score <= bestScore) continue;
                 int32_t orientation = map.angle;
                 if (r.orient != map.angle) orientation += r.orient;

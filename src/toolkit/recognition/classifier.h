@@ -76,9 +76,6 @@ const std::vector<std::vector<int32_t>>& icrWeightTable();
 std::vector<int32_t> BuildProductTable();
 // The products (built once).
 const std::vector<int32_t>& icrProductTable();
-inline int32_t Product(uint8_t a, uint8_t b) {
-    return icrProductTable()[static_cast<size_t>(a) * 256 + b];
-}
 
 icrOrientMap BuildOrientationMap(int16_t angle);
 void SpreadGlyph(icrGlyph& glyph, int32_t radius);

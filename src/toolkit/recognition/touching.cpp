@@ -136,7 +136,7 @@ refPattern BuildRefPattern(const refImage& image) {
     return p;
 }
 
-double StepDistance(const refStep& a, const refStep& b) {
+inline double StepDistance(const refStep& a, const refStep& b) {
     const auto sq = [](double v) { return v * v; };
     return sq(a.min - b.min) + sq(a.max - b.max) + sq(a.rho - b.rho) + sq(a.ls - b.ls) +
            sq(a.us - b.us) + sq(a.md - b.md);
@@ -169,9 +169,11 @@ std::vector<int32_t> MatchReferences(const refPattern& u) {
         starts[j] = S[best].back();
     };
     bestEnd(0);
+    Tp = T;  // the same shape; from here on the two swap roles at each unknown step
+    Sp = S;
     for (size_t j = 1; j < n; ++j) {
-        Tp = T;
-        Sp = S;
+        std::swap(T, Tp);  // every cell of T is written below; S keeps its first row
+        std::swap(S, Sp);
         double E = 1e20;
         for (size_t k = 0; k < K; ++k)
             if (E > Tp[k].back()) E = Tp[k].back() + t.refEntryPenalty;
@@ -183,6 +185,7 @@ std::vector<int32_t> MatchReferences(const refPattern& u) {
                 S[k][0] = static_cast<int32_t>(j) - 1;
             } else {
                 T[k][0] = static_cast<float>(d0 + Tp[k][0]);
+                S[k][0] = Sp[k][0];
             }
             for (size_t s = 1; s < m; ++s) {
                 const double d = StepDistance(u.steps[j], refs[k].steps[s]);

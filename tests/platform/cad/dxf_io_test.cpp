@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/cad/database.h"
 #include "platform/imaging/data_model.h"
@@ -394,6 +396,54 @@ TEST(DxfIo, DrawingWithoutObjectsGetsTheRootDictionary) {
     EXPECT_EQ(root->numEntries(), 1);
     root->close();
     acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
+TEST(DxfIo, ExtrusionDirectionsSurviveAWriteAndARead) {
+    // One entity of each kind that keeps an extrusion direction, tilted, and one on the z axis
+    // (which the file leaves out).
+    const AcGeVector3d tilted = AcGeVector3d(0, 0.6, 0.8);
+    AcDbDatabase db;
+    acdbHostApplicationServices()->setWorkingDatabase(&db);
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    auto* polyline = new AcDbPolyline;
+    polyline->addVertexAt(0, AcGePoint2d(0, 0));
+    polyline->addVertexAt(1, AcGePoint2d(4, 0));
+    polyline->setNormal(tilted);
+    auto* text = new AcDbText(AcGePoint3d(1, 2, 0), L"tilted");
+    text->setNormal(tilted);
+    auto* paragraph = new AcDbMText;
+    paragraph->setContents(L"tilted too");
+    paragraph->setNormal(tilted);
+    auto* circle = new AcDbCircle(AcGePoint3d(5, 5, 0), tilted, 2);
+    auto* flat = new AcDbCircle(AcGePoint3d(9, 9, 0), AcGeVector3d::kZAxis, 1);
+    for (AcDbEntity* entity :
+         std::initializer_list<AcDbEntity*>{polyline, text, paragraph, circle, flat}) {
+        space->appendAcDbEntity(entity);
+        entity->close();
+    }
+    space->close();
+    std::string written;
+    ASSERT_EQ(zun::cad::WriteDxfText(db, written), Acad::eOk);
+    AcDbDatabase again(false);
+    ASSERT_EQ(zun::cad::ReadDxfText(again, written, nullptr), Acad::eOk);
+    acdbHostApplicationServices()->setWorkingDatabase(&again);
+    ASSERT_EQ(acdbOpenObject(space, again.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    std::vector<AcGeVector3d> normals;
+    for (const AcDbObjectId& id : space->zunEntities()) {
+        AcDbEntity* entity = nullptr;
+        ASSERT_EQ(acdbOpenAcDbEntity(entity, id, AcDb::kForRead), Acad::eOk);
+        if (auto* p = AcDbPolyline::cast(entity)) normals.push_back(p->normal());
+        if (auto* t = AcDbText::cast(entity)) normals.push_back(t->normal());
+        if (auto* m = AcDbMText::cast(entity)) normals.push_back(m->normal());
+        if (auto* c = AcDbCircle::cast(entity)) normals.push_back(c->normal());
+        entity->close();
+    }
+    space->close();
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    ASSERT_EQ(normals.size(), 5u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(normals[i].isEqualTo(tilted)) << i;
+    EXPECT_TRUE(normals[4].isEqualTo(AcGeVector3d::kZAxis));
 }
 
 TEST(DxfIo, ImagePixelsMapToTheirCentres) {

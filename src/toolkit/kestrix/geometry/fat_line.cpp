@@ -339,11 +339,11 @@ int DrawFatLineTPicture(TPicture* picture, int32_t x0, int32_t y0, int32_t x1, i
     const int64_t dx = static_cast<int64_t>(x1) - x0;
     const int64_t dy = static_cast<int64_t>(y1) - y0;
     if (dx == 0) {
-        const int64_t xa = x0 - width / 2;
+        const int64_t xa = static_cast<int64_t>(x0) - width / 2;
         return FillClippedRectangle(picture, xa, y0, xa + width - 1, y1, colour);
     }
     if (dy == 0) {
-        const int64_t ya = y0 - width / 2;
+        const int64_t ya = static_cast<int64_t>(y0) - width / 2;
         return FillClippedRectangle(picture, std::min(x0, x1), ya, std::max(x0, x1), ya + width - 1,
                                     colour);
     }

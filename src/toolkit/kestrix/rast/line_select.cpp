@@ -325,6 +325,11 @@ int32_t SelectLineTPicture(TPicture* source, TPicture* selection, int32_t x0, in
     const int32_t tolerance = WidthToleranceForHint(widthHint);
     ClearTPicture(selection);
     if (x0 == x1 && y0 == y1) return 0;
+    // A corridor too long for slice coordinates finds no line; refusing it first keeps the
+    // corridor's arithmetic within 32 bits for points given far off the page.
+    if (std::llabs(int64_t{x1} - x0) + 2 * kCorridorHalfWidth + 1 > kLargestBoxSide ||
+        std::llabs(int64_t{y1} - y0) + 2 * kCorridorHalfWidth + 1 > kLargestBoxSide)
+        return 0;
     Corridor c = LineCorridorPolygon(x0, y0, x1, y1, kCorridorHalfWidth);
     int32_t cx0 = std::max(c.x0, 0), cy0 = std::max(c.y0, 0);
     int32_t cx1 = std::min(c.x1, static_cast<int32_t>(source->width) - 1);

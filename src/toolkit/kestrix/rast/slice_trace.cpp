@@ -566,6 +566,43 @@ void FreeJunctionList(JunctionRecord* list) {
     }
 }
 
+namespace {
+
+// A new record at the head of the list (the record found last first); null when none can be had.
+JunctionRecord* PushJunction(JunctionRecord*& list) {
+    JunctionRecord* rec = NewJunction();
+    if (rec == nullptr) return nullptr;
+    rec->next = list;
+    list = rec;
+    return rec;
+}
+
+// A record opened at a rejected row before the traced row `row`: it is closed at its first row
+// without rejects, and rejected rows after that start a record of their own. False when a record
+// could not be had.
+bool CloseOpenJunction(const PPicture* rejects, int32_t row, JunctionRecord*& open,
+                       JunctionRecord*& list) {
+    for (int32_t k = open->firstRow; k < row && open != nullptr; ++k) {
+        if (RowHead(rejects, k) != nullptr) continue;
+        open->lastRow = k - 1;
+        open = nullptr;
+        for (int32_t j = k + 1; j < row; ++j) {
+            if (RowHead(rejects, j) == nullptr) continue;
+            JunctionRecord* rec = PushJunction(list);
+            if (rec == nullptr) return false;
+            rec->firstRow = j;
+            rec->firstRejected = *RowHead(rejects, j);
+            rec->hasFirstRejected = true;
+            open = rec;
+            k = j;
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 JunctionRecord* locate_intersects(PPicture* input, PPicture* rejects, PPicture* traced,
                                   int32_t firstRow, int32_t lastRow) {
     const RowRange r = Clip(traced, firstRow, lastRow);
@@ -580,38 +617,13 @@ JunctionRecord* locate_intersects(PPicture* input, PPicture* rejects, PPicture* 
     for (int32_t row = r.first; row <= r.last; ++row) {
         const PSlice* t = RowHead(traced, row);
         if (t != nullptr && !inSegment) {
-            if (open != nullptr) {
-                // Close the open record at its first row without rejects; rejected rows after
-                // that start a record of their own.
-                for (int32_t k = open->firstRow; k < row && open != nullptr; ++k) {
-                    if (RowHead(rejects, k) != nullptr) continue;
-                    open->lastRow = k - 1;
-                    open = nullptr;
-                    for (int32_t j = k + 1; j < row; ++j) {
-                        if (RowHead(rejects, j) == nullptr) continue;
-                        JunctionRecord* rec = NewJunction();
-                        if (rec == nullptr) return fail();
-                        rec->firstRow = j;
-                        rec->firstRejected = *RowHead(rejects, j);
-                        rec->hasFirstRejected = true;
-                        rec->next = list;
-                        list = rec;
-                        open = rec;
-                        k = j;
-                        break;
-                    }
-                }
-            }
+            // A segment starts: an interruption above it that the input bridges ends here.
+            if (open != nullptr && !CloseOpenJunction(rejects, row, open, list)) return fail();
             const PSlice* rs = row > 0 ? FirstOverlapping(rejects, row - 1, *t) : nullptr;
             const PSlice* in = rs != nullptr ? FirstReaching(input, row, rs->start) : nullptr;
             if (rs != nullptr && in != nullptr) {
-                JunctionRecord* rec = open;
-                if (rec == nullptr) {
-                    rec = NewJunction();
-                    if (rec == nullptr) return fail();
-                    rec->next = list;
-                    list = rec;
-                }
+                JunctionRecord* rec = open != nullptr ? open : PushJunction(list);
+                if (rec == nullptr) return fail();
                 rec->lastRejected = *rs;
                 rec->hasLastRejected = true;
                 rec->after = *in;
@@ -620,19 +632,18 @@ JunctionRecord* locate_intersects(PPicture* input, PPicture* rejects, PPicture* 
                 open = nullptr;
             }
         } else if (t == nullptr && inSegment) {
+            // A segment ends: a rejected slice below it that the input reaches opens a record.
             const PSlice s = *RowHead(traced, row - 1);
             const PSlice* rs = FirstOverlapping(rejects, row, s);
             const PSlice* in = rs != nullptr ? FirstReaching(input, row - 1, rs->start) : nullptr;
             if (rs != nullptr && in != nullptr) {
-                JunctionRecord* rec = NewJunction();
+                JunctionRecord* rec = PushJunction(list);
                 if (rec == nullptr) return fail();
                 rec->firstRow = row;
                 rec->firstRejected = *rs;
                 rec->hasFirstRejected = true;
                 rec->before = *in;
                 rec->hasBefore = true;
-                rec->next = list;
-                list = rec;
                 open = rec;
             }
         }
@@ -807,55 +818,59 @@ struct EdgeSide {
     const PSlice* touching;
 };
 
-// One side of one junction: a straight edge of the stroke that runs on into the crossing is
-// followed, and the stroke rebuilt between it and the other edge's interpolated course.
-bool ReconstructSide(PPicture* rejects, PPicture* traced, int32_t limit, TracePositionFn position,
-                     const EdgeSide& side) {
-    const PSlice* ref = RowHead(traced, side.refRow);
-    const PSlice* first = RowHead(rejects, side.startRow);
-    if (ref == nullptr || first == nullptr) return true;
-    int32_t s0 = ref->start, s1 = ref->end;
-    const bool leftAligned = std::abs(first->start - s0) <= kAligned;
-    const bool rightAligned = std::abs(first->end - s1) <= kAligned;
-    if (leftAligned == rightAligned) return true;
-    const PSlice* farRejected = RowHead(rejects, side.farRow);
+// Whether row k lies within the walk of one side: not past the side's far bound, and at most
+// 3 L rows from its first rejected row.
+bool WithinWalk(const EdgeSide& side, int32_t limit, int32_t k) {
     const int32_t bound = side.startRow + side.step * 3 * limit;
-    auto within = [&](int32_t k) {
-        return side.step > 0 ? (k <= side.endRow && k <= bound) : (k >= side.endRow && k >= bound);
-    };
+    return side.step > 0 ? (k <= side.endRow && k <= bound) : (k >= side.endRow && k >= bound);
+}
+
+// The left edge of the traced slice [s0, s1] beside the junction runs on into the crossing: it
+// is followed through the rejected rows while they keep it, and the stroke is rebuilt between
+// it and a right edge interpolated from s1 to the last followed row (narrowed by the far width c
+// of the other side when that is aligned too).
+bool FollowLeftEdge(PPicture* rejects, PPicture* traced, int32_t limit, TracePositionFn position,
+                    const EdgeSide& side, int32_t s0, int32_t s1) {
+    const PSlice* farRejected = RowHead(rejects, side.farRow);
     int32_t c = 0;
-    int32_t b = side.startRow - side.step;
-    if (leftAligned) {
-        if (side.far != nullptr && farRejected != nullptr &&
-            std::abs(farRejected->start - s0) <= kAligned && side.touching != nullptr) {
-            for (const PSlice* in = side.touching; in != nullptr; in = in->next)
-                if (in->end > s1) {
-                    if (in->start < s1 + limit) {
-                        s1 = in->start;
-                        c = std::abs(farRejected->end - s1) <= kAligned ? Len(*in) : 0;
-                    }
-                    break;
+    if (side.far != nullptr && farRejected != nullptr &&
+        std::abs(farRejected->start - s0) <= kAligned && side.touching != nullptr) {
+        for (const PSlice* in = side.touching; in != nullptr; in = in->next)
+            if (in->end > s1) {
+                if (in->start < s1 + limit) {
+                    s1 = in->start;
+                    c = std::abs(farRejected->end - s1) <= kAligned ? Len(*in) : 0;
                 }
-        }
-        for (int32_t k = side.startRow; within(k); k += side.step) {
-            const PSlice* rj = RowHead(rejects, k);
-            if (rj == nullptr ||
-                std::abs(s0 + position(k) - position(side.refRow) - rj->start) > kEdgeStray)
                 break;
-            b = k;
-        }
-        if (b == side.startRow - side.step) return true;
-        const PSlice* rb = RowHead(rejects, b);
-        int32_t end = rb->start;
-        if (c != 0 && rb->end - c >= end && rb->end - c <= s1) end = rb->end - c;
-        const int32_t span = b - side.refRow;
-        for (int32_t k = side.startRow;; k += side.step) {
-            const int32_t right = s1 + (end - s1) * (k - side.refRow) / span;
-            if (!AddSpan(traced, k, RowHead(rejects, k)->start, right)) return false;
-            if (k == b) break;
-        }
-        return true;
+            }
     }
+    int32_t b = side.startRow - side.step;
+    for (int32_t k = side.startRow; WithinWalk(side, limit, k); k += side.step) {
+        const PSlice* rj = RowHead(rejects, k);
+        if (rj == nullptr ||
+            std::abs(s0 + position(k) - position(side.refRow) - rj->start) > kEdgeStray)
+            break;
+        b = k;
+    }
+    if (b == side.startRow - side.step) return true;
+    const PSlice* rb = RowHead(rejects, b);
+    int32_t end = rb->start;
+    if (c != 0 && rb->end - c >= end && rb->end - c <= s1) end = rb->end - c;
+    const int32_t span = b - side.refRow;
+    for (int32_t k = side.startRow;; k += side.step) {
+        const int32_t right = s1 + (end - s1) * (k - side.refRow) / span;
+        if (!AddSpan(traced, k, RowHead(rejects, k)->start, right)) return false;
+        if (k == b) break;
+    }
+    return true;
+}
+
+// The same along the right edge: the stroke is rebuilt between an interpolated left edge and
+// the followed right edge.
+bool FollowRightEdge(PPicture* rejects, PPicture* traced, int32_t limit, TracePositionFn position,
+                     const EdgeSide& side, int32_t s0, int32_t s1) {
+    const PSlice* farRejected = RowHead(rejects, side.farRow);
+    int32_t c = 0;
     if (side.far != nullptr && farRejected != nullptr &&
         std::abs(farRejected->end - s1) <= kAligned && side.touching != nullptr &&
         side.touching->start < s0) {
@@ -867,7 +882,8 @@ bool ReconstructSide(PPicture* rejects, PPicture* traced, int32_t limit, TracePo
             c = std::abs(farRejected->start - s0) <= kAligned ? Len(*chosen) : 0;
         }
     }
-    for (int32_t k = side.startRow; within(k); k += side.step) {
+    int32_t b = side.startRow - side.step;
+    for (int32_t k = side.startRow; WithinWalk(side, limit, k); k += side.step) {
         const PSlice* rj = RowHead(rejects, k);
         if (rj == nullptr ||
             std::abs(s1 + position(k) - position(side.refRow) - rj->end) > kEdgeStray)
@@ -886,6 +902,21 @@ bool ReconstructSide(PPicture* rejects, PPicture* traced, int32_t limit, TracePo
         if (k == b) break;
     }
     return true;
+}
+
+// One side of one junction: a straight edge of the stroke that runs on into the crossing is
+// followed, and the stroke rebuilt between it and the other edge's interpolated course.
+bool ReconstructSide(PPicture* rejects, PPicture* traced, int32_t limit, TracePositionFn position,
+                     const EdgeSide& side) {
+    const PSlice* ref = RowHead(traced, side.refRow);
+    const PSlice* first = RowHead(rejects, side.startRow);
+    if (ref == nullptr || first == nullptr) return true;
+    const int32_t s0 = ref->start, s1 = ref->end;
+    const bool leftAligned = std::abs(first->start - s0) <= kAligned;
+    const bool rightAligned = std::abs(first->end - s1) <= kAligned;
+    if (leftAligned == rightAligned) return true;
+    return leftAligned ? FollowLeftEdge(rejects, traced, limit, position, side, s0, s1)
+                       : FollowRightEdge(rejects, traced, limit, position, side, s0, s1);
 }
 
 }  // namespace
