@@ -123,6 +123,9 @@ std::unique_ptr<PromptTable> ParsePromptFile(std::FILE* stream, std::FILE* tempo
     lengths.reserve(kLengthListStep);
     uint16_t length = 0;
     while (ReadPromptEntry(length, stream, temporary, codePage)) lengths.push_back(length);
+    // Texts that never reached the temporary file (a full disk) would read back blank: the
+    // table fails to load instead.
+    if (std::fflush(temporary) != 0 || std::ferror(temporary)) return nullptr;
 
     std::rewind(temporary);
     auto table = std::make_unique<PromptTable>();

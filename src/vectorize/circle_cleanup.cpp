@@ -141,9 +141,12 @@ int32_t CmdConcentric() {
             acedEntSel(GetPrompt(prompt::kPickConcentricReference), reference, picked);
         if (status == RTCAN) return 0;
         if (status == RTKWORD) {
-            if (acedGetPoint(nullptr, GetPrompt(prompt::kAskConcentricCentre), centre) == RTCAN)
-                return 0;
-            break;
+            // Only a given point is a centre: Enter asks for the reference again.
+            const int given =
+                acedGetPoint(nullptr, GetPrompt(prompt::kAskConcentricCentre), centre);
+            if (given == RTCAN) return 0;
+            if (given == RTNORM) break;
+            continue;
         }
         if (status == RTNORM) {
             EntityList data = EntityData(reference);

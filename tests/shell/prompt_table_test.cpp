@@ -52,6 +52,16 @@ TEST(PromptFile, HeaderOnlyGivesAnEmptyTableAndNoHeaderNoTable) {
     EXPECT_FALSE(Load(""));
 }
 
+TEST(PromptFile, TextsThatCannotBeStoredFailTheLoadInsteadOfReadingBlank) {
+    // /dev/full refuses every write with "No space left on device" and reads back zeros.
+    std::FILE* full = std::fopen("/dev/full", "w+b");
+    if (!full) GTEST_SKIP() << "no /dev/full here";
+    std::FILE* file = PromptFile("$\n|first|\n|second|");
+    EXPECT_FALSE(ParsePromptFile(file, full));
+    std::fclose(file);
+    std::fclose(full);
+}
+
 TEST(PromptFile, ByteOutsideAsciiIsCodePage1252AndBackslashIsPlain) {
     const auto table = Load("$\n|caf\xE9 \x80 \\n|");
     ASSERT_TRUE(table);

@@ -197,6 +197,13 @@ TEST_F(Cleanup, ConcentricGivesEveryCircleAndArcTheReferenceCentre) {
     Answer("ALL\n\nMeasure\n70,80\n");
     EXPECT_EQ(CmdConcentric(), 1) << Output();
     for (const auto& circle : EntitiesOfType(L"CIRCLE")) EXPECT_DOUBLE_EQ(circle.Y(10), 80);
+    // Enter at the centre question gives no centre: the reference is asked again.
+    Answer("ALL\n\nMeasure\n\nMeasure\n30,40\n");
+    EXPECT_EQ(CmdConcentric(), 1) << Output();
+    for (const auto& circle : EntitiesOfType(L"CIRCLE")) {
+        EXPECT_DOUBLE_EQ(circle.X(10), 30);
+        EXPECT_DOUBLE_EQ(circle.Y(10), 40);
+    }
     EXPECT_EQ(Short(L"CMDECHO"), 0);
 }
 

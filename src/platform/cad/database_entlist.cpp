@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "platform/cad/database_internal.h"
+#include "platform/cad/dxf_entity_groups.h"
 #include "platform/os/text.h"
 
 using zun::cad::DxfGroup;
@@ -201,82 +202,74 @@ AcDbObjectId NextMain(zun::cad::DatabaseState& state, AcDbObjectId from) {
     return {};
 }
 
-}  // namespace
+// BLOCK opens a block definition; its entities follow, and ENDBLK adds it.
+int32_t BeginBlockDefinition(const std::vector<DxfGroup>& groups, zun::cad::EntMakeState& pending) {
+    std::wstring name;
+    AcGePoint3d origin;
+    for (const DxfGroup& g : groups) {
+        if (g.code == 2) name = g.asWide();
+        zun::cad::ReadCoordinate(g, 10, origin);
+    }
+    if (name.empty()) return RTREJ;
+    pending.block = std::make_unique<AcDbBlockTableRecord>();
+    pending.block->setName(name.c_str());
+    pending.block->setOrigin(origin);
+    pending.blockEntities.clear();
+    return RTNORM;
+}
 
-int32_t acdbEntMakeX(const resbuf* list, ads_name result) {
-    if (result) ads_name_clear(result);
-    AcDbDatabase* db = Working();
-    if (!db || !list) return RTREJ;
-    zun::cad::DatabaseState& state = db->zunState();
-    std::string type;
-    std::vector<DxfGroup> groups;
-    if (!GroupsOfList(list, type, groups)) return RTREJ;
-    zun::cad::EntMakeState& pending = state.entMake;
-    // A block definition: BLOCK opens it, its entities follow, ENDBLK adds it.
-    if (type == "BLOCK") {
-        std::wstring name;
-        AcGePoint3d origin;
-        for (const DxfGroup& g : groups) {
-            if (g.code == 2) name = g.asWide();
-            if (g.code == 10) origin.x = g.asDouble();
-            if (g.code == 20) origin.y = g.asDouble();
-            if (g.code == 30) origin.z = g.asDouble();
-        }
-        if (name.empty()) return RTREJ;
-        pending.block = std::make_unique<AcDbBlockTableRecord>();
-        pending.block->setName(name.c_str());
-        pending.block->setOrigin(origin);
-        pending.blockEntities.clear();
-        return RTNORM;
-    }
-    if (type == "ENDBLK") {
-        if (!pending.block) return RTREJ;
-        AcDbBlockTable* table = nullptr;
-        if (db->getBlockTable(table, AcDb::kForWrite) != Acad::eOk) return RTERROR;
-        AcDbObjectId blockId;
-        AcDbBlockTableRecord* block = pending.block.release();
-        AcDbObjectId existing;
-        if (table->getAt(block->getName(), existing) == Acad::eOk) {
-            // Redefining a block replaces its entities.
-            delete block;
-            table->close();
-            block = nullptr;
-            if (acdbOpenObject(block, existing, AcDb::kForWrite) != Acad::eOk) return RTERROR;
-            for (const AcDbObjectId& e : block->zunEntities()) {
-                AcDbObject* old = nullptr;
-                if (acdbOpenObject(old, e, AcDb::kForWrite) == Acad::eOk) {
-                    old->erase();
-                    old->close();
-                }
+// The block record the pending definition goes into: a new one added to the table, or the
+// existing one of its name emptied (redefining a block replaces its entities). Null on failure.
+AcDbBlockTableRecord* DefinitionRecord(AcDbDatabase* db, zun::cad::EntMakeState& pending) {
+    AcDbBlockTable* table = nullptr;
+    if (db->getBlockTable(table, AcDb::kForWrite) != Acad::eOk) return nullptr;
+    AcDbBlockTableRecord* block = pending.block.release();
+    AcDbObjectId existing;
+    if (table->getAt(block->getName(), existing) == Acad::eOk) {
+        delete block;
+        table->close();
+        block = nullptr;
+        if (acdbOpenObject(block, existing, AcDb::kForWrite) != Acad::eOk) return nullptr;
+        for (const AcDbObjectId& e : block->zunEntities()) {
+            AcDbObject* old = nullptr;
+            if (acdbOpenObject(old, e, AcDb::kForWrite) == Acad::eOk) {
+                old->erase();
+                old->close();
             }
-        } else if (table->add(blockId, block) != Acad::eOk) {
-            delete block;
-            table->close();
-            return RTERROR;
-        } else {
-            table->close();
         }
-        for (auto& e : pending.blockEntities) {
-            AcDbObjectId id;
-            AcDbEntity* entity = e.release();
-            if (block->appendAcDbEntity(id, entity) == Acad::eOk)
-                entity->close();
-            else
-                delete entity;
-        }
-        pending.blockEntities.clear();
-        block->close();
-        return RTNORM;
+        return block;
     }
-    if (!HasRequiredGroups(type, groups)) return RTREJ;
-    AcDbEntity* entity = MakeEntity(type, groups, state);
-    if (!entity) return RTREJ;
-    if (type == "VERTEX" || type == "ATTRIB") {
-        auto* complex = pending.complex.get();
-        if (!complex) {
+    AcDbObjectId blockId;
+    const bool added = table->add(blockId, block) == Acad::eOk;
+    table->close();
+    if (!added) {
+        delete block;
+        return nullptr;
+    }
+    return block;
+}
+
+int32_t EndBlockDefinition(AcDbDatabase* db, zun::cad::EntMakeState& pending) {
+    if (!pending.block) return RTREJ;
+    AcDbBlockTableRecord* block = DefinitionRecord(db, pending);
+    if (!block) return RTERROR;
+    for (auto& e : pending.blockEntities) {
+        AcDbObjectId id;
+        AcDbEntity* entity = e.release();
+        if (block->appendAcDbEntity(id, entity) == Acad::eOk)
+            entity->close();
+        else
             delete entity;
-            return RTREJ;
-        }
+    }
+    pending.blockEntities.clear();
+    block->close();
+    return RTNORM;
+}
+
+// A VERTEX or ATTRIB goes into the polyline or insert whose SEQEND has not come yet.
+int32_t AddToComplex(AcDbEntity* entity, zun::cad::EntMakeState& pending) {
+    auto* complex = pending.complex.get();
+    if (complex) {
         if (auto* poly = dynamic_cast<AcDbOldPolyline*>(complex);
             poly && AcDbVertex::cast(entity)) {
             poly->appendVertex(static_cast<AcDbVertex*>(entity));
@@ -289,23 +282,14 @@ int32_t acdbEntMakeX(const resbuf* list, ads_name result) {
             insert->appendAttribute(id, attribute);
             return RTNORM;
         }
-        delete entity;
-        return RTREJ;
     }
-    if (type == "SEQEND") {
-        delete entity;
-        if (!pending.complex) return RTREJ;
-        entity = pending.complex.release();
-    } else if (type == "POLYLINE" || (type == "INSERT" && Has(groups, 66))) {
-        bool follows = type == "POLYLINE";
-        for (const DxfGroup& g : groups) {
-            if (g.code == 66 && g.asInt() == 1) follows = true;
-        }
-        if (follows) {
-            pending.complex.reset(entity);
-            return RTNORM;
-        }
-    }
+    delete entity;
+    return RTREJ;
+}
+
+// A finished entity goes into the block being defined, else into its space.
+int32_t AddFinished(AcDbDatabase* db, AcDbEntity* entity, zun::cad::EntMakeState& pending,
+                    ads_name result) {
     if (pending.block) {
         pending.blockEntities.emplace_back(entity);
         return RTNORM;
@@ -327,6 +311,41 @@ int32_t acdbEntMakeX(const resbuf* list, ads_name result) {
     entity->close();
     if (result) SetName(result, id);
     return RTNORM;
+}
+
+}  // namespace
+
+int32_t acdbEntMakeX(const resbuf* list, ads_name result) {
+    if (result) ads_name_clear(result);
+    AcDbDatabase* db = Working();
+    if (!db || !list) return RTREJ;
+    zun::cad::DatabaseState& state = db->zunState();
+    std::string type;
+    std::vector<DxfGroup> groups;
+    if (!GroupsOfList(list, type, groups)) return RTREJ;
+    zun::cad::EntMakeState& pending = state.entMake;
+    if (type == "BLOCK") return BeginBlockDefinition(groups, pending);
+    if (type == "ENDBLK") return EndBlockDefinition(db, pending);
+    if (!HasRequiredGroups(type, groups)) return RTREJ;
+    AcDbEntity* entity = MakeEntity(type, groups, state);
+    if (!entity) return RTREJ;
+    if (type == "VERTEX" || type == "ATTRIB") return AddToComplex(entity, pending);
+    if (type == "SEQEND") {
+        delete entity;
+        if (!pending.complex) return RTREJ;
+        entity = pending.complex.release();
+    } else if (type == "POLYLINE" || (type == "INSERT" && Has(groups, 66))) {
+        // Its vertices or attributes follow, up to its SEQEND.
+        bool follows = type == "POLYLINE";
+        for (const DxfGroup& g : groups) {
+            if (g.code == 66 && g.asInt() == 1) follows = true;
+        }
+        if (follows) {
+            pending.complex.reset(entity);
+            return RTNORM;
+        }
+    }
+    return AddFinished(db, entity, pending, result);
 }
 
 int32_t acdbEntMake(const resbuf* entity) {

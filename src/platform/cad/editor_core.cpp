@@ -250,6 +250,8 @@ void Editor::CommandFailed(std::string message) {
 void Editor::RunCommandLoop() {
     quitRequested_ = false;
     while (!quitRequested_ && !Stopped()) {
+        // The command prompt always starts a line of its own, whatever the last command printed.
+        if (!atLineStart_) WriteOut("\n");
         Reply reply = ReadReply(kCommandPrompt, true);
         if (reply.kind == Answer::Kind::kEnd) return;
         if (reply.kind != Answer::Kind::kText) continue;

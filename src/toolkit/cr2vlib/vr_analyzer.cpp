@@ -30,17 +30,21 @@ constexpr std::int32_t kSteadySlope = 3;  // tenths of value per pixel below whi
 constexpr std::int32_t kReachPercent = 72;
 constexpr std::int32_t kMinReach = 14;
 
+constexpr std::uint16_t kDirectionBits = 7;  // the direction code in a step's direction word
+
 std::uint16_t Value(const VrStep& s) {
-    return s.value & 0x7fff;
+    return s.value & kVrDistanceBits;
 }
 std::int32_t Code(const VrStep& s) {
-    return static_cast<std::uint16_t>(s.direction) & 7;
+    return static_cast<std::uint16_t>(s.direction) & kDirectionBits;
 }
+// Chamfer length of a step: edge steps have even codes, diagonal steps odd ones.
 std::int32_t Weight(const VrStep& s) {
-    return Code(s) % 2 == 0 ? 10 : 14;
+    return Code(s) % 2 == 0 ? kVrEdgeStep : kVrDiagonalStep;
 }
+// Values are tenths of a pixel of half width; this rounds to whole pixels.
 std::int32_t HalfWidth(const VrStep& s) {
-    return (Value(s) + 5) / 10;
+    return (Value(s) + kVrEdgeStep / 2) / kVrEdgeStep;
 }
 std::uint16_t DirectionWord(const VrStep& s) {
     return static_cast<std::uint16_t>(s.direction);
@@ -266,8 +270,8 @@ VrTraceResult* VrAnalyzer(VrTraceResult* r, const VrRecogParam* p) {
         if (w <= textMax && d < textMax) {
             vrSetAnalysisClass(c, analysis_class::kSteady);
         } else if (w <= kSmallObject && d < kSmallObject) {
-            const bool thin =
-                c->startNode->value < 10 * c->stepCount && c->endNode->value < 10 * c->stepCount;
+            const std::int32_t span = kVrEdgeStep * c->stepCount;
+            const bool thin = c->startNode->value < span && c->endNode->value < span;
             vrSetAnalysisClass(c, thin ? analysis_class::kSteady : analysis_class::kIrregular);
         } else {
             try {

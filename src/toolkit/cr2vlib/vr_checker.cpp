@@ -203,19 +203,20 @@ void ForEachChain(std::uint16_t kind, Fn fn) {
 void LinkCheck(const VrRecord* r) {
     const char* names[2] = {"start", "end"};
     const VrRecord* ends[2] = {r->startJunction, r->endJunction};
+    bool bothJunctions = true;
     for (int k = 0; k < 2; ++k) {
         if (!ends[k]) {
             Violation("DBG: link 0x%lx points to null %s junction\n", Addr(r), names[k]);
-            return;
-        }
-        if (!IsJunction(ends[k])) {
+            bothJunctions = false;
+        } else if (!IsJunction(ends[k])) {
             Violation("DBG: link 0x%lx points to %s junction 0x%lx of wrong type\n", Addr(r),
                       names[k], Addr(ends[k]));
-            return;
+            bothJunctions = false;
+        } else {
+            RecordCheck(ends[k]);
         }
-        RecordCheck(ends[k]);
     }
-    if (!VrKindIn(r, kBackPointing)) return;
+    if (!bothJunctions || !VrKindIn(r, kBackPointing)) return;
     const bool strict = Checker().level <= kVrCheckLenient;
     auto check = [&](const VrRecord* j, std::int32_t wanted) {
         const std::int32_t n = Times(j, r);
@@ -233,6 +234,73 @@ void LinkCheck(const VrRecord* r) {
     } else {
         check(ends[0], 1);
         check(ends[1], 1);
+    }
+}
+
+bool NodeRefersTo(const VrRecord* node, const VrRecord* r) {
+    return node->refs[0] == r || node->refs[1] == r;
+}
+
+// A curve's end line hangs on its junction through the curve, which is its start junction.
+const VrRecord* AsReferenced(const VrRecord* link) {
+    return IsKind(link->startJunction, kVrCurve) ? link->startJunction : link;
+}
+
+// The crossover's two links, its intermediate vector, its blob and the vector's two nodes.
+void CrossoverCheck(const VrRecord* x) {
+    const char* linkNames[2] = {"link1", "link2"};
+    const VrRecord* links[2] = {x->link1, x->link2};
+    for (int k = 0; k < 2; ++k) {
+        if (!links[k])
+            Violation("DBG: crossover 0x%lx points to null %s\n", Addr(x), linkNames[k]);
+        else if (!VrKindIn(links[k], kind_mask::kAllLines))
+            Violation("DBG: crossover 0x%lx points to %s 0x%lx of wrong type\n", Addr(x),
+                      linkNames[k], Addr(links[k]));
+        else
+            RecordCheck(links[k]);
+    }
+    const VrRecord* vector = x->intvec;
+    const bool vectorValid = vector && IsKind(vector, kVrLine);
+    if (!vector)
+        Violation("DBG: crossover 0x%lx points to null intvec\n", Addr(x));
+    else if (!vectorValid)
+        Violation("DBG: crossover 0x%lx points to intvec 0x%lx of wrong type\n", Addr(x),
+                  Addr(vector));
+    else
+        RecordCheck(vector);
+    const VrRecord* blob = x->crossBlob;
+    if (!blob) {
+        Violation("DBG: crossover 0x%lx points to null blob\n", Addr(x));
+    } else if (!IsKind(blob, kVrBlob)) {
+        Violation("DBG: crossover 0x%lx points to blob 0x%lx of wrong type\n", Addr(x), Addr(blob));
+    } else {
+        if (Times(blob, x) == 0)
+            Violation("DBG: blob 0x%lx does not point back to crossover 0x%lx\n", Addr(blob),
+                      Addr(x));
+        BlobBackReferences(blob);
+    }
+    if (!vectorValid) return;
+    const char* nodeNames[2] = {"node1", "node2"};
+    const VrRecord* nodes[2] = {vector->startJunction, vector->endJunction};
+    for (int k = 0; k < 2; ++k) {
+        const VrRecord* node = nodes[k];
+        if (!node) {
+            Violation("DBG: intvec 0x%lx points to null %s\n", Addr(vector), nodeNames[k]);
+            continue;
+        }
+        if (!IsKind(node, kVrNode)) {
+            Violation("DBG: intvec 0x%lx points to %s 0x%lx of wrong type\n", Addr(vector),
+                      nodeNames[k], Addr(node));
+            continue;
+        }
+        RecordCheck(node);
+        if (links[k] && !NodeRefersTo(node, AsReferenced(links[k])))
+            Violation("DBG: %s 0x%lx does not point to %s 0x%lx\n", nodeNames[k], Addr(node),
+                      linkNames[k], Addr(links[k]));
+        if (!NodeRefersTo(node, vector))
+            Violation("DBG: %s 0x%lx does not point to intvec 0x%lx\n", nodeNames[k], Addr(node),
+                      Addr(vector));
+        NodeBackReferences(node);
     }
 }
 
@@ -266,6 +334,7 @@ void MemberChainCheck(const VrRecord* r, bool polyline) {
     const VrListLink* first = r->members;
     const VrListLink* l = first;
     std::int32_t count = 0;
+    bool broken = false;  // a successor that does not name its predecessor
     for (;;) {
         if (!l) {
             Violation("DBG: %s 0x%lx has null listlink\n", what, Addr(r));
@@ -284,11 +353,14 @@ void MemberChainCheck(const VrRecord* r, bool polyline) {
                           Addr(r), Addr(m), what);
         }
         ++count;
-        if (!polyline && l->next && l->next->prev != l) break;
+        if (!polyline && l->next && l->next->prev != l) {
+            broken = true;
+            break;
+        }
         l = l->next;
         if (l == first || count >= r->memberCount) break;
     }
-    if (count != r->memberCount || l != first)
+    if (broken || count != r->memberCount || l != first)
         Violation("DBG: %s 0x%lx has invalid listlink chain \n", what, Addr(r));
 }
 
@@ -376,6 +448,7 @@ std::int32_t DBG_check_database(std::int16_t level) {
     }
     for (std::uint16_t kind : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14})
         ForEachChain(kind, [](VrRecord* r) { LinkCheck(r); });
+    ForEachChain(kVrCrossover, [](VrRecord* r) { CrossoverCheck(r); });
     ForEachChain(kVrCurve, [](VrRecord* r) { CurveCheck(r); });
     ForEachChain(kVrPolyline, [](VrRecord* r) { MemberChainCheck(r, true); });
     ForEachChain(kVrLinestyle, [](VrRecord* r) { MemberChainCheck(r, false); });

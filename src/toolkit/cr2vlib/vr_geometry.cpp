@@ -6,8 +6,11 @@
 #include <limits>
 
 #include "toolkit/cr2vlib/vr_regres.h"
+#include "toolkit/kestrix/rast/rast_convert.h"
 
 namespace zun::cr2vlib {
+
+namespace kx = zun::kestrix;
 
 namespace {
 
@@ -22,10 +25,6 @@ struct GeometryState {
 GeometryState& Geometry() {
     static GeometryState state;
     return state;
-}
-
-std::int32_t RoundAway(double v) {
-    return static_cast<std::int32_t>(v < 0 ? v - 0.5 : v + 0.5);
 }
 
 }  // namespace
@@ -90,8 +89,8 @@ std::int32_t vrSideOfLine(VrPoint p, VrPoint a, VrPoint b) {
 std::int32_t vrPointAtDistance(VrPoint p, VrPoint c, double d, VrPoint* q) {
     if (p.x == c.x && p.y == c.y) return 0;
     const double len = std::sqrt(vrDistSq(p, c));
-    q->x = RoundAway(c.x + (double(p.x) - c.x) * d / len);
-    q->y = RoundAway(c.y + (double(p.y) - c.y) * d / len);
+    q->x = kx::RoundAwayToInt(c.x + (double(p.x) - c.x) * d / len);
+    q->y = kx::RoundAwayToInt(c.y + (double(p.y) - c.y) * d / len);
     return vrInRange(*q);
 }
 
@@ -123,7 +122,7 @@ std::int32_t vrIntersectLines(VrPoint a, std::int32_t dxa, std::int32_t dya, VrP
     const double t = ((double(b.y) - a.y) * dxb - (double(b.x) - a.x) * dyb) / det;
     const double xx = a.x + t * dxa, yy = a.y + t * dya;
     if (std::fabs(xx) > kInt32Max || std::fabs(yy) > kInt32Max) return 0;
-    *x = VrPoint{RoundAway(xx), RoundAway(yy)};
+    *x = VrPoint{kx::RoundAwayToInt(xx), kx::RoundAwayToInt(yy)};
     return vrInRange(*x);
 }
 
@@ -134,7 +133,8 @@ std::int32_t vrIntersectLinesThroughPoints(VrPoint p1, VrPoint p2, VrPoint p3, V
     const double det = e * b - h * a;
     if (det == 0) return 0;
     const double m = -(p3.y * e + p3.x * h), o = -(p1.y * a + p1.x * b);
-    *x = VrPoint{RoundAway((m * a - e * o) / det), RoundAway((h * o - m * b) / det)};
+    *x = VrPoint{kx::RoundAwayToInt((m * a - e * o) / det),
+                 kx::RoundAwayToInt((h * o - m * b) / det)};
     return vrInRange(*x);
 }
 
@@ -199,7 +199,7 @@ std::int32_t TwoPoints(VrPoint a, VrPoint b, VrPoint* x1, VrPoint* x2) {
 }
 
 VrPoint Along(VrPoint a, double t, double dx, double dy) {
-    return VrPoint{RoundAway(a.x + t * dx), RoundAway(a.y + t * dy)};
+    return VrPoint{kx::RoundAwayToInt(a.x + t * dx), kx::RoundAwayToInt(a.y + t * dy)};
 }
 
 }  // namespace
@@ -264,8 +264,8 @@ std::int32_t vrIntersectCircles(VrPoint c1, double r1, VrPoint c2, double r2, Vr
         const double v = 0.5 / d2, f = 0.5 - v * w;
         const double mx = c2.x + f * (double(c1.x) - c2.x), my = c2.y + f * (double(c1.y) - c2.y);
         const double ox = root * v * (double(c1.y) - c2.y), oy = root * v * -(double(c1.x) - c2.x);
-        const VrPoint p{RoundAway(mx - ox), RoundAway(my - oy)};
-        const VrPoint q{RoundAway(mx + ox), RoundAway(my + oy)};
+        const VrPoint p{kx::RoundAwayToInt(mx - ox), kx::RoundAwayToInt(my - oy)};
+        const VrPoint q{kx::RoundAwayToInt(mx + ox), kx::RoundAwayToInt(my + oy)};
         *x1 = p, *x2 = q;
         const bool ip = vrInRange(p) == 1, iq = vrInRange(q) == 1;
         return ip && iq ? 3 : (ip || iq ? 4 : 5);

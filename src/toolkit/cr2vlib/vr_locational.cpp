@@ -14,8 +14,11 @@
 
 #include "toolkit/cr2vlib/vr_errors.h"
 #include "toolkit/cr2vlib/vr_store.h"
+#include "toolkit/kestrix/rast/rast_convert.h"
 
 namespace zun::cr2vlib {
+
+namespace kx = zun::kestrix;
 
 namespace {
 
@@ -38,10 +41,6 @@ struct ReadState {
 ReadState& Read() {
     static ReadState state;
     return state;
-}
-
-std::int32_t RoundAway(double v) {
-    return static_cast<std::int32_t>(v < 0 ? v - 0.5 : v + 0.5);
 }
 
 std::int32_t Octant(std::int32_t code) {
@@ -87,11 +86,11 @@ std::vector<VrPoint> ClipSide(const std::vector<VrPoint>& in, Inside inside, Cro
 std::vector<VrPoint> ClipToWindow(const std::vector<VrPoint>& polygon) {
     auto atX = [](VrPoint a, VrPoint b, std::int32_t x) {
         const double t = double(x - a.x) / double(b.x - a.x);
-        return VrPoint{x, RoundAway(a.y + t * (b.y - a.y))};
+        return VrPoint{x, kx::RoundAwayToInt(a.y + t * (b.y - a.y))};
     };
     auto atY = [](VrPoint a, VrPoint b, std::int32_t y) {
         const double t = double(y - a.y) / double(b.y - a.y);
-        return VrPoint{RoundAway(a.x + t * (b.x - a.x)), y};
+        return VrPoint{kx::RoundAwayToInt(a.x + t * (b.x - a.x)), y};
     };
     std::vector<VrPoint> p = polygon;
     p = ClipSide(
@@ -284,17 +283,19 @@ std::int32_t Make_square_window(std::int32_t x, std::int32_t y, VrPoint* points,
 std::int32_t Make_line_end_window(const VrRecord* line, std::int32_t atStart, VrPoint* points,
                                   std::int32_t* count, std::int32_t length) {
     constexpr double kUnit = 32767.0;
+    constexpr double kBack = 10.0;     // pixels back into the line, also the near half width
+    constexpr double kFarShare = 5.0;  // the far half width is the length over this
     const VrPoint b = atStart ? VrPoint{line->x1, line->y1} : VrPoint{line->x2, line->y2};
     const VrPoint o = atStart ? VrPoint{line->x2, line->y2} : VrPoint{line->x1, line->y1};
     std::int32_t ux = line->dirX, uy = line->dirY;
     if (b.x != o.x) ux = (b.x > o.x) ? std::abs(ux) : -std::abs(ux);
     if (b.y != o.y) uy = (b.y > o.y) ? std::abs(uy) : -std::abs(uy);
-    const VrPoint t{static_cast<std::int32_t>(10 * ux / kUnit),
-                    static_cast<std::int32_t>(10 * uy / kUnit)};
+    const VrPoint t{static_cast<std::int32_t>(kBack * ux / kUnit),
+                    static_cast<std::int32_t>(kBack * uy / kUnit)};
     const VrPoint f{b.x + static_cast<std::int32_t>(length * ux / kUnit),
                     b.y + static_cast<std::int32_t>(length * uy / kUnit)};
-    const VrPoint s{static_cast<std::int32_t>(length * ux / (5 * kUnit)),
-                    static_cast<std::int32_t>(length * uy / (5 * kUnit))};
+    const VrPoint s{static_cast<std::int32_t>(length * ux / (kFarShare * kUnit)),
+                    static_cast<std::int32_t>(length * uy / (kFarShare * kUnit))};
     points[0] = {b.x - t.x + t.y, b.y - t.y - t.x};
     points[1] = {b.x - t.x - t.y, b.y - t.y + t.x};
     points[2] = {f.x - s.x - s.y, f.y - s.y + s.x};
@@ -306,7 +307,9 @@ std::int32_t Make_line_end_window(const VrRecord* line, std::int32_t atStart, Vr
 
 void Make_arc_end_window(const VrRecord* arc, std::int32_t atStart, VrPoint* points,
                          std::int32_t* count, std::int32_t length) {
-    constexpr double kSmallAngle = 0.42;
+    constexpr double kSmallAngle = 0.42;  // below this the sine is taken as the angle
+    constexpr double kInside = 10.0;      // pixels into the arc, also the first half width
+    constexpr double kWidening = 20.0;    // growth of the half width over the window
     const double ex = atStart ? arc->x1 : arc->x2, ey = atStart ? arc->y1 : arc->y2;
     const double cx = arc->carrierX, cy = arc->carrierY, r = arc->radius;
     auto turn = [&](double& x, double& y, double sn, double cs, bool clockwise) {
@@ -319,29 +322,31 @@ void Make_arc_end_window(const VrRecord* arc, std::int32_t atStart, VrPoint* poi
             y = cy + dy * cs + dx * sn;
         }
     };
-    const double a = 10 / r;
+    const double a = kInside / r;
     const double sa = a <= kSmallAngle ? a : std::sin(a);
     const double ca = std::sqrt(std::max(0.0, 1 - sa * sa));
     double px = ex, py = ey;
     turn(px, py, sa, ca, atStart != 0);
-    const double h = (length - 10) / r;
+    const double h = (length - kInside) / r;
     std::int32_t l = static_cast<std::int32_t>(h * kVrArcWindowSteps / M_PI);
-    if (l == 0) l = 1;
+    if (l < 1) l = 1;  // also a window shorter than its 10 pixels inside the arc
     if (l > kVrArcWindowSteps) l = kVrArcWindowSteps;
     const double b = h / l;
     const double sb = h <= kSmallAngle ? b : std::sin(b);
     const double cb = std::sqrt(std::max(0.0, 1 - sb * sb));
     std::vector<VrPoint> inner, outer;
-    double w = std::min(r, 10.0);
+    double w = std::min(r, kInside);
     auto pair = [&] {
         const double k = w / r;
-        inner.push_back({RoundAway(px - k * (px - cx)), RoundAway(py - k * (py - cy))});
-        outer.push_back({RoundAway(px + k * (px - cx)), RoundAway(py + k * (py - cy))});
+        inner.push_back(
+            {kx::RoundAwayToInt(px - k * (px - cx)), kx::RoundAwayToInt(py - k * (py - cy))});
+        outer.push_back(
+            {kx::RoundAwayToInt(px + k * (px - cx)), kx::RoundAwayToInt(py + k * (py - cy))});
     };
     pair();
     for (std::int32_t i = 1; i <= l; ++i) {
         turn(px, py, sb, cb, atStart == 0);
-        w = std::min(r, w + 20.0 / l);
+        w = std::min(r, w + kWidening / l);
         pair();
     }
     std::int32_t n = 0;

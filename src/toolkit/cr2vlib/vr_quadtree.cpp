@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::int32_t kLargestRoot = 32768;
 constexpr const char* kNoMemory = "vrQuadtree - Insufficient memory";
+constexpr VrKindMask kCadSegmentKinds = 0x000e;  // 1-3: lines, flat curves, arcs
+constexpr VrKindMask kMapSegmentKinds = 0x03be;  // 1-5 and 7-9
 constexpr std::uint32_t kMaskEvenEven = 0x80, kMaskEvenOdd = 0x40, kMaskOddEven = 0x20,
                         kMaskOddOdd = 0x10;
 
@@ -241,12 +243,12 @@ void vrFreeQuadtree(VrQuadtree* tree) {
 
 VrQuadtree* vrCreateCadSegmentQuadtree(std::uint16_t x0, std::uint16_t y0, std::uint16_t x1,
                                        std::uint16_t y1) {
-    return SegmentTree(x0, y0, x1, y1, 0x000e);
+    return SegmentTree(x0, y0, x1, y1, kCadSegmentKinds);
 }
 
 VrQuadtree* vrCreateMapSegmentQuadtree(std::uint16_t x0, std::uint16_t y0, std::uint16_t x1,
                                        std::uint16_t y1) {
-    return SegmentTree(x0, y0, x1, y1, 958);
+    return SegmentTree(x0, y0, x1, y1, kMapSegmentKinds);
 }
 
 }  // namespace zun::cr2vlib

@@ -172,6 +172,19 @@ TEST_F(EditorSession, FileQuestionsGoToTheFileDialogOnlyWhileItIsSwitchedOn) {
     EXPECT_FALSE(asked[1].save);
 }
 
+void SayDone() {
+    acutPrintf(L"\nDone.");
+}
+
+TEST_F(EditorSession, TheCommandPromptStartsALineOfItsOwn) {
+    acedRegCmds->addCommand(L"T", L"SAY", L"SAY", ACRX_CMD_MODAL, SayDone);
+    ScriptSource script("s.scr", "SAY\nSAY\n", {});
+    Run(script);
+    EXPECT_EQ(output_.text_.find("Done.Command:"), std::string::npos) << output_.text_;
+    EXPECT_NE(output_.text_.find("Done.\nCommand: SAY\n\nDone.\nCommand: "), std::string::npos)
+        << output_.text_;
+}
+
 int Twice() {
     const resbuf* argument = acedGetArgs();
     acedRetInt(argument && argument->restype == RTSHORT ? argument->resval.rint * 2 : -1);

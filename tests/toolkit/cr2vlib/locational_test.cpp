@@ -1,6 +1,7 @@
 // The quadtree and the locational read against brute force.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -161,6 +162,30 @@ TEST_F(Locational, LineEndWindowOfFiftyIsARectangleAhead) {
     EXPECT_TRUE(vrPointInPolygon({220, 100}, w, 4));
     EXPECT_FALSE(vrPointInPolygon({250, 100}, w, 4));
     V_Free_record(l);
+}
+
+TEST_F(Locational, ArcEndWindowFollowsTheCircleBeyondTheEnd) {
+    // The arc starts at angle 0 of the circle of radius 100 about (500, 500); a window of
+    // length 60 at its start spans the angles -0.1 .. 0.4 (10 pixels inside, 40 beyond).
+    VrRecord* arc = V_Create_record(kVrArc);
+    arc->carrierX = 500, arc->carrierY = 500, arc->radius = 100;
+    arc->x1 = 600, arc->y1 = 500, arc->x2 = 500, arc->y2 = 400;
+    VrPoint w[26];
+    std::int32_t n = 0;
+    Make_arc_end_window(arc, 1, w, &n, 60);
+    ASSERT_EQ(n, 4);  // one step: trunc(0.5 x 12 / pi) = 1
+    auto at = [](double angle, double radius) {
+        return VrPoint{static_cast<std::int32_t>(std::lround(500 + radius * std::cos(angle))),
+                       static_cast<std::int32_t>(std::lround(500 + radius * std::sin(angle)))};
+    };
+    EXPECT_TRUE(vrPointInPolygon(at(0.2, 100), w, n));
+    EXPECT_TRUE(vrPointInPolygon(at(0.3, 110), w, n)) << "the window widens beyond the end";
+    EXPECT_FALSE(vrPointInPolygon(at(-0.3, 100), w, n)) << "deep inside the arc";
+    EXPECT_FALSE(vrPointInPolygon(at(0.2, 140), w, n));
+    // A window shorter than its reach into the arc still has one step.
+    Make_arc_end_window(arc, 1, w, &n, 6);
+    EXPECT_EQ(n, 4);
+    V_Free_record(arc);
 }
 
 }  // namespace
