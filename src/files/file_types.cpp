@@ -83,6 +83,13 @@ bool SameExtension(const wchar_t* a, const wchar_t* b) {
     return a && b && zun::win32::_wcsicmp(a, b) == 0;
 }
 
+// The table over `rows`, made on first use.
+template <const FileTypeRow* rows>
+const FileTypeTable& TableOf() {
+    static const FileTypeTable table(rows);
+    return table;
+}
+
 }  // namespace
 
 FileTypeTable::FileTypeTable(const FileTypeRow* rows) : rows_(rows) {
@@ -91,28 +98,22 @@ FileTypeTable::FileTypeTable(const FileTypeRow* rows) : rows_(rows) {
 }
 
 const FileTypeTable& GetSaveFileTypeTable() {
-    static const FileTypeTable table(kSaveRows);
-    return table;
+    return TableOf<kSaveRows>();
 }
 const FileTypeTable& GetHostImageTypeTable() {
-    static const FileTypeTable table(kHostImageRows);
-    return table;
+    return TableOf<kHostImageRows>();
 }
 const FileTypeTable& GetBitonalExportTypeTable() {
-    static const FileTypeTable table(kBitonalExportRows);
-    return table;
+    return TableOf<kBitonalExportRows>();
 }
 const FileTypeTable& GetExportTypeTable() {
-    static const FileTypeTable table(kExportRows);
-    return table;
+    return TableOf<kExportRows>();
 }
 const FileTypeTable& GetExportTypeTableJpeg() {
-    static const FileTypeTable table(kExportJpegRows);
-    return table;
+    return TableOf<kExportJpegRows>();
 }
 const FileTypeTable& GetRasterExportTypeTable() {
-    static const FileTypeTable table(kRasterExportRows);
-    return table;
+    return TableOf<kRasterExportRows>();
 }
 
 int32_t FileTypeIndexOfExtension(const FileTypeTable& table, const wchar_t* extension) {

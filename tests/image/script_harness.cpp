@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -169,12 +170,23 @@ RunResult WorkFolder::RunFile(const std::filesystem::path& script,
     // are the ones its calls reach, so the sanitizer's duplicate-global check does not apply.
     std::vector<std::string> environment;
     std::string sanitizer = "ASAN_OPTIONS=detect_odr_violation=0";
+    // The module keeps settings (raster snaps, hybrid mode ...) in the user's configuration and
+    // state folders: each work folder has its own, so that a run starts from the same state
+    // whatever ran before it or beside it, and no test writes to the user's own folders.
+    const std::vector<std::string> ownFolders = {"XDG_CONFIG_HOME", "XDG_STATE_HOME"};
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
-        if (text.rfind("ASAN_OPTIONS=", 0) == 0)
+        const std::string name = text.substr(0, text.find('='));
+        if (name == "ASAN_OPTIONS")
             sanitizer = text + ":detect_odr_violation=0";
-        else if (text.rfind("LSAN_OPTIONS=", 0) != 0)
+        else if (name != "LSAN_OPTIONS" &&
+                 std::find(ownFolders.begin(), ownFolders.end(), name) == ownFolders.end())
             environment.push_back(text);
+    }
+    for (const std::string& name : ownFolders) {
+        const std::filesystem::path own = path_ / name;
+        std::filesystem::create_directories(own);
+        environment.push_back(name + "=" + own.string());
     }
     environment.push_back(sanitizer);
     // The one allocation the host keeps for good is not a leak of the commands under test.

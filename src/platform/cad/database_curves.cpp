@@ -19,6 +19,19 @@ namespace {
 
 constexpr double kDegrees = 180.0 / kPi;
 
+// Moves `ellipse`, made to stand for a circle or arc, by `m` and hands it over as the copy; when
+// it cannot move, it is deleted and the copy is null.
+Acad::ErrorStatus HandOverEllipse(AcDbEllipse* ellipse, const AcGeMatrix3d& m, AcDbEntity*& copy) {
+    const Acad::ErrorStatus status = ellipse->transformBy(m);
+    if (status != Acad::eOk) {
+        delete ellipse;
+        copy = nullptr;
+        return status;
+    }
+    copy = ellipse;
+    return Acad::eOk;
+}
+
 // The image of a planar circle under a transform: centre, normal, and the in-plane scale, or
 // false when the transform does not scale the plane alike.
 bool TransformPlanar(const AcGeMatrix3d& m, AcGePoint3d& center, AcGeVector3d& normal,
@@ -176,20 +189,11 @@ Acad::ErrorStatus AcDbCircle::getTransformedCopy(const AcGeMatrix3d& m, AcDbEnti
     if (AcDbEntity::getTransformedCopy(m, copy) == Acad::eOk) return Acad::eOk;
     // Not alike in the plane: the image is an ellipse.
     const AcGeVector3d x = zun::cad::ArbitraryXAxis(normal_) * radius_;
-    const AcGeVector3d y = normal_.crossProduct(zun::cad::ArbitraryXAxis(normal_)) * radius_;
     auto* ellipse = new AcDbEllipse(center_, normal_, x, 1.0);
     ellipse->setLayer(layer());
     ellipse->setColor(color());
     ellipse->setLinetype(linetype());
-    const Acad::ErrorStatus status = ellipse->transformBy(m);
-    (void)y;
-    if (status != Acad::eOk) {
-        delete ellipse;
-        copy = nullptr;
-        return status;
-    }
-    copy = ellipse;
-    return Acad::eOk;
+    return HandOverEllipse(ellipse, m, copy);
 }
 Acad::ErrorStatus AcDbCircle::getGeomExtents(AcDbExtents& extents) const {
     // Along each world axis a circle of normal n reaches r * sqrt(1 - n_axis^2) from its centre.
@@ -317,14 +321,7 @@ Acad::ErrorStatus AcDbArc::getTransformedCopy(const AcGeMatrix3d& m, AcDbEntity*
         new AcDbEllipse(center_, normal_, zun::cad::ArbitraryXAxis(normal_) * radius_, 1.0, s, e);
     ellipse->setLayer(layer());
     ellipse->setColor(color());
-    const Acad::ErrorStatus status = ellipse->transformBy(m);
-    if (status != Acad::eOk) {
-        delete ellipse;
-        copy = nullptr;
-        return status;
-    }
-    copy = ellipse;
-    return Acad::eOk;
+    return HandOverEllipse(ellipse, m, copy);
 }
 Acad::ErrorStatus AcDbArc::getGeomExtents(AcDbExtents& extents) const {
     return AcDbCurve::getGeomExtents(extents);
@@ -459,8 +456,7 @@ Acad::ErrorStatus AcDbEllipse::dxfInFields(AcDbDxfFiler* filer) {
         if (g.code == 41) start_ = g.asDouble();
         if (g.code == 42) end_ = g.asDouble();
     });
-    if (normal_.isZeroLength()) normal_ = AcGeVector3d::kZAxis;
-    normal_.normalize();
+    zun::cad::SettleNormal(normal_);
     return filer->filerStatus();
 }
 

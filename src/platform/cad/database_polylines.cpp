@@ -442,16 +442,8 @@ AcDb::Vertex2dType AcDb2dVertex::vertexType() const {
 Acad::ErrorStatus AcDb2dVertex::dxfInFields(AcDbDxfFiler* filer) {
     AcDbEntity::dxfInFields(filer);
     ReadOwnGroups(filer, [&](const DxfGroup& g) {
+        if (zun::cad::ReadCoordinate(g, 10, position_)) return;
         switch (g.code) {
-            case 10:
-                position_.x = g.asDouble();
-                break;
-            case 20:
-                position_.y = g.asDouble();
-                break;
-            case 30:
-                position_.z = g.asDouble();
-                break;
             case 40:
                 startWidth_ = g.asDouble();
                 break;
@@ -496,18 +488,10 @@ Acad::ErrorStatus AcDb3dPolylineVertex::dxfInFields(AcDbDxfFiler* filer) {
     subclasses_.clear();
     extras_.clear();
     while (const DxfGroup* g = filer->next()) {
+        if (zun::cad::ReadCoordinate(*g, 10, position_)) continue;
         switch (g->code) {
             case 100:
                 subclasses_.push_back(g->value);
-                break;
-            case 10:
-                position_.x = g->asDouble();
-                break;
-            case 20:
-                position_.y = g->asDouble();
-                break;
-            case 30:
-                position_.z = g->asDouble();
                 break;
             case 70:
                 flags_ = static_cast<int16_t>(g->asInt());

@@ -5,10 +5,23 @@
 #include <algorithm>
 
 #include "platform/cad/database_internal.h"
+#include "platform/cad/dxf_entity_groups.h"
 
 using zun::cad::DxfGroup;
 
 namespace {
+
+// The groups of the common part of every record: the name (2) and the flags (70). True when `g`
+// was one of them, which it then sets.
+bool ReadNameOrFlags(const DxfGroup& g, std::wstring& name, int16_t& flags) {
+    if (g.code == 2)
+        name = g.asWide();
+    else if (g.code == 70)
+        flags = static_cast<int16_t>(g.asInt());
+    else
+        return false;
+    return true;
+}
 
 // Replays the groups of a record's own part (after the common part), for records that the host
 // writes as they were read even when the table around them changed.
@@ -213,13 +226,9 @@ Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name) {
 }
 
 Acad::ErrorStatus AcDbSymbolTableRecord::dxfInFields(AcDbDxfFiler* filer) {
+    // The flags end the common part.
     while (const DxfGroup* g = filer->next()) {
-        if (g->code == 2) {
-            name_ = g->asWide();
-        } else if (g->code == 70) {
-            flags_ = static_cast<int16_t>(g->asInt());
-            return filer->filerStatus();
-        }
+        if (ReadNameOrFlags(*g, name_, flags_) && g->code == 70) return filer->filerStatus();
     }
     return filer->filerStatus();
 }
@@ -285,13 +294,8 @@ AcDbObjectId AcDbLayerTableRecord::linetypeObjectId() const {
 
 Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(AcDbDxfFiler* filer) {
     while (const DxfGroup* g = filer->next()) {
+        if (ReadNameOrFlags(*g, name_, flags_)) continue;
         switch (g->code) {
-            case 2:
-                name_ = g->asWide();
-                break;
-            case 70:
-                flags_ = static_cast<int16_t>(g->asInt());
-                break;
             case 62: {
                 const int32_t c = g->asInt();
                 off_ = c < 0;
@@ -379,7 +383,7 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::dxfInFields(AcDbDxfFiler* filer) {
                 e.scale = g.asDouble();
                 break;
             case 50:
-                e.rotation = g.asDouble() * 3.141592653589793 / 180.0;
+                e.rotation = g.asDouble() * zun::cad::kPi / 180.0;
                 break;
             case 44:
                 e.offset.x = g.asDouble();
@@ -395,13 +399,8 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::dxfInFields(AcDbDxfFiler* filer) {
         }
     };
     while (const DxfGroup* g = filer->next()) {
+        if (ReadNameOrFlags(*g, name_, flags_)) continue;
         switch (g->code) {
-            case 2:
-                name_ = g->asWide();
-                break;
-            case 70:
-                flags_ = static_cast<int16_t>(g->asInt());
-                break;
             case 3:
                 comments_ = g->asWide();
                 break;
@@ -437,7 +436,7 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::dxfOutFields(AcDbDxfFiler* filer) con
         filer->writeInt16(75, e->shape);
         filer->writeObjectId(340, e->style);
         filer->writeDouble(46, e->scale);
-        filer->writeDouble(50, e->rotation * 180.0 / 3.141592653589793);
+        filer->writeDouble(50, e->rotation * 180.0 / zun::cad::kPi);
         filer->writeDouble(44, e->offset.x);
         filer->writeDouble(45, e->offset.y);
         if (e->flags & 2) filer->writeString(9, e->text.c_str());
@@ -519,13 +518,8 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setBigFontFileName(const ACHAR* name
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::dxfInFields(AcDbDxfFiler* filer) {
     while (const DxfGroup* g = filer->next()) {
+        if (ReadNameOrFlags(*g, name_, flags_)) continue;
         switch (g->code) {
-            case 2:
-                name_ = g->asWide();
-                break;
-            case 70:
-                flags_ = static_cast<int16_t>(g->asInt());
-                break;
             case 40:
                 textSize_ = g->asDouble();
                 break;
@@ -578,43 +572,10 @@ void AcDbUCSTableRecord::setYAxis(const AcGeVector3d& v) {
 
 Acad::ErrorStatus AcDbUCSTableRecord::dxfInFields(AcDbDxfFiler* filer) {
     while (const DxfGroup* g = filer->next()) {
-        switch (g->code) {
-            case 2:
-                name_ = g->asWide();
-                break;
-            case 70:
-                flags_ = static_cast<int16_t>(g->asInt());
-                break;
-            case 10:
-                origin_.x = g->asDouble();
-                break;
-            case 20:
-                origin_.y = g->asDouble();
-                break;
-            case 30:
-                origin_.z = g->asDouble();
-                break;
-            case 11:
-                xAxis_.x = g->asDouble();
-                break;
-            case 21:
-                xAxis_.y = g->asDouble();
-                break;
-            case 31:
-                xAxis_.z = g->asDouble();
-                break;
-            case 12:
-                yAxis_.x = g->asDouble();
-                break;
-            case 22:
-                yAxis_.y = g->asDouble();
-                break;
-            case 32:
-                yAxis_.z = g->asDouble();
-                break;
-            default:
-                break;
-        }
+        if (ReadNameOrFlags(*g, name_, flags_)) continue;
+        if (zun::cad::ReadCoordinate(*g, 10, origin_)) continue;
+        if (zun::cad::ReadVector(*g, 11, xAxis_)) continue;
+        zun::cad::ReadVector(*g, 12, yAxis_);
     }
     return filer->filerStatus();
 }

@@ -25,6 +25,13 @@ ACHAR* CopyText(const std::wstring& text) {
     return out;
 }
 
+// The text style record `style` names, or null when it names none.
+const AcDbTextStyleTableRecord* StyleRecord(AcDbObjectId style) {
+    return style.slot() && style.slot()->object
+               ? AcDbTextStyleTableRecord::cast(style.slot()->object.get())
+               : nullptr;
+}
+
 AcDbObjectId StyleId(const AcDbObject& object, const std::wstring& name) {
     AcDbDatabase* db = object.database();
     if (!db) db = acdbHostApplicationServices()->workingDatabase();
@@ -72,11 +79,9 @@ void WriteAttributePart(AcDbDxfFiler* filer, const char* subclass, const std::ws
 AcDbText::AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId style,
                    double height, double rotation)
     : position_(position), text_(text ? text : L""), height_(height), rotation_(rotation) {
-    if (style.slot() && style.slot()->object) {
-        if (auto* record = AcDbTextStyleTableRecord::cast(style.slot()->object.get())) {
-            style_ = record->getName();
-            styleGiven_ = true;
-        }
+    if (const auto* record = StyleRecord(style)) {
+        style_ = record->getName();
+        styleGiven_ = true;
     }
 }
 
@@ -125,9 +130,7 @@ AcDbObjectId AcDbText::textStyle() const {
     return StyleId(*this, style_);
 }
 Acad::ErrorStatus AcDbText::setTextStyle(AcDbObjectId style) {
-    auto* record = style.slot() && style.slot()->object
-                       ? AcDbTextStyleTableRecord::cast(style.slot()->object.get())
-                       : nullptr;
+    const auto* record = StyleRecord(style);
     if (!record) return Acad::eInvalidInput;
     if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
     style_ = record->getName();
@@ -462,9 +465,7 @@ AcDbObjectId AcDbMText::textStyle() const {
     return StyleId(*this, style_);
 }
 Acad::ErrorStatus AcDbMText::setTextStyle(AcDbObjectId style) {
-    auto* record = style.slot() && style.slot()->object
-                       ? AcDbTextStyleTableRecord::cast(style.slot()->object.get())
-                       : nullptr;
+    const auto* record = StyleRecord(style);
     if (!record) return Acad::eInvalidInput;
     if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
     style_ = record->getName();

@@ -116,6 +116,18 @@ struct RowRange {
 RowRange Clip(const PPicture* p, int32_t first, int32_t last) {
     return {std::max(first, 0), std::min(last, p->rowCount - 1)};
 }
+// The last row of the run of consecutive occupied rows that starts at `row` (occupied), going no
+// further than `last`.
+int32_t RunEnd(const PPicture* p, int32_t row, int32_t last) {
+    while (row + 1 <= last && RowHead(p, row + 1) != nullptr) ++row;
+    return row;
+}
+// The widest first slice of the occupied rows `first`..`last`.
+int32_t WidestHead(const PPicture* p, int32_t first, int32_t last) {
+    int32_t widest = 0;
+    for (int32_t k = first; k <= last; ++k) widest = std::max(widest, Width(*RowHead(p, k)));
+    return widest;
+}
 
 }  // namespace
 
@@ -324,8 +336,7 @@ int32_t BridgeTracedGaps(PPicture* input, PPicture* rejects, PPicture* traced, i
             continue;
         }
         const int32_t a = row;
-        int32_t b = row;
-        while (b + 1 <= r.last && RowHead(traced, b + 1) != nullptr) ++b;
+        const int32_t b = RunEnd(traced, row, r.last);
         if (b + 1 > r.last) break;
         const int32_t n = b + 1 - a;
         const int32_t d = std::abs(Mid(*RowHead(traced, a)) - Mid(*RowHead(traced, b)));
@@ -344,14 +355,11 @@ int32_t BridgeTracedGaps(PPicture* input, PPicture* rejects, PPicture* traced, i
             continue;
         }
         const int32_t a = row;
-        int32_t b = row;
-        while (b + 1 <= r.last && RowHead(rejects, b + 1) != nullptr) ++b;
+        const int32_t b = RunEnd(rejects, row, r.last);
         if (b + 1 > r.last) break;
         row = b + 1;
         if (a == 0 || b - a + 1 > 2) continue;
-        int32_t widest = 0;
-        for (int32_t k = a; k <= b; ++k) widest = std::max(widest, Width(*RowHead(rejects, k)));
-        if (widest > peak + limit) continue;
+        if (WidestHead(rejects, a, b) > peak + limit) continue;
         if (RowHead(traced, a - 1) == nullptr && RowHead(traced, b + 1) == nullptr) continue;
         const PSlice firstSlice = *RowHead(rejects, a);
         const PSlice lastSlice = *RowHead(rejects, b);
@@ -400,13 +408,10 @@ int32_t ShedJunctionTaper(PPicture* rejects, PPicture* traced, int32_t firstRow,
             continue;
         }
         const int32_t a = row;
-        int32_t b = row;
-        while (b + 1 <= r.last && RowHead(rejects, b + 1) != nullptr) ++b;
+        const int32_t b = RunEnd(rejects, row, r.last);
         if (b + 1 > r.last) break;
         row = b + 1;
-        int32_t widest = 0;
-        for (int32_t k = a; k <= b; ++k) widest = std::max(widest, Width(*RowHead(rejects, k)));
-        if (widest >= 2 * peak + 10) continue;
+        if (WidestHead(rejects, a, b) >= 2 * peak + 10) continue;
         const int32_t firstWidth = Width(*RowHead(rejects, a));
         if (firstWidth > peak &&
             ShedTaper(rejects, traced, a - 1, -1, firstWidth, peak, false, r) < 0)
@@ -483,12 +488,9 @@ int32_t CleanTracedSegments(PPicture* input, PPicture* rejects, PPicture* traced
             continue;
         }
         const int32_t a = row;
-        int32_t b = row;
-        bool narrow = Len(*RowHead(rejects, a)) <= limit;
-        while (b + 1 <= r.last && RowHead(rejects, b + 1) != nullptr) {
-            ++b;
-            narrow = narrow && Len(*RowHead(rejects, b)) <= limit;
-        }
+        const int32_t b = RunEnd(rejects, row, r.last);
+        bool narrow = true;
+        for (int32_t k = a; k <= b && narrow; ++k) narrow = Len(*RowHead(rejects, k)) <= limit;
         row = b + 1;
         if (b == r.last || !narrow) continue;
         for (int32_t k = a; k <= b; ++k)
