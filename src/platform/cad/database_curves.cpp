@@ -19,9 +19,43 @@ namespace {
 
 constexpr double kDegrees = 180.0 / kPi;
 
-// Moves `ellipse`, made to stand for a circle or arc, by `m` and hands it over as the copy; when
+// The groups a circle and an arc share, under the subclass marker "AcDbCircle": the thickness
+// (39), the centre in object coordinates (10), the radius (40) and the normal (210).
+void ReadCircleGroup(const DxfGroup& g, AcGePoint3d& ocs, AcGeVector3d& normal, double& radius,
+                     double& thickness) {
+    ReadCoordinate(g, 10, ocs);
+    ReadVector(g, 210, normal);
+    if (g.code == 40) radius = g.asDouble();
+    if (g.code == 39) thickness = g.asDouble();
+}
+
+// The world centre of a circle or arc read with its centre `ocs`; a normal the file left zero
+// becomes the z axis.
+AcGePoint3d CenterInWorld(AcGePoint3d ocs, AcGeVector3d& normal) {
+    if (normal.isZeroLength()) normal = AcGeVector3d::kZAxis;
+    return ocs.transformBy(zun::cad::ObjectToWorld(normal));
+}
+
+void WriteCircleGroups(AcDbDxfFiler* filer, const AcGePoint3d& center, const AcGeVector3d& normal,
+                       double radius, double thickness) {
+    filer->writeSubclassMarker("AcDbCircle");
+    if (thickness != 0) filer->writeDouble(39, thickness);
+    filer->writePoint3d(10, AcGePoint3d(center).transformBy(zun::cad::WorldToObject(normal)));
+    filer->writeDouble(40, radius);
+    WriteNormal(filer, normal);
+}
+
+// Gives `ellipse`, made to stand for the circle or arc `source`, its layer, colour, linetype,
+// linetype scale, line weight and visibility, moves it by `m` and hands it over as the copy; when
 // it cannot move, it is deleted and the copy is null.
-Acad::ErrorStatus HandOverEllipse(AcDbEllipse* ellipse, const AcGeMatrix3d& m, AcDbEntity*& copy) {
+Acad::ErrorStatus HandOverEllipse(const AcDbEntity& source, AcDbEllipse* ellipse,
+                                  const AcGeMatrix3d& m, AcDbEntity*& copy) {
+    ellipse->setLayer(source.layer());
+    ellipse->setColor(source.color());
+    ellipse->setLinetype(source.linetype());
+    ellipse->setLinetypeScale(source.linetypeScale());
+    ellipse->setLineWeight(source.lineWeight());
+    ellipse->setVisibility(source.visibility());
     const Acad::ErrorStatus status = ellipse->transformBy(m);
     if (status != Acad::eOk) {
         delete ellipse;
@@ -189,11 +223,7 @@ Acad::ErrorStatus AcDbCircle::getTransformedCopy(const AcGeMatrix3d& m, AcDbEnti
     if (AcDbEntity::getTransformedCopy(m, copy) == Acad::eOk) return Acad::eOk;
     // Not alike in the plane: the image is an ellipse.
     const AcGeVector3d x = zun::cad::ArbitraryXAxis(normal_) * radius_;
-    auto* ellipse = new AcDbEllipse(center_, normal_, x, 1.0);
-    ellipse->setLayer(layer());
-    ellipse->setColor(color());
-    ellipse->setLinetype(linetype());
-    return HandOverEllipse(ellipse, m, copy);
+    return HandOverEllipse(*this, new AcDbEllipse(center_, normal_, x, 1.0), m, copy);
 }
 Acad::ErrorStatus AcDbCircle::getGeomExtents(AcDbExtents& extents) const {
     // Along each world axis a circle of normal n reaches r * sqrt(1 - n_axis^2) from its centre.
@@ -207,23 +237,14 @@ Acad::ErrorStatus AcDbCircle::getGeomExtents(AcDbExtents& extents) const {
 Acad::ErrorStatus AcDbCircle::dxfInFields(AcDbDxfFiler* filer) {
     AcDbEntity::dxfInFields(filer);
     AcGePoint3d ocs;
-    ReadOwnGroups(filer, [&](const DxfGroup& g) {
-        ReadCoordinate(g, 10, ocs);
-        ReadVector(g, 210, normal_);
-        if (g.code == 40) radius_ = g.asDouble();
-        if (g.code == 39) thickness_ = g.asDouble();
-    });
-    if (normal_.isZeroLength()) normal_ = AcGeVector3d::kZAxis;
-    center_ = ocs.transformBy(zun::cad::ObjectToWorld(normal_));
+    ReadOwnGroups(
+        filer, [&](const DxfGroup& g) { ReadCircleGroup(g, ocs, normal_, radius_, thickness_); });
+    center_ = CenterInWorld(ocs, normal_);
     return filer->filerStatus();
 }
 Acad::ErrorStatus AcDbCircle::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbEntity::dxfOutFields(filer);
-    filer->writeSubclassMarker("AcDbCircle");
-    if (thickness_ != 0) filer->writeDouble(39, thickness_);
-    filer->writePoint3d(10, AcGePoint3d(center_).transformBy(zun::cad::WorldToObject(normal_)));
-    filer->writeDouble(40, radius_);
-    WriteNormal(filer, normal_);
+    WriteCircleGroups(filer, center_, normal_, radius_, thickness_);
     return filer->filerStatus();
 }
 
@@ -319,9 +340,7 @@ Acad::ErrorStatus AcDbArc::getTransformedCopy(const AcGeMatrix3d& m, AcDbEntity*
     getEndParam(e);
     auto* ellipse =
         new AcDbEllipse(center_, normal_, zun::cad::ArbitraryXAxis(normal_) * radius_, 1.0, s, e);
-    ellipse->setLayer(layer());
-    ellipse->setColor(color());
-    return HandOverEllipse(ellipse, m, copy);
+    return HandOverEllipse(*this, ellipse, m, copy);
 }
 Acad::ErrorStatus AcDbArc::getGeomExtents(AcDbExtents& extents) const {
     return AcDbCurve::getGeomExtents(extents);
@@ -330,24 +349,16 @@ Acad::ErrorStatus AcDbArc::dxfInFields(AcDbDxfFiler* filer) {
     AcDbEntity::dxfInFields(filer);
     AcGePoint3d ocs;
     ReadOwnGroups(filer, [&](const DxfGroup& g) {
-        ReadCoordinate(g, 10, ocs);
-        ReadVector(g, 210, normal_);
-        if (g.code == 40) radius_ = g.asDouble();
-        if (g.code == 39) thickness_ = g.asDouble();
+        ReadCircleGroup(g, ocs, normal_, radius_, thickness_);
         if (g.code == 50) start_ = g.asDouble() / kDegrees;
         if (g.code == 51) end_ = g.asDouble() / kDegrees;
     });
-    if (normal_.isZeroLength()) normal_ = AcGeVector3d::kZAxis;
-    center_ = ocs.transformBy(zun::cad::ObjectToWorld(normal_));
+    center_ = CenterInWorld(ocs, normal_);
     return filer->filerStatus();
 }
 Acad::ErrorStatus AcDbArc::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbEntity::dxfOutFields(filer);
-    filer->writeSubclassMarker("AcDbCircle");
-    if (thickness_ != 0) filer->writeDouble(39, thickness_);
-    filer->writePoint3d(10, AcGePoint3d(center_).transformBy(zun::cad::WorldToObject(normal_)));
-    filer->writeDouble(40, radius_);
-    WriteNormal(filer, normal_);
+    WriteCircleGroups(filer, center_, normal_, radius_, thickness_);
     filer->writeSubclassMarker("AcDbArc");
     filer->writeDouble(50, start_ * kDegrees);
     filer->writeDouble(51, end_ * kDegrees);

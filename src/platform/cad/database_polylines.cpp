@@ -121,6 +121,26 @@ void ExplodeChain(const std::vector<std::pair<AcGePoint3d, double>>& points, boo
     }
 }
 
+// The world points of a lightweight polyline's vertices, each with the bulge of the segment
+// that starts there.
+std::vector<std::pair<AcGePoint3d, double>> ChainOf(const AcDbPolyline& pline) {
+    std::vector<std::pair<AcGePoint3d, double>> points;
+    for (uint32_t i = 0; i < pline.numVerts(); ++i) {
+        AcGePoint3d p;
+        double bulge = 0;
+        pline.getPointAt(i, p);
+        pline.getBulgeAt(i, bulge);
+        points.emplace_back(p, bulge);
+    }
+    return points;
+}
+
+// The normal of the plane an old-style polyline lies in: a 3D one has none of its own.
+AcGeVector3d PlaneNormal(const AcDbOldPolyline& pline) {
+    const auto* p2 = AcDb2dPolyline::cast(&pline);
+    return p2 ? p2->normal() : AcGeVector3d::kZAxis;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -323,22 +343,12 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& m) {
     return Acad::eOk;
 }
 Acad::ErrorStatus AcDbPolyline::explode(AcDbVoidPtrArray& entities) const {
-    std::vector<std::pair<AcGePoint3d, double>> points;
-    for (uint32_t i = 0; i < numVerts(); ++i) {
-        AcGePoint3d p;
-        getPointAt(i, p);
-        points.emplace_back(p, vertices_[i].bulge);
-    }
+    const std::vector<std::pair<AcGePoint3d, double>> points = ChainOf(*this);
     ExplodeChain(points, closed_, normal_, *this, entities);
     return Acad::eOk;
 }
 void AcDbPolyline::zunStrokes(std::vector<AcGePoint3dArray>& strokes, double tolerance) const {
-    std::vector<std::pair<AcGePoint3d, double>> points;
-    for (uint32_t i = 0; i < numVerts(); ++i) {
-        AcGePoint3d p;
-        getPointAt(i, p);
-        points.emplace_back(p, vertices_[i].bulge);
-    }
+    const std::vector<std::pair<AcGePoint3d, double>> points = ChainOf(*this);
     StrokeChain(points, closed_, zun::cad::ObjectToWorld(normal_), zun::cad::WorldToObject(normal_),
                 tolerance, strokes);
 }
@@ -639,16 +649,14 @@ Acad::ErrorStatus AcDbOldPolyline::transformBy(const AcGeMatrix3d& m) {
 Acad::ErrorStatus AcDbOldPolyline::explode(AcDbVoidPtrArray& entities) const {
     std::vector<std::pair<AcGePoint3d, double>> points;
     vertexPoints(points);
-    const auto* p2 = AcDb2dPolyline::cast(this);
-    ExplodeChain(points, isClosed(), p2 ? p2->normal() : AcGeVector3d::kZAxis, *this, entities);
+    ExplodeChain(points, isClosed(), PlaneNormal(*this), *this, entities);
     return Acad::eOk;
 }
 
 void AcDbOldPolyline::zunStrokes(std::vector<AcGePoint3dArray>& strokes, double tolerance) const {
     std::vector<std::pair<AcGePoint3d, double>> points;
     vertexPoints(points);
-    const auto* p2 = AcDb2dPolyline::cast(this);
-    const AcGeVector3d n = p2 ? p2->normal() : AcGeVector3d::kZAxis;
+    const AcGeVector3d n = PlaneNormal(*this);
     StrokeChain(points, isClosed(), zun::cad::ObjectToWorld(n), zun::cad::WorldToObject(n),
                 tolerance, strokes);
 }

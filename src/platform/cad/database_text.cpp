@@ -32,6 +32,16 @@ const AcDbTextStyleTableRecord* StyleRecord(AcDbObjectId style) {
                : nullptr;
 }
 
+// Gives a text the style `style` names: its name in `name`, marked as given.
+Acad::ErrorStatus SetStyle(AcDbObject& text, AcDbObjectId style, std::wstring& name, bool& given) {
+    const auto* record = StyleRecord(style);
+    if (!record) return Acad::eInvalidInput;
+    if (!text.assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    name = record->getName();
+    given = true;
+    return Acad::eOk;
+}
+
 AcDbObjectId StyleId(const AcDbObject& object, const std::wstring& name) {
     AcDbDatabase* db = object.database();
     if (!db) db = acdbHostApplicationServices()->workingDatabase();
@@ -130,12 +140,7 @@ AcDbObjectId AcDbText::textStyle() const {
     return StyleId(*this, style_);
 }
 Acad::ErrorStatus AcDbText::setTextStyle(AcDbObjectId style) {
-    const auto* record = StyleRecord(style);
-    if (!record) return Acad::eInvalidInput;
-    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
-    style_ = record->getName();
-    styleGiven_ = true;
-    return Acad::eOk;
+    return SetStyle(*this, style, style_, styleGiven_);
 }
 Acad::ErrorStatus AcDbText::setHorizontalMode(AcDb::TextHorzMode mode) {
     if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
@@ -465,12 +470,7 @@ AcDbObjectId AcDbMText::textStyle() const {
     return StyleId(*this, style_);
 }
 Acad::ErrorStatus AcDbMText::setTextStyle(AcDbObjectId style) {
-    const auto* record = StyleRecord(style);
-    if (!record) return Acad::eInvalidInput;
-    if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
-    style_ = record->getName();
-    styleGiven_ = true;
-    return Acad::eOk;
+    return SetStyle(*this, style, style_, styleGiven_);
 }
 
 Acad::ErrorStatus AcDbMText::transformBy(const AcGeMatrix3d& m) {

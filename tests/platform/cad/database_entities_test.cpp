@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 
 #include "platform/cad/database.h"
@@ -59,6 +60,27 @@ TEST(DatabaseEntities, CircleUnderUnevenScaleBecomesEllipse) {
     ASSERT_EQ(ellipse->getGeomExtents(extents), Acad::eOk);
     EXPECT_NEAR(extents.maxPoint().x, 2, 1e-3);
     EXPECT_NEAR(extents.maxPoint().y, 1, 1e-3);
+}
+
+TEST(DatabaseEntities, TheEllipseOfACircleOrArcKeepsItsProperties) {
+    AcDbCircle circle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1);
+    AcDbArc arc(AcGePoint3d(0, 0, 0), 1, 0, kPi / 2);
+    AcGeMatrix3d stretch;
+    stretch.entry[0][0] = 2;
+    for (AcDbEntity* curve : std::initializer_list<AcDbEntity*>{&circle, &arc}) {
+        curve->setLayer(L"WALLS");
+        curve->setColorIndex(3);
+        curve->setLinetype(L"DASHED");
+        curve->setLinetypeScale(2.5);
+        AcDbEntity* copy = nullptr;
+        ASSERT_EQ(curve->getTransformedCopy(stretch, copy), Acad::eOk);
+        std::unique_ptr<AcDbEntity> owned(copy);
+        ASSERT_NE(AcDbEllipse::cast(copy), nullptr);
+        EXPECT_STREQ(copy->layer(), L"WALLS");
+        EXPECT_EQ(copy->colorIndex(), 3);
+        EXPECT_STREQ(copy->linetype(), L"DASHED");
+        EXPECT_DOUBLE_EQ(copy->linetypeScale(), 2.5);
+    }
 }
 
 TEST(DatabaseEntities, PolylineWithBulgeExplodesIntoLineAndArc) {
