@@ -2,6 +2,7 @@
 #include "image/image_selection.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "image/image_activate.h"
 #include "image/image_geometry.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr double kRadiansToDegrees = 180.0 / 3.14159265358979323846;
+constexpr double kRadiansToDegrees = 180.0 / std::numbers::pi;
 
 AcDbObjectId ImageDictionaryId() {
     AcDbDatabase* database = GetWorkingDatabase();

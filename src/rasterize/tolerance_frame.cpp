@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "rasterize/dashed_shapes.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 constexpr double kSymbolAfterCharacter = 0.135;  // of the text height
 constexpr double kGapBehindCharacter = 0.3;      // of the text height
 constexpr int32_t kOverrideTextHeight = 140;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "image/image_geometry.h"
 #include "image/toolkit_wrappers.h"
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 constexpr int32_t kTenthsPerDegree = 10;
 constexpr wchar_t kDiameterSign = 0x00D8;
 constexpr wchar_t kDegreeSign = 0x00B0;

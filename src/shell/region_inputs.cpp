@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "image/region_jigs.h"
 #include "platform/os/numbers.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 // Two picks closer than this in x and in y are one point.

@@ -12,6 +12,7 @@
 // exactly on it), so a line through a vertex is cut once, not twice.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "platform/cad/database_internal.h"
@@ -21,7 +22,7 @@ using zun::cad::DxfGroup;
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegree = 3.141592653589793 / 180.0;
+constexpr double kDegree = std::numbers::pi / 180.0;
 // The most pieces one hatch may make; a pattern too fine for its area stops there.
 constexpr size_t kHatchPieceLimit = 200000;
 // Points a curved boundary edge is cut into.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <numbers>
 #include <vector>
 
 // A growable array with the host's names; also usable as a standard container.
@@ -260,5 +261,5 @@ AcGeVector3d ArbitraryXAxis(const AcGeVector3d& normal);
 AcGeMatrix3d ObjectToWorld(const AcGeVector3d& normal);
 AcGeMatrix3d WorldToObject(const AcGeVector3d& normal);
 double NormalizeAngle(double radians);  // into [0, 2 pi)
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 }  // namespace zun::cad

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ namespace {
 // Longest answer of the file-name and variable-name questions, and of an option.
 constexpr size_t kAnswerCapacity = 4096;
 constexpr size_t kKeywordCapacity = 64;
-constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+constexpr double kDegreesToRadians = std::numbers::pi / 180.0;
 
 Editor& Ed() {
     return TheEditor();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cwchar>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,8 @@ namespace zun::cad {
 
 namespace {
 
-constexpr double kTwoPi = 2 * 3.14159265358979323846;
-constexpr double kRadiansToDegrees = 180.0 / 3.14159265358979323846;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kRadiansToDegrees = 180.0 / std::numbers::pi;
 constexpr std::wstring_view kSecondPointPrompt = L"\nSpecify second point: ";
 constexpr std::wstring_view kSelectObjectsPrompt = L"\nSelect objects: ";
 constexpr std::wstring_view kSelectObjectPrompt = L"\nSelect object: ";

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "platform/cad/editor_text.h"
 
@@ -12,7 +13,7 @@ namespace zun::cad {
 
 namespace {
 
-constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+constexpr double kDegreesToRadians = std::numbers::pi / 180.0;
 
 // strtod in the C locale, whatever the process locale is.
 double StrtodC(const char* text, char** end) {

@@ -18,13 +18,14 @@
 
 #include <cmath>
 #include <mutex>
+#include <numbers>
 
 #include "platform/os/text.h"
 
 namespace zun::cad {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 constexpr double kItalicShear = 0.2;   // x += 0.2 y for a synthetic italic
 constexpr int32_t kBoldStrength = 24;  // em / 24 widening of strokes for a synthetic bold
 constexpr double kFixedOne = 65536.0;  // 16.16 fixed point

@@ -6,6 +6,7 @@
 // pick that is open when one of them runs gives its pixels back to the image first, since the
 // selection image is cleared or replaced.
 #include <cmath>
+#include <numbers>
 
 #include "toolkit/kestrix/edit/edit_handlers.h"
 #include "toolkit/kestrix/edit/edit_pictures.h"
@@ -15,7 +16,7 @@
 namespace zun::kestrix {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 constexpr int32_t kBlack = 1;
 
 // The status of a failed resize, by the toolkit last error.

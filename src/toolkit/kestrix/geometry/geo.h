@@ -8,11 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 namespace zun::kestrix {
 
 inline constexpr double kGeoTolerance = 1e-8;
-inline constexpr double kGeoPi = 3.141592653589793;
+inline constexpr double kGeoPi = std::numbers::pi;
 inline constexpr double kGeoTwoPi = 6.283185307179586;
 // The slope given to a vertical line when two lines are compared.
 inline constexpr double kGeoVerticalSlope = 1.7976931348623157e308;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "toolkit/kestrix/picture/tpicture.h"
 
@@ -22,7 +23,7 @@ namespace zun::kestrix {
 inline constexpr double kQuarterPi = 0.7853981633974483;
 inline constexpr double kHalfPi = 1.5707963267948966;
 inline constexpr double kThreeQuarterPi = 2.356194490192345;
-inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kPi = std::numbers::pi;
 inline constexpr double kFiveQuarterPi = 3.9269908169872414;
 inline constexpr double kThreeHalfPi = 4.71238898038469;
 inline constexpr double kSevenQuarterPi = 5.497787143782138;

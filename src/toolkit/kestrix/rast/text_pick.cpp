@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 #include <vector>
 
 #include "toolkit/kestrix/picture/tool_error.h"
@@ -19,7 +20,7 @@ namespace zun::kestrix {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 6.283185307;
 constexpr int32_t kValueScale = 1024;
 // Vectors shorter than this are never traced back.
