@@ -240,6 +240,9 @@ double EstimateSkew(TPicture* page) {
     double angle = 0.0;
     bool settled = false;
     for (int32_t pass = 0; pass < 2 && !settled; ++pass) {
+        // The first pass left the objects in its grid, its rows and its big list; gather them
+        // again in the grabber's order so that the second pass and the line vote see them all.
+        if (pass == 1) level_relink(level0);
         if (!RowPass(level0, orientation, kind, halfWidth, bins, scratch, &passes[pass])) {
             angle = passes[0].count >= 1 ? passes[0].angle : 0.0;
             settled = true;

@@ -173,10 +173,16 @@ void levels_free(ctLevel* any) {
 }
 
 void level_relink(ctLevel* node) {
+    // Every object of the level goes into the one list, so whatever lists held them before (the
+    // big list, rows, the cells of a freed grid) are given up rather than unlinked from: their
+    // links may point into cells that are gone.
     node->first = nullptr;
+    node->big = nullptr;
     for (int32_t i = node->count - 1; i >= 0; --i) {
         ctObject* o = node->array[i];
-        ObjectUnlink(o);
+        o->next = nullptr;
+        o->prev = nullptr;
+        o->link = nullptr;
         ObjectPush(&node->first, o);
     }
 }

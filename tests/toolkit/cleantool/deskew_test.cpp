@@ -166,3 +166,63 @@ TEST(Deskew, MemoryFailuresOfTheLineVoteGoToTheErrorLog) {
 
 }  // namespace
 }  // namespace zun::cleantool
+
+namespace zun::cleantool {
+namespace {
+
+using namespace testing;
+
+// A plan at 200 dpi turned by `degrees` about the page centre: a border 4 px wide, four long
+// lines 3 px wide and, below them, three circles, which the grabber finds last. Without the
+// border and the lines only the circles and four lines too short to vote are left.
+TPicture* Plan(double degrees, bool withLongLines) {
+    const int32_t W = 1700, H = 2200;
+    const double cx = W / 2, cy = H / 2;
+    const double c = std::cos(degrees * M_PI / 180.0), s = std::sin(degrees * M_PI / 180.0);
+    const auto inked = [&](double u, double v) {
+        const auto near = [](double a, double b, double half) { return std::fabs(a - b) < half; };
+        if (withLongLines) {
+            const bool inside = u > 98 && u < 1602 && v > 98 && v < 2102;
+            if (inside &&
+                (near(u, 100, 2) || near(u, 1600, 2) || near(v, 100, 2) || near(v, 2100, 2)))
+                return true;
+        }
+        for (double y : {400.0, 600.0, 800.0, 1000.0}) {
+            const double right = withLongLines ? 1400 : 500;
+            if (u >= 300 && u <= right && near(v, y, 1.5)) return true;
+        }
+        for (double x : {450.0, 850.0, 1250.0})
+            if (near(std::hypot(u - x, v - 1700), 120, 1.5)) return true;
+        return false;
+    };
+    TPicture* p = Blank(W, H, 200);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            const double u = cx + (x - cx) * c + (y - cy) * s;
+            const double v = cy - (x - cx) * s + (y - cy) * c;
+            if (inked(u, v)) kestrix::PutRowSpanTPicture(p, y, x, x, 1);
+        }
+    return p;
+}
+
+TEST(Deskew, APlanIsStraightenedByItsLinesWhateverTheGrabberFoundLast) {
+    for (double degrees : {0.5, -1.5, 3.0, 5.0}) {
+        TPicture* page = Plan(degrees, true);
+        double angle = 0.0;
+        TPicture* straight = Deskew(page, &angle);
+        ASSERT_NE(straight, nullptr);
+        EXPECT_NEAR(angle * 180.0 / M_PI, degrees, 0.03) << degrees;
+        kestrix::FreeTPicture(straight);
+    }
+    // Circles and strokes shorter than the voting length turn nothing.
+    TPicture* page = Plan(3.0, false);
+    const int64_t ink = Ink(page);
+    double angle = 1.0;
+    EXPECT_EQ(Deskew(page, &angle), page);
+    EXPECT_EQ(angle, 0.0);
+    EXPECT_EQ(Ink(page), ink);
+    kestrix::FreeTPicture(page);
+}
+
+}  // namespace
+}  // namespace zun::cleantool
