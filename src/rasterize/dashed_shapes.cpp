@@ -51,6 +51,9 @@ struct JointRecord {
     gPoint end;          // pixels
     gPoint cornerMinus;  // end - o
     gPoint cornerPlus;   // end + o
+    // Set by a band that ends wide, cleared by one that ends in a point and by any other kind of
+    // segment: a wedge is only ever filled toward the end of the segment just drawn.
+    bool recorded = false;
 };
 
 JointRecord& Joint() {
@@ -431,14 +434,15 @@ int32_t FillWideSegment(const gPoint& start, const gPoint& end, double w1, doubl
     outline.push_back(outline.front());
 
     JointRecord& record = Joint();
-    if (joint != 0 && !thinStart && std::fabs(*previousEndWidth) >= kGeoTolerance) {
+    if (joint != 0 && record.recorded && !thinStart &&
+        std::fabs(*previousEndWidth) >= kGeoTolerance) {
         if (FillPolygon({record.end, record.cornerMinus, startMinus, record.end}, 1) ==
                 kShapeFailed ||
             FillPolygon({record.end, record.cornerPlus, startPlus, record.end}, 1) == kShapeFailed)
             return kShapeFailed;
     }
     *previousEndWidth = w2;
-    if (!thinEnd) record = {endPixel, endMinus, endPlus};
+    record = {endPixel, endMinus, endPlus, !thinEnd};
 
     if (thinStart) {
         if (ThinMeasure(endMinus, endPlus) < 1.0)
@@ -473,6 +477,10 @@ void TransformCrossSection(gPoint* point, double width, double sideAngle,
 }
 
 }  // namespace
+
+void ForgetWideJoint() {
+    Joint().recorded = false;
+}
 
 int32_t RasterDrawTaperedSegment(const gPoint& startPoint, const gPoint& endPoint,
                                  double startWidth, double endWidth, int32_t joint,

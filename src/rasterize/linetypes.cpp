@@ -111,13 +111,15 @@ int32_t DrawPathSegment(PathSegment& s) {
     if (s.startWidth != 0.0 || s.endWidth != 0.0)
         pen = ModelToPixelFactor(std::max(s.startWidth, s.endWidth)) * ChainMaxScale(s.chain);
     int32_t result = kLinetypeDrawn;
+    const bool tapered = std::fabs(s.startWidth - s.endWidth) >= kGeoTolerance;
     if (std::fabs(s.bulge) < kGeoTolerance) {
         result = DrawStraight(s, pen);
+        if (!tapered) ForgetWideJoint();
     } else {
+        ForgetWideJoint();
         RasterArc arc = BulgeArc(s.start, s.end, s.bulge);
-        result = std::fabs(s.startWidth - s.endWidth) >= kGeoTolerance
-                     ? RasterDrawWideArc(&arc, &s.dashes, s.startWidth, s.endWidth, s.chain)
-                     : RasterDrawDashedArc(&arc, &s.dashes, pen, s.chain);
+        result = tapered ? RasterDrawWideArc(&arc, &s.dashes, s.startWidth, s.endWidth, s.chain)
+                         : RasterDrawDashedArc(&arc, &s.dashes, pen, s.chain);
     }
     s.first = 0;
     s.previousEndWidth = s.endWidth;

@@ -15,6 +15,7 @@
 // through 0.2,0.2 (its arrow tip), 1.0,0.8 and 1.8,0.8 with arrowheads 0.18 long.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,16 +32,15 @@ using imagetest::WorkFolder;
 const std::string kDrawings = ZUN_TEST_DRAWINGS;
 
 // A new image over the window at the resolution, then GBURN with the keep answer.
+std::vector<std::string> BurnPath(const std::string& path, const std::string& corner,
+                                  const std::string& dpi, const std::string& keep) {
+    return {"OPEN", path, "GCREATE", dpi, "0,0", corner,   "made.tif", "GBURN",
+            "",     keep, "GSAVE",   "",  "Yes", "DXFOUT", "out.dxf"};
+}
+
 std::vector<std::string> BurnScript(const std::string& drawing, const std::string& corner,
                                     const std::string& dpi, const std::string& keep) {
-    return {"OPEN",     kDrawings + "/" + drawing,
-            "GCREATE",  dpi,
-            "0,0",      corner,
-            "made.tif", "GBURN",
-            "",         keep,
-            "GSAVE",    "",
-            "Yes",      "DXFOUT",
-            "out.dxf"};
+    return BurnPath(kDrawings + "/" + drawing, corner, dpi, keep);
 }
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -244,6 +244,48 @@ TEST(Burn, LeaderIsDrawnWithItsArrowhead) {
     // filled across the line.
     EXPECT_GE(InkIn(page, 0.29, 0.265, 0.305, 0.28), 6);
     EXPECT_EQ(CountEntities(ReadText(folder / "out.dxf"), "LEADER"), 1);
+}
+
+// Lightweight polylines as DXF groups: each vertex is x, y, start width, end width, bulge.
+std::string Polyline(const std::vector<std::array<double, 5>>& vertices) {
+    std::ostringstream out;
+    out << "0\nLWPOLYLINE\n8\n0\n90\n" << vertices.size() << "\n70\n0\n";
+    for (const auto& v : vertices)
+        out << "10\n"
+            << v[0] << "\n20\n"
+            << v[1] << "\n40\n"
+            << v[2] << "\n41\n"
+            << v[3] << "\n42\n"
+            << v[4] << "\n";
+    return out.str();
+}
+
+TEST(Burn, WideSegmentsJoinOnlyTheBandDrawnJustBefore) {
+    WorkFolder folder("burn-joints");
+    std::ofstream(folder / "joints.dxf")
+        << "0\nSECTION\n2\nENTITIES\n"
+        // A wide start tapering to a point, ending wide at 3.5,2.5.
+        << Polyline({{2.5, 2.5, 0, 0.2, 0}, {3.5, 2.5, 0, 0, 0}})
+        // A wide line ending in an arrowhead, pointing right at 2.5,0.5.
+        << Polyline({{0.5, 0.5, 0.05, 0.05, 0}, {2, 0.5, 0.3, 0, 0}, {2.5, 0.5, 0, 0, 0}})
+        // Tapered, a half circle of width 0.2 below its chord, tapered again.
+        << Polyline({{0.3, 3.4, 0, 0.2, 0},
+                     {0.8, 3.4, 0.2, 0.2, 1},
+                     {1.8, 3.4, 0.2, 0, 0},
+                     {2.3, 3.4, 0, 0, 0}})
+        << "0\nENDSEC\n0\nEOF\n";
+    const auto run = folder.Run(BurnPath((folder / "joints.dxf").string(), "4,4", "100", "Yes"));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page page = ReadTiff(folder / "made.tif");
+    EXPECT_TRUE(InkNear(page, 3.4, 2.5, 100, 1));
+    EXPECT_TRUE(InkNear(page, 1.0, 0.5, 100, 1));
+    EXPECT_TRUE(InkNear(page, 2.1, 0.5, 100, 1));
+    EXPECT_TRUE(InkNear(page, 1.3, 2.9, 100, 1));
+    // No wedge from the arrowhead's base up to the first polyline's end, and none across the
+    // half circle's chord toward the end of the segment before the arc.
+    EXPECT_FALSE(InkNear(page, 2.75, 1.5, 100, 4));
+    EXPECT_FALSE(InkNear(page, 3.2, 2.1, 100, 4));
+    EXPECT_FALSE(InkNear(page, 1.3, 3.4, 100, 6));
 }
 
 TEST(Burn, ExampleScriptLeavesTheDrawingUntouched) {
