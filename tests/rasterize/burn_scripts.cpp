@@ -246,6 +246,33 @@ TEST(Burn, LeaderIsDrawnWithItsArrowhead) {
     EXPECT_EQ(CountEntities(ReadText(folder / "out.dxf"), "LEADER"), 1);
 }
 
+TEST(Burn, LinetypeTextIsItsScaleTimesTheStyleHeightHigh) {
+    // The drawing with its text style 1 or 2 units high: the "GAS" of scale 0.1 is 0.1 or 0.2
+    // high, 20 or 40 pixels at 200 dpi (and the pen and round letters), not the font's shape units
+    // taken as tenths of a unit.
+    const std::string unsized = "AcDbTextStyleTableRecord\n  2\nStandard\n 70\n0\n 40\n0.0\n";
+    for (const auto& [styleHeight, rows] : {std::pair{"1.0", 21}, std::pair{"2.0", 41}}) {
+        WorkFolder folder(std::string("burn-linetype-height-") + styleHeight);
+        std::string dxf = ReadText(kDrawings + "/linetype_text.dxf");
+        const size_t at = dxf.find(unsized);
+        ASSERT_NE(at, std::string::npos);
+        dxf.replace(at + unsized.size() - 4, 3, styleHeight);
+        std::ofstream(folder / "sized.dxf") << dxf;
+        const auto run = folder.Run(BurnPath((folder / "sized.dxf").string(), "4,2", "200", "Yes"));
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        const Page page = ReadTiff(folder / "made.tif");
+        // The rows with ink about the horizontal line, left of the vertical one.
+        int32_t top = page.height, bottom = -1;
+        for (int32_t r = page.height - 200; r < page.height - 40; ++r)
+            for (int32_t c = 40; c < 560; ++c)
+                if (page.At(c, r)) {
+                    top = std::min(top, r);
+                    bottom = std::max(bottom, r);
+                }
+        EXPECT_NEAR(bottom - top + 1, rows, 2) << styleHeight;
+    }
+}
+
 // Lightweight polylines as DXF groups: each vertex is x, y, start width, end width, bulge.
 std::string Polyline(const std::vector<std::array<double, 5>>& vertices) {
     std::ostringstream out;
