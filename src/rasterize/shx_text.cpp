@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "shell/prompt_table.h"
+
 namespace {
 
 constexpr int32_t kBackslash = 92;
@@ -20,9 +22,6 @@ constexpr int32_t kPercent = 37;
 constexpr double kLineLead = 0.15;      // of the height, left of the pen
 constexpr double kOverlineRise = 1.2;   // of the height, above the baseline
 constexpr double kUnderlineDrop = 0.2;  // of the height, below the baseline
-constexpr double kWordSpacing = 0.6;    // of the height, for a font without a space
-constexpr int32_t kUnicodeDiameter = 8709;
-constexpr int32_t kLetterOWithStroke = 0xD8;
 
 enum class CodeState { kPlain, kPercent, kDoublePercent, kDigits, kBackslash, kAfterU, kHex };
 
@@ -204,23 +203,6 @@ Character TakeCharacter(const std::vector<int32_t>& codes, size_t& i, const Text
     return {code, fonts.main, ShxGetShape(fonts.main, code & 0xffff, "")};
 }
 
-// Some unifonts have no shape for the word space: the pen then moves by the word spacing of
-// lettering (0.6 of the height) instead of drawing the font's "?".
-bool FontLacksSpace(const TextLineFonts& fonts) {
-    return fonts.main && !fonts.big && !ShxFindShape(fonts.main, kSpace, "");
-}
-
-// A unifont without the diameter sign's code point draws the letter O with stroke (U+00D8),
-// which lettering uses for it, when it has that.
-void SubstituteDiameterSign(const TextLineFonts& fonts, std::vector<int32_t>& codes) {
-    if (!fonts.main || fonts.main->type != kShxUnifont) return;
-    if (ShxFindShape(fonts.main, kUnicodeDiameter, "")) return;
-    if (!ShxFindShape(fonts.main, kLetterOWithStroke, "")) return;
-    for (int32_t& code : codes) {
-        if (code == kShxDiameterCode) code = kLetterOWithStroke;
-    }
-}
-
 }  // namespace
 
 int32_t DrawShxTextLine(const std::string& text, std::string bigfontName, std::string fontName,
@@ -231,8 +213,10 @@ int32_t DrawShxTextLine(const std::string& text, std::string bigfontName, std::s
         return kShxShapeFailed;
     if (!bigfontName.empty() && !(fonts.big = ShxLoadFont(kShxReadMetrics, bigfontName, nullptr)))
         return kShxShapeFailed;
-    std::vector<int32_t> codes = ParseTextCodes(text);
-    SubstituteDiameterSign(fonts, codes);
+    // A backslash opens the \U+ escapes unless the system code page may take it for the
+    // second byte of a character.
+    std::vector<int32_t> codes =
+        ParseTextCodes(text, IsDbcsLeadByteAcp(static_cast<uint8_t>(kBackslash)) == 1);
     const GlyphMatrix matrix = BuildGlyphMatrix(placement);
     const gPoint origin = placement.insertion;
     const double h = placement.height;
@@ -246,8 +230,6 @@ int32_t DrawShxTextLine(const std::string& text, std::string bigfontName, std::s
             if (overline.count++ == 0) overline.start = lineStart(kOverlineRise);
         } else if (codes[i] == kShxUnderlineToggle) {
             if (underline.count++ == 0) underline.start = lineStart(-kUnderlineDrop);
-        } else if (codes[i] == kSpace && FontLacksSpace(fonts)) {
-            pen.current.x += kWordSpacing * h;
         } else {
             const Character character = TakeCharacter(codes, i, fonts);
             if (!character.bytes) return kShxShapeFailed;

@@ -70,6 +70,40 @@ TEST(ShxText, OneGlyphDrawsAlikeInAllThreeKinds) {
     EXPECT_NEAR(shapes.arcs[0].radius, 2, 1e-12);  // one unit at height 8 over above 4
 }
 
+TEST(ShxText, UnicodeEscapesReachEveryKindOfFont) {
+    // In a single-byte system code page the escape is one character, in whichever font.
+    FontFolder folder;
+    const Shape alpha{0x3B1, Definition("", kGlyph)};
+    folder.Write("shapes.shx", ShapesFile({Metrics(4, 1), alpha, {63, Definition("", {0})}}));
+    folder.Write("uni.shx", Unifont({Metrics(4, 1), alpha}));
+    TextPlacement placement;
+    placement.height = 4;
+    for (const char* font : {"shapes", "uni"}) {
+        RecordingSink sink;
+        ASSERT_EQ(DrawShxTextLine("\\U+03B1", "", font, placement, 0, sink), 0) << font;
+        EXPECT_EQ(sink.lines.size(), 2u) << font;
+        EXPECT_EQ(sink.arcs.size(), 1u) << font;
+    }
+}
+
+TEST(ShxText, AUnifontWithoutASpaceOrADiameterSignDrawsItsQuestionMark) {
+    // "?" is one stroke, the letter O with stroke three; neither stands in for what is missing.
+    FontFolder folder;
+    folder.Write("uni.shx", Unifont({Metrics(4, 1),
+                                     {65, Definition("", kGlyph)},
+                                     {63, Definition("", {0x10, 0})},
+                                     {0xD8, Definition("", {0x10, 0x10, 0x10, 0})}}));
+    TextPlacement placement;
+    placement.height = 4;
+    RecordingSink sink;
+    ASSERT_EQ(DrawShxTextLine("A %%c", "", "uni", placement, 0, sink), 0);
+    ASSERT_EQ(sink.lines.size(), 4u);
+    EXPECT_EQ(sink.arcs.size(), 1u);
+    // The two question marks, one unit apart, and the pen no further on than they take it.
+    EXPECT_NEAR(sink.lines[3].a.x - sink.lines[2].a.x, 1, 1e-12);
+    EXPECT_NEAR(sink.lines[2].b.x, sink.lines[3].a.x, 1e-12);
+}
+
 TEST(ShxText, UnderlineRunsFromBeforeTheFirstToBeforeTheNextCharacter) {
     FontFolder folder;
     folder.Write("f.shx", ShapesFile({Metrics(10, 3),
@@ -126,7 +160,10 @@ TEST(ShxText, GeneratedStrokeFontHoldsEveryCharacterAndTheSigns) {
     placement.height = 21;
     for (int32_t code = 33; code <= 126; ++code) {
         RecordingSink sink;
-        const std::string text = code == '%' ? "%%%" : std::string(1, static_cast<char>(code));
+        // A percent sign and a backslash open codes; these draw them alone.
+        const std::string text = code == '%'    ? "%%%"
+                                 : code == '\\' ? "\\ "
+                                                : std::string(1, static_cast<char>(code));
         ASSERT_EQ(DrawShxTextLine(text, "", "simplex", placement, 0, sink), 0);
         EXPECT_FALSE(sink.lines.empty()) << code;
         for (const Stroke& s : sink.lines)
