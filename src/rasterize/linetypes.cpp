@@ -15,6 +15,7 @@
 #include "platform/os/text.h"
 #include "rasterize/dashed_shapes.h"
 #include "rasterize/host_handles.h"
+#include "rasterize/raster_entity.h"
 #include "rasterize/shx_font.h"
 #include "rasterize/shx_shape.h"
 #include "rasterize/shx_text.h"
@@ -404,10 +405,10 @@ int32_t DrawLinetypeLine(AcDbLinetypeTableRecord* record, const gPoint& startPoi
 
 int32_t RasterizePolyline(const ads_name entity, const TextTransform* chain, int32_t pen,
                           const std::wstring& inherited, const std::wstring& layerLinetype) {
-    AcDbObjectId id;
-    if (acdbGetObjectId(id, entity) != Acad::eOk) return kLinetypeFailed;
-    AcDbEntity* opened = nullptr;
-    if (acdbOpenAcDbEntity(opened, id, AcDb::kForRead) != Acad::eOk) return kLinetypeFailed;
+    // Meshes and 3D polylines come here as polylines too; the opener names their class.
+    RasterEntityKind kind{};
+    AcDbEntity* opened = OpenRasterEntity(entity, &kind);
+    if (opened == nullptr) return kLinetypeFailed;
     OpenObject<AcDbEntity> object(opened);
     PathSegment s;
     s.pen = CurrentSettings().cfg51 == 1 ? 1 : pen;

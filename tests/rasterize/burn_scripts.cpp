@@ -315,6 +315,35 @@ TEST(Burn, WideSegmentsJoinOnlyTheBandDrawnJustBefore) {
     EXPECT_FALSE(InkNear(page, 1.3, 3.4, 100, 6));
 }
 
+TEST(Burn, MeshesAnd3dPolylinesAreNamedAsClassesItCannotDraw) {
+    WorkFolder folder("burn-meshes");
+    const std::string vertex = "0\nVERTEX\n8\n0\n10\n";
+    std::ofstream(folder / "meshes.dxf")
+        << "0\nSECTION\n2\nENTITIES\n"
+        // A polyface mesh of one triangle.
+        << "0\nPOLYLINE\n8\n0\n66\n1\n70\n64\n71\n3\n72\n1\n"
+        << vertex << "0.2\n20\n0.2\n30\n0\n70\n192\n"
+        << vertex << "0.8\n20\n0.2\n30\n0\n70\n192\n"
+        << vertex << "0.5\n20\n0.8\n30\n0\n70\n192\n"
+        << vertex << "0\n20\n0\n30\n0\n70\n128\n71\n1\n72\n2\n73\n3\n"
+        << "0\nSEQEND\n8\n0\n"
+        // A 3D polyline.
+        << "0\nPOLYLINE\n8\n0\n66\n1\n70\n8\n"
+        << vertex << "1.2\n20\n0.5\n30\n0\n70\n32\n"
+        << vertex << "1.8\n20\n0.5\n30\n1\n70\n32\n"
+        << "0\nSEQEND\n8\n0\n"
+        << "0\nENDSEC\n0\nEOF\n";
+    const auto run = folder.Run(BurnPath((folder / "meshes.dxf").string(), "2,1", "100", "Yes"));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    size_t named = 0;
+    for (size_t at = run.output.find("The rasteriser cannot draw an entity of class");
+         at != std::string::npos;
+         at = run.output.find("The rasteriser cannot draw an entity of class", at + 1))
+        ++named;
+    EXPECT_EQ(named, 2u) << run.output;
+    EXPECT_NE(run.output.find("Some of the drawing could not be done"), std::string::npos);
+}
+
 TEST(Burn, ExampleScriptLeavesTheDrawingUntouched) {
     WorkFolder folder("burn-example");
     const std::string drawing = (folder / "in.dxf").string();
