@@ -52,6 +52,11 @@ bool SegmentCharacters(TPicture* picture, std::vector<charNode>* nodes);
 int32_t RecognizeCharacters(const std::vector<charNode>& nodes, const ConvertRequest& request,
                             std::vector<charResult>* results);
 
+// Reading order along the lines of a text frame: passes over neighbouring pairs swap them while
+// some character from the head up to the first of the pair shares a line with the second and
+// lies wholly to its right. `order` indexes `results`.
+void SortReadingOrder(const std::vector<charResult>& results, std::vector<size_t>& order);
+
 // Makes the glyph of a character: kNormalized, or kOutsideLimits when its size (the larger of
 // its width and height) lies outside the limits.
 inline constexpr int32_t kNormalized = 1;

@@ -92,6 +92,11 @@ bool Narrow(const CharBox& b) {
 // The characters seen so far, filed by the horizontal bands their boxes cover, so that those
 // sharing a line with a character are found without looking at every other line. Two boxes that
 // share a line overlap vertically and so meet in at least one band.
+// Whether t shares a line with `box` and lies wholly to its right.
+bool RightOf(const CharBox& t, const CharBox& box) {
+    return ShareLine(t, box) && t.xmin > box.xmin && t.xmax > box.xmax;
+}
+
 class LineIndex {
 public:
     LineIndex(const std::vector<charResult>& results, double band)
@@ -117,7 +122,7 @@ public:
             if (band.greatestXmin <= box.xmin || band.greatestXmax <= box.xmax) continue;
             for (size_t index : band.members) {
                 const CharBox& t = results_[index].box;
-                if (ShareLine(t, box) && t.xmin > box.xmin && t.xmax > box.xmax) return true;
+                if (RightOf(t, box)) return true;
             }
         }
         return false;
@@ -202,23 +207,7 @@ struct StringBuilder {
         }
     }
 
-    // A character moves ahead of its left neighbour while some character before it on its line
-    // (from the head of the list) lies wholly to its right.
-    void ReadingOrder() {
-        LineIndex seen(results, TypicalHeight(results));
-        for (bool swapped = true; swapped;) {
-            swapped = false;
-            seen.Clear();
-            for (size_t i = 0; i + 1 < order.size(); ++i) {
-                seen.Add(order[i]);
-                const CharBox& second = Box(i + 1);
-                if (seen.AnyRightOf(second)) {
-                    std::swap(order[i], order[i + 1]);
-                    swapped = true;
-                }
-            }
-        }
-    }
+    void ReadingOrder() { SortReadingOrder(results, order); }
 
     bool Takes(const charResult& r, int32_t a) const { return r.orientation == a && r.label[0]; }
 
@@ -448,6 +437,27 @@ void EmitStrings(const ConvertRequest& request, TextOutput& out, int32_t orienta
 }
 
 }  // namespace
+
+void SortReadingOrder(const std::vector<charResult>& results, std::vector<size_t>& order) {
+    // Each pass looks at the pairs (first, second) from the head; the characters that may lie to
+    // the right of the second are those from the head up to the first, as they stand when the
+    // pair is looked at. Those before the first no longer move in this pass, so they are filed
+    // once; the first is compared on its own, since a swap puts the second in its place.
+    LineIndex before(results, TypicalHeight(results));
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        before.Clear();
+        for (size_t i = 0; i + 1 < order.size(); ++i) {
+            const CharBox& first = results[order[i]].box;
+            const CharBox& second = results[order[i + 1]].box;
+            if (RightOf(first, second) || before.AnyRightOf(second)) {
+                std::swap(order[i], order[i + 1]);
+                swapped = true;
+            }
+            before.Add(order[i]);
+        }
+    }
+}
 
 int32_t ConvertText(TPicture* picture, const ConvertRequest& request) {
     try {

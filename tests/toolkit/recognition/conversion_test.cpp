@@ -2,6 +2,7 @@
 // converted into strings; the word check and the splitting of touching characters.
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "test_support.h"
 #include "toolkit/kestrix/picture/pixel_address.h"
@@ -382,6 +383,55 @@ TEST(Touching, ABridgedPairSplitsWithReferencePatterns) {
     EXPECT_TRUE(ReferencePatternsLoaded()) << "a missing file keeps what was loaded";
     EXPECT_EQ(reditOpTextTouchInit(nullptr, ""), 1);
     EXPECT_FALSE(ReferencePatternsLoaded());
+}
+
+// The reading order exactly as stated: in each pass the pair (i, i + 1) is swapped when one of
+// the characters at 0 to i, as they stand at that moment, shares a line with the one at i + 1
+// and lies wholly to its right.
+void LiteralReadingOrder(const std::vector<charResult>& results, std::vector<size_t>& order) {
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < order.size(); ++i) {
+            const CharBox& second = results[order[i + 1]].box;
+            for (size_t k = 0; k <= i; ++k) {
+                const CharBox& t = results[order[k]].box;
+                if (t.ymax > second.ymin && second.ymax > t.ymin && t.xmin > second.xmin &&
+                    t.xmax > second.xmax) {
+                    std::swap(order[i], order[i + 1]);
+                    swapped = true;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+TEST(ReadingOrder, MatchesTheStatedPassesOnCrowdedLines) {
+    // Lines closer than their characters are high, so that the boxes of neighbouring lines
+    // overlap, and characters of every width; in a random first order.
+    std::mt19937 random(22);
+    for (int32_t layout = 0; layout < 2000; ++layout) {
+        std::vector<charResult> results;
+        const int32_t lines = 1 + static_cast<int32_t>(random() % 4);
+        for (int32_t line = 0; line < lines; ++line) {
+            double x = static_cast<double>(random() % 20);
+            for (int32_t k = 0, n = 2 + static_cast<int32_t>(random() % 8); k < n; ++k) {
+                charResult r;
+                const double y = line * 14.0 + static_cast<double>(random() % 9);
+                const double w = 2.0 + static_cast<double>(random() % 14);
+                r.box = {x, x + w, y, y + 10.0 + static_cast<double>(random() % 10)};
+                x += w + static_cast<double>(random() % 12) - 4.0;
+                results.push_back(r);
+            }
+        }
+        std::vector<size_t> order(results.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::shuffle(order.begin(), order.end(), random);
+        std::vector<size_t> expected = order;
+        LiteralReadingOrder(results, expected);
+        SortReadingOrder(results, order);
+        ASSERT_EQ(order, expected) << "layout " << layout;
+    }
 }
 
 }  // namespace
