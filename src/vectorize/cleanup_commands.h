@@ -23,8 +23,8 @@ int32_t CmdRelimitLines();
 int32_t CmdSnapLineAngles();
 
 // A new selection set of the SOLIDs of `set` whose third and fourth corners coincide (the
-// triangles); `result` stays empty (and `set` is freed) when the set's length cannot be read.
-// RTNORM when the result holds a set.
+// triangles); `result` stays empty when the set's length cannot be read. `set` stays the
+// caller's to free. RTNORM when the result holds a set.
 int32_t FilterTriangleSolids(const ads_name set, ads_name result);
 // The angle, degrees, that GVSKEW turns a line of angle `degrees` (0 to 360) to under the
 // tolerance (degrees); the angle itself when it is to stay.

@@ -192,10 +192,8 @@ void FarthestPair(const std::vector<AcGePoint3d>& points, AcGePoint3d* first, Ac
 int32_t FilterTriangleSolids(const ads_name set, ads_name result) {
     ads_name_clear(result);
     int32_t length = 0;
-    if (acedSSLength(set, &length) != RTNORM) {
-        acedSSFree(set);
-        return RTERROR;
-    }
+    // The set stays the caller's, whatever happens here.
+    if (acedSSLength(set, &length) != RTNORM) return RTERROR;
     bool made = false;
     for (int32_t i = 0; i < length; ++i) {
         ads_name member;
