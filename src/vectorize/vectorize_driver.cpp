@@ -459,8 +459,13 @@ int32_t VectorizeSmoothWidthPrompt(double* width, bool* widthGiven) {
         FormatQuestion(GetPrompt(kQuestions[mode]), *width), 0, kLargestValue, &value);
     int32_t code = GetInputStatus();
     if (!answered && code == kInputCancelled) return 0;
-    // Enter keeps the mode and the width as they are.
-    if (!answered && (code == kInputEmpty || code == kKeywordNotFound)) return 1;
+    // Enter answers with the current mode: the pen table is opened again and a measured width
+    // measured again; the other modes keep the width as it is (taking Enter for a typed width
+    // would divide a millimetre width by 25.4 at every run).
+    if (!answered && (code == kInputEmpty || code == kKeywordNotFound)) {
+        if (mode != kWidthPenTable && mode != kWidthMeasuredPick) return 1;
+        code = mode == kWidthPenTable ? kWidthPenTable : kMeasureKeyword;
+    }
     const RastSettings& settings = CurrentSettings();
     switch (code) {
         case kWidthCodeWindow:

@@ -74,6 +74,29 @@ TEST_F(VectorizeDriver, AStrokeWidthIsStoredOnlyWhenOneIsGiven) {
     EXPECT_EQ(VectorizeSmoothWidthPrompt(&width, &given), 0);
 }
 
+TEST_F(VectorizeDriver, EnterAtTheStrokeWidthRepeatsAPenTableOrMeasuringChoice) {
+    CurrentSettings().lineWidthA = 0.02;
+    CurrentSettings().resolution = 200;
+    CurrentSettings().unitsPerInchX = 1;
+    CurrentSettings().pens[1].width = 0.01;
+    double width = 0.5;
+    bool given = false;
+    // Measuring: Enter asks for a line again; with no raster under the pick the default pen
+    // width (4 pixels) is the measure.
+    VectorizeOptions().VectorizeWidthMode = kWidthMeasuredPick;
+    Answer("\n1,1\n");
+    ASSERT_EQ(VectorizeSmoothWidthPrompt(&width, &given), 1) << Output();
+    EXPECT_TRUE(Printed("Pick a point on a raster line")) << Output();
+    EXPECT_TRUE(given);
+    EXPECT_DOUBLE_EQ(width, 0.02);
+    // The pen table: Enter opens its editor again (here pen 2 becomes 0.03).
+    VectorizeOptions().VectorizeWidthMode = kWidthPenTable;
+    Answer("\n2\n0.03\n0\n");
+    ASSERT_EQ(VectorizeSmoothWidthPrompt(&width, &given), 1) << Output();
+    EXPECT_DOUBLE_EQ(CurrentSettings().pens[1].width, 0.03);
+    EXPECT_EQ(VectorizeOptions().VectorizeWidthMode, kWidthPenTable);
+}
+
 TEST_F(VectorizeDriver, EdgeRunsAskNoAngleModeAndSmoothingIsAskedUntilItFits) {
     double width = 0;
     bool given = false;
