@@ -59,37 +59,33 @@ std::vector<ctStrip> strips_find(ctGutter* g, const TPicture* pic, int32_t minRu
     };
     for (int32_t r = 0; r < rows; ++r) {
         bool extended = false;
-        for (int32_t pass = 0; pass < 2 && !extended; ++pass) {
-            int32_t c = 0;
-            while (c < cols) {
-                while (c < cols && SlotIsWhite(SlotAt(pic, c, r))) ++c;
-                const int32_t start = c;
-                while (c < cols && !SlotIsWhite(SlotAt(pic, c, r))) ++c;
-                const int32_t end = c, run = end - start;
-                if (run == 0 || run < need) continue;
-                if (!open) {
-                    open = true;
-                    s0 = start, s1 = end, firstRow = lastRow = r;
-                    extended = true;
-                    break;
-                }
-                if (start <= s1 && end >= s0) {
-                    const int32_t width = s1 - s0;
-                    s0 = std::min(s0, start), s1 = std::max(s1, end);
-                    if (run > 2 * width) {
-                        need = (run + width) / 2;
-                        if (r - firstRow >= rowDpiTiles) firstRow = r;
-                    }
-                    lastRow = r;
-                    extended = true;
-                }
-            }
-            // A row that does not extend the open strip closes it and may open the next.
-            if (!extended && open)
-                strip_add();
-            else
+        int32_t c = 0;
+        while (c < cols) {
+            while (c < cols && SlotIsWhite(SlotAt(pic, c, r))) ++c;
+            const int32_t start = c;
+            while (c < cols && !SlotIsWhite(SlotAt(pic, c, r))) ++c;
+            const int32_t end = c, run = end - start;
+            if (run == 0 || run < need) continue;
+            if (!open) {
+                open = true;
+                s0 = start, s1 = end, firstRow = lastRow = r;
+                extended = true;
                 break;
+            }
+            if (start <= s1 && end >= s0) {
+                const int32_t width = s1 - s0;
+                s0 = std::min(s0, start), s1 = std::max(s1, end);
+                if (run > 2 * width) {
+                    need = (run + width) / 2;
+                    if (r - firstRow >= rowDpiTiles) firstRow = r;
+                }
+                lastRow = r;
+                extended = true;
+            }
         }
+        // A row that does not extend the open strip closes it; the next strip opens on a later
+        // row.
+        if (!extended && open) strip_add();
     }
     if (open) strip_add();
     return found;
@@ -295,9 +291,14 @@ int32_t strip_classify(ctPage* page, ctStrip& st, bool vertical) {
         st.kind = sk::kCandidate;
     } else if (v > minWidth / 2) {
         t = v < 15 ? 2 : v / 5;
+        // A thin band may be uneven, as scan borders are: only a cut more than twice the band's
+        // width off (a crossing, a blot) votes against it.
         int32_t total = 0;
-        for (const ctSample& s : st.samples)
-            if (s.span > 0) total += Within(s.span, v, t) ? 1 : -1;
+        for (const ctSample& s : st.samples) {
+            if (s.span <= 0) continue;
+            const bool off = !Within(s.span, v, t) && std::abs(s.span - v) > 2 * v;
+            total += off ? -1 : 1;
+        }
         if (total > 0) st.kind = sk::kCandidate;
     }
     if (st.kind == sk::kCandidate) {

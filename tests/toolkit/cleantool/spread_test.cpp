@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "toolkit/cleantool/deskew.h"
 #include "toolkit/cleantool/despeckle.h"
@@ -130,6 +131,43 @@ TEST(BorderObjects, WhatTouchesABandOverMoreThanItsRunGoesBack) {
             EXPECT_EQ(left, 0) << "a short touch goes with the band";
         FreeTPicture(out);
     }
+}
+
+// A letter page at 300 dpi with a uniform dark band along its top and a thin band of uneven
+// width, 8 to 15 pixels, down its left edge, the two joined at the corner; text between.
+TPicture* ThinLeftBorderPage() {
+    TPicture* p = Blank(2550, 3300, 300.0f);
+    Fill(p, 0, 0, 2549, 59);
+    std::mt19937 rng(13);
+    for (int32_t y = 0; y < 3300; y += 8) {
+        const uint32_t pick = rng() % 10;
+        const int32_t w = pick < 4 ? 7 : pick < 7 ? 10 : 13;
+        Fill(p, 0, y, w - 1, y + 7);
+    }
+    for (int32_t y = 300; y < 3000; y += 70)
+        for (int32_t x = 300; x < 2250; x += 21)
+            if (rng() % 7 != 0) Glyph(p, x, y, 18, 26);
+    return p;
+}
+
+TEST(Spread, AThinUnevenBorderJoinedToAUniformOneIsACandidate) {
+    TPicture* page = ThinLeftBorderPage();
+    ctPage* context = CreatePageContext(page, clean_mode::kClean);
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(find_spread(context, 1), 1);
+    ASSERT_NE(context->spread, nullptr);
+    const ctStrip* left = nullptr;
+    for (const ctGutter* g : context->spread->objects)
+        for (const ctStrip& st : g->strips)
+            if (st.sector == 3) left = &st;
+    ASSERT_NE(left, nullptr);
+    // Its cuts are 8, 11 and 14 pixels across: none is twice its width off, so the band is a
+    // candidate and the page starts just inside its ink (10 pixels at the end cut, and an
+    // inset of 3).
+    EXPECT_EQ(left->kind, 1);
+    EXPECT_EQ(context->spread->pages[0][0].x, 13);
+    FreePageContext(context);
+    FreeTPicture(page);
 }
 
 }  // namespace
