@@ -91,5 +91,30 @@ TEST_F(Analyzer, StrokeIntoAJunctionGetsOneMarkAtTheReach) {
     vrFreeTraceResult(r);
 }
 
+TEST_F(Analyzer, TaperedEndsGetRampMarksBesideTheStretch) {
+    // Free ends widening away from a steady middle: 60 50 40 30, then forty steps of 20, then
+    // 30 40 50 60. The band of the mode (2 pixels) is 0..3 pixels, so the stretch runs from
+    // step 3 to step 44, both 30; step 45 leaves it, but its direction word is 0, so the mark
+    // goes on step 44.
+    std::vector<std::uint16_t> values = {60, 50, 40, 30};
+    values.insert(values.end(), 40, 20);
+    for (std::uint16_t v : {30, 40, 50, 60}) values.push_back(v);
+    VrTraceResult* r = OneChain(200, values);
+    VrAnalyzer(r, param);
+    const VrChain* c = r->firstChain;
+    EXPECT_EQ(vrAnalysisClass(c), analysis_class::kStretched);
+    std::vector<std::int32_t> stretch, ramp;
+    for (std::int32_t k = 1; k <= c->stepCount; ++k) {
+        if (vrHasStretchMark(c->steps[k])) stretch.push_back(k);
+        if (c->steps[k].value & kVrRampMark) ramp.push_back(k);
+    }
+    EXPECT_EQ(stretch, (std::vector<std::int32_t>{3, 44}));
+    // Before the start (value 30) the ramp walks back toward the largest value before it, 50,
+    // and stops there: step 2 only. After the end (the step before it is 20) the end step itself
+    // and the steps up to a length of 20 are marked: 44, 45 and 46.
+    EXPECT_EQ(ramp, (std::vector<std::int32_t>{2, 44, 45, 46}));
+    vrFreeTraceResult(r);
+}
+
 }  // namespace
 }  // namespace zun::cr2vlib::test

@@ -265,5 +265,71 @@ TEST_F(MemoryFailure, IsReportedAsAnErrorNeverAnExit) {
     zun::os::FailNthHeapAllocation(0);
 }
 
+// A bar 7 pixels thick (half width 3) from x 20 to 150 along row 100.
+void Bar(kx::TPicture* p) {
+    for (std::int32_t y = 97; y <= 103; ++y) kx::PutRowSpanTPicture(p, y, 20, 150, 1);
+}
+
+TEST_F(CadRun, BlobShapesAreRaisedWhenTheBlobIsAtMostTwiceItsStrokeWide) {
+    // A blob at the end of one stroke gets shapes when its half width exceeds the stroke's by
+    // more than a pixel; its shape is raised (a widened stroke end rather than a mark of its
+    // own) when it is at most twice as wide. A lone blob has no stroke and is never raised.
+    struct Case {
+        const char* what;
+        void (*draw)(kx::TPicture*);
+        std::uint16_t shapeClass;
+    };
+    const Case cases[] = {
+        {"bar into a disk of radius 6",
+         [](kx::TPicture* p) {
+             Bar(p);
+             Disk(p, 150, 100, 0, 6);
+         },
+         shape_class::kNarrowDisk},
+        {"bar into a disk of radius 9",
+         [](kx::TPicture* p) {
+             Bar(p);
+             Disk(p, 150, 100, 0, 9);
+         },
+         shape_class::kDisk},
+        {"bar into a block 12 high",
+         [](kx::TPicture* p) {
+             Bar(p);
+             for (std::int32_t y = 94; y < 106; ++y) kx::PutRowSpanTPicture(p, y, 150, 174, 1);
+         },
+         shape_class::kNarrowPolygon},
+        {"a filled triangle alone",
+         [](kx::TPicture* p) {
+             for (std::int32_t y = 0; y < 30; ++y)
+                 kx::PutRowSpanTPicture(p, 100 + y, 100, 100 + (30 - y) * 2, 1);
+         },
+         shape_class::kPolygon},
+    };
+    for (const Case& c : cases) {
+        PicturePtr p = MakePicture(300, 200);
+        c.draw(p.get());
+        VrRecogResult* r = Run(p.get());
+        ASSERT_NE(r, nullptr) << c.what;
+        std::vector<const VrBlobShape*> shapes;
+        for (VrRecord* b : Records(r->kept, kind_mask::kBlobs))
+            for (const VrBlobShape* s = b->shapes; s; s = s->next) shapes.push_back(s);
+        ASSERT_EQ(shapes.size(), 1u) << c.what;
+        EXPECT_EQ(shapes[0]->shapeClass, c.shapeClass) << c.what;
+        if (c.shapeClass == shape_class::kPolygon) {
+            // The triangle's outline: its points lie on the triangle's box, and it ends.
+            const VrBlobShape* s = shapes[0];
+            ASSERT_GE(s->pointCount, 3);
+            for (std::int32_t k = 0; k < s->pointCount; ++k) {
+                EXPECT_GE(s->words[2 * k], 99) << k;
+                EXPECT_LE(s->words[2 * k], 161) << k;
+                EXPECT_GE(s->words[2 * k + 1], 99) << k;
+                EXPECT_LE(s->words[2 * k + 1], 130) << k;
+            }
+            EXPECT_EQ(s->words[2 * s->pointCount], kVrShapeEnd);
+        }
+        vrFreeRecogResult(r);
+    }
+}
+
 }  // namespace
 }  // namespace zun::cr2vlib::test
