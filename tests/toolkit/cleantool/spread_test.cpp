@@ -170,5 +170,36 @@ TEST(Spread, AThinUnevenBorderJoinedToAUniformOneIsACandidate) {
     FreeTPicture(page);
 }
 
+TEST(Spread, ARowThatClosesAStripOpensTheNextOnlyOnALaterRow) {
+    // At 100 dpi a strip needs runs of 4 inked tiles. Tile rows 0 to 3 are inked over tile
+    // columns 0 to 9, rows 4 to 7 over columns 12 to 19 only: row 4 closes the first strip,
+    // and the second one starts at row 5.
+    const auto draw = [](TPicture* p) {
+        Fill(p, 0, 0, 319, 127);
+        Fill(p, 384, 128, 639, 255);
+    };
+    TPicture* page = Blank(640, 1024, 100.0f);
+    draw(page);
+    ctPage* context = CreatePageContext(page, clean_mode::kClean);
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(context->turned, 0);
+    ctGutter* g = NewGutterObject(context);
+    ASSERT_NE(g, nullptr);
+    draw(g->image);
+    const gPoint origin{};
+    g->transposed = rastDiagonalMirrorImage(g->image, &origin, 1);
+    ASSERT_NE(g->transposed, nullptr);
+    gutter_object_strips(context);
+    ASSERT_EQ(g->hCount, 2);
+    // The horizontal strips come first, the last found first.
+    EXPECT_EQ(g->strips[0].xmin, 384);
+    EXPECT_EQ(g->strips[0].ymin, 160);
+    EXPECT_EQ(g->strips[0].ymax, 255);
+    EXPECT_EQ(g->strips[1].ymin, 0);
+    EXPECT_EQ(g->strips[1].ymax, 127);
+    FreePageContext(context);
+    FreeTPicture(page);
+}
+
 }  // namespace
 }  // namespace zun::cleantool
