@@ -49,11 +49,11 @@ int32_t RasterDrawDashedEllipse(RasterArc* ellipse, const LinetypeDashes* dashes
 int32_t RasterDrawDashedEllipseArc(RasterArc* ellipse, const LinetypeDashes* dashes, double pen,
                                    const TextTransform* chain);
 // A straight segment whose widths (drawing units) differ, filled between its two sides.
-// `joint` 1 fills the wedge to the previous wide segment; `previousEndWidth` carries the last
-// end width from segment to segment.
-// Tells the wide segments that the last segment drawn was no band of theirs (a constant-width
-// straight or an arc), so the next one fills no wedge toward an older band's end.
-void ForgetWideJoint();
+// `joint` 1 fills the wedge to the wide segment drawn just before; `previousEndWidth` carries the
+// last end width from segment to segment.
 int32_t RasterDrawTaperedSegment(const gPoint& start, const gPoint& end, double startWidth,
                                  double endWidth, int32_t joint, const LinetypeDashes* dashes,
                                  const TextTransform* chain, double* previousEndWidth);
+// Tells the wide segments that the last segment drawn was no band of theirs (a constant-width
+// straight or an arc), so the next one fills no wedge toward an older band's end.
+void ForgetWideJoint();

@@ -89,14 +89,14 @@ bool Narrow(const CharBox& b) {
     return (b.xmax - b.xmin) < kNarrowShare * (b.ymax - b.ymin);
 }
 
-// The characters seen so far, filed by the horizontal bands their boxes cover, so that those
-// sharing a line with a character are found without looking at every other line. Two boxes that
-// share a line overlap vertically and so meet in at least one band.
 // Whether t shares a line with `box` and lies wholly to its right.
 bool RightOf(const CharBox& t, const CharBox& box) {
     return ShareLine(t, box) && t.xmin > box.xmin && t.xmax > box.xmax;
 }
 
+// The characters seen so far, filed by the horizontal bands their boxes cover, so that those
+// sharing a line with a character are found without looking at every other line. Two boxes that
+// share a line overlap vertically and so meet in at least one band.
 class LineIndex {
 public:
     LineIndex(const std::vector<charResult>& results, double band)
