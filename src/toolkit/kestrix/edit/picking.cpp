@@ -173,7 +173,7 @@ int32_t reditPick(int32_t op, void* packet) {
     if (!s.current || !s.selection || !s.work1 || !s.work2) return REDIT_NO_IMAGE;
     // The viewport is the search window of object picks; it must lie inside the picture.
     gExtents window = s.viewport;
-    reditNormalizeBox(&window, s.current);
+    reditNormalizeSearchWindow(&window, s.current);
     UndoOff(s.selection);
     UndoOff(s.current);
     Clear(s.work1);
