@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -440,6 +441,31 @@ TEST_F(EditScript, TraceOffsetAndVectorOfARasterLine) {
     const Page vector = ReadTiff(folder / "vector.tif");
     EXPECT_FALSE(vector.At(300, 199));
     EXPECT_TRUE(vector.At(300, 149));
+}
+
+// A wide line that rises a little is traced as a level line: its ends share their y.
+TEST_F(EditScript, TraceStraightensANearlyLevelWideLine) {
+    WorkFolder folder("trace-level");
+    // 11 pixels thick, x 1 to 3 inches, its rows rising by 3 pixels from left to right.
+    WriteTiff(MakePage(kWidth, kHeight, kDpi,
+                       [](int32_t x, int32_t y) {
+                           if (x < 100 || x >= 300) return false;
+                           const int32_t top = 245 - 3 * (x - 100) / 200;
+                           return y >= top && y < top + 11;
+                       }),
+              folder / "page.tif");
+    for (const std::string command : {"GTRACE", "GVECTOR"}) {
+        SCOPED_TRACE(command);
+        const auto run = folder.Run(Script({command, "1.1,1.5", "2.9,1.5", "", "LIST", "L", ""}));
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        const std::regex ends(
+            R"(LINE .*\n +10: ([-0-9.]+),([-0-9.]+),.*\n +11: ([-0-9.]+),([-0-9.]+),)");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(run.output, m, ends)) << run.output;
+        EXPECT_EQ(m[2].str(), m[4].str()) << m[0];
+        EXPECT_LT(std::stod(m[1]), 1.2);
+        EXPECT_GT(std::stod(m[3]), 2.8);
+    }
 }
 
 // A page with one raster line 4 pixels thick: x 1 to 5 inches, rows 198 to 201 (y = 2).
