@@ -497,6 +497,28 @@ TEST_F(EditScript, OffsetThroughAPointPassesThroughIt) {
     EXPECT_EQ(offset.CountInk(), page.CountInk() + 4 * 361);
 }
 
+// Through is remembered like a distance: the next GOFFSET offers it, and Enter takes it.
+TEST_F(EditScript, ThroughModeCarriesOverToTheNextOffset) {
+    WorkFolder folder("offset-through-again");
+    const Page page = LinePage();
+    WriteTiff(page, folder / "page.tif");
+    const auto run =
+        folder.Run(Script({"GOFFSET", "0.3", "1.2,2", "4.8,2", "3,3", "",  //
+                           "GOFFSET", "T", "1.2,2", "4.8,2", "4.75,2.705", "", "GOFFSET", "",
+                           "1.2,2", "4.8,2", "4.75,1.205", "", "SAVE offset.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const size_t third = run.output.rfind("Offset distance or [Through]");
+    ASSERT_NE(third, std::string::npos);
+    const std::string offered = "Offset distance or [Through] <Through>:";
+    EXPECT_EQ(run.output.compare(third, offered.size(), offered), 0)
+        << run.output.substr(third, 60);
+    EXPECT_NE(run.output.find("Through point", third), std::string::npos);
+    const Page offset = ReadTiff(folder / "offset.tif");
+    EXPECT_TRUE(offset.At(475, 129)) << "the first through point";
+    EXPECT_TRUE(offset.At(475, 279)) << "the second through point, by Enter";
+    EXPECT_FALSE(offset.At(300, 229)) << "no copy at the old distance below the line";
+}
+
 TEST_F(EditScript, EndSnapInsideAPointPromptAnswersTheLinesEnd) {
     WorkFolder folder("end-snap");
     WriteTiff(LinePage(), folder / "page.tif");
