@@ -297,6 +297,25 @@ TEST_F(EditScript, DrawnLineHasTheDefaultPenWidthAndRectangleFourSides) {
     EXPECT_EQ(sides, 12);
 }
 
+// Measuring the pen width on white paper says why, takes the default pen and ends its line.
+TEST_F(EditScript, MeasuringOnWhitePaperReportsAndFallsBackToTheDefaultPen) {
+    WorkFolder folder("measure-white");
+    WriteTiff(MakePage(900, 600, 300, [](int32_t, int32_t) { return false; }), folder / "page.tif");
+    const auto run =
+        folder.Run(Script({"GLINE", "M", "1,1", "0.5,1", "2.5,1", "", "SAVE line.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("no black pixel near the point."), std::string::npos) << run.output;
+    const std::string fallback = "using the default pen width 0.254000.";
+    const size_t at = run.output.find(fallback);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output[at + fallback.size()], '\n') << run.output.substr(at, 80);
+    // The default pen of 0.01 inch at 300 dpi: 3 pixels across the drawn line.
+    const Page line = ReadTiff(folder / "line.tif");
+    int32_t across = 0;
+    for (int32_t y = 0; y < 600; ++y) across += line.At(450, y);
+    EXPECT_EQ(across, 3);
+}
+
 TEST_F(EditScript, ArrayCutPasteCropAndSlice) {
     WorkFolder folder("array");
     WriteTiff(BoxPage({{120, 250, 20}}), folder / "page.tif");
