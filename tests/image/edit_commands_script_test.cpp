@@ -707,15 +707,32 @@ TEST_F(EditScript, CreateNeverTouchesAFileOfItsScratchName) {
 
 TEST_F(EditScript, CreateThroughTheNewImageDialog) {
     WorkFolder folder("create-dialog");
-    const auto run =
-        folder.Run({"SETVAR", "CMDDIA", "1", "GCREATE", "resolution = 100", "width = 200",
-                    "height = 100", "window = 0", "accept", "made.tif"});
+    // The dialog knows the largest side: a script that accepts a page too long is stopped there.
+    const auto refused = folder.Run({"SETVAR", "CMDDIA", "1", "GCREATE", "resolution = 100",
+                                     "width = 200000", "height = 100", "accept"});
+    EXPECT_NE(refused.exitStatus, 0);
+    EXPECT_NE(refused.output.find("largest side 131056"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("a side is longer than the largest side"), std::string::npos);
+    const auto run = folder.Run({"SETVAR", "CMDDIA", "1", "GCREATE", "resolution = 100",
+                                 "width = 200", "height = 100", "accept", "made.tif"});
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     const Page made = ReadTiff(folder / "made.tif");
     EXPECT_EQ(made.width, 200);
     EXPECT_EQ(made.height, 100);
     EXPECT_EQ(made.dpi, 100);
     EXPECT_FALSE(std::filesystem::exists(folder / "new100_200x100.tif"));
+}
+
+TEST_F(EditScript, CreateWithAPickedAreaOrCancelledInTheDialog) {
+    WorkFolder folder("create-dialog-area");
+    const auto run =
+        folder.Run({"SETVAR", "CMDDIA", "1", "GCREATE", "cancel", "GCREATE", "resolution = 100",
+                    "area = pick", "accept", "0,0", "2,1", "made.tif"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page made = ReadTiff(folder / "made.tif");
+    EXPECT_EQ(made.width, 200);
+    EXPECT_EQ(made.height, 100);
+    EXPECT_EQ(made.dpi, 100);
 }
 
 }  // namespace
