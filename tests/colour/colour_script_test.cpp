@@ -209,6 +209,21 @@ TEST(ColourSeparation, PreviewAtOneToOneIsTheMask) {
     EXPECT_EQ(wrong, 0);
 }
 
+// The help key of both separation dialogs opens the help file (their Help buttons are hidden).
+TEST(ColourSeparation, TheHelpKeyOfBothDialogsOpensTheHelp) {
+    WorkFolder folder("separate-help");
+    WriteColourTiff(folder / "plan.tif", 120, 80, PlanColour);
+    const auto run =
+        folder.Run({"SETVAR", "FILEDIA", "0", "SETVAR", "CMDDIA", "1", "GATTACH", "plan.tif",
+                    "GACTIVE", "separate", "help", "1008 = 2", "accept", "help", "cancel"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    int32_t opened = 0;
+    for (size_t at = run.output.find("ZunRX commands"); at != std::string::npos;
+         at = run.output.find("ZunRX commands", at + 1))
+        ++opened;
+    EXPECT_EQ(opened, 2) << run.output;
+}
+
 TEST(ColourSeparation, ThreeColoursIntoTwoGroupsThroughBothDialogs) {
     struct Case {
         int32_t position;  // in the format list
