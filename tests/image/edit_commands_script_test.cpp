@@ -379,6 +379,11 @@ TEST_F(EditScript, WarpOnTheCommandLineMovesWhatLiesInsideThePairs) {
                                         "3,3", "SAVE warped.tif", "GWARP", "1"}));
     EXPECT_NE(run.output.find("at least two pairs"), std::string::npos) << run.output;
     EXPECT_EQ(ReadTiff(folder / "warped.tif").CountDifferences(BoxPage({{290, 240, 20}})), 0);
+    // Enter at a target prompt takes the source itself: pairs that stay leave the page alone.
+    const auto still =
+        folder.Run(Script({"GWARP", "3", "1,1", "", "4,1", "", "2.5,3", "", "SAVE still.tif"}));
+    ASSERT_EQ(still.exitStatus, 0) << still.output;
+    EXPECT_EQ(ReadTiff(folder / "still.tif").CountDifferences(BoxPage({{240, 240, 20}})), 0);
 }
 
 TEST_F(EditScript, AutomaticPageStepsNeverBlankTheScan) {
