@@ -10,10 +10,18 @@
 
 #include "image/warp_command.h"
 
+namespace {
+
+// More points than any grid can use; a cell so small gives no grid at all.
+constexpr double kMostGridSteps = 1e6;
+
+}  // namespace
+
 std::vector<double> WarpGridSteps(double from, double to, double cell) {
     std::vector<double> steps;
     if (cell <= 0.0 || to < from) return steps;
     const double whole = std::floor((to - from) / cell);
+    if (!(whole < kMostGridSteps)) return steps;
     const auto count = static_cast<std::size_t>(whole) + (from + whole * cell == to ? 1 : 2);
     steps.reserve(count);
     for (std::size_t i = 0; i + 1 < count; ++i)

@@ -11,6 +11,7 @@ TEST(WarpGrid, ColumnsAndRowsEndOnTheWindowEdges) {
     EXPECT_EQ(WarpGridSteps(0, 60, 20), (std::vector<double>{0, 20, 40, 60}));
     // A cell of no width is refused before the grid is made; it gives no steps at all.
     EXPECT_TRUE(WarpGridSteps(0, 60, 0).empty());
+    EXPECT_TRUE(WarpGridSteps(0, 60, 1e-300).empty()) << "a cell far too small makes no grid";
 }
 
 TEST(WarpGrid, DecimalCellsGiveNoNearDuplicateOnTheFarSide) {

@@ -4,9 +4,8 @@
 // repairing it: a damaged or truncated file is refused when it is opened rather than read in
 // part. Processing a page first turns its inline images into image objects, then walks the
 // images of its resources and, recursively, of the forms it uses; each image object joins the
-// list once, in the order first met. An image that another
-// listed image names as its mask (its Mask or SMask) is marked merged: it belongs to that image
-// and is no picture of its own.
+// list once, in the order first met. An image that another listed image names as its mask (its
+// Mask or SMask) is marked merged: it belongs to that image and is no picture of its own.
 #include "platform/pdf/pdf_extractor.h"
 
 #include <qpdf/QPDF.hh>
