@@ -96,12 +96,18 @@ std::int32_t Extractor::OpenPage(std::int32_t number) {
         return Fail(kErrorPage, "there is no page " + std::to_string(number));
     Document& d = *document_;
     d.qpdf.getWarnings();
+    std::string unreadContent;
     try {
         QPDFPageObjectHelper& page = d.pages[static_cast<std::size_t>(number - 1)];
         // Images drawn inline in the content (of the page and of its forms) become image
         // objects of the document in memory, with their short key names spelt out, and so are
-        // listed and decoded like the others. The file itself is not changed.
-        page.externalizeInlineImages(0);
+        // listed and decoded like the others. The file itself is not changed. Content that
+        // cannot be read for them still leaves the page's image objects to be listed.
+        try {
+            page.externalizeInlineImages(0);
+        } catch (const std::exception& error) {
+            unreadContent = Describe(error);
+        }
         page.forEachXObject(
             true,
             [&d](QPDFObjectHandle& object, QPDFObjectHandle&, std::string const&) {
@@ -125,6 +131,9 @@ std::int32_t Extractor::OpenPage(std::int32_t number) {
     if (!warnings.empty()) {
         errorNumber_ = kErrorPage;
         errorMessage_ = warnings.front().what();
+    } else if (!unreadContent.empty()) {
+        errorNumber_ = kErrorPage;
+        errorMessage_ = unreadContent;
     }
     return 0;
 }

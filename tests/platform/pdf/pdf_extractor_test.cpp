@@ -320,6 +320,26 @@ TEST(PdfExtractor, InlineImagesAreListedAndWritten) {
     const Raster back = ReadRaster(folder / "inline_1.tif");
     EXPECT_EQ(back.info.layout, PixelLayout::kBitonal);
     EXPECT_EQ(CountDifferences(back, bitonal), 0);
+
+    // Content that cannot be decoded still leaves the page's image objects listed.
+    Document broken;
+    broken.Page({broken.Image(kWidth, kHeight, "/ImageMask true", bits)});
+    broken.Save(folder / "broken.pdf");
+    {
+        QPDF pdf;
+        pdf.processFile((folder / "broken.pdf").string().c_str());
+        QPDFPageObjectHelper page = QPDFPageDocumentHelper(pdf).getAllPages().front();
+        QPDFObjectHandle contents = QPDFObjectHandle::newStream(&pdf);
+        contents.replaceStreamData("not flate data at all", QPDFObjectHandle::parse("/FlateDecode"),
+                                   QPDFObjectHandle::newNull());
+        page.getObjectHandle().replaceKey("/Contents", contents);
+        QPDFWriter writer(pdf, (folder / "broken2.pdf").string().c_str());
+        writer.write();
+    }
+    zun::pdf::Extractor reader;
+    ASSERT_EQ(reader.OpenDocument(folder / "broken2.pdf"), 0);
+    ASSERT_EQ(reader.OpenPage(1), 0);
+    EXPECT_EQ(reader.ImageCount(), 1);
 }
 
 TEST(PdfExtractor, ListsEachImageOnceThroughFormsAndObjectStreams) {
