@@ -326,14 +326,17 @@ TEST(PdfExtractor, InlineImagesAreListedAndWritten) {
     broken.Page({broken.Image(kWidth, kHeight, "/ImageMask true", bits)});
     broken.Save(folder / "broken.pdf");
     {
+        // qpdf keeps the names it is given.
+        const std::string from = (folder / "broken.pdf").string();
+        const std::string to = (folder / "broken2.pdf").string();
         QPDF pdf;
-        pdf.processFile((folder / "broken.pdf").string().c_str());
+        pdf.processFile(from.c_str());
         QPDFPageObjectHelper page = QPDFPageDocumentHelper(pdf).getAllPages().front();
         QPDFObjectHandle contents = QPDFObjectHandle::newStream(&pdf);
         contents.replaceStreamData("not flate data at all", QPDFObjectHandle::parse("/FlateDecode"),
                                    QPDFObjectHandle::newNull());
         page.getObjectHandle().replaceKey("/Contents", contents);
-        QPDFWriter writer(pdf, (folder / "broken2.pdf").string().c_str());
+        QPDFWriter writer(pdf, to.c_str());
         writer.write();
     }
     zun::pdf::Extractor reader;
