@@ -5,6 +5,7 @@
 
 #include "files/file_types.h"
 #include "platform/os/format.h"
+#include "shell/feature_services.h"
 #include "shell/prompt_table.h"
 #include "support/qovadlg_prompts.h"
 
@@ -106,6 +107,11 @@ void CClrSepAssignLayers::FillFormatList() {
     }
     SelectItem(kIdFormats, 0);
     outputFormat = FileTypeIdAt(table, 0);
+}
+
+bool CClrSepAssignLayers::OnHelpInfo() {
+    CmdHelp();
+    return true;
 }
 
 void CClrSepAssignLayers::OnCommand(int32_t id, int32_t code) {

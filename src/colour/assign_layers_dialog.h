@@ -26,6 +26,8 @@ public:
 protected:
     int32_t OnInitDialog() override;
     void OnCommand(int32_t id, int32_t code) override;
+    // The help key opens the help file.
+    bool OnHelpInfo() override;
 
 private:
     void FillFormatList();

@@ -14,6 +14,10 @@ namespace {
 // The label of the reduction's status-bar meter.
 constexpr int32_t kReducingColoursPrompt = 1094;
 
+// Data model kinds beyond the imaging layer's own that need nothing here either; any other
+// kind is reported.
+constexpr int32_t kOtherKnownModel = 4;
+
 void PrintCannotOpen(const wchar_t* what) {
     acutPrintf(L"%ls%ls", GetPrompt(prompt::kImageDoesNotOpen), what);
 }
@@ -68,9 +72,20 @@ int32_t CIsmColorImage::Init(AcDbObjectId entity) {
     // The definition's depth and organization follow the image it holds in memory.
     colorDepth = image->dataModel().bitsPerPixel();
     organization = openDef->zunOrganization();
-    if (image->dataModel().dataModelType() == Atil::DataModel::kRgbPaletteModel)
-        counts.colorCount =
-            static_cast<const Atil::RgbPaletteModel&>(image->dataModel()).numEntries();
+    switch (static_cast<int32_t>(image->dataModel().dataModelType())) {
+        case Atil::DataModel::kRgbPaletteModel:
+            counts.colorCount =
+                static_cast<const Atil::RgbPaletteModel&>(image->dataModel()).numEntries();
+            break;
+        case Atil::DataModel::kRgbModel:
+        case Atil::DataModel::kGrayModel:
+        case Atil::DataModel::kBitonalModel:
+        case kOtherKnownModel:
+            break;
+        default:
+            acutPrintf(L"\t  Error no known datamodeltype: %s", L"CIsmColorImage::Init");
+            break;
+    }
     counts.paletteSize = counts.colorCount;
     width = image->size().width;
     height = image->size().height;
@@ -162,7 +177,7 @@ int32_t CIsmColorImage::Reduce(int32_t wanted) {
     const int32_t result = ColorReduction(ColourReductionJob{
         opened, organization, colorDepth, wanted, GetPrompt(kReducingColoursPrompt)});
     definition->closeImage();
-    // A reduction that answers 0 has left the pixels as they were.
-    if (result) definition->setImageModified(true);
+    // Also after a failure: the pixels may have been rewritten in part.
+    definition->setImageModified(true);
     return result;
 }

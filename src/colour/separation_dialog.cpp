@@ -546,6 +546,11 @@ void CClrSepColorDlg::OnHelpButton() {
     CmdHelp();
 }
 
+bool CClrSepColorDlg::OnHelpInfo() {
+    CmdHelp();
+    return true;
+}
+
 void CClrSepColorDlg::OnAssignAll(int32_t (CColorSepData::*operation)(int32_t)) {
     if (!(sepData->*operation)(currentGroup)) return;
     RedrawStrips();

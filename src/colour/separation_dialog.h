@@ -49,6 +49,8 @@ protected:
     void OnLButtonDown(int32_t x, int32_t y) override;
     void OnLButtonUp(int32_t x, int32_t y) override;
     void OnRButtonUp(int32_t x, int32_t y) override;
+    // The help key, as the Help button: the help file.
+    bool OnHelpInfo() override;
     void OnPaint(zun::ui::PixelSurface& surface) override;
     std::wstring Describe() const override;
 

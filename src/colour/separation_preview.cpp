@@ -1,9 +1,9 @@
 // The separation previews; see separation_preview.h.
 //
 // The toolkit draws a redraw request synchronously: the initialiser with the canvas's first row,
-// then the row callback once per canvas row with that row's runs (first and last column, both
-// drawn, ended by -1) in the run buffer, then the finisher. Columns are canvas columns from 0;
-// the box's left and top are added to put them into the dialog.
+// then the row callback once per canvas row with that row's runs (first black column, first
+// white column after it, ended by -1) in the run buffer, then the finisher. Columns are canvas
+// columns from 0; the box's left and top are added to put them into the dialog.
 #include "colour/separation_preview.h"
 
 #include <algorithm>
@@ -151,8 +151,7 @@ int32_t* ClrSepDrawRowRuns(void* context) {
     const int32_t y = record->row + s.originTop;
     const int32_t* run = record->runs ? record->runs : s.runs.data();
     for (; run && run[0] != kRunEnd && run[1] != kRunEnd; run += 2) {
-        if (s.penKept)
-            s.surface->Line(run[0] + s.originLeft, y, run[1] + s.originLeft + 1, y, s.pen);
+        if (s.penKept) s.surface->Line(run[0] + s.originLeft, y, run[1] + s.originLeft, y, s.pen);
     }
     ++record->row;
     return s.runs.data();

@@ -20,6 +20,7 @@
 #include "platform/os/system_error.h"
 #include "shell/command_line_output.h"
 #include "shell/database_helpers.h"
+#include "shell/draw_order.h"
 #include "shell/path_utils.h"
 #include "shell/prompt_table.h"
 #include "shell/question_boxes.h"
@@ -75,12 +76,7 @@ bool WriteDefImageToFile(AcDbRasterImageDef* definition, const std::wstring& pat
         definition->closeImage();
         return false;
     }
-    try {
-        *status = Atil::WriteImageToFile(*image, zun::os::NativePath(path),
-                                         Atil::FileResolution{pixel.x, pixel.y});
-    } catch (...) {
-        *status = Atil::FileStatus::kWriteFailed;
-    }
+    WriteAtilImageToFile(definition, image, path.c_str(), nullptr, 0, status);
     definition->closeImage();
     // Closing the image may have changed the pixel size the definition states: it is kept.
     if (definition->resolutionMMPerPixel().x != pixel.x) definition->setResolutionMMPerPixel(pixel);

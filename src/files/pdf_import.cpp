@@ -121,6 +121,7 @@ int32_t ImportPdfImages(const std::wstring& file, const std::wstring& base, std:
             Report(zun::os::Format(L"PDF Open Error: %d;  message: %s ", extractor.ErrorNumber(),
                                    Wide(extractor.ErrorMessage())),
                    message);
+            PrintFormatted(L"PDF reader version: %s\n", Wide(zun::pdf::Extractor::Version()));
             return kImportFailed;
         }
         ProcessPages(extractor);

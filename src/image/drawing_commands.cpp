@@ -713,6 +713,7 @@ int32_t CmdOffset() {
         state.offsetDistance = distance;
         state.offsetByDistance = 1;
     } else if (answer == RTKWORD) {
+        state.offsetDistance = kThroughMode;
         state.offsetByDistance = 0;
     } else {
         return 0;

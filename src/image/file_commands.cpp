@@ -19,9 +19,9 @@
 #include "image/toolkit_wrappers.h"
 #include "image/whole_image_commands.h"
 #include "platform/cad/editor.h"
-#include "platform/ui/new_image_dialog.h"
 #include "shell/command_input.h"
 #include "shell/command_line_output.h"
+#include "shell/database_helpers.h"
 #include "shell/feature_services.h"
 #include "shell/host_version.h"
 #include "shell/keyword_tables.h"
@@ -153,11 +153,12 @@ int32_t CmdCreate() {
     const int32_t flags = GetDialogSysvarFlags();
     SetDialogsEnabledFlag(flags);
     const bool dialogs = HostVersion() > kLastHostWithoutBoxes && (flags & 1) != 0;
-    zun::ui::NewImageSettings asked;
+    int32_t askedResolution = 0;
+    double askedWidth = 0.0, askedHeight = 0.0;
+    uint8_t pickWindow = 1;
     if (dialogs) {
-        asked.resolution = Files().newResolution;
-        if (!zun::ui::RunNewImageDialog(&asked)) return 0;
-        Files().newResolution = asked.resolution;
+        if (!NewImageDialog(&askedResolution, &askedWidth, &askedHeight, &pickWindow)) return 0;
+        Files().newResolution = askedResolution;
     } else if (!AskNewResolution()) {
         return 0;
     }
@@ -167,9 +168,9 @@ int32_t CmdCreate() {
     int32_t width = 0;
     int32_t height = 0;
     double origin[2] = {0.0, 0.0};
-    if (dialogs && asked.useWindow != 1) {
-        width = asked.width;
-        height = asked.height;
+    if (dialogs && pickWindow != 1) {
+        width = static_cast<int32_t>(askedWidth);
+        height = static_cast<int32_t>(askedHeight);
         if (!CheckPictureSize(width, height)) return 0;
     } else if (!AskNewImageWindow(resolution, &width, &height, origin)) {
         return 0;

@@ -84,11 +84,11 @@ int32_t CmdSmooth() {
 }
 
 int32_t CmdTrace() {
-    return TraceRasterShapes(0, MakeLineEntity, MakeArcEntity, MakeCircleEntity);
+    return TraceRasterShapes(0, MakeTracedLineEntity, MakeArcEntity, MakeCircleEntity);
 }
 
 int32_t CmdVector() {
-    return TraceRasterShapes(1, MakeLineEntity, MakeArcEntity, MakeCircleEntity);
+    return TraceRasterShapes(1, MakeTracedLineEntity, MakeArcEntity, MakeCircleEntity);
 }
 
 int32_t CmdBurn() {

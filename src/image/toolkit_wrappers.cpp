@@ -268,7 +268,8 @@ int32_t SetLayerVisible(int32_t layer, int32_t value) {
 int32_t ZoomLayer(int32_t layer, int32_t columns, int32_t rows, int32_t offsetX, int32_t offsetY) {
     const reditStatus picture = PictureStatus();
     reditLayerZoom zoom;
-    zoom.viewport = gExtents{0.0, 0.0, picture.width - 1, picture.height - 1};
+    // The viewport's far sides are exclusive: the whole picture, its last column and row too.
+    zoom.viewport = gExtents{0.0, 0.0, picture.width, picture.height};
     zoom.canvasRows = rows;
     zoom.canvasColumns = columns;
     zoom.canvasOffsetX = offsetX;

@@ -25,6 +25,7 @@
 #include "shell/host_version.h"
 #include "shell/pixel_coordinates.h"
 #include "shell/prompt_table.h"
+#include "shell/region_inputs.h"
 #include "shell/settings.h"
 #include "support/qova_prompts.h"
 #include "toolkit/kestrix/edit/raster_edit.h"
@@ -184,22 +185,13 @@ private:
     double pointSize_ = 0.0;
 };
 
-// A point rubber-banded from the base: 1 with a point, 2 on Enter (the base is meant), 0 on a
-// cancel or an error.
-int32_t GetSecondPointOrDefault(const gPoint& base, const std::wstring& prompt, gPoint* point) {
-    ads_point from = {base.x, base.y, 0};
-    ads_point result = {0, 0, 0};
-    acedInitGet(0, nullptr);
-    switch (acedGetPoint(from, prompt.c_str(), result)) {
-        case RTNORM:
-            *point = {result[0], result[1]};
-            return 1;
-        case RTNONE:
-            *point = base;
-            return 2;
-        default:
-            return 0;
-    }
+// A point rubber-banded from the base, the shell's point pair with the base as its given first
+// point: Enter takes the base itself. false on a cancel or an error.
+bool GetSecondPointOrDefault(const gPoint& base, const std::wstring& prompt, gPoint* point) {
+    gPoint pair[2] = {base, base};
+    if (!GetPointPairOrEnter(nullptr, nullptr, nullptr, prompt.c_str(), &base, pair)) return false;
+    *point = pair[1];
+    return true;
 }
 
 // One pair: 1 with the pair added, 2 when the source question got Enter and `enterEnds`, 0 on a

@@ -170,13 +170,14 @@ int32_t MeasureRasterWidth() {
     packet.source = ToPixel(point);
     packet.width = 0;
     const int32_t status = RasterEdit(REDIT_WIDTH, &packet);
-    if (status != REDIT_OK && status != REDIT_NO_IMAGE) ReportError(status);
+    if (status != REDIT_OK) ReportError(status);
     state.measuredWidth = packet.width;
     if (packet.width == 0 || status == REDIT_NO_IMAGE) {
         const RastSettings& settings = CurrentSettings();
         state.measuredWidth = static_cast<int32_t>(settings.lineWidthA * settings.resolution);
-        PromptLine(FormatPrompt(prompt::kMeasureFallback, settings.lineWidthA * kMillimetresPerInch)
-                       .c_str());
+        MessageLine(
+            FormatPrompt(prompt::kMeasureFallback, settings.lineWidthA * kMillimetresPerInch)
+                .c_str());
     }
     return 1;
 }

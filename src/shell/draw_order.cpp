@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/imaging/image_file.h"
+#include "platform/os/paths.h"
 #include "shell/database_helpers.h"
 
 namespace {
@@ -209,23 +210,24 @@ int32_t QueryImageFileFormat(const Atil::Image* /*image*/, int32_t* /*flags*/) {
 
 int32_t WriteAtilImageToFile(const AcDbRasterImageDef* definition, const Atil::Image* image,
                              const wchar_t* path, const wchar_t* /*formatName*/,
-                             int32_t /*formatCode*/) {
+                             int32_t /*formatCode*/, Atil::FileStatus* status) {
+    Atil::FileStatus answer = Atil::FileStatus::kWriteFailed;
     Atil::FileResolution resolution;
     if (definition) {
         const AcGeVector2d mmPerPixel = definition->resolutionMMPerPixel();
         resolution.xMmPerPixel = mmPerPixel.x;
         resolution.yMmPerPixel = mmPerPixel.y;
     }
-    if (!image || !image->isValid() || !path) return 0;
-    try {
-        return Atil::WriteImageToFile(*image, std::filesystem::path(path), resolution) ==
-                       Atil::FileStatus::kOk
-                   ? 1
-                   : 0;
-    } catch (const std::exception&) {
-        acutPrintf(L"\nError writeImageToFile() threw exception.\n");
-        return 0;
+    if (image && image->isValid() && path) {
+        try {
+            answer = Atil::WriteImageToFile(*image, zun::os::NativePath(path), resolution);
+        } catch (...) {
+            acutPrintf(L"\nError writeImageToFile() threw exception.\n");
+            answer = Atil::FileStatus::kWriteFailed;
+        }
     }
+    if (status) *status = answer;
+    return answer == Atil::FileStatus::kOk ? 1 : 0;
 }
 
 int32_t MapImageCodeA(int32_t code) {

@@ -8,6 +8,7 @@
 
 #include "platform/cad/editor.h"
 #include "platform/imaging/image.h"
+#include "platform/imaging/image_file.h"
 
 // Model space's draw-order table, open for write, with the document lock taken to change it.
 // Closing (or destroying) closes the table first and then releases the lock.
@@ -49,8 +50,10 @@ int32_t SetEntitiesVisible(const AcDbObjectIdArray& ids, int32_t visible);
 // The format code answered for every image.
 int32_t QueryImageFileFormat(const Atil::Image* image, int32_t* flags);
 // Writes the image in the format its path's extension names, with the definition's resolution;
-// 1 when it was written. The format name and code are not used.
+// 1 when it was written. The format name and code are not used. An exception of the writer is
+// reported on the command line and gives 0; `status`, when given, receives the writer's answer.
 int32_t WriteAtilImageToFile(const AcDbRasterImageDef* definition, const Atil::Image* image,
-                             const wchar_t* path, const wchar_t* formatName, int32_t formatCode);
+                             const wchar_t* path, const wchar_t* formatName, int32_t formatCode,
+                             Atil::FileStatus* status = nullptr);
 int32_t MapImageCodeA(int32_t code);
 int32_t MapImageCodeB(int32_t code);

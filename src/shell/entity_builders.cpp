@@ -213,9 +213,10 @@ int32_t MakePolylineEntity(int32_t count, const gPoint* points, double /*unused*
         EntityList list(acutBuildList(RTDXF0, GetPrompt(prompt::kVertexEntityType), 8, layerName,
                                       10, vertex, 0));
         if (!list) {
+            // The vertices made so far still get their end record.
             ReportCommandError(GetPrompt(prompt::kEntityBuilderName),
                                GetPrompt(prompt::kEntityListFailed));
-            return 1;
+            break;
         }
         if (acdbEntMake(list.get()) != RTNORM) {
             ReportCommandError(GetPrompt(prompt::kEntityBuilderName),

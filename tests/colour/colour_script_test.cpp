@@ -79,44 +79,64 @@ uint32_t PlanColour(int32_t x, int32_t y) {
     return kGreen;
 }
 
+// Where the listing puts the colour preview's box: left, top, width, height.
+struct PreviewBox {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+};
+bool FindPreviewBox(const std::string& output, PreviewBox* box) {
+    const std::regex pattern(R"(colour preview (\d+),(\d+) size (\d+)x(\d+))");
+    std::smatch m;
+    if (!std::regex_search(output, m, pattern)) return false;
+    *box = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+    return true;
+}
+
+// The box of a dialog picture, one colour (0xBBGGRR) a pixel, row by row.
+std::vector<uint32_t> BoxPixels(const std::filesystem::path& png, const PreviewBox& box) {
+    const std::string bytes = Bytes(png);
+    std::unique_ptr<zun::codecs::RowReader> reader;
+    std::vector<uint32_t> pixels;
+    if (zun::codecs::OpenReader({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                                zun::codecs::FileFormat::kPng, reader) != zun::codecs::Status::kOk)
+        return pixels;
+    const auto& info = reader->Info();
+    if (info.layout != zun::codecs::PixelLayout::kRgba32) return pixels;
+    std::vector<uint32_t> row(info.width);
+    for (uint32_t y = 0; y < info.height; ++y) {
+        if (reader->ReadRow(reinterpret_cast<uint8_t*>(row.data())) != zun::codecs::Status::kOk)
+            return {};
+        const int32_t py = static_cast<int32_t>(y) - box.top;
+        if (py < 0 || py >= box.height) continue;
+        for (int32_t px = 0; px < box.width; ++px)
+            pixels.push_back(row[static_cast<size_t>(box.left + px)] & 0xFFFFFFu);
+    }
+    return pixels;
+}
+
 // The colour preview of the blue block: white exactly where the block lies, scaled into the box
 // that the listing gives, black elsewhere.
 void ExpectBluePreview(const std::string& output, const std::filesystem::path& png) {
-    const std::regex box(R"(colour preview (\d+),(\d+) size (\d+)x(\d+))");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(output, m, box)) << output;
-    const int32_t left = std::stoi(m[1]), top = std::stoi(m[2]);
-    const int32_t width = std::stoi(m[3]), height = std::stoi(m[4]);
+    PreviewBox box;
+    ASSERT_TRUE(FindPreviewBox(output, &box)) << output;
+    const int32_t width = box.width, height = box.height;
     // The box keeps the page's aspect (120 x 80).
     EXPECT_NEAR(static_cast<double>(width) / height, 1.5, 0.02);
-    const std::string bytes = Bytes(png);
-    std::unique_ptr<zun::codecs::RowReader> reader;
-    ASSERT_EQ(
-        zun::codecs::OpenReader({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
-                                zun::codecs::FileFormat::kPng, reader),
-        zun::codecs::Status::kOk);
-    const auto& info = reader->Info();
-    ASSERT_EQ(info.layout, zun::codecs::PixelLayout::kRgba32);
-    std::vector<uint32_t> row(info.width);
+    const std::vector<uint32_t> pixels = BoxPixels(png, box);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
     int64_t white = 0, outside = 0;
     const double sx = width / 120.0, sy = height / 80.0;
-    for (uint32_t y = 0; y < info.height; ++y) {
-        ASSERT_EQ(reader->ReadRow(reinterpret_cast<uint8_t*>(row.data())),
-                  zun::codecs::Status::kOk);
-        const int32_t py = static_cast<int32_t>(y) - top;
-        if (py < 0 || py >= height) continue;
+    for (int32_t py = 0; py < height; ++py)
         for (int32_t px = 0; px < width; ++px) {
-            const uint32_t c = row[static_cast<size_t>(left + px)] & 0xFFFFFFu;
+            const uint32_t c = pixels[static_cast<size_t>(py) * static_cast<size_t>(width) +
+                                      static_cast<size_t>(px)];
             if (c != 0xFFFFFFu) {
                 EXPECT_EQ(c, 0u) << px << "," << py;
                 continue;
             }
             ++white;
-            // Near the scaled block; the toolkit's zoom rounds its own way by a few pixels.
-            if (px < 60 * sx - 4 || px > 100 * sx + 4 || py < 20 * sy - 4 || py > 70 * sy + 4)
-                ++outside;
+            // Within the scaled block, give or take the one pixel of the zoom's rounding.
+            if (px < 60 * sx - 1 || px > 100 * sx || py < 20 * sy - 1 || py > 70 * sy) ++outside;
         }
-    }
     EXPECT_EQ(outside, 0);
     EXPECT_NEAR(static_cast<double>(white) / (width * height), 2000.0 / 9600.0, 0.02);
 }
@@ -144,6 +164,64 @@ std::map<int32_t, std::string> TileGroups(const std::string& output) {
          it != std::sregex_iterator(); ++it)
         groups[std::stoi((*it)[1])] = (*it)[2];
     return groups;
+}
+
+// A page of the preview box's own size is shown one to one: single pixels stay single, and
+// the last column and row are shown too.
+TEST(ColourSeparation, PreviewAtOneToOneIsTheMask) {
+    const std::vector<std::string> showBlue = {
+        "SETVAR",    "FILEDIA",  "0",        "SETVAR",         "CMDDIA",
+        "1",         "GATTACH",  "plan.tif", "GACTIVE",        "separate",
+        "1008 = 2",  "1041 = 0", "accept",   "rclick 288 309", "png preview.png",
+        "press 1036"};
+    PreviewBox box;
+    {
+        WorkFolder folder("preview-box");
+        WriteColourTiff(folder / "plan.tif", 120, 80, PlanColour);
+        const auto run = folder.Run(showBlue);
+        ASSERT_TRUE(FindPreviewBox(run.output, &box)) << run.output;
+    }
+    const int32_t w = box.width, h = box.height;
+    auto isBlue = [w, h](int32_t x, int32_t y) {
+        return (x == 5 && y == 5) || (x == 40 && y > 20 && y < 24) ||
+               (y == 30 && x >= 50 && x < 53) || (x == w - 1 && y % 7 == 0) || y == h - 1;
+    };
+    WorkFolder folder("preview-exact");
+    WriteColourTiff(folder / "plan.tif", w, h,
+                    [&](int32_t x, int32_t y) { return isBlue(x, y) ? kBlue : kGreen; });
+    const auto run = folder.Run(showBlue);
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    ASSERT_EQ(TilePoints(run.output)[1], "288 309") << "the blue tile is where it was clicked";
+    PreviewBox exact;
+    ASSERT_TRUE(FindPreviewBox(run.output, &exact));
+    ASSERT_EQ(exact.width, w);
+    ASSERT_EQ(exact.height, h);
+    const std::vector<uint32_t> pixels = BoxPixels(folder / "preview.png", exact);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
+    int64_t wrong = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t expected = isBlue(x, y) ? 0xFFFFFFu : 0u;
+            const uint32_t shown =
+                pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+            if (shown != expected && ++wrong <= 10) ADD_FAILURE() << "at " << x << "," << y;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The help key of both separation dialogs opens the help file (their Help buttons are hidden).
+TEST(ColourSeparation, TheHelpKeyOfBothDialogsOpensTheHelp) {
+    WorkFolder folder("separate-help");
+    WriteColourTiff(folder / "plan.tif", 120, 80, PlanColour);
+    const auto run =
+        folder.Run({"SETVAR", "FILEDIA", "0", "SETVAR", "CMDDIA", "1", "GATTACH", "plan.tif",
+                    "GACTIVE", "separate", "help", "1008 = 2", "accept", "help", "cancel"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    int32_t opened = 0;
+    for (size_t at = run.output.find("ZunRX commands"); at != std::string::npos;
+         at = run.output.find("ZunRX commands", at + 1))
+        ++opened;
+    EXPECT_EQ(opened, 2) << run.output;
 }
 
 TEST(ColourSeparation, ThreeColoursIntoTwoGroupsThroughBothDialogs) {

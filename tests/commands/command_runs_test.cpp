@@ -309,6 +309,10 @@ const std::vector<CommandCase>& Cases() {
         {"GOSR", Start::kNoImage, {"GOSR"}, {"Test plot: nothing to plot."}},
         {"GSCAN", Start::kNoImage, {"GSCAN"}, {"Test plot: nothing to plot."}},
         {"GVSCAN", Start::kNoImage, {"GVSCAN"}, {"Test plot: nothing to plot."}},
+        // The help of the three says what they print.
+        {"GOSR_Help", Start::kNoImage, {"HELP", "GOSR"}, {"Only prints \"Test plot: nothing"}},
+        {"GSCAN_Help", Start::kNoImage, {"HELP", "GSCAN"}, {"Only prints \"Test plot: nothing"}},
+        {"GVSCAN_Help", Start::kNoImage, {"HELP", "GVSCAN"}, {"only prints \"Test plot: nothing"}},
         // The titles and texts of the dialogs, which come from the dialog prompt table.
         {"GSAVE_FileDialog",
          Start::kPage,

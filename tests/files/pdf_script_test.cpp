@@ -229,6 +229,7 @@ TEST(PdfAttach, TextOnlyAndDamagedFilesAttachNothing) {
     std::ofstream(folder / "cut.pdf", std::ios::binary) << whole.substr(0, whole.size() / 2);
     const auto cut = folder.Run({"GPDFATTACH", "file = cut.pdf", "accept", "ok"});
     EXPECT_TRUE(Mentions(cut, "PDF Open Error")) << cut.output;
+    EXPECT_TRUE(Mentions(cut, "PDF reader version: qpdf ")) << cut.output;
     EXPECT_FALSE(std::filesystem::exists(folder / "cut_1.tif"));
 
     // Braces and blanks in the file's name are only part of the names written.
@@ -238,6 +239,46 @@ TEST(PdfAttach, TextOnlyAndDamagedFilesAttachNothing) {
     EXPECT_EQ(ReadBitonal(folder / "odd {name} dpi={72}_1.tif").page.dpi, 300);
     EXPECT_TRUE(std::filesystem::exists(folder / "odd {name} dpi={72}_3.jpg"));
     EXPECT_FALSE(std::filesystem::exists(folder / "text_1.tif"));
+}
+
+// An image drawn inline in a page is attached like any other; one in a coding that is not read
+// is named as such, not taken for a file without images.
+TEST(PdfAttach, InlineImagesAreAttachedAndUnreadCodingsNamed) {
+    WorkFolder folder("pdfinline");
+    {
+        pdftest::DocumentBuilder document;
+        std::string hex;
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; x += 8) {
+                int32_t byte = 0;
+                for (int32_t b = 0; b < 8; ++b)
+                    if (x + b < kSide && !DrawingInk(x + b, y)) byte |= 0x80 >> b;
+                static const char* const kHex = "0123456789abcdef";
+                hex += {kHex[byte >> 4], kHex[byte & 15]};
+            }
+        document.PageOfContent("q 100 0 0 100 0 0 cm BI /W " + std::to_string(kSide) + " /H " +
+                               std::to_string(kSide) + " /IM true /F /AHx ID\n" + hex +
+                               ">\nEI Q\n");
+        document.Save(folder / "inline.pdf");
+    }
+    const auto inlined = folder.Run({"GPDFATTACH", "file = inline.pdf", "accept"});
+    ASSERT_EQ(inlined.exitStatus, 0) << inlined.output;
+    EXPECT_EQ(ReadBitonal(folder / "inline_1.tif")
+                  .page.CountDifferences(imagetest::MakePage(kSide, kSide, 300, DrawingInk)),
+              0);
+
+    for (const char* coding : {"JPXDecode", "JBIG2Decode"}) {
+        SCOPED_TRACE(coding);
+        pdftest::DocumentBuilder document;
+        document.Page({document.Image(kSide, kSide, "/ColorSpace /DeviceGray /BitsPerComponent 8",
+                                      "coded data", std::string("/") + coding)});
+        document.Save(folder / "coded.pdf");
+        const auto coded = folder.Run({"GPDFATTACH", "file = coded.pdf", "accept"});
+        ASSERT_EQ(coded.exitStatus, 0) << coded.output;
+        EXPECT_FALSE(Mentions(coded, "The PDF file holds no images.")) << coded.output;
+        EXPECT_TRUE(Mentions(coded, coding)) << coded.output;
+        EXPECT_TRUE(Mentions(coded, "No image of the PDF file was attached.")) << coded.output;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,25 @@ TEST_F(EditScript, DrawnLineHasTheDefaultPenWidthAndRectangleFourSides) {
     EXPECT_EQ(sides, 12);
 }
 
+// Measuring the pen width on white paper says why, takes the default pen and ends its line.
+TEST_F(EditScript, MeasuringOnWhitePaperReportsAndFallsBackToTheDefaultPen) {
+    WorkFolder folder("measure-white");
+    WriteTiff(MakePage(900, 600, 300, [](int32_t, int32_t) { return false; }), folder / "page.tif");
+    const auto run =
+        folder.Run(Script({"GLINE", "M", "1,1", "0.5,1", "2.5,1", "", "SAVE line.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("no black pixel near the point."), std::string::npos) << run.output;
+    const std::string fallback = "using the default pen width 0.254000.";
+    const size_t at = run.output.find(fallback);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output[at + fallback.size()], '\n') << run.output.substr(at, 80);
+    // The default pen of 0.01 inch at 300 dpi: 3 pixels across the drawn line.
+    const Page line = ReadTiff(folder / "line.tif");
+    int32_t across = 0;
+    for (int32_t y = 0; y < 600; ++y) across += line.At(450, y);
+    EXPECT_EQ(across, 3);
+}
+
 TEST_F(EditScript, ArrayCutPasteCropAndSlice) {
     WorkFolder folder("array");
     WriteTiff(BoxPage({{120, 250, 20}}), folder / "page.tif");
@@ -359,6 +379,11 @@ TEST_F(EditScript, WarpOnTheCommandLineMovesWhatLiesInsideThePairs) {
                                         "3,3", "SAVE warped.tif", "GWARP", "1"}));
     EXPECT_NE(run.output.find("at least two pairs"), std::string::npos) << run.output;
     EXPECT_EQ(ReadTiff(folder / "warped.tif").CountDifferences(BoxPage({{290, 240, 20}})), 0);
+    // Enter at a target prompt takes the source itself: pairs that stay leave the page alone.
+    const auto still =
+        folder.Run(Script({"GWARP", "3", "1,1", "", "4,1", "", "2.5,3", "", "SAVE still.tif"}));
+    ASSERT_EQ(still.exitStatus, 0) << still.output;
+    EXPECT_EQ(ReadTiff(folder / "still.tif").CountDifferences(BoxPage({{240, 240, 20}})), 0);
 }
 
 TEST_F(EditScript, AutomaticPageStepsNeverBlankTheScan) {
@@ -442,6 +467,31 @@ TEST_F(EditScript, TraceOffsetAndVectorOfARasterLine) {
     EXPECT_TRUE(vector.At(300, 149));
 }
 
+// A wide line that rises a little is traced as a level line: its ends share their y.
+TEST_F(EditScript, TraceStraightensANearlyLevelWideLine) {
+    WorkFolder folder("trace-level");
+    // 11 pixels thick, x 1 to 3 inches, its rows rising by 3 pixels from left to right.
+    WriteTiff(MakePage(kWidth, kHeight, kDpi,
+                       [](int32_t x, int32_t y) {
+                           if (x < 100 || x >= 300) return false;
+                           const int32_t top = 245 - 3 * (x - 100) / 200;
+                           return y >= top && y < top + 11;
+                       }),
+              folder / "page.tif");
+    for (const std::string command : {"GTRACE", "GVECTOR"}) {
+        SCOPED_TRACE(command);
+        const auto run = folder.Run(Script({command, "1.1,1.5", "2.9,1.5", "", "LIST", "L", ""}));
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        const std::regex ends(
+            R"(LINE .*\n +10: ([-0-9.]+),([-0-9.]+),.*\n +11: ([-0-9.]+),([-0-9.]+),)");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(run.output, m, ends)) << run.output;
+        EXPECT_EQ(m[2].str(), m[4].str()) << m[0];
+        EXPECT_LT(std::stod(m[1]), 1.2);
+        EXPECT_GT(std::stod(m[3]), 2.8);
+    }
+}
+
 // A page with one raster line 4 pixels thick: x 1 to 5 inches, rows 198 to 201 (y = 2).
 Page LinePage() {
     return MakePage(kWidth, kHeight, kDpi, [](int32_t x, int32_t y) {
@@ -469,6 +519,28 @@ TEST_F(EditScript, OffsetThroughAPointPassesThroughIt) {
     EXPECT_EQ(first, 120);
     EXPECT_EQ(last, 480);
     EXPECT_EQ(offset.CountInk(), page.CountInk() + 4 * 361);
+}
+
+// Through is remembered like a distance: the next GOFFSET offers it, and Enter takes it.
+TEST_F(EditScript, ThroughModeCarriesOverToTheNextOffset) {
+    WorkFolder folder("offset-through-again");
+    const Page page = LinePage();
+    WriteTiff(page, folder / "page.tif");
+    const auto run =
+        folder.Run(Script({"GOFFSET", "0.3", "1.2,2", "4.8,2", "3,3", "",  //
+                           "GOFFSET", "T", "1.2,2", "4.8,2", "4.75,2.705", "", "GOFFSET", "",
+                           "1.2,2", "4.8,2", "4.75,1.205", "", "SAVE offset.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const size_t third = run.output.rfind("Offset distance or [Through]");
+    ASSERT_NE(third, std::string::npos);
+    const std::string offered = "Offset distance or [Through] <Through>:";
+    EXPECT_EQ(run.output.compare(third, offered.size(), offered), 0)
+        << run.output.substr(third, 60);
+    EXPECT_NE(run.output.find("Through point", third), std::string::npos);
+    const Page offset = ReadTiff(folder / "offset.tif");
+    EXPECT_TRUE(offset.At(475, 129)) << "the first through point";
+    EXPECT_TRUE(offset.At(475, 279)) << "the second through point, by Enter";
+    EXPECT_FALSE(offset.At(300, 229)) << "no copy at the old distance below the line";
 }
 
 TEST_F(EditScript, EndSnapInsideAPointPromptAnswersTheLinesEnd) {
@@ -640,15 +712,32 @@ TEST_F(EditScript, CreateNeverTouchesAFileOfItsScratchName) {
 
 TEST_F(EditScript, CreateThroughTheNewImageDialog) {
     WorkFolder folder("create-dialog");
-    const auto run =
-        folder.Run({"SETVAR", "CMDDIA", "1", "GCREATE", "resolution = 100", "width = 200",
-                    "height = 100", "window = 0", "accept", "made.tif"});
+    // The dialog knows the largest side: a script that accepts a page too long is stopped there.
+    const auto refused = folder.Run({"SETVAR", "CMDDIA", "1", "GCREATE", "resolution = 100",
+                                     "width = 200000", "height = 100", "accept"});
+    EXPECT_NE(refused.exitStatus, 0);
+    EXPECT_NE(refused.output.find("largest side 131056"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("a side is longer than the largest side"), std::string::npos);
+    const auto run = folder.Run({"SETVAR", "CMDDIA", "1", "GCREATE", "resolution = 100",
+                                 "width = 200", "height = 100", "accept", "made.tif"});
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     const Page made = ReadTiff(folder / "made.tif");
     EXPECT_EQ(made.width, 200);
     EXPECT_EQ(made.height, 100);
     EXPECT_EQ(made.dpi, 100);
     EXPECT_FALSE(std::filesystem::exists(folder / "new100_200x100.tif"));
+}
+
+TEST_F(EditScript, CreateWithAPickedAreaOrCancelledInTheDialog) {
+    WorkFolder folder("create-dialog-area");
+    const auto run =
+        folder.Run({"SETVAR", "CMDDIA", "1", "GCREATE", "cancel", "GCREATE", "resolution = 100",
+                    "area = pick", "accept", "0,0", "2,1", "made.tif"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page made = ReadTiff(folder / "made.tif");
+    EXPECT_EQ(made.width, 200);
+    EXPECT_EQ(made.height, 100);
+    EXPECT_EQ(made.dpi, 100);
 }
 
 }  // namespace

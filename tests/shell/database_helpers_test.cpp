@@ -1,4 +1,8 @@
 // Drawing-database helpers, system variables, draw order, isolation and the dialog mode.
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "shell/database_helpers.h"
 #include "shell/draw_order.h"
 #include "shell/host_version.h"
@@ -92,6 +96,23 @@ TEST_F(DatabaseHelpers, MovingToTheTopMakesTheDrawOrderTableAndReleasesTheLock) 
     ASSERT_TRUE(GetModelSpaceSortentsTable(&table));
     EXPECT_TRUE(table->firstEntityIsDrawnBeforeSecond(first, second));
     EXPECT_EQ(WriteAtilImageToFile(nullptr, nullptr, L"x.tif", L"TIFF", 5), 0);
+}
+
+// The image writer reads both separators and tells a failed write by its answer and status.
+TEST_F(DatabaseHelpers, ImagesAreWrittenThroughBothSeparators) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zun-write-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "sub");
+    const Atil::Image image(Atil::Size{5, 3}, Atil::BitonalModel());
+    const std::wstring path = folder.wstring() + L"\\sub\\page.tif";
+    Atil::FileStatus status = Atil::FileStatus::kWriteFailed;
+    EXPECT_EQ(WriteAtilImageToFile(nullptr, &image, path.c_str(), nullptr, 0, &status), 1);
+    EXPECT_EQ(status, Atil::FileStatus::kOk);
+    EXPECT_TRUE(std::filesystem::exists(folder / "sub" / "page.tif"));
+    const std::wstring nowhere = folder.wstring() + L"/missing/page.tif";
+    EXPECT_EQ(WriteAtilImageToFile(nullptr, &image, nowhere.c_str(), nullptr, 0, &status), 0);
+    EXPECT_NE(status, Atil::FileStatus::kOk);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DatabaseHelpers, ThePenEditorStoresMillimetreWidthsInInchesOnlyOnTheEnd) {

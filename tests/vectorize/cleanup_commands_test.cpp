@@ -16,8 +16,11 @@ class Cleanup : public vectorize_test::Session {
 protected:
     void SetUp() override {
         Session::SetUp();
-        SetShort(L"CMDECHO", 0);
+        // Not the value the commands set while they run, so that a restore shows. (Running
+        // object snaps stay off: they would move the points the tests draw with.)
+        SetShort(L"CMDECHO", kEchoBefore);
     }
+    static constexpr int16_t kEchoBefore = 1;
     static void SetShort(const wchar_t* name, int16_t value) {
         resbuf v{};
         v.restype = RTSHORT;
@@ -36,7 +39,7 @@ protected:
     }
     // The command echo and the object snap mode are as they were before the command.
     void ExpectVariablesRestored() const {
-        EXPECT_EQ(Short(L"CMDECHO"), 0);
+        EXPECT_EQ(Short(L"CMDECHO"), kEchoBefore);
         EXPECT_EQ(Short(L"OSMODE"), 0);
     }
 };
@@ -141,7 +144,7 @@ TEST_F(Cleanup, RemovingArrowheadsErasesOnlyTriangles) {
     const auto left = EntitiesOfType(L"SOLID");
     ASSERT_EQ(left.size(), 1u);
     EXPECT_DOUBLE_EQ(left[0].X(10), 50);
-    EXPECT_EQ(Short(L"CMDECHO"), 0);
+    ExpectVariablesRestored();
 }
 
 TEST_F(Cleanup, CirclesAlikeInDiameterModeKeepTheMode) {
@@ -157,7 +160,7 @@ TEST_F(Cleanup, CirclesAlikeInDiameterModeKeepTheMode) {
     Answer("ALL\n\n45,10\n\n");
     EXPECT_EQ(CmdCircleAlike(), 1) << Output();
     EXPECT_TRUE(Printed("Diameter [Diameter/Radius] <10.000000>")) << Output();
-    EXPECT_EQ(Short(L"CMDECHO"), 0);
+    ExpectVariablesRestored();
 }
 
 TEST_F(Cleanup, RelimitTrimsExtendsAndFilletsToABoundary) {
@@ -204,7 +207,7 @@ TEST_F(Cleanup, ConcentricGivesEveryCircleAndArcTheReferenceCentre) {
         EXPECT_DOUBLE_EQ(circle.X(10), 30);
         EXPECT_DOUBLE_EQ(circle.Y(10), 40);
     }
-    EXPECT_EQ(Short(L"CMDECHO"), 0);
+    ExpectVariablesRestored();
 }
 
 TEST_F(Cleanup, ContourElevationsRiseByTheIntervalAndOtherPicksDoNot) {
@@ -227,7 +230,7 @@ TEST_F(Cleanup, ContourElevationsRiseByTheIntervalAndOtherPicksDoNot) {
         ASSERT_NE(contours[i].Group(38), nullptr) << Output();
         EXPECT_DOUBLE_EQ(contours[i].Real(38), expected[i]);
     }
-    EXPECT_EQ(Short(L"CMDECHO"), 0);
+    ExpectVariablesRestored();
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 //
 // qpdf reads the document (object streams and cross-reference streams included) without
 // repairing it: a damaged or truncated file is refused when it is opened rather than read in
-// part. Processing a page walks the images of its resources and, recursively, of the forms it
-// uses; each image object joins the list once, in the order first met. An image that another
-// listed image names as its mask (its Mask or SMask) is marked merged: it belongs to that image
-// and is no picture of its own.
+// part. Processing a page first turns its inline images into image objects, then walks the
+// images of its resources and, recursively, of the forms it uses; each image object joins the
+// list once, in the order first met. An image that another listed image names as its mask (its
+// Mask or SMask) is marked merged: it belongs to that image and is no picture of its own.
 #include "platform/pdf/pdf_extractor.h"
 
 #include <qpdf/QPDF.hh>
@@ -58,6 +58,10 @@ void Extractor::ClearError() {
     errorMessage_.clear();
 }
 
+std::string Extractor::Version() {
+    return "qpdf " + QPDF::QPDFVersion();
+}
+
 std::int32_t Extractor::OpenDocument(const std::filesystem::path& path) {
     ClearError();
     if (document_) throw Error(kErrorSequence, "a document is already open");
@@ -92,8 +96,19 @@ std::int32_t Extractor::OpenPage(std::int32_t number) {
         return Fail(kErrorPage, "there is no page " + std::to_string(number));
     Document& d = *document_;
     d.qpdf.getWarnings();
+    std::string unreadContent;
     try {
-        d.pages[static_cast<std::size_t>(number - 1)].forEachXObject(
+        QPDFPageObjectHelper& page = d.pages[static_cast<std::size_t>(number - 1)];
+        // Images drawn inline in the content (of the page and of its forms) become image
+        // objects of the document in memory, with their short key names spelt out, and so are
+        // listed and decoded like the others. The file itself is not changed. Content that
+        // cannot be read for them still leaves the page's image objects to be listed.
+        try {
+            page.externalizeInlineImages(0);
+        } catch (const std::exception& error) {
+            unreadContent = Describe(error);
+        }
+        page.forEachXObject(
             true,
             [&d](QPDFObjectHandle& object, QPDFObjectHandle&, std::string const&) {
                 const QPDFObjGen id = object.getObjGen();
@@ -116,6 +131,9 @@ std::int32_t Extractor::OpenPage(std::int32_t number) {
     if (!warnings.empty()) {
         errorNumber_ = kErrorPage;
         errorMessage_ = warnings.front().what();
+    } else if (!unreadContent.empty()) {
+        errorNumber_ = kErrorPage;
+        errorMessage_ = unreadContent;
     }
     return 0;
 }

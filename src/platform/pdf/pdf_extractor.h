@@ -5,8 +5,10 @@
 //
 // The images are read as other programs store them: Flate, LZW, run-length and ASCII coded data
 // (with or without predictors), CCITT Group 3 and Group 4 data, JPEG data; grey, RGB, CMYK,
-// ICC-based, calibrated, separation and indexed colour; stencil masks; images inside forms; and
-// documents whose objects lie in object streams.
+// ICC-based, calibrated, separation and indexed colour; stencil masks; images inside forms;
+// images drawn inline in a page's content; and documents whose objects lie in object streams.
+// JPEG 2000 and JBIG2 data are not read: writing such an image fails, and the message names the
+// coding.
 //
 // Failures are answered with -1 (WriteImageFile, OpenDocument, OpenPage), and ErrorNumber and
 // ErrorMessage tell why; a page that opened with complaints keeps a non-zero ErrorNumber.
@@ -45,6 +47,9 @@ public:
     ~Extractor();
     Extractor(const Extractor&) = delete;
     Extractor& operator=(const Extractor&) = delete;
+
+    // The release of the PDF reading underneath, for reports of files it cannot open.
+    static std::string Version();
 
     // 0, or -1 for a file that is missing, not a PDF, damaged or encrypted.
     std::int32_t OpenDocument(const std::filesystem::path& path);

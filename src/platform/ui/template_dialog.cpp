@@ -369,6 +369,10 @@ bool TemplateDialog::Answer(const std::wstring& raw) {
         OnCommand(kCancelId, BN_CLICKED);
         return true;
     }
+    if (word == L"help") {
+        if (!OnHelpInfo()) return Refuse(line, L"the dialog has no help");
+        return true;
+    }
     if (word == L"press") {
         const auto id = ParseInt(rest);
         if (!id) return Refuse(line, L"press takes a control id");

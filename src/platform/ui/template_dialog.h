@@ -15,6 +15,7 @@
 //   click X Y          the left button pressed and released at client pixel X, Y
 //   drag X1 Y1 X2 Y2   the left button pressed at the first point and released at the second
 //   rclick X Y         the right button released at X, Y
+//   help               the help key (WM_HELP); refused by a dialog that does not answer it
 //   png FILE           writes the dialog's pixels to a PNG file
 //   list               shows the dialog again (so does an empty line)
 // A TEXT may be written in double quotes to keep blanks at its ends. An answer that names no
@@ -136,6 +137,8 @@ protected:
     virtual void OnLButtonDown(int32_t, int32_t) {}
     virtual void OnLButtonUp(int32_t, int32_t) {}
     virtual void OnRButtonUp(int32_t, int32_t) {}
+    // The help key: true when the dialog answered it.
+    virtual bool OnHelpInfo() { return false; }
     virtual void OnPaint(PixelSurface&) {}
     // More lines of the listing, such as where the dialog's drawn cells lie.
     virtual std::wstring Describe() const { return {}; }

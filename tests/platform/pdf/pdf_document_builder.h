@@ -66,6 +66,16 @@ public:
                                              false);
     }
 
+    // A page drawn by the content given, with no resources (inline images need none).
+    void PageOfContent(const std::string& content) {
+        QPDFObjectHandle page =
+            QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 200] >>");
+        page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf_, content));
+        QPDFPageDocumentHelper(pdf_).addPage(QPDFPageObjectHelper(pdf_.makeIndirectObject(page)),
+                                             false);
+    }
+
     // Writes the document; streams without a filter get Flate, the others stay as stored.
     void Save(const std::filesystem::path& path, bool objectStreams = false) {
         const std::string name = path.string();  // the writer keeps the pointer

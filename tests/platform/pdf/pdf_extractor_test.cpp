@@ -289,6 +289,62 @@ TEST(PdfExtractor, ImagesStoredInEveryWayComeOutWithTheirPixels) {
     EXPECT_EQ(pdftest::ReadBytes(folder / "jpeg_1.jpg"), jpeg);
 }
 
+// An image drawn inline in the page's content, in the short key names inline images use,
+// comes out like one kept as an object; one of a few pixels stays small.
+TEST(PdfExtractor, InlineImagesAreListedAndWritten) {
+    const Raster bitonal = MakeRaster(PixelLayout::kBitonal, kWidth, kHeight, 300,
+                                      [](int x, int y) { return Ink(x, y); });
+    // A stencil paints ink where its bits are 0 (no Decode array), so store the ink as 0.
+    const std::string bits = PackedBits([](int x, int y) { return !Ink(x, y); });
+    static const char* const kHex = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bits) {
+        hex += kHex[(static_cast<unsigned char>(c) >> 4) & 15];
+        hex += kHex[static_cast<unsigned char>(c) & 15];
+    }
+    ScratchFolder folder("inline");
+    Document document;
+    document.PageOfContent("q 61 0 0 23 0 0 cm\nBI /W " + std::to_string(kWidth) + " /H " +
+                           std::to_string(kHeight) + " /IM true /F /AHx\nID\n" + hex +
+                           ">\nEI\nQ\nq 2 0 0 2 0 0 cm BI /W 2 /H 2 /CS /G /BPC 8 ID\n" +
+                           "abcd\nEI Q\n");
+    document.Save(folder / "inline.pdf");
+    zun::pdf::Extractor extractor;
+    ASSERT_EQ(extractor.OpenDocument(folder / "inline.pdf"), 0);
+    ASSERT_EQ(extractor.OpenPage(1), 0);
+    ASSERT_EQ(extractor.ImageCount(), 2);
+    EXPECT_FALSE(extractor.IsSmall(0));
+    EXPECT_TRUE(extractor.IsSmall(1));
+    ASSERT_EQ(extractor.WriteImageFile(0, folder / "inline_1", 300), zun::pdf::kImageFileTiff)
+        << extractor.ErrorMessage();
+    const Raster back = ReadRaster(folder / "inline_1.tif");
+    EXPECT_EQ(back.info.layout, PixelLayout::kBitonal);
+    EXPECT_EQ(CountDifferences(back, bitonal), 0);
+
+    // Content that cannot be decoded still leaves the page's image objects listed.
+    Document broken;
+    broken.Page({broken.Image(kWidth, kHeight, "/ImageMask true", bits)});
+    broken.Save(folder / "broken.pdf");
+    {
+        // qpdf keeps the names it is given.
+        const std::string from = (folder / "broken.pdf").string();
+        const std::string to = (folder / "broken2.pdf").string();
+        QPDF pdf;
+        pdf.processFile(from.c_str());
+        QPDFPageObjectHelper page = QPDFPageDocumentHelper(pdf).getAllPages().front();
+        QPDFObjectHandle contents = QPDFObjectHandle::newStream(&pdf);
+        contents.replaceStreamData("not flate data at all", QPDFObjectHandle::parse("/FlateDecode"),
+                                   QPDFObjectHandle::newNull());
+        page.getObjectHandle().replaceKey("/Contents", contents);
+        QPDFWriter writer(pdf, to.c_str());
+        writer.write();
+    }
+    zun::pdf::Extractor reader;
+    ASSERT_EQ(reader.OpenDocument(folder / "broken2.pdf"), 0);
+    ASSERT_EQ(reader.OpenPage(1), 0);
+    EXPECT_EQ(reader.ImageCount(), 1);
+}
+
 TEST(PdfExtractor, ListsEachImageOnceThroughFormsAndObjectStreams) {
     ScratchFolder folder("list");
     for (const bool objectStreams : {false, true}) {

@@ -167,13 +167,17 @@ TEST(Despeckle, AFailedStepLosesNoPixel) {
     FreeTPicture(input);
 }
 
-TEST(Despeckle, PagesAtOneDpiAreCleanedWithoutLoss) {
+// At 1 dpi the page comes back whole, of its size, and cleaned: below 360 dpi an object smaller
+// than 5 pixels both ways is noise, and every object here is.
+TEST(Despeckle, PagesAtOneDpiComeBackWholeAndCleaned) {
     TPicture* page = Picture({"#....####....", ".....####....", "..........#.."}, 1.0f);
     TPicture* input = kestrix::CopyTPicture(page);
     TPicture* out = Despeckle(page, nullptr, clean_mode::kClean);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->width, input->width);
     EXPECT_EQ(out->height, input->height);
+    EXPECT_TRUE(Within(out, input)) << "nothing is added";
+    EXPECT_EQ(Ink(out), 0) << "the three small objects are noise";
     FreeTPicture(out);
     FreeTPicture(input);
 }

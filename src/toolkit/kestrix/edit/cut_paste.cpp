@@ -25,6 +25,7 @@ bool IsPasteBuffer(const char* name) {
 int32_t KeepPicked(int32_t status) {
     reditSession& s = Session();
     s.pickOpen = true;
+    s.mergedPick = false;
     s.selectMode = kSelectAdd;
     s.lastPickOp = REDIT_WINDOW;
     return status;

@@ -148,6 +148,7 @@ template <typename Handler>
 int32_t SelectionCall(Handler handler, int32_t exchangeMode = kSelectRemove) {
     reditSession& s = Session();
     s.pickOpen = false;
+    s.mergedPick = false;
     if (s.pickCount == 0) return REDIT_OK;
     reditBeginEdit();
     if (s.selectMode == exchangeMode) reditExchangeSlots();
@@ -207,6 +208,7 @@ std::optional<int32_t> RouteImageAndFiles(int32_t op, void* packet) {
         case REDIT_PASTE: {
             const int32_t status = reditOpPaste(static_cast<reditPaste*>(packet));
             s.pickOpen = false;
+            s.mergedPick = false;
             s.exchange = false;
             return status;
         }
@@ -242,6 +244,7 @@ std::optional<int32_t> RoutePicking(int32_t op, void* /*packet*/) {
             return reditOpUnpick();
         case REDIT_SPECK_END:
             s.pickOpen = false;
+            s.mergedPick = false;
             s.speckleMode = false;
             if (s.pickCount == 0) return REDIT_OK;
             if (s.selectMode == kSelectRemove) reditExchangeSlots();
@@ -276,6 +279,7 @@ std::optional<int32_t> RouteSelectionEdits(int32_t op, void* packet) {
             return SelectionCall([&] { return reditOpArray(op, packet); });
         case REDIT_SCALE_SELECTION: {
             s.pickOpen = false;
+            s.mergedPick = false;
             const bool picked = s.pickCount != 0;
             if (picked) {
                 reditBeginEdit();

@@ -196,9 +196,8 @@ int32_t reditOpLayer() {
 int32_t reditOpZoom(const reditZoom* packet) {
     if (!packet) return REDIT_OK;
     reditSession& s = Session();
+    // The edit state's view only: a layer keeps its own, set by REDIT_LAYER_ZOOM.
     CopyView(*packet, s);
-    // The current layer paints through its own copy of the view.
-    if (s.layer) CopyView(*packet, *s.layer);
     return REDIT_OK;
 }
 

@@ -146,7 +146,9 @@ void reditExchangeSlots() {
 
 int32_t reditReturnPickedPixels() {
     reditSession& s = Session();
-    if (!s.pickOpen || s.pickCount == 0 || !s.current || !s.selection) {
+    const bool held = s.pickOpen || s.mergedPick;
+    s.mergedPick = false;
+    if (!held || s.pickCount == 0 || !s.current || !s.selection) {
         s.pickOpen = false;
         return REDIT_OK;
     }

@@ -85,6 +85,9 @@ struct reditSession {
 
     // ---- pick state ----
     bool pickOpen = false;
+    // A pick closed by REDIT_MERGE: its pixels still lie in the two slots, by the select mode,
+    // until a selection edit takes them or the pick is reopened, given back or cancelled.
+    bool mergedPick = false;
     int32_t pickCount = 0;
     int32_t selectMode = 0;
     int32_t selectModeAtPick = 0;

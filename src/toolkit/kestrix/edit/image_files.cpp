@@ -133,11 +133,13 @@ int32_t reditOpSave(reditSave* packet) {
     Clear(s.work2);
     UndoReset(s.selection);
     Clear(s.selection);
+    // The callback is told the save begins and hands back the name it expects; the file written
+    // is the packet's all the same. Its old contents are replaced only by a complete new file,
+    // so the name handed back needs no temporary of its own.
     const char* target = packet->fileName;
     if (packet->callback) {
         const char* handedBack = nullptr;
         packet->callback(0, &handedBack);
-        if (handedBack && handedBack[0] != '\0') target = handedBack;
     }
     if (target[0] == '\0') return REDIT_NO_FILE;
     if (!zun::rio::rioCanWrite(packet->format)) return REDIT_WRITE_FAILED;

@@ -128,7 +128,7 @@ int32_t reditOpWidth(reditPoint* packet) {
     const double dpi = rastGetImageRowDPI(s.current);
     if (dpi < kSmallestMeasuringDpi) return REDIT_OK;
     gExtents view = s.viewport;
-    reditNormalizeBox(&view, s.current);
+    reditNormalizeSearchWindow(&view, s.current);
     const int32_t d = static_cast<int32_t>(dpi);
     const double x0 = RoundHalfUp(std::max(view.xmin, q.x - d / 2 + 1));
     const double y0 = RoundHalfUp(std::max(view.ymin, q.y - d / 2 + 1));
@@ -153,7 +153,7 @@ int32_t reditOpSpeckleSize(reditPoint* packet) {
     if (!s.current || !s.work1 || !packet) return REDIT_NOTHING_FOUND;
     Clear(s.work1);
     gExtents view = s.viewport;
-    reditNormalizeBox(&view, s.current);
+    reditNormalizeSearchWindow(&view, s.current);
     if (!rastSelectSegment(s.current, s.work1, &packet->source, &view)) {
         if (rastLastErrorIs(tool_error::kNoMemory)) {
             Clear(s.work1);

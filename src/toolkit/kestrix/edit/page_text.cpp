@@ -198,6 +198,7 @@ int32_t reditCleanPage(int32_t mode, int32_t type) {
     if (type == kCleanPart || type == kCleanTextExtract) {
         // The removed pixels stand as a pick to extend, erase or cancel.
         s.pickOpen = true;
+        s.mergedPick = false;
         reditPaint(s.selection, s.highlight, s.foreground);
     } else {
         Clear(s.selection);

@@ -137,9 +137,10 @@ int32_t reditOpPickMode(int32_t op) {
 
 int32_t reditOpAdd() {
     reditSession& s = Session();
-    if (s.pickOpen && s.selectMode == kSelectRemove) reditExchangeSlots();
+    if ((s.pickOpen || s.mergedPick) && s.selectMode == kSelectRemove) reditExchangeSlots();
     s.selectMode = kSelectAdd;
     s.pickOpen = true;
+    s.mergedPick = false;
     reditSelectModeColor();
     return REDIT_OK;
 }
@@ -173,7 +174,7 @@ int32_t reditPick(int32_t op, void* packet) {
     if (!s.current || !s.selection || !s.work1 || !s.work2) return REDIT_NO_IMAGE;
     // The viewport is the search window of object picks; it must lie inside the picture.
     gExtents window = s.viewport;
-    reditNormalizeBox(&window, s.current);
+    reditNormalizeSearchWindow(&window, s.current);
     UndoOff(s.selection);
     UndoOff(s.current);
     Clear(s.work1);
@@ -275,7 +276,9 @@ int32_t reditOpCancel() {
     reditSession& s = Session();
     int32_t status = REDIT_OK;
     reditSetDrawColors(s.foreground, s.foreground);
-    if (s.pickOpen && s.pickCount != 0 && s.current && s.selection) {
+    const bool held = s.pickOpen || s.mergedPick;
+    s.mergedPick = false;
+    if (held && s.pickCount != 0 && s.current && s.selection) {
         reditBeginEdit();
         if (s.selectMode == kSelectRemove) reditExchangeSlots();
         UndoOff(s.current);
@@ -318,7 +321,10 @@ int32_t reditOpCancel() {
 }
 
 int32_t reditOpMerge() {
-    Session().pickOpen = false;
+    reditSession& s = Session();
+    // The selection stays where it is; a later edit, pick mode, ADD or cancel still finds it.
+    s.mergedPick = s.mergedPick || (s.pickOpen && s.pickCount != 0);
+    s.pickOpen = false;
     return REDIT_OK;
 }
 

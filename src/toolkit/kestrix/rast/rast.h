@@ -95,6 +95,10 @@ void rastClearLastError();
 // every coordinate to the picture: x to 0 .. width - 1, y to 0 .. height - 1 (a coordinate that
 // is not a number becomes 0). Changes the window in place; always 1.
 int32_t reditNormalizeBox(gExtents* window, const TPicture* image);
+// The same for a search window whose far sides are exclusive (the viewport that object and
+// point picks and the measures search): x to 0 .. width, y to 0 .. height, so that the last
+// column and row lie inside it.
+int32_t reditNormalizeSearchWindow(gExtents* window, const TPicture* image);
 
 // ---- Undo and packing ----
 

@@ -274,11 +274,11 @@ void rastClearLastError() {
     ClearToolLastError();
 }
 
-int32_t reditNormalizeBox(gExtents* window, const TPicture* image) {
+namespace {
+
+void OrderAndClamp(gExtents* window, double xLimit, double yLimit) {
     if (window->xmin > window->xmax) std::swap(window->xmin, window->xmax);
     if (window->ymin > window->ymax) std::swap(window->ymin, window->ymax);
-    const double xLimit = static_cast<double>(image->width) - 1;
-    const double yLimit = static_cast<double>(image->height) - 1;
     auto clamp = [](double& v, double limit) {
         if (v >= limit) v = limit;
         if (!(v >= 0)) v = 0;  // also a coordinate that is not a number
@@ -287,6 +287,18 @@ int32_t reditNormalizeBox(gExtents* window, const TPicture* image) {
     clamp(window->xmax, xLimit);
     clamp(window->ymin, yLimit);
     clamp(window->ymax, yLimit);
+}
+
+}  // namespace
+
+int32_t reditNormalizeBox(gExtents* window, const TPicture* image) {
+    OrderAndClamp(window, static_cast<double>(image->width) - 1,
+                  static_cast<double>(image->height) - 1);
+    return 1;
+}
+
+int32_t reditNormalizeSearchWindow(gExtents* window, const TPicture* image) {
+    OrderAndClamp(window, static_cast<double>(image->width), static_cast<double>(image->height));
     return 1;
 }
 

@@ -822,7 +822,7 @@ int32_t SelectSegmentTPicture(TPicture* source, TPicture* target, const PixelWin
     PixelWindow w = window;
     w.x0 = std::max(w.x0, 0);
     w.y0 = std::max(w.y0, 0);
-    w.x1 = std::min(w.x1, static_cast<int32_t>(source->width) - 1);
+    w.x1 = std::min(w.x1, static_cast<int32_t>(source->width));
     w.y1 = std::min(w.y1, static_cast<int32_t>(source->height));
     if (w.x0 >= w.x1 || w.y0 >= w.y1) return 0;
     try {

@@ -160,4 +160,25 @@ TEST(Repaint, ZeroCanvasPaintsNothing) {
     EXPECT_EQ(Edit(REDIT_LAYER_ZOOM, &zoom), 0) << "a layer beyond the table only sets the view";
 }
 
+// REDIT_ZOOM sets the edit state's view only; the layers keep their own, which every layer
+// paint loads, so a redraw still shows the current layer through its view.
+TEST(Repaint, ZoomSetsTheEditStateViewAndLeavesTheLayersOwn) {
+    LoadImage(Page());
+    Shadow shadow;
+    shadow.image = Bitmap(70, 45);
+    Install(shadow, 70);
+    reditZoom zoom;
+    zoom.viewport = {10, 5, 40, 25};
+    zoom.canvasColumns = 30;
+    zoom.canvasRows = 20;
+    ASSERT_EQ(Edit(REDIT_ZOOM, &zoom), 0);
+    EXPECT_EQ(Session().viewport.xmin, 10);
+    EXPECT_EQ(Session().canvasColumns, 30);
+    ASSERT_TRUE(Session().layer);
+    EXPECT_EQ(Session().layer->viewport.xmin, 0);
+    EXPECT_EQ(Session().layer->canvasColumns, 70);
+    Edit(REDIT_REDRAW);
+    EXPECT_EQ(shadow.image, Current()) << "painted through the layer's own view";
+}
+
 }  // namespace

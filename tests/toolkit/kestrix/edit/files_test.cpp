@@ -64,19 +64,34 @@ int32_t SaveCallback(int32_t row, void* data) {
     return 1;
 }
 
-TEST(Files, SaveWritesTheNameTheCallbackHandsBack) {
+// The save callback is asked for a name and for progress; the file written is the packet's,
+// whether the callback hands back the same name or another.
+TEST(Files, SaveWritesThePacketsNameWhateverTheCallbackHandsBack) {
     const Bitmap page = Page(64, 40);
-    LoadImage(page);
-    g_handedBack = TempName("handed_back.tif");
-    reditSave save;
-    SetName(save.fileName, TempName("asked.tif"));
-    save.format = kTiffG4;
-    save.callback = SaveCallback;
-    ASSERT_EQ(Edit(REDIT_SAVE, &save), 0);
-    EXPECT_TRUE(std::filesystem::exists(g_handedBack));
-    EXPECT_FALSE(std::filesystem::exists(TempName("asked.tif")));
-    EXPECT_GT(g_progressCalls, 0);
-    std::filesystem::remove(g_handedBack);
+    for (const bool same : {false, true}) {
+        SCOPED_TRACE(same ? "the same name" : "another name");
+        LoadImage(page);
+        const std::string asked = TempName("asked.tif");
+        g_handedBack = same ? asked : TempName("handed_back.tif");
+        g_progressCalls = 0;
+        reditSave save;
+        SetName(save.fileName, asked);
+        save.format = kTiffG4;
+        save.callback = SaveCallback;
+        ASSERT_EQ(Edit(REDIT_SAVE, &save), 0);
+        EXPECT_EQ(std::string(save.fileName), asked);
+        EXPECT_TRUE(std::filesystem::exists(asked));
+        if (!same) {
+            EXPECT_FALSE(std::filesystem::exists(g_handedBack));
+        }
+        EXPECT_FALSE(std::filesystem::exists(asked.substr(0, asked.size() - 1) + "$"));
+        EXPECT_GT(g_progressCalls, 0);
+        reditLoad load;
+        SetName(load.fileName, asked);
+        ASSERT_EQ(Edit(REDIT_LOAD, &load), 0);
+        EXPECT_EQ(Current(), page);
+        std::filesystem::remove(asked);
+    }
 }
 
 TEST(Files, SaveWithAnAngleWritesATurnedCopy) {

@@ -59,6 +59,45 @@ TEST(Measures, SpeckSizeIsTheLargerSide) {
     EXPECT_EQ(Edit(REDIT_SPECKLE_SIZE, &p), REDIT_NOTHING_FOUND);
 }
 
+// Strokes that reach the right and bottom edges of the picture: the last column and row are
+// measured and picked like any other.
+TEST(Measures, StrokesAtTheRightAndBottomEdgesAreMeasuredWhole) {
+    Bitmap page(60, 54);
+    for (int32_t y = 10; y < 40; ++y)
+        for (int32_t x = 56; x < 60; ++x) page.at(x, y) = 1;  // 4 wide, at the right edge
+    for (int32_t y = 0; y < 54; ++y)
+        for (int32_t x = 10; x < 13; ++x) page.at(x, y) = 1;  // 54 rows, down to the bottom
+    LoadImage(page);
+    EXPECT_EQ(WidthAt(58, 25), 4);
+    reditPoint p;
+    p.source = {11, 27};
+    ASSERT_EQ(Edit(REDIT_SPECKLE_SIZE, &p), 0);
+    EXPECT_EQ(p.width, 54);
+}
+
+TEST(Picking, PointPicksReachTheLastRowAndColumn) {
+    Bitmap page(60, 54);
+    for (int32_t x = 20; x < 60; ++x) page.at(x, 30) = 1;  // to the right edge
+    for (int32_t y = 5; y < 54; ++y) page.at(8, y) = 1;    // to the bottom edge
+    struct Case {
+        double x, y;
+    };
+    for (const Case c : {Case{59, 30}, Case{40, 30}, Case{8, 53}, Case{8, 20}}) {
+        SCOPED_TRACE(testing::Message() << "pick at " << c.x << "," << c.y);
+        LoadImage(page);
+        Edit(REDIT_PICK_SELECT);
+        Edit(REDIT_ADD);
+        reditPoint point;
+        point.source = {c.x, c.y};
+        ASSERT_EQ(Edit(REDIT_POINT, &point), 0);
+        ASSERT_EQ(Edit(REDIT_ERASE), 0);
+        const Bitmap left = Current();
+        const bool horizontal = c.y == 30;
+        for (int32_t x = 20; x < 60; ++x) EXPECT_EQ(left.at(x, 30), horizontal ? 0 : 1) << x;
+        for (int32_t y = 5; y < 54; ++y) EXPECT_EQ(left.at(8, y), horizontal ? 1 : 0) << y;
+    }
+}
+
 TEST(BoxPicks, InsideLeavesACutLineCrossingTakesAllOfIt) {
     Bitmap page(120, 80);
     for (int32_t x = 5; x < 115; ++x) page.at(x, 40) = 1;  // cut by the window

@@ -256,6 +256,61 @@ TEST(Picking, UnpickAfterOutsideWindowAndPreviousWithAPickOpen) {
     EXPECT_EQ(Edit(REDIT_PREVIOUS), REDIT_PICK_IS_OPEN);
 }
 
+// A merge closes the pick and keeps its selection: a new pick sequence gives it back, and a
+// merge made while removing still edits what is selected.
+TEST(Picking, MergeKeepsTheSelectionForWhatFollows) {
+    const Bitmap page = FromRows({"###.....###", "###.....###"});
+    const Bitmap rightBox = FromRows({"........###", "........###"});
+    {
+        SCOPED_TRACE("merge, a new pick sequence, cancel");
+        LoadImage(page);
+        Edit(REDIT_PICK_SELECT);
+        Edit(REDIT_ADD);
+        reditWindow w = Window(0, 0, 3, 1);
+        ASSERT_EQ(Edit(REDIT_WINDOW, &w), 0);
+        ASSERT_EQ(Edit(REDIT_MERGE), 0);
+        Edit(REDIT_PICK_SELECT);
+        Edit(REDIT_ADD);
+        w = Window(8, 0, 10, 1);
+        ASSERT_EQ(Edit(REDIT_WINDOW, &w), 0);
+        Edit(REDIT_CANCEL);
+        EXPECT_EQ(Current(), page);
+    }
+    {
+        SCOPED_TRACE("merge while removing, add, erase");
+        LoadImage(page);
+        Edit(REDIT_PICK_SELECT);
+        Edit(REDIT_ADD);
+        reditWindow w = Window(0, 0, 10, 1);
+        ASSERT_EQ(Edit(REDIT_WINDOW, &w), 0);
+        ASSERT_EQ(Edit(REDIT_REMOVE), 0);
+        w = Window(8, 0, 10, 1);
+        ASSERT_EQ(Edit(REDIT_WINDOW, &w), 0);
+        ASSERT_EQ(Edit(REDIT_MERGE), 0);
+        Edit(REDIT_ADD);
+        ASSERT_EQ(Edit(REDIT_ERASE), 0);
+        EXPECT_EQ(Current(), rightBox) << "the selected left box goes";
+        Edit(REDIT_UNDO);
+        EXPECT_EQ(Current(), page);
+    }
+    {
+        SCOPED_TRACE("merge, cancel");
+        LoadImage(page);
+        Edit(REDIT_PICK_SELECT);
+        Edit(REDIT_ADD);
+        reditWindow w = Window(0, 0, 3, 1);
+        ASSERT_EQ(Edit(REDIT_WINDOW, &w), 0);
+        ASSERT_EQ(Edit(REDIT_MERGE), 0);
+        Edit(REDIT_CANCEL);
+        EXPECT_EQ(Current(), page);
+        ASSERT_EQ(Edit(REDIT_PREVIOUS), REDIT_PICK_IS_OPEN);
+        Edit(REDIT_PICK_SELECT);
+        ASSERT_EQ(Edit(REDIT_PREVIOUS), 0);
+        ASSERT_EQ(Edit(REDIT_ERASE), 0);
+        EXPECT_EQ(Current(), rightBox) << "the cancelled selection is the previous one";
+    }
+}
+
 TEST(SelectionEdits, MoveTruncatesEachCoordinateFirst) {
     const Bitmap page = FromRows({"#.......", "........"});
     for (auto [from, to, shift] : {std::tuple{10.9, 11.2, 1}, std::tuple{-0.5, 0.5, 0}}) {

@@ -4,6 +4,7 @@
 
 #include "toolkit/kestrix/geometry/circles.h"
 #include "toolkit/kestrix/picture/booleans.h"
+#include "toolkit/kestrix/picture/tool_error.h"
 #include "toolkit/kestrix/rast/circle_select.h"
 #include "toolkit/kestrix/rast/picture_text.h"
 
@@ -99,7 +100,10 @@ TEST(ArcSelect, EitherEndOrderTakesTheSamePixels) {
 TEST(ArcSelect, CollinearPointsReportError2) {
     Owned page(test::BlankPicture(100, 100));
     Owned sel(test::BlankPicture(100, 100));
+    ClearToolLastError();
     EXPECT_EQ(PickArc(page.get(), sel.get(), {10, 10}, {20, 20}, {30, 30}).ok, 0);
+    EXPECT_EQ(ToolLastError(), tool_error::kNoArc);
+    EXPECT_EQ(tool_error::kNoArc, 2);
 }
 
 }  // namespace
