@@ -781,6 +781,9 @@ public:
     // A pattern hatch as the lines of its pattern clipped to its boundary; eNotApplicable for a
     // solid fill.
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entities) const override;
+    // The boundary paths as closed outlines of world points, curved edges cut into chords; the
+    // even-odd rule over them gives the hatched area. eNotApplicable when there is none.
+    Acad::ErrorStatus zunBoundaryLoops(std::vector<AcGePoint3dArray>& loops) const;
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& m) override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
     void zunStrokes(std::vector<AcGePoint3dArray>& strokes, double tolerance) const override;
