@@ -18,7 +18,7 @@
 // carried by the text's rotation and every enclosing block transform into the picture. A
 // TrueType face is rendered by the font engine at a few times the picture's size (a cell of
 // 1.625 text heights and an average character of 0.62, as the rasteriser sets them), and each
-// of the bitmap's black pixels gives its share to the picture pixel under it.
+// picture pixel shows the share of a grid of its points that fall on the bitmap's black pixels.
 #include "zuncad/picture_entities.h"
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include <numbers>
 #include <utility>
 
+#include "platform/cad/database_dxf.h"
 #include "platform/cad/database_internal.h"
 #include "platform/cad/database_tables.h"
 #include "platform/cad/editor_core.h"
@@ -53,8 +54,15 @@ constexpr size_t kMostDashPieces = 100000;
 constexpr double kCellPerHeight = 1.625;
 constexpr double kWidthPerHeight = 0.62;
 constexpr double kSmallestRenderedCell = 48.0;
+constexpr int32_t kLeastOversampling = 2;
+constexpr int32_t kTextSamplesPerSide = 4;
 constexpr int32_t kMostOversampling = 16;
 constexpr double kLargestRenderedCell = 4096.0;
+// Flags of a polyline (group 70) and of its vertices.
+constexpr int16_t kPolygonMesh = 16;
+constexpr int16_t kPolyfaceMesh = 64;
+constexpr int32_t kMeshVertex = 64;
+constexpr int32_t kFaceRecord = 128;
 // Chords per bulged segment of a wide polyline.
 constexpr int32_t kWideArcSteps = 16;
 
@@ -172,6 +180,14 @@ std::vector<AcGePoint3dArray> Dashed(const AcGePoint3dArray& stroke,
     }
     if (current.length() >= 2) pieces.push_back(std::move(current));
     return pieces;
+}
+
+// The groups an entity writes of itself.
+std::vector<zun::cad::DxfGroup> GroupsOf(const AcDbEntity& entity) {
+    AcDbDxfFiler out(entity.database() ? entity.database()->zunState().version : AcDb::kDHL_CURRENT,
+                     17);
+    entity.dxfOutFields(&out);
+    return std::move(out.output());
 }
 
 // An opened object, closed when this goes.
@@ -305,14 +321,27 @@ struct PictureDrawer::Caches {
     }
 };
 
-PictureDrawer::PictureDrawer(AcDbDatabase& database, PictureCanvas& canvas)
-    : database_(database), canvas_(canvas), caches_(std::make_unique<Caches>()) {
+PictureDrawer::PictureDrawer(AcDbDatabase& database, PictureCanvas& canvas, AcDbExtents* measured)
+    : database_(database),
+      canvas_(canvas),
+      measured_(measured),
+      caches_(std::make_unique<Caches>()) {
     if (const zun::cad::HeaderVariable* scale = database.zunState().FindHeader("LTSCALE");
         scale && !scale->groups.empty() && scale->groups[0].asDouble() > 0)
         caches_->linetypeScale = scale->groups[0].asDouble();
 }
 
 PictureDrawer::~PictureDrawer() = default;
+
+bool PictureDrawer::Reach(double minX, double minY, double maxX, double maxY) {
+    if (!measured_) return true;
+    if (minX <= maxX && minY <= maxY) {
+        const PicturePoint low = canvas_.ToWorld(minX, maxY), high = canvas_.ToWorld(maxX, minY);
+        measured_->addPoint(AcGePoint3d(low.x, low.y, 0));
+        measured_->addPoint(AcGePoint3d(high.x, high.y, 0));
+    }
+    return false;
+}
 
 PictureDrawer::Context PictureDrawer::Settle(const AcDbEntity& entity, const Context& outer) const {
     Context context;
@@ -341,7 +370,14 @@ void PictureDrawer::DrawImage(const AcDbRasterImage& image) {
     AcGePoint3dArray vertices;
     if (image.getVertices(vertices) != Acad::eOk) return;
     PictureLoop outline;
-    for (const AcGePoint3d& p : vertices) outline.push_back({p.x, p.y});
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (const AcGePoint3d& p : vertices) {
+        outline.push_back({p.x, p.y});
+        const PicturePoint q = canvas_.ToPicture(p.x, p.y);
+        minX = std::min(minX, q.x), maxX = std::max(maxX, q.x);
+        minY = std::min(minY, q.y), maxY = std::max(maxY, q.y);
+    }
+    if (!Reach(minX, minY, maxX, maxY)) return;
     AcGePoint3d origin;
     AcGeVector3d u, v;
     image.getOrientation(origin, u, v);
@@ -369,12 +405,7 @@ void PictureDrawer::DrawImage(const AcDbRasterImage& image) {
             cad::TheEditor().PrintLine(L"The image " + path +
                                        L" cannot be read; its outline is shown.");
         std::vector<PictureLoop> loops(1);
-        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-        for (const PicturePoint& p : outline) {
-            loops[0].push_back(canvas_.ToPicture(p.x, p.y));
-            minX = std::min(minX, loops[0].back().x), maxX = std::max(maxX, loops[0].back().x);
-            minY = std::min(minY, loops[0].back().y), maxY = std::max(maxY, loops[0].back().y);
-        }
+        for (const PicturePoint& p : outline) loops[0].push_back(canvas_.ToPicture(p.x, p.y));
         Coverage coverage(canvas_, minX, minY, maxX, maxY);
         coverage.Fill(loops);
         canvas_.Paint(coverage, kUnreadableImage);
@@ -415,7 +446,12 @@ void PictureDrawer::Draw(const AcDbEntity& entity, const Context& outer, int32_t
     } else if (const auto* polyline = AcDbPolyline::cast(&entity);
                polyline && polyline->hasWidth()) {
         DrawWidePolyline(*polyline, context);
-    } else if (AcDbMText::cast(&entity) || zun::cad::UnknownEntity::cast(&entity)) {
+    } else if (const auto* old = AcDbOldPolyline::cast(&entity);
+               old && (old->zunFlags() & (kPolyfaceMesh | kPolygonMesh)) != 0) {
+        DrawMesh(*old, context);
+    } else if (const auto* unknown = zun::cad::UnknownEntity::cast(&entity)) {
+        DrawRecord(*unknown, context, depth);
+    } else if (AcDbMText::cast(&entity)) {
         DrawPieces(entity, context, depth);
     } else {
         std::vector<AcGePoint3dArray> strokes;
@@ -426,22 +462,161 @@ void PictureDrawer::Draw(const AcDbEntity& entity, const Context& outer, int32_t
 
 void PictureDrawer::DrawReference(const AcDbBlockReference& reference, const Context& context,
                                   int32_t depth) {
-    Context inner = context;
-    inner.transform = context.transform * reference.blockTransform();
     Opened<AcDbBlockTableRecord> block(reference.blockTableRecord());
-    if (block) {
-        const std::vector<AcDbObjectId> ids = block->zunEntities();
-        for (const AcDbObjectId& id : ids) {
-            if (id.isErased()) continue;
-            Opened<AcDbEntity> entity(id);
-            if (entity) Draw(*entity.object, inner, depth + 1);
+    const std::vector<AcDbObjectId> ids =
+        block ? block->zunEntities() : std::vector<AcDbObjectId>();
+    // Each cell of a multiple insert is the block moved along the reference's turned axes, its
+    // attributes with it.
+    const AcGeMatrix3d toWorld = AcGeMatrix3d::planeToWorld(reference.normal());
+    const AcGeVector3d across =
+        AcGeVector3d(std::cos(reference.rotation()), std::sin(reference.rotation()), 0)
+            .transformBy(toWorld);
+    const AcGeVector3d up =
+        AcGeVector3d(-std::sin(reference.rotation()), std::cos(reference.rotation()), 0)
+            .transformBy(toWorld);
+    const int32_t columns = std::max<int16_t>(1, reference.zunColumns());
+    const int32_t rows = std::max<int16_t>(1, reference.zunRows());
+    for (int32_t row = 0; row < rows; ++row) {
+        for (int32_t column = 0; column < columns; ++column) {
+            const AcGeMatrix3d cell =
+                AcGeMatrix3d::translation(across * (column * reference.zunColumnSpacing()) +
+                                          up * (row * reference.zunRowSpacing()));
+            Context inner = context;
+            inner.transform = context.transform * cell * reference.blockTransform();
+            for (const AcDbObjectId& id : ids) {
+                if (id.isErased()) continue;
+                Opened<AcDbEntity> entity(id);
+                if (entity) Draw(*entity.object, inner, depth + 1);
+            }
+            // The attributes are placed in the reference's own coordinates.
+            Context placed = context;
+            placed.transform = context.transform * cell;
+            for (const AcDbObjectId& id : reference.zunAttributeIds()) {
+                if (id.isErased()) continue;
+                Opened<AcDbEntity> attribute(id);
+                if (attribute) Draw(*attribute.object, placed, depth + 1);
+            }
         }
     }
-    // The attributes are placed in the reference's own coordinates.
-    for (const AcDbObjectId& id : reference.zunAttributeIds()) {
+}
+
+// A mesh kept as a polyline: a polygon mesh is a grid of M by N vertices (groups 71 and 72 of
+// the polyline) drawn along its rows and columns; a polyface mesh is a list of positions
+// (vertex flags 64 and 128) and then of faces (flag 128 alone) that name up to four of them by
+// number from 1 (groups 71 to 74, negative for an edge not drawn).
+void PictureDrawer::DrawMesh(const AcDbOldPolyline& polyline, const Context& context) {
+    std::vector<AcGePoint3d> positions;
+    std::vector<std::array<int32_t, 4>> faces;
+    for (const AcDbObjectId& id : polyline.zunVertexIds()) {
+        Opened<AcDbEntity> vertex(id);
+        if (!vertex) continue;
+        const std::vector<zun::cad::DxfGroup> groups = GroupsOf(*vertex.object);
+        int32_t flags = 0;
+        AcGePoint3d at;
+        std::array<int32_t, 4> face{};
+        for (const zun::cad::DxfGroup& g : groups) {
+            if (g.code == 70) flags = g.asInt();
+            if (g.code == 10) at.x = g.asDouble();
+            if (g.code == 20) at.y = g.asDouble();
+            if (g.code == 30) at.z = g.asDouble();
+            if (g.code >= 71 && g.code <= 74) face[g.code - 71] = g.asInt();
+        }
+        if ((flags & kFaceRecord) != 0 && (flags & kMeshVertex) == 0)
+            faces.push_back(face);
+        else
+            positions.push_back(at);
+    }
+    std::vector<AcGePoint3dArray> strokes;
+    if ((polyline.zunFlags() & kPolyfaceMesh) != 0) {
+        for (const std::array<int32_t, 4>& face : faces) {
+            const int32_t corners = face[3] != 0 ? 4 : face[2] != 0 ? 3 : 2;
+            for (int32_t i = 0; i < corners; ++i) {
+                const int32_t from = face[i], to = face[(i + 1) % corners];
+                if (from <= 0) continue;  // an invisible edge, or none
+                const auto a = static_cast<size_t>(from) - 1;
+                const auto b = static_cast<size_t>(std::abs(to)) - 1;
+                if (a < positions.size() && b < positions.size())
+                    strokes.push_back({positions[a], positions[b]});
+            }
+        }
+    } else {
+        const std::vector<zun::cad::DxfGroup> groups = GroupsOf(polyline);
+        int32_t m = 0, n = 0;
+        for (const zun::cad::DxfGroup& g : groups) {
+            if (g.code == 71) m = g.asInt();
+            if (g.code == 72) n = g.asInt();
+        }
+        if (m <= 0 || n <= 0 || static_cast<size_t>(m) * n > positions.size()) return;
+        const bool closedM = (polyline.zunFlags() & 1) != 0,
+                   closedN = (polyline.zunFlags() & 32) != 0;
+        const auto at = [&](int32_t i, int32_t j) {
+            return positions[static_cast<size_t>(i) * n + j];
+        };
+        for (int32_t i = 0; i < m; ++i) {
+            AcGePoint3dArray row;
+            for (int32_t j = 0; j < n; ++j) row.append(at(i, j));
+            if (closedN) row.append(at(i, 0));
+            strokes.push_back(row);
+        }
+        for (int32_t j = 0; j < n; ++j) {
+            AcGePoint3dArray column;
+            for (int32_t i = 0; i < m; ++i) column.append(at(i, j));
+            if (closedM) column.append(at(0, j));
+            strokes.push_back(column);
+        }
+    }
+    DrawStrokes(std::move(strokes), context);
+}
+
+// A kind the host keeps as its records: a construction line or ray across the whole picture,
+// else the pieces it explodes into, else the anonymous block its records name (the kinds a
+// block shows: the dimensions of every sort, tables).
+void PictureDrawer::DrawRecord(const zun::cad::UnknownEntity& entity, const Context& context,
+                               int32_t depth) {
+    const std::vector<zun::cad::DxfGroup> groups = GroupsOf(entity);
+    const auto value = [&](int16_t code) {
+        for (const zun::cad::DxfGroup& g : groups)
+            if (g.code == code) return g.asDouble();
+        return 0.0;
+    };
+    const bool ray = entity.typeName() == "RAY", line = entity.typeName() == "XLINE";
+    if (ray || line) {
+        // They are left out of the extents: they would reach to the ends of the world.
+        if (measured_) return;
+        const AcGePoint3d base(value(10), value(20), value(30));
+        AcGeVector3d direction(value(11), value(21), value(31));
+        if (direction.length() == 0) return;
+        direction = direction / direction.length();
+        const double reach = 2.0 * (canvas_.width() + canvas_.height()) / canvas_.scale();
+        const PicturePoint centre = canvas_.ToWorld(canvas_.width() / 2.0, canvas_.height() / 2.0);
+        const double far = reach + base.distanceTo(AcGePoint3d(centre.x, centre.y, base.z));
+        DrawStrokes({{line ? base - direction * far : base, base + direction * far}}, context);
+        return;
+    }
+    AcDbVoidPtrArray pieces;
+    const bool exploded = entity.explode(pieces) == Acad::eOk;
+    for (void* piece : pieces) {
+        std::unique_ptr<AcDbEntity> owned(static_cast<AcDbEntity*>(piece));
+        if (owned && exploded) Draw(*owned, context, depth + 1);
+    }
+    if (exploded) return;
+    std::wstring name;
+    for (const zun::cad::DxfGroup& g : groups)
+        if (g.code == 2) name = g.asWide();
+    if (name.size() < 2 || name[0] != L'*') return;
+    AcDbBlockTable* table = nullptr;
+    if (database_.getBlockTable(table, AcDb::kForRead) != Acad::eOk) return;
+    AcDbObjectId blockId;
+    const Acad::ErrorStatus found = table->getAt(name.c_str(), blockId);
+    table->close();
+    if (found != Acad::eOk) return;
+    Opened<AcDbBlockTableRecord> block(blockId);
+    if (!block) return;
+    const std::vector<AcDbObjectId> ids = block->zunEntities();
+    for (const AcDbObjectId& id : ids) {
         if (id.isErased()) continue;
-        Opened<AcDbEntity> attribute(id);
-        if (attribute) Draw(*attribute.object, context, depth + 1);
+        Opened<AcDbEntity> piece(id);
+        if (piece) Draw(*piece.object, context, depth + 1);
     }
 }
 
@@ -490,7 +665,7 @@ void PictureDrawer::DrawStrokes(std::vector<AcGePoint3dArray> strokes, const Con
             minY = std::min(minY, line.back().y), maxY = std::max(maxY, line.back().y);
         }
     }
-    if (lines.empty()) return;
+    if (lines.empty() || !Reach(minX, minY, maxX, maxY)) return;
     Coverage coverage(canvas_, minX - 2, minY - 2, maxX + 2, maxY + 2);
     for (const PictureLoop& line : lines) coverage.Stroke(line, 1.0);
     canvas_.Paint(coverage, context.colour);
@@ -508,6 +683,7 @@ void PictureDrawer::DrawFilled(const std::vector<AcGePoint3dArray>& loops, const
             minY = std::min(minY, outline.back().y), maxY = std::max(maxY, outline.back().y);
         }
     }
+    if (!Reach(minX, minY, maxX, maxY)) return;
     Coverage coverage(canvas_, minX - 1, minY - 1, maxX + 1, maxY + 1);
     coverage.Fill(outlines);
     // An area thinner than a pixel still shows: its outline is stroked as a hairline.
@@ -603,8 +779,8 @@ void PictureDrawer::DrawText(const AcDbText& text, const std::wstring& shown,
     const double pixelsPerUnit = std::max(1e-9, std::hypot(pUp.x - p0.x, pUp.y - p0.y));
     const double pictureCell = kCellPerHeight * height * pixelsPerUnit;
     const int32_t oversampling = std::clamp(
-        static_cast<int32_t>(std::ceil(kSmallestRenderedCell / std::max(pictureCell, 1e-9))), 1,
-        kMostOversampling);
+        static_cast<int32_t>(std::ceil(kSmallestRenderedCell / std::max(pictureCell, 1e-9))),
+        kLeastOversampling, kMostOversampling);
     const double cell = std::min(pictureCell * oversampling, kLargestRenderedCell);
     const zun::cad::TrueTypeFont* font = nullptr;
     double k = 0;  // bitmap pixels a drawing unit
@@ -665,28 +841,51 @@ void PictureDrawer::DrawText(const AcDbText& text, const std::wstring& shown,
     const PicturePoint a1 = picture(base, ax, ay), b1 = picture(base, bx, by);
     const PicturePoint across{a1.x - origin.x, a1.y - origin.y},
         up{b1.x - origin.x, b1.y - origin.y};
-    const auto share = static_cast<float>(std::fabs(across.x * up.y - across.y * up.x));
-    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    for (const auto& [cx, cy] :
-         {std::pair{0, 0}, std::pair{bitmap.width(), 0}, std::pair{0, bitmap.height()},
-          std::pair{bitmap.width(), bitmap.height()}}) {
-        const double lx = cx - margin, ly = margin + font->Ascent() - cy;
-        const double x = origin.x + lx * across.x + ly * up.x;
-        const double y = origin.y + lx * across.y + ly * up.y;
-        minX = std::min(minX, x), maxX = std::max(maxX, x);
-        minY = std::min(minY, y), maxY = std::max(maxY, y);
-    }
-    Coverage coverage(canvas_, minX - 1, minY - 1, maxX + 1, maxY + 1);
-    if (coverage.empty()) return;
-    for (int32_t row = 0; row < bitmap.height(); ++row) {
-        const double ly = margin + font->Ascent() - row - 0.5;
-        for (int32_t column = 0; column < bitmap.width(); ++column) {
-            if (!bitmap.IsBlack(column, row)) continue;
-            const double lx = column + 0.5 - margin;
+    // The picture box of a rectangle of the bitmap, in pixels from the text's start (y up).
+    struct Box {
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    };
+    const auto box = [&](double x0, double y0, double x1, double y1) {
+        Box b;
+        for (const auto& [lx, ly] :
+             {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x0, y1}, std::pair{x1, y1}}) {
             const double x = origin.x + lx * across.x + ly * up.x;
             const double y = origin.y + lx * across.y + ly * up.y;
-            coverage.Add(static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y)),
-                         share);
+            b.minX = std::min(b.minX, x), b.maxX = std::max(b.maxX, x);
+            b.minY = std::min(b.minY, y), b.maxY = std::max(b.maxY, y);
+        }
+        return b;
+    };
+    // The text reaches over its cell; the bitmap's margins hold what a glyph may lean out.
+    const Box cellBox = box(0, -font->Descent(), extent.cx, font->Ascent());
+    if (!Reach(cellBox.minX, cellBox.minY, cellBox.maxX, cellBox.maxY)) return;
+    const Box all =
+        box(-margin, -font->Descent() - margin, extent.cx + margin, font->Ascent() + margin);
+    Coverage coverage(canvas_, all.minX - 1, all.minY - 1, all.maxX + 1, all.maxY + 1);
+    if (coverage.empty()) return;
+    // Each picture pixel is sampled on a grid, every point taken back into the bitmap.
+    const double determinant = across.x * up.y - across.y * up.x;
+    if (coverage.empty() || determinant == 0) return;
+    for (int32_t row = coverage.top(); row < coverage.top() + coverage.height(); ++row) {
+        for (int32_t column = coverage.left(); column < coverage.left() + coverage.width();
+             ++column) {
+            int32_t hits = 0;
+            for (int32_t a = 0; a < kTextSamplesPerSide; ++a) {
+                for (int32_t b = 0; b < kTextSamplesPerSide; ++b) {
+                    const double dx = column + (b + 0.5) / kTextSamplesPerSide - origin.x;
+                    const double dy = row + (a + 0.5) / kTextSamplesPerSide - origin.y;
+                    const double lx = (dx * up.y - dy * up.x) / determinant;
+                    const double ly = (across.x * dy - across.y * dx) / determinant;
+                    const double bx = lx + margin, by = margin + font->Ascent() - ly;
+                    if (bx >= 0 && by >= 0 &&
+                        bitmap.IsBlack(static_cast<int32_t>(bx), static_cast<int32_t>(by)))
+                        ++hits;
+                }
+            }
+            if (hits > 0)
+                coverage.Raise(
+                    column, row,
+                    static_cast<float>(hits) / (kTextSamplesPerSide * kTextSamplesPerSide));
         }
     }
     canvas_.Paint(coverage, context.colour);

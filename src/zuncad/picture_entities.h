@@ -20,7 +20,10 @@ namespace zun::zuncad {
 
 class PictureDrawer {
 public:
-    PictureDrawer(AcDbDatabase& database, PictureCanvas& canvas);
+    // Paints on the canvas; with `measured`, paints nothing and gathers there the world extents
+    // of what it would paint (the canvas then sets only the scale that curves and text are
+    // judged at).
+    PictureDrawer(AcDbDatabase& database, PictureCanvas& canvas, AcDbExtents* measured = nullptr);
     ~PictureDrawer();
     PictureDrawer(const PictureDrawer&) = delete;
     PictureDrawer& operator=(const PictureDrawer&) = delete;
@@ -36,15 +39,21 @@ private:
     struct Caches;
     void Draw(const AcDbEntity& entity, const Context& outer, int32_t depth);
     void DrawReference(const AcDbBlockReference& reference, const Context& context, int32_t depth);
+    void DrawMesh(const AcDbOldPolyline& polyline, const Context& context);
+    void DrawRecord(const zun::cad::UnknownEntity& entity, const Context& context, int32_t depth);
     void DrawPieces(const AcDbEntity& entity, const Context& context, int32_t depth);
     void DrawText(const AcDbText& text, const std::wstring& shown, const Context& context);
     void DrawStrokes(std::vector<AcGePoint3dArray> strokes, const Context& context);
     void DrawFilled(const std::vector<AcGePoint3dArray>& loops, const Context& context);
     void DrawWidePolyline(const AcDbPolyline& polyline, const Context& context);
     Context Settle(const AcDbEntity& entity, const Context& outer) const;
+    // Whether what reaches over the box (picture coordinates) is to be painted; when measuring,
+    // the box is gathered instead.
+    bool Reach(double minX, double minY, double maxX, double maxY);
 
     AcDbDatabase& database_;
     PictureCanvas& canvas_;
+    AcDbExtents* measured_;
     std::unique_ptr<Caches> caches_;
     std::set<std::wstring> unreadable_;
 };

@@ -51,6 +51,22 @@ AcDbObjectIdArray DrawOrder(AcDbDatabase* database) {
     return ids;
 }
 
+// Images first, in draw order, then the other entities in draw order on top.
+void DrawAll(PictureDrawer& drawer, const AcDbObjectIdArray& ids) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const AcDbObjectId& id : ids) {
+            AcDbEntity* entity = nullptr;
+            if (acdbOpenAcDbEntity(entity, id, AcDb::kForRead) != Acad::eOk) continue;
+            const AcDbRasterImage* image = AcDbRasterImage::cast(entity);
+            if (entity->visibility() == AcDb::kVisible) {
+                if (pass == 0 && image) drawer.DrawImage(*image);
+                if (pass == 1 && !image) drawer.DrawEntity(*entity);
+            }
+            entity->close();
+        }
+    }
+}
+
 bool WritePng(const PictureCanvas& canvas, const std::wstring& path, std::string& error) {
     zun::os::ReplacementFile file;
     if (const std::error_code opened = file.Open(cad::PathFromWide(path)); opened) {
@@ -117,16 +133,28 @@ void CmdPngOut() {
     }
 
     const AcDbObjectIdArray ids = DrawOrder(database);
-    // The view: the extents of what is shown.
-    AcDbExtents view;
+    // The view: the extents of what is shown, measured by drawing it at the scale the extents
+    // the entities claim suggest (which judges how finely curves and text are drawn).
+    AcDbExtents claimed;
     for (const AcDbObjectId& id : ids) {
         AcDbEntity* entity = nullptr;
         if (acdbOpenAcDbEntity(entity, id, AcDb::kForRead) != Acad::eOk) continue;
         AcDbExtents extents;
-        if (entity->visibility() == AcDb::kVisible &&
-            entity->getGeomExtents(extents) == Acad::eOk && !extents.isEmpty())
-            view.addExt(extents);
+        if (entity->getGeomExtents(extents) == Acad::eOk && !extents.isEmpty())
+            claimed.addExt(extents);
         entity->close();
+    }
+    double guess = 1;
+    if (!claimed.isEmpty()) {
+        const double span = std::max(claimed.maxPoint().x - claimed.minPoint().x,
+                                     claimed.maxPoint().y - claimed.minPoint().y);
+        if (span > 0) guess = width / span;
+    }
+    AcDbExtents view;
+    {
+        PictureCanvas measuring(0, 0, 0, 0, guess);
+        PictureDrawer measurer(*database, measuring, &view);
+        DrawAll(measurer, ids);
     }
     if (view.isEmpty()) {
         editor.CommandFailed("the drawing shows nothing to picture");
@@ -147,21 +175,8 @@ void CmdPngOut() {
     const int height = static_cast<int>(
         std::clamp(std::ceil(spanY * scale - 1e-9), 1.0, static_cast<double>(kLargestSide)));
     PictureCanvas canvas(width, height, left, bottom + spanY - height / scale, scale);
-
-    // Images first, in draw order, then the other entities in draw order on top.
     PictureDrawer drawer(*database, canvas);
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const AcDbObjectId& id : ids) {
-            AcDbEntity* entity = nullptr;
-            if (acdbOpenAcDbEntity(entity, id, AcDb::kForRead) != Acad::eOk) continue;
-            const AcDbRasterImage* image = AcDbRasterImage::cast(entity);
-            if (entity->visibility() == AcDb::kVisible) {
-                if (pass == 0 && image) drawer.DrawImage(*image);
-                if (pass == 1 && !image) drawer.DrawEntity(*entity);
-            }
-            entity->close();
-        }
-    }
+    DrawAll(drawer, ids);
     std::string error;
     if (!WritePng(canvas, path, error))
         editor.CommandFailed("cannot write " + cad::Utf8FromWide(path) + ": " + error);
