@@ -55,6 +55,22 @@ bool Inside(const PictureLoop& polygon, double x, double y) {
     return inside;
 }
 
+// Whether the outline is the four corners given, in some order and direction (to a hundredth of
+// a pixel).
+bool IsRectangle(const PictureLoop& outline, const PictureLoop& corners) {
+    if (outline.size() != 4 &&
+        !(outline.size() == 5 &&
+          std::hypot(outline[4].x - outline[0].x, outline[4].y - outline[0].y) < 0.01))
+        return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        bool found = false;
+        for (const PicturePoint& c : corners)
+            found = found || std::hypot(outline[i].x - c.x, outline[i].y - c.y) < 0.01;
+        if (!found) return false;
+    }
+    return true;
+}
+
 // Reads one image pixel as a colour, by its depth.
 class PixelReader {
 public:
@@ -134,6 +150,12 @@ void PictureCanvas::PaintImage(Atil::Image& image, const PicturePoint& origin,
     const double alongDown = std::hypot(down.x, down.y);
     const double determinant = across.x * down.y - across.y * down.x;
     if (determinant == 0) return;
+    // Only a clip boundary other than the image's own rectangle is tested point by point.
+    const bool clipped = !IsRectangle(clip, {at,
+                                             {at.x + across.x * columns, at.y + across.y * columns},
+                                             {at.x + across.x * columns + down.x * -rows,
+                                              at.y + across.y * columns + down.y * -rows},
+                                             {at.x - down.x * rows, at.y - down.y * rows}});
     PixelReader reader(image);
     const int32_t spanX = x1 - x0, spanY = y1 - y0;
     const auto index = [&](int32_t column, int32_t row) {
@@ -150,11 +172,14 @@ void PictureCanvas::PaintImage(Atil::Image& image, const PicturePoint& origin,
                                  topLeft.y + (across.y + down.y) / 2};
         const std::uint8_t inkBit = reader.bitonal() ? reader.inkBit() : 0;
         for (int32_t j = 0; j < rows; ++j) {
-            double x = first.x + j * down.x, y = first.y + j * down.y;
-            for (int32_t i = 0; i < columns; ++i, x += across.x, y += across.y) {
+            const double rowX = first.x + j * down.x, rowY = first.y + j * down.y;
+            for (int32_t i = 0; i < columns; ++i) {
+                // Each centre on its own, so that no sum of steps drifts across a pixel edge.
+                const double x = rowX + i * across.x, y = rowY + i * across.y;
                 const auto column = static_cast<int32_t>(std::floor(x));
                 const auto row = static_cast<int32_t>(std::floor(y));
                 if (column < x0 || column >= x1 || row < y0 || row >= y1) continue;
+                if (clipped && !Inside(clip, x, y)) continue;
                 const std::size_t k = index(column, row);
                 ++count[k];
                 if (reader.bitonal()) {
@@ -180,6 +205,9 @@ void PictureCanvas::PaintImage(Atil::Image& image, const PicturePoint& origin,
                         const double i = (dx * down.y - dy * down.x) / determinant;
                         const double j = (across.x * dy - across.y * dx) / determinant;
                         if (i < 0 || j < 0 || i >= columns || j >= rows) continue;
+                        if (clipped &&
+                            !Inside(clip, column + (b + 0.5) / samples, row + (a + 0.5) / samples))
+                            continue;
                         const auto ci = static_cast<int32_t>(i), cj = static_cast<int32_t>(j);
                         ++count[k];
                         if (reader.bitonal()) {
@@ -198,7 +226,7 @@ void PictureCanvas::PaintImage(Atil::Image& image, const PicturePoint& origin,
     for (int32_t row = y0; row < y1; ++row) {
         for (int32_t column = x0; column < x1; ++column) {
             const std::size_t k = index(column, row);
-            if (count[k] == 0 || !Inside(clip, column + 0.5, row + 0.5)) continue;
+            if (count[k] == 0) continue;
             Rgb& pixel = pixels_[static_cast<std::size_t>(row) * width_ + column];
             if (reader.bitonal()) {
                 const double share = static_cast<double>(ink[k]) / count[k];

@@ -16,9 +16,10 @@
 // alignment its alignment point less the share of its advance and height the alignment asks
 // for. Its glyphs come in its own frame (x along the baseline, y up, drawing units) and are
 // carried by the text's rotation and every enclosing block transform into the picture. A
-// TrueType face is rendered by the font engine at a few times the picture's size (a cell of
-// 1.625 text heights and an average character of 0.62, as the rasteriser sets them), and each
-// picture pixel shows the share of a grid of its points that fall on the bitmap's black pixels.
+// TrueType face is rendered by the font engine at a few times the picture's size, in a cell of
+// 1.625 text heights as the rasteriser sets it and in the face's own proportions (a viewer shows
+// a width factor of 1 so), widened by the width factor afterwards; each picture pixel shows the
+// share of a grid of its points that fall on the bitmap's black pixels.
 #include "zuncad/picture_entities.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "platform/cad/database_tables.h"
 #include "platform/cad/editor_core.h"
 #include "platform/cad/editor_sysvars.h"
+#include "platform/cad/text_extents.h"
 #include "platform/cad/text_glyphs.h"
 #include "platform/cad/truetype_font.h"
 #include "platform/imaging/image_file.h"
@@ -49,10 +51,9 @@ constexpr int16_t kWhiteOnScreen = 7;
 constexpr double kFinestDashPeriod = 4.0;
 // The most pieces the dashes of one stroke may make.
 constexpr size_t kMostDashPieces = 100000;
-// Sizes of TrueType text rendering: cell and average character width per text height, the
-// picture size the cell is rendered at least at, and the largest cell rendered.
+// Sizes of TrueType text rendering: the cell per text height, the picture size the cell is
+// rendered at least at, and the largest cell rendered.
 constexpr double kCellPerHeight = 1.625;
-constexpr double kWidthPerHeight = 0.62;
 constexpr double kSmallestRenderedCell = 48.0;
 constexpr int32_t kLeastOversampling = 2;
 constexpr int32_t kTextSamplesPerSide = 4;
@@ -451,8 +452,8 @@ void PictureDrawer::Draw(const AcDbEntity& entity, const Context& outer, int32_t
         DrawMesh(*old, context);
     } else if (const auto* unknown = zun::cad::UnknownEntity::cast(&entity)) {
         DrawRecord(*unknown, context, depth);
-    } else if (AcDbMText::cast(&entity)) {
-        DrawPieces(entity, context, depth);
+    } else if (const auto* paragraph = AcDbMText::cast(&entity)) {
+        DrawParagraph(*paragraph, context, depth);
     } else {
         std::vector<AcGePoint3dArray> strokes;
         entity.zunStrokes(strokes, 0.25 / canvas_.scale());
@@ -620,6 +621,33 @@ void PictureDrawer::DrawRecord(const zun::cad::UnknownEntity& entity, const Cont
     }
 }
 
+// Paragraph text through its lines as the host lays them out, each then set again about the
+// point of its line that the attachment names (its left end, centre or right end), so that a
+// line measured differently here keeps its place.
+void PictureDrawer::DrawParagraph(const AcDbMText& paragraph, const Context& context,
+                                  int32_t depth) {
+    AcDbVoidPtrArray pieces;
+    const bool exploded = paragraph.explode(pieces) == Acad::eOk;
+    const int32_t column = (static_cast<int32_t>(paragraph.attachment()) - 1) % 3;
+    const AcGeVector3d along = paragraph.direction().isZeroLength()
+                                   ? AcGeVector3d::kXAxis
+                                   : paragraph.direction().normal();
+    for (void* piece : pieces) {
+        std::unique_ptr<AcDbEntity> owned(static_cast<AcDbEntity*>(piece));
+        auto* line = AcDbText::cast(owned.get());
+        if (!exploded || !line) continue;
+        if (column > 0) {
+            // Measured as the layout measured it (a copy out of the drawing is measured without).
+            const double advance =
+                zun::cad::TextLineAdvance(paragraph.database(), line->zunStyleName(),
+                                          line->textStringConst(), line->height(), 1.0);
+            line->setHorizontalMode(column == 1 ? AcDb::kTextCenter : AcDb::kTextRight);
+            line->setAlignmentPoint(line->position() + along * (advance * column / 2.0));
+        }
+        Draw(*line, context, depth + 1);
+    }
+}
+
 // A kind drawn through the simpler entities it explodes into, which take its colour and
 // linetype where they are by block.
 void PictureDrawer::DrawPieces(const AcDbEntity& entity, const Context& context, int32_t depth) {
@@ -752,8 +780,10 @@ void PictureDrawer::DrawText(const AcDbText& text, const std::wstring& shown,
     };
     const double oblique = std::tan(text.oblique());
     const double mirrorX = text.isMirroredInX() ? -1 : 1, mirrorY = text.isMirroredInY() ? -1 : 1;
+    const double widthFactor = text.widthFactor() > 0 ? text.widthFactor() : 1.0;
+    // A TrueType bitmap's own frame into the text's: widened, slanted, mirrored.
     const auto local = [&](double x, double y) {
-        return std::pair<double, double>{mirrorX * (x + y * oblique), mirrorY * y};
+        return std::pair<double, double>{mirrorX * (x * widthFactor + y * oblique), mirrorY * y};
     };
 
     // The glyphs: SHX strokes, or a TrueType bitmap rendered `k` pixels a drawing unit.
@@ -787,10 +817,7 @@ void PictureDrawer::DrawText(const AcDbText& text, const std::wstring& shown,
     if (!vector) {
         const auto cellPixels = std::max<int32_t>(1, static_cast<int32_t>(std::lround(cell)));
         k = cellPixels / (kCellPerHeight * height);
-        const auto widthPixels = std::max<int32_t>(
-            1,
-            static_cast<int32_t>(std::lround(kWidthPerHeight * height * text.widthFactor() * k)));
-        font = caches_->Font(style.face, cellPixels, widthPixels, style.bold, style.italic);
+        font = caches_->Font(style.face, cellPixels, 0, style.bold, style.italic);
         if (!font) return;
     }
 
@@ -804,7 +831,7 @@ void PictureDrawer::DrawText(const AcDbText& text, const std::wstring& shown,
             for (const AcGePoint3dArray& stroke : strokes)
                 for (const AcGePoint3d& p : stroke) advance = std::max(advance, p.x);
         } else {
-            advance = font->Extent(signs).cx / k;
+            advance = font->Extent(signs).cx / k * widthFactor;
         }
         double dx = 0, dy = 0;
         if (horizontal == AcDb::kTextCenter || horizontal == AcDb::kTextMid) dx = -advance / 2;

@@ -39,6 +39,7 @@ private:
     struct Caches;
     void Draw(const AcDbEntity& entity, const Context& outer, int32_t depth);
     void DrawReference(const AcDbBlockReference& reference, const Context& context, int32_t depth);
+    void DrawParagraph(const AcDbMText& paragraph, const Context& context, int32_t depth);
     void DrawMesh(const AcDbOldPolyline& polyline, const Context& context);
     void DrawRecord(const zun::cad::UnknownEntity& entity, const Context& context, int32_t depth);
     void DrawPieces(const AcDbEntity& entity, const Context& context, int32_t depth);
