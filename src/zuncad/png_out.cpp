@@ -172,8 +172,13 @@ void CmdPngOut() {
     spanX += 2 * margin;
     spanY += 2 * margin;
     const double scale = width / spanX;
-    const int height = static_cast<int>(
-        std::clamp(std::ceil(spanY * scale - 1e-9), 1.0, static_cast<double>(kLargestSide)));
+    const double rows = std::max(1.0, std::ceil(spanY * scale - 1e-9));
+    if (rows > kLargestSide) {
+        editor.CommandFailed("the picture would be " + std::to_string(std::lround(rows)) +
+                             " pixels high; a picture is at most " + std::to_string(kLargestSide));
+        return;
+    }
+    const int height = static_cast<int>(rows);
     PictureCanvas canvas(width, height, left, bottom + spanY - height / scale, scale);
     PictureDrawer drawer(*database, canvas);
     DrawAll(drawer, ids);

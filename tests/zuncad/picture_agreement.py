@@ -8,7 +8,9 @@ reduced here by blocks, a reduced pixel inked when any page pixel under it is. T
 share of ink that agrees: ink pixels of either picture that have ink of the other within two
 pixels, over all ink pixels of both. The page is held to its reduction pixel for pixel, so that
 a stroke shown dotted counts against it. Text agrees less than line work: the two set a face a
-few per cent apart in size, which moves the far edges of large glyphs by more than the reach.
+few per cent apart in size, which moves the far edges of large glyphs by more than the reach,
+and the add-on shows the stroke font in a face of its own (a text drawn as its empty box agrees
+about 0.12 there).
 
     picture_agreement.py ZUNCAD [--keep FOLDER]
 """
@@ -44,14 +46,16 @@ MARGIN = 0.02  # of the larger side, PNGOUT's margin around the extents
 INK = 0.2  # darkness from which a pixel counts as ink
 REACH = 2  # pixels within which ink of the other picture agrees
 # The least share that must agree, and the reach, by drawing.
-LEAST_AGREEMENT = {"text_drawing": (0.8, REACH), "dimension_drawing": (0.9, REACH),
+LEAST_AGREEMENT = {"text_drawing": (0.75, REACH), "vector_text_drawing": (0.45, REACH),
+                   "dimension_drawing": (0.9, REACH),
                    "hatch_drawing": (0.9, REACH), "insert_drawing": (0.9, REACH),
                    "page_drawing": (0.95, 0)}
 FACE = "DejaVuSans.ttf"
 
 
 def frame(msp, x1, y1):
-    """A border from the origin: the extents of the drawing, for both renderings."""
+    """A border from the origin: the extents of the drawing, for both renderings. It is left out
+    of the measure, which it would only flatter."""
     msp.add_lwpolyline([(0, 0), (x1, 0), (x1, y1), (0, y1)], close=True)
     return (0.0, 0.0, float(x1), float(y1))
 
@@ -71,6 +75,17 @@ def text_drawing(folder):
     msp.add_text("centred", dxfattribs={"style": "SANS", "height": 4}).set_placement(
         (30, 20), align=ezdxf.enums.TextEntityAlignment.MIDDLE_CENTER)
     return doc, frame(msp, 100, 60)
+
+
+def vector_text_drawing(folder):
+    """Text in the stroke font that the build makes, which the add-on sets in a face of its own."""
+    doc = new_drawing()
+    doc.styles.new("STROKES", dxfattribs={"font": "simplex.shx"})
+    msp = doc.modelspace()
+    msp.add_text("STROKE FONT", dxfattribs={"style": "STROKES", "height": 6, "insert": (6, 30)})
+    msp.add_text("turned 20", dxfattribs={"style": "STROKES", "height": 5, "insert": (30, 6),
+                                          "rotation": 20, "color": 5})
+    return doc, frame(msp, 100, 45)
 
 
 def dimension_drawing(folder):
@@ -197,9 +212,20 @@ def spread(ink, reach):
     return out
 
 
-def agreement(ours, theirs, reach):
+def inside_frame(extents, height):
+    """The pixels inside the border, clear of it, where the drawings' own ink lies."""
+    left, top, scale, _ = view(extents)
+    x0, y0, x1, y1 = extents
+    inside = np.zeros((height, WIDTH), bool)
+    inside[int((top - y1) * scale) + REACH + 2:int((top - y0) * scale) - REACH - 1,
+           int((x0 - left) * scale) + REACH + 2:int((x1 - left) * scale) - REACH - 1] = True
+    return inside
+
+
+def agreement(ours, theirs, reach, inside):
     if ours.shape != theirs.shape:
         raise SystemExit(f"sizes differ: {ours.shape} and {theirs.shape}")
+    ours, theirs = ours & inside, theirs & inside
     agreeing = np.sum(ours & spread(theirs, reach)) + np.sum(theirs & spread(ours, reach))
     total = np.sum(ours) + np.sum(theirs)
     return agreeing / total if total else 0.0
@@ -212,7 +238,7 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         folder = keep or scratch
         os.makedirs(folder, exist_ok=True)
-        for make in (text_drawing, dimension_drawing, hatch_drawing, insert_drawing,
+        for make in (text_drawing, vector_text_drawing, dimension_drawing, hatch_drawing, insert_drawing,
                      page_drawing):
             name = make.__name__
             made = make(folder)
@@ -221,10 +247,12 @@ def main():
             ours = picture(zuncad, folder, name)
             if len(made) == 3:
                 theirs = reduced_page(made[2], extents)
+                inside = np.ones(theirs.shape, bool)
             else:
                 theirs = ink_of(reference(doc, extents, os.path.join(folder, f"{name}_ref.png")))
+                inside = inside_frame(extents, theirs.shape[0])
             least, reach = LEAST_AGREEMENT[name]
-            share = agreement(ink_of(ours), theirs, reach)
+            share = agreement(ink_of(ours), theirs, reach, inside)
             print(f"{name}: {share:.3f} of the ink agrees within {reach} pixels (at least {least})")
             if share < least:
                 failures.append(name)
