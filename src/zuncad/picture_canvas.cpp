@@ -88,6 +88,8 @@ public:
     Rgb ground() const { return Luminance(one_) <= Luminance(zero_) ? zero_ : one_; }
     std::uint8_t inkBit() const { return Luminance(one_) <= Luminance(zero_) ? 1 : 0; }
     std::uint8_t Bit(int32_t column, int32_t row) const { return context_.get1(column, row); }
+    // A bitonal row's bytes, leftmost pixel in the top bit.
+    const std::uint8_t* Row(int32_t row) { return context_.row(row); }
     Rgb Colour(int32_t column, int32_t row) const {
         if (bits_ == 1) return context_.get1(column, row) ? one_ : zero_;
         const std::uint32_t stored =
@@ -115,12 +117,11 @@ PictureCanvas::PictureCanvas(int32_t width, int32_t height, double left, double 
 
 void PictureCanvas::Paint(const Coverage& coverage, Rgb colour) {
     for (int32_t row = coverage.top(); row < coverage.top() + coverage.height(); ++row) {
-        for (int32_t column = coverage.left(); column < coverage.left() + coverage.width();
-             ++column) {
-            const float share = coverage.At(column, row);
-            if (share <= 0) continue;
-            Rgb& pixel = pixels_[static_cast<std::size_t>(row) * width_ + column];
-            pixel = Blend(pixel, colour, std::min(1.0f, share));
+        const Coverage::Run& run = coverage.RunOf(row);
+        Rgb* pixel = pixels_.data() + static_cast<std::size_t>(row) * width_ + run.first;
+        for (const float share : run.shares) {
+            if (share > 0) *pixel = Blend(*pixel, colour, std::min(1.0f, share));
+            ++pixel;
         }
     }
 }
@@ -166,10 +167,42 @@ void PictureCanvas::PaintImage(Atil::Image& image, const PicturePoint& origin,
         blue(red.size()), count(red.size()), ink(red.size());
     // The image's top left corner, where s = 0 and t = 1.
     const PicturePoint topLeft{at.x + v.x * scale_, at.y - v.y * scale_};
-    if (alongAcross <= 1 && alongDown <= 1) {
-        // The top left image pixel's centre, then one step a column and a row.
-        const PicturePoint first{topLeft.x + (across.x + down.x) / 2,
-                                 topLeft.y + (across.y + down.y) / 2};
+    // The top left image pixel's centre, then one step a column and a row.
+    const PicturePoint first{topLeft.x + (across.x + down.x) / 2,
+                             topLeft.y + (across.y + down.y) / 2};
+    const bool reduced = alongAcross <= 1 && alongDown <= 1;
+    if (reduced && reader.bitonal() && !clipped && across.y == 0 && down.x == 0) {
+        // Upright and unclipped: every image column lands in one picture column and every row
+        // in one picture row, so the counts are products and only the ink needs visiting,
+        // found a byte at a time.
+        std::vector<int32_t> columnOf(static_cast<std::size_t>(columns), -1);
+        std::vector<std::uint32_t> perColumn(static_cast<std::size_t>(spanX)),
+            perRow(static_cast<std::size_t>(spanY));
+        for (int32_t i = 0; i < columns; ++i) {
+            const auto column = static_cast<int32_t>(std::floor(first.x + i * across.x));
+            if (column < x0 || column >= x1) continue;
+            columnOf[i] = column;
+            ++perColumn[column - x0];
+        }
+        const std::uint8_t paper = reader.inkBit() ? 0x00 : 0xFF;
+        for (int32_t j = 0; j < rows; ++j) {
+            const auto row = static_cast<int32_t>(std::floor(first.y + j * down.y));
+            if (row < y0 || row >= y1) continue;
+            ++perRow[row - y0];
+            const std::uint8_t* bytes = reader.Row(j);
+            for (int32_t b = 0; b < (columns + 7) / 8; ++b) {
+                if (bytes[b] == paper) continue;
+                for (int32_t i = b * 8; i < std::min(columns, b * 8 + 8); ++i) {
+                    const bool set = (bytes[b] >> (7 - i % 8)) & 1;
+                    if (set == (reader.inkBit() == 1) && columnOf[i] >= 0)
+                        ++ink[index(columnOf[i], row)];
+                }
+            }
+        }
+        for (int32_t row = y0; row < y1; ++row)
+            for (int32_t column = x0; column < x1; ++column)
+                count[index(column, row)] = perRow[row - y0] * perColumn[column - x0];
+    } else if (reduced) {
         const std::uint8_t inkBit = reader.bitonal() ? reader.inkBit() : 0;
         for (int32_t j = 0; j < rows; ++j) {
             const double rowX = first.x + j * down.x, rowY = first.y + j * down.y;
@@ -256,18 +289,38 @@ Coverage::Coverage(const PictureCanvas& canvas, double minX, double minY, double
     width_ = clampTo(std::ceil(maxX) + 1, canvas.width()) - left_;
     height_ = clampTo(std::ceil(maxY) + 1, canvas.height()) - top_;
     if (empty()) return;
-    shares_.assign(static_cast<std::size_t>(width_) * height_, 0.0f);
+    runs_.resize(static_cast<std::size_t>(height_));
+}
+
+float Coverage::At(int32_t column, int32_t row) const {
+    if (empty() || row < top_ || row >= top_ + height_) return 0;
+    const Run& run = RunOf(row);
+    const int32_t at = column - run.first;
+    return at >= 0 && at < static_cast<int32_t>(run.shares.size()) ? run.shares[at] : 0.0f;
+}
+
+float* Coverage::Cell(int32_t column, int32_t row) {
+    if (column < left_ || row < top_ || column >= left_ + width_ || row >= top_ + height_)
+        return nullptr;
+    Run& run = runs_[static_cast<std::size_t>(row - top_)];
+    if (run.shares.empty()) {
+        run.first = column;
+        run.shares.push_back(0);
+    } else if (column < run.first) {
+        run.shares.insert(run.shares.begin(), static_cast<std::size_t>(run.first - column), 0.0f);
+        run.first = column;
+    } else if (column - run.first >= static_cast<int32_t>(run.shares.size())) {
+        run.shares.resize(static_cast<std::size_t>(column - run.first) + 1, 0.0f);
+    }
+    return &run.shares[static_cast<std::size_t>(column - run.first)];
 }
 
 void Coverage::Raise(int32_t column, int32_t row, float share) {
-    if (column < left_ || row < top_ || column >= left_ + width_ || row >= top_ + height_) return;
-    float& at = shares_[static_cast<std::size_t>(row - top_) * width_ + (column - left_)];
-    at = std::max(at, share);
+    if (float* at = Cell(column, row)) *at = std::max(*at, share);
 }
 
 void Coverage::Add(int32_t column, int32_t row, float share) {
-    if (column < left_ || row < top_ || column >= left_ + width_ || row >= top_ + height_) return;
-    shares_[static_cast<std::size_t>(row - top_) * width_ + (column - left_)] += share;
+    if (float* at = Cell(column, row)) *at += share;
 }
 
 void Coverage::Stroke(const PictureLoop& points, double width) {
@@ -281,21 +334,32 @@ void Coverage::Stroke(const PictureLoop& points, double width) {
 }
 
 // Each pixel near the segment takes the share by which its centre lies within half the width
-// of it, faded over one pixel.
+// of it, faded over one pixel. Row by row only the columns where the segment passes within that
+// reach of the row's centre line are looked at.
 void Coverage::Segment(const PicturePoint& a, const PicturePoint& b, double half) {
     const double reach = half + 1;
-    const int32_t c0 =
-        std::max(left_, static_cast<int32_t>(std::floor(std::min(a.x, b.x) - reach)));
-    const int32_t c1 =
-        std::min(left_ + width_ - 1, static_cast<int32_t>(std::ceil(std::max(a.x, b.x) + reach)));
     const int32_t r0 = std::max(top_, static_cast<int32_t>(std::floor(std::min(a.y, b.y) - reach)));
     const int32_t r1 =
         std::min(top_ + height_ - 1, static_cast<int32_t>(std::ceil(std::max(a.y, b.y) + reach)));
-    if (c0 > c1 || r0 > r1) return;
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double length2 = dx * dx + dy * dy;
     for (int32_t row = r0; row <= r1; ++row) {
         const double py = row + 0.5;
+        // The part of the segment within `reach` of the row's centre line, as parameters.
+        double t0 = 0, t1 = 1;
+        if (dy != 0) {
+            t0 = (py - reach - a.y) / dy, t1 = (py + reach - a.y) / dy;
+            if (t0 > t1) std::swap(t0, t1);
+            t0 = std::max(t0, 0.0), t1 = std::min(t1, 1.0);
+            if (t0 > t1) continue;
+        } else if (std::fabs(a.y - py) > reach) {
+            continue;
+        }
+        const double xa = a.x + t0 * dx, xb = a.x + t1 * dx;
+        const int32_t c0 =
+            std::max(left_, static_cast<int32_t>(std::floor(std::min(xa, xb) - reach)));
+        const int32_t c1 =
+            std::min(left_ + width_ - 1, static_cast<int32_t>(std::ceil(std::max(xa, xb) + reach)));
         for (int32_t column = c0; column <= c1; ++column) {
             const double px = column + 0.5;
             double t = length2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / length2 : 0;

@@ -70,7 +70,9 @@ private:
     std::vector<Rgb> pixels_;  // rows top down
 };
 
-// The share of each pixel an entity covers, over the rectangle of pixels it may reach.
+// The share of each pixel an entity covers, within the rectangle of pixels it may reach. Each
+// row keeps only the run of columns from the first to the last it has touched, so a long thin
+// stroke costs its length, not the area of its box.
 class Coverage {
 public:
     // Reaches the pixels of the canvas that the box from (minX, minY) to (maxX, maxY) touches
@@ -81,11 +83,10 @@ public:
     int32_t top() const { return top_; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
-    float At(int32_t column, int32_t row) const {
-        return shares_[static_cast<std::size_t>(row - top_) * width_ + (column - left_)];
-    }
-    // Raises a pixel's share to `share`, or adds to it (canvas coordinates; outside the layer,
-    // nothing). Shares above 1 paint as 1.
+    // The share of a pixel (canvas coordinates); 0 where nothing reached.
+    float At(int32_t column, int32_t row) const;
+    // Raises a pixel's share to `share`, or adds to it (outside the reach, nothing). Shares
+    // above 1 paint as 1.
     void Raise(int32_t column, int32_t row, float share);
     void Add(int32_t column, int32_t row, float share);
     // A polyline of picture points, `width` pixels wide (at least one); a single point is a dot.
@@ -93,10 +94,19 @@ public:
     // The area inside the loops by the even-odd rule.
     void Fill(const std::vector<PictureLoop>& loops);
 
+    // The touched columns of one row of the reach: the first, and the shares from it on.
+    struct Run {
+        int32_t first = 0;
+        std::vector<float> shares;
+    };
+    const Run& RunOf(int32_t row) const { return runs_[static_cast<std::size_t>(row - top_)]; }
+
 private:
+    // The pixel's share, its row's run grown to hold it; null outside the reach.
+    float* Cell(int32_t column, int32_t row);
     void Segment(const PicturePoint& a, const PicturePoint& b, double half);
     int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
-    std::vector<float> shares_;
+    std::vector<Run> runs_;  // one a row of the reach
 };
 
 }  // namespace zun::zuncad
