@@ -426,9 +426,12 @@ void PictureDrawer::Draw(const AcDbEntity& entity, const Context& outer, int32_t
     if (const auto* reference = AcDbBlockReference::cast(&entity)) {
         DrawReference(*reference, context, depth);
     } else if (const auto* definition = AcDbAttributeDefinition::cast(&entity)) {
-        // Outside blocks a definition shows its tag; inside, its inserts' attributes show.
-        if (depth == 0 && !definition->isInvisible())
+        // Outside blocks a definition shows its tag; inside, a constant one shows its value and
+        // the others are shown by their inserts' attributes.
+        if (!definition->isInvisible() && depth == 0)
             DrawText(*definition, definition->tagConst(), context);
+        else if (!definition->isInvisible() && definition->isConstant())
+            DrawText(*definition, definition->textStringConst(), context);
     } else if (const auto* attribute = AcDbAttribute::cast(&entity)) {
         if (!attribute->isInvisible()) DrawText(*attribute, attribute->textStringConst(), context);
     } else if (const auto* text = AcDbText::cast(&entity)) {
