@@ -56,9 +56,9 @@ constexpr size_t kMostDashPieces = 100000;
 constexpr double kCellPerHeight = 1.625;
 constexpr double kSmallestRenderedCell = 48.0;
 constexpr int32_t kLeastOversampling = 2;
-constexpr int32_t kTextSamplesPerSide = 4;
+constexpr int32_t kMostTextSamplesPerSide = 4;
 constexpr int32_t kMostOversampling = 16;
-constexpr double kLargestRenderedCell = 4096.0;
+constexpr double kLargestRenderedCell = 2048.0;
 // Flags of a polyline (group 70) and of its vertices.
 constexpr int16_t kPolygonMesh = 16;
 constexpr int16_t kPolyfaceMesh = 64;
@@ -892,18 +892,21 @@ void PictureDrawer::DrawText(const AcDbText& text, const std::wstring& shown,
     const Box all =
         box(-margin, -font->Descent() - margin, extent.cx + margin, font->Ascent() + margin);
     Coverage coverage(canvas_, all.minX - 1, all.minY - 1, all.maxX + 1, all.maxY + 1);
-    if (coverage.empty()) return;
-    // Each picture pixel is sampled on a grid, every point taken back into the bitmap.
+    // Each picture pixel is sampled on a grid, every point taken back into the bitmap; a grid
+    // finer than the bitmap's pixels would show nothing more.
+    const int32_t samples =
+        std::clamp(static_cast<int32_t>(std::ceil(cell / std::max(pictureCell, 1e-9) - 1e-9)), 1,
+                   kMostTextSamplesPerSide);
     const double determinant = across.x * up.y - across.y * up.x;
     if (coverage.empty() || determinant == 0) return;
     for (int32_t row = coverage.top(); row < coverage.top() + coverage.height(); ++row) {
         for (int32_t column = coverage.left(); column < coverage.left() + coverage.width();
              ++column) {
             int32_t hits = 0;
-            for (int32_t a = 0; a < kTextSamplesPerSide; ++a) {
-                for (int32_t b = 0; b < kTextSamplesPerSide; ++b) {
-                    const double dx = column + (b + 0.5) / kTextSamplesPerSide - origin.x;
-                    const double dy = row + (a + 0.5) / kTextSamplesPerSide - origin.y;
+            for (int32_t a = 0; a < samples; ++a) {
+                for (int32_t b = 0; b < samples; ++b) {
+                    const double dx = column + (b + 0.5) / samples - origin.x;
+                    const double dy = row + (a + 0.5) / samples - origin.y;
                     const double lx = (dx * up.y - dy * up.x) / determinant;
                     const double ly = (across.x * dy - across.y * dx) / determinant;
                     const double bx = lx + margin, by = margin + font->Ascent() - ly;
@@ -913,9 +916,7 @@ void PictureDrawer::DrawText(const AcDbText& text, const std::wstring& shown,
                 }
             }
             if (hits > 0)
-                coverage.Raise(
-                    column, row,
-                    static_cast<float>(hits) / (kTextSamplesPerSide * kTextSamplesPerSide));
+                coverage.Raise(column, row, static_cast<float>(hits) / (samples * samples));
         }
     }
     canvas_.Paint(coverage, context.colour);
