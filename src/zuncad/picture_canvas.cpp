@@ -162,9 +162,12 @@ void PictureCanvas::PaintImage(Atil::Image& image, const PicturePoint& origin,
     const auto index = [&](int32_t column, int32_t row) {
         return static_cast<std::size_t>(row - y0) * spanX + (column - x0);
     };
-    // Per picture pixel: the sums of red, green and blue, the count, the ink count.
-    std::vector<std::uint32_t> red(static_cast<std::size_t>(spanX) * spanY), green(red.size()),
-        blue(red.size()), count(red.size()), ink(red.size());
+    // Per picture pixel: the sums of red, green and blue (wide enough for a whole image in one
+    // pixel), the count, the ink count.
+    const std::size_t area = static_cast<std::size_t>(spanX) * spanY;
+    const std::size_t colours = reader.bitonal() ? 0 : area;
+    std::vector<std::uint64_t> red(colours), green(colours), blue(colours);
+    std::vector<std::uint32_t> count(area), ink(area);
     // The image's top left corner, where s = 0 and t = 1.
     const PicturePoint topLeft{at.x + v.x * scale_, at.y - v.y * scale_};
     // The top left image pixel's centre, then one step a column and a row.
