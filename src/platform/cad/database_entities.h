@@ -749,6 +749,12 @@ public:
     void zunStrokes(std::vector<AcGePoint3dArray>& strokes, double tolerance) const override;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+    // A multiple insert: its cells in columns and rows, spaced along the reference's turned
+    // axes (1 and 1 for a single insert).
+    int16_t zunColumns() const { return columns_; }
+    int16_t zunRows() const { return rows_; }
+    double zunColumnSpacing() const { return columnSpacing_; }
+    double zunRowSpacing() const { return rowSpacing_; }
     const std::vector<AcDbObjectId>& zunAttributeIds() const { return attributeIds_; }
     AcDbObjectId zunSequenceEnd() const { return seqend_; }
     void zunSetSubentities(std::vector<AcDbObjectId> attributes, AcDbObjectId seqend);
@@ -781,6 +787,9 @@ public:
     // A pattern hatch as the lines of its pattern clipped to its boundary; eNotApplicable for a
     // solid fill.
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entities) const override;
+    // The boundary paths as closed outlines of world points, curved edges cut into chords; the
+    // even-odd rule over them gives the hatched area. eNotApplicable when there is none.
+    Acad::ErrorStatus zunBoundaryLoops(std::vector<AcGePoint3dArray>& loops) const;
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& m) override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
     void zunStrokes(std::vector<AcGePoint3dArray>& strokes, double tolerance) const override;

@@ -270,6 +270,21 @@ void AddDashes(const AcDbEntity& owner, const AcGeMatrix3d& toWorld, double elev
 
 }  // namespace
 
+Acad::ErrorStatus AcDbHatch::zunBoundaryLoops(std::vector<AcGePoint3dArray>& loops) const {
+    GroupReader r(body_);
+    if (!r.SkipTo(91)) return Acad::eNotApplicable;
+    const AcGeMatrix3d toWorld = zun::cad::ObjectToWorld(normal_);
+    const int32_t paths = r.Take().asInt();
+    for (int32_t i = 0; i < paths && r.Code() == 92; ++i) {
+        const Polygon p = ReadPath(r);
+        if (p.size() < 3) continue;
+        AcGePoint3dArray loop;
+        for (const Flat& q : p) loop.append(AcGePoint3d(q.x, q.y, elevation_).transformBy(toWorld));
+        loops.push_back(std::move(loop));
+    }
+    return loops.empty() ? Acad::eNotApplicable : Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbHatch::explode(AcDbVoidPtrArray& entities) const {
     if (solid_) return Acad::eNotApplicable;
     GroupReader r(body_);
