@@ -246,6 +246,36 @@ TEST(Burn, LeaderIsDrawnWithItsArrowhead) {
     EXPECT_EQ(CountEntities(ReadText(folder / "out.dxf"), "LEADER"), 1);
 }
 
+TEST(Burn, DimensionLeaderAndMultileaderInABlockBurnAsInModelSpace) {
+    // parts_in_model.dxf holds a linear dimension from 0.2,0.2 to 1.6,0.2, a leader and a
+    // multileader (arrow at 2.0,0.3, text "NOTE" at 2.6,0.8); parts_in_block.dxf holds the same
+    // three in a block inserted at the origin. The host copies each out of the block, explodes
+    // it and the pieces are burnt under the insert's transform.
+    std::vector<Page> pages;
+    for (const char* where : {"model", "block"}) {
+        WorkFolder folder(std::string("burn-parts-") + where);
+        const auto run =
+            folder.Run(BurnScript(std::string("parts_in_") + where + ".dxf", "3.5,2", "200", "No"));
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(run.output.find("Some of the drawing could not be done"), std::string::npos)
+            << where << run.output;
+        pages.push_back(ReadTiff(folder / "made.tif"));
+        const Page& page = pages.back();
+        // Both extension lines, the multileader's arrowhead and its text.
+        EXPECT_GT(InkIn(page, 0.15, 0.15, 0.25, 0.5), 50) << where;
+        EXPECT_GT(InkIn(page, 1.55, 0.15, 1.65, 0.5), 50) << where;
+        EXPECT_GT(InkIn(page, 1.9, 0.25, 2.0, 0.35), 40) << where;
+        EXPECT_GT(InkIn(page, 2.55, 0.6, 3.1, 0.85), 300) << where;
+    }
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].width, pages[1].width);
+    int32_t differ = 0;
+    for (int32_t r = 0; r < pages[0].height; ++r)
+        for (int32_t c = 0; c < pages[0].width; ++c)
+            differ += pages[0].At(c, r) != pages[1].At(c, r) ? 1 : 0;
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(Burn, ExampleScriptLeavesTheDrawingUntouched) {
     WorkFolder folder("burn-example");
     const std::string drawing = (folder / "in.dxf").string();

@@ -805,8 +805,8 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus transformBy(const AcGeMatrix3d&) override { return Acad::eNotApplicable; }
-    // A dimension as copies of its block's entities, a leader as its lines and arrowhead; other
-    // kinds answer eNotApplicable.
+    // A dimension as copies of its block's entities, a leader as its lines and arrowhead, a
+    // multileader as its leader lines, arrowheads and text; other kinds answer eNotApplicable.
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entities) const override;
     const std::string& typeName() const { return type_; }
     void setTypeName(std::string type) { type_ = std::move(type); }
