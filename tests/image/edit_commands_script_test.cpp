@@ -296,6 +296,38 @@ TEST_F(EditScript, DrawnLineHasTheDefaultPenWidthAndRectangleFourSides) {
     EXPECT_EQ(sides, 12);
 }
 
+TEST_F(EditScript, AnArcDragStartingWhereTheLastEndedStillDraws) {
+    // The arc drag remembers its last sample from one drag to the next; a drag whose answer is
+    // that sample, or the origin it starts from, still draws its arc. Each arc below has radius
+    // 1.25 or 1 inch; with the pen of 3 pixels its ink is about 3 x its length in pixels.
+    struct Case {
+        const char* what;
+        std::vector<std::string> body;
+        int32_t upper, lower;  // ink expected above and below row 200 (y = 2)
+    } cases[] = {
+        {"a lens of two arcs from 1,2 to 3,2",
+         {"GARC", "0.03", "1,2", "2,2.5", "3,2", "GARC", "", "1,2", "2,1.5", "3,2"},
+         695,
+         695},
+        {"a first arc ending at the origin", {"GARC", "0.03", "2,0", "1,1", "0,0"}, 0, 942},
+    };
+    for (const Case& c : cases) {
+        WorkFolder folder("arc-drag");
+        WriteTiff(MakePage(kWidth, kHeight, kDpi, [](int32_t, int32_t) { return false; }),
+                  folder / "page.tif");
+        std::vector<std::string> body = c.body;
+        body.push_back("SAVE arcs.tif");
+        const auto run = folder.Run(Script(body));
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        const Page page = ReadTiff(folder / "arcs.tif");
+        int64_t upper = 0, lower = 0;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) (y < 200 ? upper : lower) += page.At(x, y);
+        EXPECT_NEAR(upper, c.upper, c.upper / 10 + 1) << c.what;
+        EXPECT_NEAR(lower, c.lower, c.lower / 10 + 1) << c.what;
+    }
+}
+
 TEST_F(EditScript, ArrayCutPasteCropAndSlice) {
     WorkFolder folder("array");
     WriteTiff(BoxPage({{120, 250, 20}}), folder / "page.tif");
