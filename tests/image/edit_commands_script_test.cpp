@@ -523,6 +523,24 @@ TEST_F(EditScript, EndSnapInsideAPointPromptAnswersTheLinesEnd) {
     EXPECT_NEAR(y2, 2.0, 0.03);
 }
 
+TEST_F(EditScript, SnapApertureFollowsTheViewOfTheAttachedImage) {
+    // The view shows the attached page (6 x 4 inches), not the new drawing's limits (420 x 297),
+    // so the aperture is 10/1024 of the view's 4.5 inches, at least 10 pixels: a pick 59 pixels
+    // beyond the line's end finds nothing, one 4 pixels off the end answers it.
+    WorkFolder folder("snap-aperture");
+    WriteTiff(LinePage(), folder / "page.tif");
+    const auto run =
+        folder.Run(Script({"LINE", "'REND", "5.59,2", "5.03,2.02", "2,3", "", "LIST", "L", ""}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("No raster snap point found there"), std::string::npos) << run.output;
+    const size_t from = run.output.find("10: ");
+    ASSERT_NE(from, std::string::npos) << run.output;
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + from, "10: %lf,%lf", &x, &y), 2);
+    EXPECT_NEAR(x, 5.0, 0.03);
+    EXPECT_NEAR(y, 2.0, 0.03);
+}
+
 TEST_F(EditScript, AnAlternatingRowPastedAcrossAWidenedPageArrivesWhole) {
     WorkFolder folder("wide-paste");
     WriteTiff(LinePage(), folder / "page.tif");
