@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -539,6 +541,35 @@ TEST_F(EditScript, SnapApertureFollowsTheViewOfTheAttachedImage) {
     ASSERT_EQ(std::sscanf(run.output.c_str() + from, "10: %lf,%lf", &x, &y), 2);
     EXPECT_NEAR(x, 5.0, 0.03);
     EXPECT_NEAR(y, 2.0, 0.03);
+}
+
+TEST_F(EditScript, AutomaticSnapAndImageInsertUnderAUserCoordinateSystem) {
+    // With the UCS origin at 0.5,0 the pick 2.5,2.05 is the world point 3,2.05, half a pixel
+    // above the raster line (rows 198 to 201, y 1.98 to 2.02): the nearest snap puts the line's
+    // start on the line's top row, at world 3,2.01. The image's layer keeps its world origin.
+    WorkFolder folder("ucs-snap");
+    WriteTiff(LinePage(), folder / "page.tif");
+    const std::string trace = (folder / "trace.txt").string();
+    setenv("VODIRIDU", trace.c_str(), 1);
+    std::vector<std::string> script = {"UCS", "0.5,0"};
+    for (const std::string& line : Script({"GAUTOSNAP", "1", "SETVAR", "OSMODE", "512", "LINE",
+                                           "2.5,2.05", "3.5,3", "", "LIST", "L", ""}))
+        script.push_back(line);
+    const auto run = folder.Run(script);
+    unsetenv("VODIRIDU");
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const size_t from = run.output.find("10: ");
+    ASSERT_NE(from, std::string::npos) << run.output;
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + from, "10: %lf,%lf", &x, &y), 2);
+    EXPECT_NEAR(x, 3.0, 0.011);
+    EXPECT_NEAR(y, 2.0, 0.021);
+    std::ifstream in(trace);
+    const std::string calls((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(calls.find("G_XPOINT(&REDIT_LAYER_INSERT_ORIGIN(&aHandleLayerInsert)) = 0.000000;"),
+              std::string::npos);
+    EXPECT_EQ(calls.find("G_XPOINT(&REDIT_LAYER_INSERT_ORIGIN(&aHandleLayerInsert)) = 0.5"),
+              std::string::npos);
 }
 
 TEST_F(EditScript, AnAlternatingRowPastedAcrossAWidenedPageArrivesWhole) {
