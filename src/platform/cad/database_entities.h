@@ -502,6 +502,8 @@ public:
     ZUN_DECLARE_MEMBERS(AcDbSpline)
     AcDbSpline() = default;
     AcDbSpline(const AcGePoint3dArray& fitPoints, int32_t order = 4, double fitTolerance = 0.0);
+    AcDbSpline(const AcGePoint3dArray& fitPoints, const AcGeVector3d& startTangent,
+               const AcGeVector3d& endTangent, int32_t order = 4, double fitTolerance = 0.0);
     AcDbSpline(int32_t degree, bool rational, bool closed, bool periodic,
                const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
                const AcGeDoubleArray& weights, double controlPointTol = 0.0, double knotTol = 0.0);

@@ -414,10 +414,13 @@ Acad::ErrorStatus ExplodeLeader(const AcDbEntity& leader, const std::vector<DxfG
     return Acad::eOk;
 }
 
+// A multileader's leader lines drawn as a spline through their vertices.
+constexpr int32_t kCurvedLeader = 2;
+const AcGeVector3d kXAxis(1, 0, 0);
+
 // One leader of a multileader: its lines of vertices, where they end and the landing.
 struct MultileaderBranch {
     std::vector<std::vector<AcGePoint3d>> lines;
-    bool hasLastPoint = false;
     AcGePoint3d lastPoint;
     bool hasDogleg = false;
     AcGeVector3d dogleg;
@@ -443,7 +446,7 @@ struct MultileaderParts {
     AcGeScale3d blockScale{1, 1, 1};
     double blockRotation = 0;
     std::vector<MultileaderBranch> branches;
-    int32_t lineType = 1;  // 0 none, 1 straight, 2 curved
+    int32_t lineType = 1;  // 0 none, 1 straight, kCurvedLeader
     bool dogleg = true;
 };
 
@@ -495,7 +498,6 @@ MultileaderParts ReadMultileader(const std::vector<DxfGroup>& body) {
         }
         if (where == Where::kLeader) {
             MultileaderBranch& b = m.branches.back();
-            if (g.code == 290) b.hasLastPoint = g.asInt() != 0;
             if (g.code == 291) b.hasDogleg = g.asInt() != 0;
             if (g.code == 10) b.lastPoint = PointAt(body, i);
             if (g.code == 11) b.dogleg = PointAt(body, i) - AcGePoint3d();
@@ -570,17 +572,37 @@ Acad::ErrorStatus ExplodeMultileader(const AcDbEntity& leader, const std::vector
     if (m.lineType != 0) {
         for (const MultileaderBranch& b : m.branches) {
             for (const std::vector<AcGePoint3d>& line : b.lines) {
+                // A leader beside the text ends at the end of its landing, drawn from its last
+                // point unless the leader is curved; one above or below ends at its last point.
                 std::vector<AcGePoint3d> vertices = line;
-                if (b.hasLastPoint) vertices.push_back(b.lastPoint);
-                if (b.horizontal && m.dogleg && b.hasDogleg && b.doglegLength > 0 &&
-                    b.dogleg.length() > 0) {
-                    vertices.push_back(b.lastPoint + b.dogleg.normal() * b.doglegLength);
+                if (b.horizontal) {
+                    if (m.dogleg && m.lineType != kCurvedLeader) vertices.push_back(b.lastPoint);
+                    const AcGeVector3d along =
+                        b.hasDogleg && b.dogleg.length() > 0 ? b.dogleg.normal() : kXAxis;
+                    vertices.push_back(b.lastPoint + along * b.doglegLength);
+                } else {
+                    vertices.push_back(b.lastPoint);
                 }
                 if (vertices.size() < 2) continue;
-                for (size_t i = 0; i + 1 < vertices.size(); ++i)
-                    common(new AcDbLine(vertices[i], vertices[i + 1]));
                 if (AcDbSolid* head = Arrowhead(vertices[0], vertices[1], m.arrowSize))
                     common(head);
+                if (m.lineType == kCurvedLeader && vertices.size() > 2) {
+                    // The curve leaves the arrowhead's base along the first segment and meets
+                    // the text along the landing's direction, or along its last segment.
+                    const AcGeVector3d first = (vertices[1] - vertices[0]).normal();
+                    const size_t n = vertices.size();
+                    const AcGeVector3d last = b.horizontal && b.dogleg.length() > 0
+                                                  ? b.dogleg.normal()
+                                                  : (vertices[n - 1] - vertices[n - 2]).normal();
+                    AcGePoint3dArray fit;
+                    for (const AcGePoint3d& v : vertices) fit.append(v);
+                    if (m.arrowSize > 0 && m.arrowSize < (vertices[1] - vertices[0]).length())
+                        fit[0] = vertices[0] + first * m.arrowSize;
+                    common(new AcDbSpline(fit, first, last));
+                } else {
+                    for (size_t i = 0; i + 1 < vertices.size(); ++i)
+                        common(new AcDbLine(vertices[i], vertices[i + 1]));
+                }
             }
         }
     }

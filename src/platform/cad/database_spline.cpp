@@ -157,6 +157,16 @@ AcDbSpline::AcDbSpline(const AcGePoint3dArray& fitPoints, int32_t order, double 
     interpolate(fitPoints);
 }
 
+AcDbSpline::AcDbSpline(const AcGePoint3dArray& fitPoints, const AcGeVector3d& startTangent,
+                       const AcGeVector3d& endTangent, int32_t order, double fitTolerance)
+    : fitPoints_(fitPoints), fitTol_(fitTolerance) {
+    degree_ = std::max(1, order - 1);
+    flags_ = 8 | 1024;  // planar, made from fit points
+    startTangent_ = startTangent;
+    endTangent_ = endTangent;
+    interpolate(fitPoints);
+}
+
 AcDbSpline::AcDbSpline(int32_t degree, bool rational, bool closed, bool periodic,
                        const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
                        const AcGeDoubleArray& weights, double controlPointTol, double knotTol)
