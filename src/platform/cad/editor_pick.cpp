@@ -119,16 +119,19 @@ DrawingView CurrentView() {
     view.height = kNoDrawingViewHeight;
     AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase();
     if (!database) return view;
+    // Read in place, as the extents are: model space may be open for write meanwhile.
     AcDbExtents extents;
-    AcDbBlockTableRecord* space = nullptr;
-    if (acdbOpenObject(space, database->modelSpaceId(), AcDb::kForRead) == Acad::eOk) {
+    const AcDbObjectId spaceId = database->modelSpaceId();
+    const auto* space = spaceId.slot() && spaceId.slot()->object
+                            ? AcDbBlockTableRecord::cast(spaceId.slot()->object.get())
+                            : nullptr;
+    if (space) {
         for (const AcDbObjectId& id : space->zunEntities()) {
             if (id.isErased() || !id.slot() || !id.slot()->object) continue;
             const auto* entity = AcDbEntity::cast(id.slot()->object.get());
             AcDbExtents e;
             if (entity && entity->getGeomExtents(e) == Acad::eOk) extents.addExt(e);
         }
-        space->close();
     }
     AcGePoint3d lo = database->limmin(), hi = database->limmax();
     if (!extents.isEmpty()) {
