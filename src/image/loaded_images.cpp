@@ -283,8 +283,9 @@ int32_t SyncImageScale(double x, double y) {
     record.extents[3] = y + picture.height * scale;
     if (record.unitsPerInchX != 0)
         SetPixelTransform(record.resolution / record.unitsPerInchX, gPoint{x, record.extents[3]});
+    // The image origin is a world point (the corner of the image's extents).
     gPoint origin{x, y};
-    UcsToPixel(&origin);
+    WcsToPixel(&origin);
     PixelToWcs(&origin);
     const double units = record.unitsPerInchX != 0 ? 1.0 / record.unitsPerInchX : 0;
     return SetLayerInsert(Loaded().current, units, origin.x, origin.y);

@@ -15,6 +15,7 @@
 #include "image/image_commands_common.h"
 #include "image/loaded_images.h"
 #include "image/neighbour_services.h"
+#include "platform/cad/database_resbuf.h"
 #include "platform/cad/editor.h"
 #include "shell/command_input.h"
 #include "shell/command_line_output.h"
@@ -31,6 +32,9 @@ namespace {
 
 constexpr double kSmallestAperture = 10.0;
 constexpr double kApertureUnits = 1024.0;
+// The coordinate systems of the host's point translation.
+constexpr int16_t kWorldSystem = 0;
+constexpr int16_t kUserSystem = 1;
 constexpr int32_t kSnapListSize = 4;
 
 // Snap modes of the transparent commands.
@@ -256,6 +260,21 @@ bool AskSnapPoint(const std::wstring& prompt, gPoint* point) {
     return true;
 }
 
+// A point between the world, in which the host hands the filter its points and takes them back,
+// and the user coordinate system of the snap.
+gPoint TranslatePoint(const gPoint& point, int16_t from, int16_t to) {
+    resbuf source{};
+    resbuf target{};
+    source.restype = RTSHORT;
+    source.resval.rint = from;
+    target.restype = RTSHORT;
+    target.resval.rint = to;
+    const ads_point in = {point.x, point.y, 0.0};
+    ads_point out = {point.x, point.y, 0.0};
+    acedTrans(in, &source, &target, 0, out);
+    return {out[0], out[1]};
+}
+
 }  // namespace
 
 int32_t RunRasterSnap(int32_t mode) {
@@ -381,7 +400,8 @@ Acad::ErrorStatus GCInputPointFilter::processInputPoint(const AcEdInputPoint& in
                                                         AcEdInputPointFilterResult& output) {
     if (Hook().autoSnap == 0 || !input.pointComputed() || Hook().snapCommandRunning == 1)
         return Acad::eOk;
-    const gPoint point{input.computedPoint().x, input.computedPoint().y};
+    const gPoint point = TranslatePoint({input.computedPoint().x, input.computedPoint().y},
+                                        kWorldSystem, kUserSystem);
     const int32_t bits = GetSysvarShort();
     for (const RunningSnap& snap : kRunningSnaps) {
         if ((bits & snap.bit) == 0) continue;
@@ -389,7 +409,8 @@ Acad::ErrorStatus GCInputPointFilter::processInputPoint(const AcEdInputPoint& in
         if (!SnapInputPoint(snap.bit, point, point, &snapped)) continue;
         output.setDisplayOsnapGlyph(true);
         output.setNewTooltipString(GetPrompt(snap.tooltip));
-        output.setNewPoint(AcGePoint3d(snapped.x, snapped.y, 0.0));
+        const gPoint world = TranslatePoint(snapped, kUserSystem, kWorldSystem);
+        output.setNewPoint(AcGePoint3d(world.x, world.y, 0.0));
         break;
     }
     return Acad::eOk;

@@ -197,9 +197,10 @@ TEST(CurrentImage, DetachPicksAColourImageWhenTheListChoosesNone) {
     WorkFolder folder("detachcolour");
     WriteTiff(Pattern(300, 200), folder / "scan.tif");
     WriteColourPng(folder / "photo.png", 200, 100);
-    // The list closes without a choice; the pick then takes the colour image under the point.
+    // The list closes without a choice; the pick on the colour image's right side (2 inches
+    // wide, inside the scan) then takes it.
     const auto run = folder.Run({"SETVAR", "FILEDIA", "0", "GATTACH", "scan.tif", "GATTACH",
-                                 "photo.png", "GDETACH", "accept", "1,0.5", "QSAVE", "plan.dxf"});
+                                 "photo.png", "GDETACH", "accept", "2,0.5", "QSAVE", "plan.dxf"});
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     const std::string dxf = Bytes(folder / "plan.dxf");
     EXPECT_EQ(dxf.find("photo.png"), std::string::npos);

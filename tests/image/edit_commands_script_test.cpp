@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -316,6 +318,38 @@ TEST_F(EditScript, MeasuringOnWhitePaperReportsAndFallsBackToTheDefaultPen) {
     EXPECT_EQ(across, 3);
 }
 
+TEST_F(EditScript, AnArcDragStartingWhereTheLastEndedStillDraws) {
+    // The arc drag remembers its last sample from one drag to the next; a drag whose answer is
+    // that sample, or the origin it starts from, still draws its arc. Each arc below has radius
+    // 1.25 or 1 inch; with the pen of 3 pixels its ink is about 3 x its length in pixels.
+    struct Case {
+        const char* what;
+        std::vector<std::string> body;
+        int32_t upper, lower;  // ink expected above and below row 200 (y = 2)
+    } cases[] = {
+        {"a lens of two arcs from 1,2 to 3,2",
+         {"GARC", "0.03", "1,2", "2,2.5", "3,2", "GARC", "", "1,2", "2,1.5", "3,2"},
+         695,
+         695},
+        {"a first arc ending at the origin", {"GARC", "0.03", "2,0", "1,1", "0,0"}, 0, 942},
+    };
+    for (const Case& c : cases) {
+        WorkFolder folder("arc-drag");
+        WriteTiff(MakePage(kWidth, kHeight, kDpi, [](int32_t, int32_t) { return false; }),
+                  folder / "page.tif");
+        std::vector<std::string> body = c.body;
+        body.push_back("SAVE arcs.tif");
+        const auto run = folder.Run(Script(body));
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        const Page page = ReadTiff(folder / "arcs.tif");
+        int64_t upper = 0, lower = 0;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) (y < 200 ? upper : lower) += page.At(x, y);
+        EXPECT_NEAR(upper, c.upper, c.upper / 10 + 1) << c.what;
+        EXPECT_NEAR(lower, c.lower, c.lower / 10 + 1) << c.what;
+    }
+}
+
 TEST_F(EditScript, ArrayCutPasteCropAndSlice) {
     WorkFolder folder("array");
     WriteTiff(BoxPage({{120, 250, 20}}), folder / "page.tif");
@@ -561,6 +595,53 @@ TEST_F(EditScript, EndSnapInsideAPointPromptAnswersTheLinesEnd) {
     EXPECT_NEAR(y1, 2.0, 0.03);
     EXPECT_NEAR(x2, 1.0, 0.03);
     EXPECT_NEAR(y2, 2.0, 0.03);
+}
+
+TEST_F(EditScript, SnapApertureFollowsTheViewOfTheAttachedImage) {
+    // The view shows the attached page (6 x 4 inches), not the new drawing's limits (420 x 297),
+    // so the aperture is 10/1024 of the view's 4.5 inches, at least 10 pixels: a pick 59 pixels
+    // beyond the line's end finds nothing, one 4 pixels off the end answers it.
+    WorkFolder folder("snap-aperture");
+    WriteTiff(LinePage(), folder / "page.tif");
+    const auto run =
+        folder.Run(Script({"LINE", "'REND", "5.59,2", "5.03,2.02", "2,3", "", "LIST", "L", ""}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("No raster snap point found there"), std::string::npos) << run.output;
+    const size_t from = run.output.find("10: ");
+    ASSERT_NE(from, std::string::npos) << run.output;
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + from, "10: %lf,%lf", &x, &y), 2);
+    EXPECT_NEAR(x, 5.0, 0.03);
+    EXPECT_NEAR(y, 2.0, 0.03);
+}
+
+TEST_F(EditScript, AutomaticSnapAndImageInsertUnderAUserCoordinateSystem) {
+    // With the UCS origin at 0.5,0 the pick 2.5,2.05 is the world point 3,2.05, half a pixel
+    // above the raster line (rows 198 to 201, y 1.98 to 2.02): the nearest snap puts the line's
+    // start on the line's top row, at world 3,2.01. The image's layer keeps its world origin.
+    WorkFolder folder("ucs-snap");
+    WriteTiff(LinePage(), folder / "page.tif");
+    const std::string trace = (folder / "trace.txt").string();
+    setenv("VODIRIDU", trace.c_str(), 1);
+    std::vector<std::string> script = {"UCS", "0.5,0"};
+    for (const std::string& line : Script({"GAUTOSNAP", "1", "SETVAR", "OSMODE", "512", "LINE",
+                                           "2.5,2.05", "3.5,3", "", "LIST", "L", ""}))
+        script.push_back(line);
+    const auto run = folder.Run(script);
+    unsetenv("VODIRIDU");
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const size_t from = run.output.find("10: ");
+    ASSERT_NE(from, std::string::npos) << run.output;
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + from, "10: %lf,%lf", &x, &y), 2);
+    EXPECT_NEAR(x, 3.0, 0.011);
+    EXPECT_NEAR(y, 2.0, 0.021);
+    std::ifstream in(trace);
+    const std::string calls((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(calls.find("G_XPOINT(&REDIT_LAYER_INSERT_ORIGIN(&aHandleLayerInsert)) = 0.000000;"),
+              std::string::npos);
+    EXPECT_EQ(calls.find("G_XPOINT(&REDIT_LAYER_INSERT_ORIGIN(&aHandleLayerInsert)) = 0.5"),
+              std::string::npos);
 }
 
 TEST_F(EditScript, AnAlternatingRowPastedAcrossAWidenedPageArrivesWhole) {

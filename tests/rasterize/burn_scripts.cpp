@@ -15,7 +15,10 @@
 // through 0.2,0.2 (its arrow tip), 1.0,0.8 and 1.8,0.8 with arrowheads 0.18 long.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -342,6 +345,109 @@ TEST(Burn, MeshesAnd3dPolylinesAreNamedAsClassesItCannotDraw) {
         ++named;
     EXPECT_EQ(named, 2u) << run.output;
     EXPECT_NE(run.output.find("Some of the drawing could not be done"), std::string::npos);
+}
+
+TEST(Burn, DimensionLeaderAndMultileaderInABlockBurnAsInModelSpace) {
+    // parts_in_model.dxf holds a linear dimension from 0.2,0.2 to 1.6,0.2, a leader and a
+    // multileader (arrow at 2.0,0.3, text "NOTE" at 2.6,0.8); parts_in_block.dxf holds the same
+    // three in a block inserted at the origin. The host copies each out of the block, explodes
+    // it and the pieces are burnt under the insert's transform.
+    std::vector<Page> pages;
+    for (const char* where : {"model", "block"}) {
+        WorkFolder folder(std::string("burn-parts-") + where);
+        const auto run =
+            folder.Run(BurnScript(std::string("parts_in_") + where + ".dxf", "3.5,2", "200", "No"));
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(run.output.find("Some of the drawing could not be done"), std::string::npos)
+            << where << run.output;
+        pages.push_back(ReadTiff(folder / "made.tif"));
+        const Page& page = pages.back();
+        // Both extension lines, the multileader's arrowhead and its text.
+        EXPECT_GT(InkIn(page, 0.15, 0.15, 0.25, 0.5), 50) << where;
+        EXPECT_GT(InkIn(page, 1.55, 0.15, 1.65, 0.5), 50) << where;
+        EXPECT_GT(InkIn(page, 1.9, 0.25, 2.0, 0.35), 40) << where;
+        EXPECT_GT(InkIn(page, 2.55, 0.6, 3.1, 0.85), 300) << where;
+    }
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].width, pages[1].width);
+    EXPECT_EQ(pages[0].CountDifferences(pages[1]), 0);
+}
+
+// The curves of the drawing's splines as the independent reader flattens them (drawing units),
+// one list a spline; empty when the reader is missing.
+std::vector<std::vector<std::pair<double, double>>> ReferenceSplines(const std::string& drawing) {
+    const std::string command =
+        "/usr/bin/python3 -c \"import ezdxf,sys\n"
+        "for s in ezdxf.readfile(sys.argv[1]).modelspace().query('SPLINE'):\n"
+        "    print('spline')\n"
+        "    for p in s.construction_tool().flattening(0.0005): print(p.x, p.y)\" '" +
+        drawing + "' 2>/dev/null";
+    std::vector<std::vector<std::pair<double, double>>> curves;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return curves;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) {
+        double x = 0, y = 0;
+        if (std::string(line).rfind("spline", 0) == 0)
+            curves.emplace_back();
+        else if (!curves.empty() && std::sscanf(line, "%lf %lf", &x, &y) == 2)
+            curves.back().emplace_back(x, y);
+    }
+    pclose(pipe);
+    return curves;
+}
+
+double DistanceToSegment(double px, double py, std::pair<double, double> a,
+                         std::pair<double, double> b) {
+    const double dx = b.first - a.first, dy = b.second - a.second;
+    const double length = dx * dx + dy * dy;
+    double t = length > 0 ? ((px - a.first) * dx + (py - a.second) * dy) / length : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (a.first + t * dx), py - (a.second + t * dy));
+}
+
+TEST(Burn, FitPointSplinesLieOnTheCurveOtherReadersDraw) {
+    // fit_splines.dxf holds four splines given by fit points alone: an S curve of six points
+    // without end tangents, the same with given end tangents, a curve of three points and a
+    // loop of unevenly spaced points, within 0,0 .. 4,3.5.
+    const auto curves = ReferenceSplines(kDrawings + "/fit_splines.dxf");
+    if (curves.size() != 4) GTEST_SKIP() << "no independent DXF reader";
+    WorkFolder folder("burn-fit-splines");
+    const auto run = folder.Run(BurnScript("fit_splines.dxf", "4,3.5", "100", "Yes"));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page page = ReadTiff(folder / "made.tif");
+    // In pixels (centres), y down.
+    std::vector<std::vector<std::pair<double, double>>> pixels;
+    for (const auto& curve : curves) {
+        auto& out = pixels.emplace_back();
+        for (const auto& [x, y] : curve) out.emplace_back(x * 100, page.height - y * 100);
+    }
+    // Every point of each reference curve has ink within 2 pixels...
+    for (size_t k = 0; k < pixels.size(); ++k) {
+        double worst = 0;
+        for (const auto& [x, y] : pixels[k]) {
+            double nearest = 1e9;
+            for (int32_t r = static_cast<int32_t>(y) - 4; r <= static_cast<int32_t>(y) + 4; ++r)
+                for (int32_t c = static_cast<int32_t>(x) - 4; c <= static_cast<int32_t>(x) + 4; ++c)
+                    if (r >= 0 && c >= 0 && r < page.height && c < page.width && page.At(c, r))
+                        nearest = std::min(nearest, std::hypot(c + 0.5 - x, r + 0.5 - y));
+            worst = std::max(worst, nearest);
+        }
+        EXPECT_LE(worst, 2.0) << "spline " << k;
+    }
+    // ...and every ink pixel lies within 2 pixels of some reference curve.
+    double worst = 0;
+    for (int32_t r = 0; r < page.height; ++r)
+        for (int32_t c = 0; c < page.width; ++c) {
+            if (!page.At(c, r)) continue;
+            double nearest = 1e9;
+            for (const auto& curve : pixels)
+                for (size_t i = 0; i + 1 < curve.size(); ++i)
+                    nearest = std::min(nearest,
+                                       DistanceToSegment(c + 0.5, r + 0.5, curve[i], curve[i + 1]));
+            worst = std::max(worst, nearest);
+        }
+    EXPECT_LE(worst, 2.0);
 }
 
 TEST(Burn, ExampleScriptLeavesTheDrawingUntouched) {

@@ -41,17 +41,20 @@ AcDbObjectId AddStyle(AcDbDatabase& db, const wchar_t* name, const wchar_t* file
     return id;
 }
 
-// The drawing of the tests; with `text`, a single-line text in the TrueType style at (1, 2),
-// 0.3 units high, right-justified on (4, 2) when `rightJustified`.
+// The drawing of the tests; with `text`, a single-line text in the TrueType style (or with
+// `stroked`, the style "SX" of the stroke font simplex.shx) at (1, 2), 0.3 units high,
+// right-justified on (4, 2) when `rightJustified`.
 void WriteDrawing(const std::filesystem::path& path, const wchar_t* text = nullptr,
-                  bool rightJustified = false) {
+                  bool rightJustified = false, bool stroked = false) {
     AcDbDatabase db;
     const AcDbObjectId trueType = AddStyle(db, L"TT", L"DejaVuSans.ttf");
     AddStyle(db, L"NOFONT", L"broken.shx");
+    const AcDbObjectId simplex = AddStyle(db, L"SX", L"simplex.shx");
     if (text) {
         AcDbBlockTableRecord* space = nullptr;
         ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-        auto* entity = new AcDbText(AcGePoint3d(1, 2, 0), text, trueType, 0.3, 0);
+        auto* entity =
+            new AcDbText(AcGePoint3d(1, 2, 0), text, stroked ? simplex : trueType, 0.3, 0);
         if (rightJustified) {
             entity->setHorizontalMode(AcDb::kTextRight);
             entity->setAlignmentPoint(AcGePoint3d(4, 2, 0));
@@ -205,6 +208,47 @@ TEST_F(TextCommands, EditedTextReplacesTheRasterUnderIt) {
     std::ifstream in(folder / "after.dxf");
     const std::string dxf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(dxf.find("\nii\n"), std::string::npos);
+}
+
+TEST_F(TextCommands, EditedStrokeFontTextLeavesNoneOfTheOldText) {
+    // The extents of a text in an SHX style are those of its glyphs, so the raster under the old
+    // words is taken away: of them only the outer half of the pen (1 pixel of 2) along the
+    // edges of their box may stay where the new text has no ink.
+    const auto burnAt200 = [](const std::string& image) {
+        return std::vector<std::string>{"OPEN", "drawing.dxf", "GCREATE", "200", "0,0",
+                                        "6,4",  image,         "GBURN",   "",    "Yes"};
+    };
+    const auto burnt = [&](const wchar_t* text) {
+        WorkFolder fresh("stroke-fresh");
+        WriteDrawing(fresh / "drawing.dxf", text, false, true);
+        std::vector<std::string> burn = burnAt200("fresh.tif");
+        burn.insert(burn.end(), {"GSAVE", "", "Yes"});
+        EXPECT_EQ(fresh.Run(burn).exitStatus, 0);
+        return ReadTiff(fresh / "fresh.tif");
+    };
+    const Page expected = burnt(L"SHEET 4 OF 9");
+    const InkBox old = BoxOfInk(burnt(L"SHEET 3 OF 7"));
+    ASSERT_GT(expected.CountInk(), 1000);
+
+    WorkFolder folder("stroke-edit");
+    WriteDrawing(folder / "drawing.dxf", L"SHEET 3 OF 7", false, true);
+    std::vector<std::string> edit = burnAt200("out.tif");
+    edit.insert(edit.end(), {"GHTEXT", "1.1,2.1", "", "SHEET 4 OF 9", "", "GSAVE", "", "Yes"});
+    const auto run = folder.Run(edit);
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page now = ReadTiff(folder / "out.tif");
+    int64_t stray = 0, fringe = 0, missing = 0;
+    for (int32_t y = 0; y < now.height; ++y)
+        for (int32_t x = 0; x < now.width; ++x) {
+            missing += expected.At(x, y) && !now.At(x, y);
+            if (!now.At(x, y) || expected.At(x, y)) continue;
+            const bool onEdge = x == old.left || x == old.right || y == old.top || y == old.bottom;
+            (onEdge ? fringe : stray) += 1;
+        }
+    EXPECT_EQ(stray, 0) << run.output;
+    EXPECT_LT(fringe, 100);
+    // Nothing of the new text is missing.
+    EXPECT_EQ(missing, 0);
 }
 
 TEST_F(TextCommands, ChangedTextTakesThePlaceOfTheRasterInTheWindow) {

@@ -502,6 +502,8 @@ public:
     ZUN_DECLARE_MEMBERS(AcDbSpline)
     AcDbSpline() = default;
     AcDbSpline(const AcGePoint3dArray& fitPoints, int32_t order = 4, double fitTolerance = 0.0);
+    AcDbSpline(const AcGePoint3dArray& fitPoints, const AcGeVector3d& startTangent,
+               const AcGeVector3d& endTangent, int32_t order = 4, double fitTolerance = 0.0);
     AcDbSpline(int32_t degree, bool rational, bool closed, bool periodic,
                const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
                const AcGeDoubleArray& weights, double controlPointTol = 0.0, double knotTol = 0.0);
@@ -814,8 +816,8 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
     Acad::ErrorStatus transformBy(const AcGeMatrix3d&) override { return Acad::eNotApplicable; }
-    // A dimension as copies of its block's entities, a leader as its lines and arrowhead; other
-    // kinds answer eNotApplicable.
+    // A dimension as copies of its block's entities, a leader as its lines and arrowhead, a
+    // multileader as its leader lines, arrowheads and text; other kinds answer eNotApplicable.
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entities) const override;
     const std::string& typeName() const { return type_; }
     void setTypeName(std::string type) { type_ = std::move(type); }

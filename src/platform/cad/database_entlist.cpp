@@ -86,6 +86,27 @@ bool HasRequiredGroups(const std::string& type, const std::vector<DxfGroup>& g) 
     return true;
 }
 
+// The kinds of entity the host keeps as their records, as the drawing reader does: they have no
+// class of their own here, but they are drawn, exploded and written back from their groups.
+bool IsRecordEntityKind(const std::string& type, const zun::cad::DatabaseState& state) {
+    static const char* const kKinds[] = {
+        "DIMENSION",   "LEADER",  "TOLERANCE", "MLINE",       "RAY",         "XLINE",
+        "3DFACE",      "TRACE",   "SHAPE",     "MULTILEADER", "MLEADER",     "REGION",
+        "3DSOLID",     "BODY",    "SURFACE",   "HELIX",       "ACAD_TABLE",  "ARCALIGNEDTEXT",
+        "RTEXT",       "WIPEOUT", "OLEFRAME",  "OLE2FRAME",   "PDFUNDERLAY", "DWFUNDERLAY",
+        "DGNUNDERLAY", "MESH",    "LIGHT",     "VIEWPORT"};
+    for (const char* kind : kKinds) {
+        if (type == kind) return true;
+    }
+    // A class of the drawing that says it is an entity (group 281 set).
+    for (const zun::cad::DxfRecord& record : state.classes) {
+        if (record.valueOf(1) != type) continue;
+        const zun::cad::DxfGroup* entity = record.find(281);
+        return entity && entity->asInt() != 0;
+    }
+    return false;
+}
+
 // Makes an entity of the groups (not in any database); null when the kind is unknown or the
 // values are out of range.
 AcDbEntity* MakeEntity(const std::string& type, std::vector<DxfGroup>& groups,
@@ -101,6 +122,11 @@ AcDbEntity* MakeEntity(const std::string& type, std::vector<DxfGroup>& groups,
         kind = "VERTEX:3D";
     }
     AcDbObject* object = zun::cad::CreateObjectForDxfType(kind);
+    if (!object && IsRecordEntityKind(type, state)) {
+        auto* kept = new zun::cad::UnknownEntity;
+        kept->setTypeName(type);
+        object = kept;
+    }
     auto* entity = AcDbEntity::cast(object);
     if (!entity) {
         delete object;

@@ -1,6 +1,6 @@
 // The explodes of the kinds the host keeps as records: a dimension becomes copies of its block's
-// entities, a leader its lines and arrowhead, and a pattern hatch the lines of its pattern cut
-// to its boundary.
+// entities, a leader its lines and arrowhead, a multileader its leader lines, arrowheads,
+// landings and text, and a pattern hatch the lines of its pattern cut to its boundary.
 //
 // Hatch lines. Each line family of the pattern (angle, base point, offset between neighbouring
 // lines, dashes) is a set of parallel lines base + k offset + t u, with u the family's direction.
@@ -429,11 +429,233 @@ Acad::ErrorStatus ExplodeLeader(const AcDbEntity& leader, const std::vector<DxfG
     return Acad::eOk;
 }
 
+// A multileader's leader lines drawn as a spline through their vertices.
+constexpr int32_t kCurvedLeader = 2;
+const AcGeVector3d kXAxis(1, 0, 0);
+
+// One leader of a multileader: its lines of vertices, where they end and the landing.
+struct MultileaderBranch {
+    std::vector<std::vector<AcGePoint3d>> lines;
+    AcGePoint3d lastPoint;
+    bool hasDogleg = false;
+    AcGeVector3d dogleg;
+    double doglegLength = 0;
+    bool horizontal = true;  // attached to the side of the text (0), not above or below (1)
+};
+
+// What a multileader shows, as its groups give it.
+struct MultileaderParts {
+    double scale = 1;
+    double textHeight = 0.18;
+    double arrowSize = kDefaultArrowSize;
+    bool hasText = false;
+    std::wstring text;
+    AcGePoint3d textLocation;
+    AcGeVector3d textDirection{1, 0, 0};
+    double textWidth = 0;
+    int32_t textAttachment = 1;
+    uint64_t textStyle = 0;
+    bool hasBlock = false;
+    uint64_t block = 0;
+    AcGePoint3d blockLocation;
+    AcGeScale3d blockScale{1, 1, 1};
+    double blockRotation = 0;
+    std::vector<MultileaderBranch> branches;
+    int32_t lineType = 1;  // 0 none, 1 straight, kCurvedLeader
+    bool dogleg = true;
+};
+
+AcGePoint3d PointAt(const std::vector<DxfGroup>& body, size_t i) {
+    const double y = i + 1 < body.size() ? body[i + 1].asDouble() : 0;
+    const double z =
+        i + 2 < body.size() && body[i + 2].code == body[i].code + 20 ? body[i + 2].asDouble() : 0;
+    return {body[i].asDouble(), y, z};
+}
+
+// Reads the groups of the context block (between its braces) and the entity's own after it.
+MultileaderParts ReadMultileader(const std::vector<DxfGroup>& body) {
+    MultileaderParts m;
+    enum class Where { kEntity, kContext, kText, kBlock, kLeader, kLine };
+    Where where = Where::kEntity;
+    bool contextSeen = false;
+    for (size_t i = 0; i < body.size(); ++i) {
+        const DxfGroup& g = body[i];
+        if (g.code == 300 && g.value == "CONTEXT_DATA{") {
+            where = Where::kContext;
+            continue;
+        }
+        if (g.code == 301) {
+            where = Where::kEntity;
+            contextSeen = true;
+            continue;
+        }
+        if (g.code == 302 && g.value == "LEADER{") {
+            m.branches.emplace_back();
+            where = Where::kLeader;
+            continue;
+        }
+        if (g.code == 303) {
+            where = Where::kContext;
+            continue;
+        }
+        if (g.code == 304 && g.value == "LEADER_LINE{" && where == Where::kLeader) {
+            m.branches.back().lines.emplace_back();
+            where = Where::kLine;
+            continue;
+        }
+        if (g.code == 305) {
+            where = Where::kLeader;
+            continue;
+        }
+        if (where == Where::kLine) {
+            if (g.code == 10) m.branches.back().lines.back().push_back(PointAt(body, i));
+            continue;
+        }
+        if (where == Where::kLeader) {
+            MultileaderBranch& b = m.branches.back();
+            if (g.code == 291) b.hasDogleg = g.asInt() != 0;
+            if (g.code == 10) b.lastPoint = PointAt(body, i);
+            if (g.code == 11) b.dogleg = PointAt(body, i) - AcGePoint3d();
+            if (g.code == 40) b.doglegLength = g.asDouble();
+            if (g.code == 271) b.horizontal = g.asInt() == 0;
+            continue;
+        }
+        if (where == Where::kEntity) {
+            if (!contextSeen) continue;
+            if (g.code == 170) m.lineType = g.asInt();
+            if (g.code == 291) m.dogleg = g.asInt() != 0;
+            continue;
+        }
+        // The context, its text and its block. The text's groups follow its flag (290) and the
+        // block's its own (296); the plane (110) closes both.
+        if (g.code == 290) {
+            m.hasText = g.asInt() != 0;
+            where = m.hasText ? Where::kText : Where::kContext;
+            continue;
+        }
+        if (g.code == 296) {
+            m.hasBlock = g.asInt() != 0;
+            where = m.hasBlock ? Where::kBlock : Where::kContext;
+            continue;
+        }
+        if (g.code == 110) where = Where::kContext;
+        if (where == Where::kText) {
+            if (g.code == 304) m.text = g.asWide();
+            if (g.code == 12) m.textLocation = PointAt(body, i);
+            if (g.code == 13) m.textDirection = PointAt(body, i) - AcGePoint3d();
+            if (g.code == 43) m.textWidth = g.asDouble();
+            if (g.code == 171) m.textAttachment = g.asInt();
+            if (g.code == 340) m.textStyle = g.asHandle();
+        } else if (where == Where::kBlock) {
+            if (g.code == 341) m.block = g.asHandle();
+            if (g.code == 15) m.blockLocation = PointAt(body, i);
+            if (g.code == 16) {
+                const AcGePoint3d s = PointAt(body, i);
+                m.blockScale = AcGeScale3d(s.x, s.y, s.z);
+            }
+            if (g.code == 46) m.blockRotation = g.asDouble();
+        } else {
+            if (g.code == 40) m.scale = g.asDouble();
+            if (g.code == 41) m.textHeight = g.asDouble();
+            if (g.code == 140) m.arrowSize = g.asDouble();
+        }
+    }
+    return m;
+}
+
+// The arrowhead of a leader line: a filled triangle from the tip back along the first segment.
+AcDbSolid* Arrowhead(const AcGePoint3d& tip, const AcGePoint3d& toward, double size) {
+    const AcGeVector3d along = toward - tip;
+    const double length = along.length();
+    if (!(size > 0) || !(length > 0)) return nullptr;
+    const AcGeVector3d u(along.x / length, along.y / length, 0);
+    const AcGeVector3d side(-u.y * size / 6, u.x * size / 6, 0);
+    const AcGePoint3d back = tip + AcGeVector3d(u.x * size, u.y * size, 0);
+    return new AcDbSolid(tip, tip, back + side, back - side);
+}
+
+// A multileader becomes the lines of its leaders with their arrowheads and landings, and its
+// text (or its block).
+Acad::ErrorStatus ExplodeMultileader(const AcDbEntity& leader, const std::vector<DxfGroup>& body,
+                                     AcDbVoidPtrArray& entities) {
+    const MultileaderParts m = ReadMultileader(body);
+    auto common = [&](AcDbEntity* piece) {
+        piece->setLayer(leader.layer());
+        piece->setColor(leader.color());
+        entities.append(piece);
+    };
+    if (m.lineType != 0) {
+        for (const MultileaderBranch& b : m.branches) {
+            for (const std::vector<AcGePoint3d>& line : b.lines) {
+                // A leader beside the text ends at the end of its landing, drawn from its last
+                // point unless the leader is curved; one above or below ends at its last point.
+                std::vector<AcGePoint3d> vertices = line;
+                if (b.horizontal) {
+                    if (m.dogleg && m.lineType != kCurvedLeader) vertices.push_back(b.lastPoint);
+                    const AcGeVector3d along =
+                        b.hasDogleg && b.dogleg.length() > 0 ? b.dogleg.normal() : kXAxis;
+                    vertices.push_back(b.lastPoint + along * b.doglegLength);
+                } else {
+                    vertices.push_back(b.lastPoint);
+                }
+                if (vertices.size() < 2) continue;
+                if (AcDbSolid* head = Arrowhead(vertices[0], vertices[1], m.arrowSize))
+                    common(head);
+                if (m.lineType == kCurvedLeader && vertices.size() > 2) {
+                    // The curve leaves the arrowhead's base along the first segment and meets
+                    // the text along the landing's direction, or along its last segment.
+                    const AcGeVector3d first = (vertices[1] - vertices[0]).normal();
+                    const size_t n = vertices.size();
+                    const AcGeVector3d last = b.horizontal && b.dogleg.length() > 0
+                                                  ? b.dogleg.normal()
+                                                  : (vertices[n - 1] - vertices[n - 2]).normal();
+                    AcGePoint3dArray fit;
+                    for (const AcGePoint3d& v : vertices) fit.append(v);
+                    if (m.arrowSize > 0 && m.arrowSize < (vertices[1] - vertices[0]).length())
+                        fit[0] = vertices[0] + first * m.arrowSize;
+                    common(new AcDbSpline(fit, first, last));
+                } else {
+                    for (size_t i = 0; i + 1 < vertices.size(); ++i)
+                        common(new AcDbLine(vertices[i], vertices[i + 1]));
+                }
+            }
+        }
+    }
+    AcDbDatabase* database = leader.database();
+    if (m.hasText && !m.text.empty()) {
+        auto* text = new AcDbMText;
+        text->setContents(m.text.c_str());
+        text->setLocation(m.textLocation);
+        text->setTextHeight(m.textHeight);
+        text->setWidth(m.textWidth * m.scale);
+        if (m.textDirection.length() > 0) text->setDirection(m.textDirection.normal());
+        if (m.textAttachment >= 1 && m.textAttachment <= 9)
+            text->setAttachment(static_cast<AcDbMText::AttachmentPoint>(m.textAttachment));
+        if (database && m.textStyle != 0) {
+            const AcDbObjectId style = database->zunState().IdOf(m.textStyle);
+            if (!style.isNull()) text->setTextStyle(style);
+        }
+        common(text);
+    }
+    if (m.hasBlock && database && m.block != 0) {
+        const AcDbObjectId block = database->zunState().IdOf(m.block);
+        if (!block.isNull() && AcDbBlockTableRecord::cast(block.slot()->object.get())) {
+            auto* insert = new AcDbBlockReference(m.blockLocation, block);
+            insert->setScaleFactors(m.blockScale);
+            insert->setRotation(m.blockRotation);
+            common(insert);
+        }
+    }
+    return entities.isEmpty() ? Acad::eNotApplicable : Acad::eOk;
+}
+
 }  // namespace
 
 Acad::ErrorStatus UnknownEntity::explode(AcDbVoidPtrArray& entities) const {
     if (type_ == "DIMENSION") return ExplodeDimension(*this, body_, entities);
     if (type_ == "LEADER") return ExplodeLeader(*this, body_, entities);
+    if (type_ == "MULTILEADER" || type_ == "MLEADER")
+        return ExplodeMultileader(*this, body_, entities);
     return Acad::eNotApplicable;
 }
 

@@ -1,10 +1,16 @@
 // Splines: non-uniform rational B-splines by degree, knots, control points and weights, with
-// their fit points. Points on the curve come from de Boor's recurrence. A spline made from fit
-// points alone interpolates them: each fit point gets a parameter by its share of the polygon's
-// length, interior knots are averages of p consecutive parameters, and the control points solve
-// the banded system N P = Q (each row has at most p + 1 non-zero basis values), eliminated within
-// the band without pivoting, which the total positivity of the B-spline basis allows.
+// their fit points. Points on the curve come from de Boor's recurrence.
+//
+// A spline given by fit points alone is the cubic that CAD programs draw through them: each fit
+// point gets a parameter by its share of the polygon's length (chord length), the interior knots
+// are the parameters of the inner fit points, and two more control points let the curve take
+// the end tangents, given by the spline or estimated from the fit points, with the polygon's
+// length as their magnitude. The n + 3 control points of n + 1 fit points solve the banded
+// system of the curve's value at each parameter and its first derivative at both ends; the
+// derivative at the start is p / u[1] (P1 - P0), at the end p / (1 - u[n-1]) (Pn+2 - Pn+1).
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/cad/database_internal.h"
 #include "platform/cad/dxf_entity_groups.h"
@@ -47,12 +53,117 @@ void BasisFunctions(int32_t i, double u, int32_t p, const AcGeDoubleArray& knots
     }
 }
 
+// Parameters of the fit points by their share of the polygon's length, from 0 to 1.
+std::vector<double> ChordParameters(const AcGePoint3dArray& q) {
+    const int32_t n = q.length() - 1;
+    std::vector<double> u(static_cast<size_t>(n) + 1, 0.0);
+    double total = 0;
+    for (int32_t k = 1; k <= n; ++k) total += q[k].distanceTo(q[k - 1]);
+    for (int32_t k = 1; k <= n; ++k) {
+        u[k] =
+            total > 0 ? u[k - 1] + q[k].distanceTo(q[k - 1]) / total : static_cast<double>(k) / n;
+    }
+    u[n] = 1.0;
+    return u;
+}
+
+// The directions of the curve at its ends when the spline gives none, by the five-point rule:
+// the tangent at a point blends the chords before and after it, weighted by how sharply the
+// chords turn on the other side (|q[k-1] x q[k]| against |q[k+1] x q[k+2]|). Beyond the ends
+// the chords are continued linearly (q[0] = 2 q[1] - q[2] and so on).
+void EstimateEndTangents(const AcGePoint3dArray& points, AcGeVector3d& start, AcGeVector3d& end) {
+    const int32_t n = points.length();
+    if (n < 3) {
+        start = end = points[n - 1] - points[0];
+        return;
+    }
+    // q[k + 1] holds chord k of the text above, k from -1 to n + 1.
+    std::vector<AcGeVector3d> q(static_cast<size_t>(n) + 3);
+    const auto chord = [&](int32_t k) -> AcGeVector3d& { return q[static_cast<size_t>(k + 1)]; };
+    for (int32_t k = 1; k < n; ++k) chord(k) = points[k] - points[k - 1];
+    chord(0) = chord(1) * 2.0 - chord(2);
+    chord(n) = chord(n - 1) * 2.0 - chord(n - 2);
+    chord(n + 1) = chord(n) * 2.0 - chord(n - 1);
+    chord(-1) = chord(0) * 2.0 - chord(1);
+    const auto tangent = [&](int32_t k) {
+        const double before = chord(k - 1).crossProduct(chord(k)).length();
+        const double after = chord(k + 1).crossProduct(chord(k + 2)).length();
+        const double alpha = before + after > 0 ? before / (before + after) : 0.5;
+        return chord(k) * (1.0 - alpha) + chord(k + 1) * alpha;
+    };
+    start = tangent(0);
+    end = tangent(n - 1);
+}
+
+// A banded linear system with point right-hand sides, solved by Gaussian elimination with
+// partial pivoting inside the band. Row r keeps columns r - band .. r + 2 band: the pivoting
+// may move a row up by band places, which widens its reach to the right by as much.
+struct BandSystem {
+    BandSystem(size_t size, size_t band)
+        : rhs(size), size_(size), band_(band), width_(3 * band + 1), a_(size * width_, 0.0) {}
+    double& At(size_t r, size_t c) {
+        static double outside = 0;
+        if (c + band_ < r || c > r + 2 * band_) return outside = 0;
+        return a_[r * width_ + (c + band_ - r)];
+    }
+    std::vector<AcGePoint3d> Solve() {
+        for (size_t k = 0; k < size_; ++k) {
+            const size_t last = std::min(size_, k + band_ + 1);
+            size_t best = k;
+            for (size_t r = k + 1; r < last; ++r) {
+                if (std::fabs(At(r, k)) > std::fabs(At(best, k))) best = r;
+            }
+            if (best != k) SwapRows(k, best);
+            const double pivot = At(k, k);
+            if (pivot == 0) continue;
+            const size_t right = std::min(size_, k + 2 * band_ + 1);
+            for (size_t r = k + 1; r < last; ++r) {
+                const double f = At(r, k) / pivot;
+                if (f == 0) continue;
+                for (size_t c = k; c < right; ++c) At(r, c) -= f * At(k, c);
+                rhs[r] = rhs[r] - rhs[k].asVector() * f;
+            }
+        }
+        std::vector<AcGePoint3d> x(size_);
+        for (size_t k = size_; k-- > 0;) {
+            AcGeVector3d sum = rhs[k].asVector();
+            const size_t right = std::min(size_, k + 2 * band_ + 1);
+            for (size_t c = k + 1; c < right; ++c) sum = sum - x[c].asVector() * At(k, c);
+            const double d = At(k, k);
+            x[k] = d != 0 ? AcGePoint3d(sum.x / d, sum.y / d, sum.z / d) : rhs[k];
+        }
+        return x;
+    }
+    std::vector<AcGePoint3d> rhs;
+
+private:
+    void SwapRows(size_t a, size_t b) {
+        // Both rows lie within band of each other, so both hold columns b - band .. a + 2 band.
+        const size_t from = b >= band_ ? b - band_ : 0;
+        const size_t to = std::min(size_, a + 2 * band_ + 1);
+        for (size_t c = from; c < to; ++c) std::swap(At(a, c), At(b, c));
+        std::swap(rhs[a], rhs[b]);
+    }
+    size_t size_, band_, width_;
+    std::vector<double> a_;
+};
+
 }  // namespace
 
 AcDbSpline::AcDbSpline(const AcGePoint3dArray& fitPoints, int32_t order, double fitTolerance)
     : fitPoints_(fitPoints), fitTol_(fitTolerance) {
     degree_ = std::max(1, order - 1);
     flags_ = 8 | 1024;  // planar, made from fit points
+    interpolate(fitPoints);
+}
+
+AcDbSpline::AcDbSpline(const AcGePoint3dArray& fitPoints, const AcGeVector3d& startTangent,
+                       const AcGeVector3d& endTangent, int32_t order, double fitTolerance)
+    : fitPoints_(fitPoints), fitTol_(fitTolerance) {
+    degree_ = std::max(1, order - 1);
+    flags_ = 8 | 1024;  // planar, made from fit points
+    startTangent_ = startTangent;
+    endTangent_ = endTangent;
     interpolate(fitPoints);
 }
 
@@ -77,61 +188,49 @@ void AcDbSpline::interpolate(const AcGePoint3dArray& q) {
         for (const AcGePoint3d& p : q) controlPoints_.append(p);
         return;
     }
-    const int32_t p = std::min(degree_, n);
+    // A spline through fit points is always cubic.
+    constexpr int32_t p = 3;
     degree_ = p;
-    std::vector<double> u(static_cast<size_t>(n) + 1, 0.0);
-    double total = 0;
-    for (int32_t k = 1; k <= n; ++k) total += q[k].distanceTo(q[k - 1]);
-    for (int32_t k = 1; k <= n; ++k) {
-        u[k] =
-            total > 0 ? u[k - 1] + q[k].distanceTo(q[k - 1]) / total : static_cast<double>(k) / n;
-    }
-    u[n] = 1.0;
+    const std::vector<double> u = ChordParameters(q);
+    double length = 0;
+    for (int32_t k = 1; k <= n; ++k) length += q[k].distanceTo(q[k - 1]);
+    AcGeVector3d start = startTangent_;
+    AcGeVector3d end = endTangent_;
+    if (start.isZeroLength() || end.isZeroLength()) EstimateEndTangents(q, start, end);
+    start = start.isZeroLength() ? start : start.normal() * length;
+    end = end.isZeroLength() ? end : end.normal() * length;
+
+    // Knots: clamped, the interior ones the parameters of the inner fit points.
     for (int32_t j = 0; j <= p; ++j) knots_.append(0.0);
-    for (int32_t j = 1; j <= n - p; ++j) {
-        double sum = 0;
-        for (int32_t i = j; i < j + p; ++i) sum += u[i];
-        knots_.append(sum / p);
-    }
+    for (int32_t k = 1; k < n; ++k) knots_.append(u[k]);
     for (int32_t j = 0; j <= p; ++j) knots_.append(1.0);
-    // The banded system: row k holds the basis values at u[k] in columns span - p .. span.
-    const size_t size = static_cast<size_t>(n) + 1;
-    const size_t band = static_cast<size_t>(p);
-    // Row r keeps columns r - band .. r + band.
-    std::vector<double> a(size * (2 * band + 1), 0.0);
-    const auto at = [&](size_t r, size_t c) -> double& {
-        static double outside = 0;
-        if (c + band < r || c > r + band) return outside = 0;
-        return a[r * (2 * band + 1) + (c + band - r)];
-    };
-    std::vector<AcGePoint3d> rhs(q.begin(), q.end());
-    std::vector<double> basis(band + 1);
-    for (int32_t k = 0; k <= n; ++k) {
-        const int32_t span = FindSpan(n, p, u[k], knots_);
+    const int32_t count = n + 3;  // control points
+    const double startScale = knots_[p + 1] / p;
+    const double endScale = (1.0 - knots_[knots_.length() - p - 2]) / p;
+
+    // Rows: the curve at u[0]; the start derivative; the curve at u[1] .. u[n-1]; the end
+    // derivative; the curve at u[n].
+    BandSystem system(static_cast<size_t>(count), static_cast<size_t>(p));
+    std::vector<double> basis(p + 1);
+    size_t row = 0;
+    const auto curveRow = [&](int32_t k) {
+        const int32_t span = FindSpan(count - 1, p, u[k], knots_);
         BasisFunctions(span, u[k], p, knots_, basis.data());
         for (int32_t j = 0; j <= p; ++j)
-            at(static_cast<size_t>(k), static_cast<size_t>(span - p + j)) = basis[j];
-    }
-    for (size_t k = 0; k < size; ++k) {
-        const double pivot = at(k, k);
-        if (pivot == 0) continue;
-        const size_t last = std::min(size, k + band + 1);
-        for (size_t r = k + 1; r < last; ++r) {
-            const double f = at(r, k) / pivot;
-            if (f == 0) continue;
-            for (size_t c = k; c < last; ++c) at(r, c) -= f * at(k, c);
-            rhs[r] = rhs[r] - rhs[k].asVector() * f;
-        }
-    }
-    std::vector<AcGePoint3d> x(size);
-    for (size_t k = size; k-- > 0;) {
-        AcGeVector3d sum = rhs[k].asVector();
-        const size_t last = std::min(size, k + band + 1);
-        for (size_t c = k + 1; c < last; ++c) sum = sum - x[c].asVector() * at(k, c);
-        const double d = at(k, k);
-        x[k] = d != 0 ? AcGePoint3d(sum.x / d, sum.y / d, sum.z / d) : rhs[k];
-    }
-    for (const AcGePoint3d& c : x) controlPoints_.append(c);
+            system.At(row, static_cast<size_t>(span - p + j)) = basis[j];
+        system.rhs[row++] = q[k];
+    };
+    const auto derivativeRow = [&](size_t first, const AcGeVector3d& d) {
+        system.At(row, first) = -1.0;
+        system.At(row, first + 1) = 1.0;
+        system.rhs[row++] = AcGePoint3d(d.x, d.y, d.z);
+    };
+    curveRow(0);
+    derivativeRow(0, start * startScale);
+    for (int32_t k = 1; k < n; ++k) curveRow(k);
+    derivativeRow(static_cast<size_t>(count - 2), end * endScale);
+    curveRow(n);
+    for (const AcGePoint3d& c : system.Solve()) controlPoints_.append(c);
 }
 
 Acad::ErrorStatus AcDbSpline::getControlPointAt(int32_t index, AcGePoint3d& point) const {

@@ -184,19 +184,17 @@ Acad::ErrorStatus AcDbText::transformBy(const AcGeMatrix3d& m) {
 }
 
 // The room the text's glyphs take: along its baseline from its position (the left baseline
-// point whatever the justification) by its advance, up by the face's ascent and down by its
-// descent.
+// point whatever the justification) from where its glyphs begin to where they end, up by their
+// ascent and down by their descent.
 Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& extents) const {
     const zun::cad::TextLineMetrics line =
         zun::cad::MeasureTextLine(database(), style_, text_, height_, widthFactor_);
     AcGeVector3d along, up;
     baseline(along, up);
-    const AcGePoint3d low = position_ - up * line.descent;
     extents = AcDbExtents();
-    extents.addPoint(low);
-    extents.addPoint(low + along * line.advance);
-    extents.addPoint(position_ + up * line.ascent);
-    extents.addPoint(position_ + along * line.advance + up * line.ascent);
+    for (const double x : {line.left, line.right})
+        for (const double y : {-line.descent, line.ascent})
+            extents.addPoint(position_ + along * x + up * y);
     return Acad::eOk;
 }
 

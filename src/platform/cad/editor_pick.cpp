@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/cad/database_internal.h"
 #include "platform/cad/editor_sysvars.h"
 
 namespace zun::cad {
@@ -13,6 +14,8 @@ namespace zun::cad {
 namespace {
 
 constexpr double kSmallestTolerance = 1e-9;
+// The view's height when there is no drawing to show.
+constexpr double kNoDrawingViewHeight = 9;
 // Chords of curves deviate at most this share of the pick box from the curve.
 constexpr double kStrokeShare = 0.25;
 
@@ -80,6 +83,21 @@ std::vector<AcGePoint3dArray> Outline(const AcDbEntity& entity, double tolerance
     return strokes;
 }
 
+// Does the point lie inside the closed outline of the entity's first stroke (even-odd rule)?
+bool InsideBox(const AcDbEntity& entity, const AcGePoint3d& world) {
+    const std::vector<AcGePoint3dArray> strokes = Outline(entity, 0);
+    if (strokes.empty() || strokes[0].length() < 3) return false;
+    const AcGePoint3dArray& box = strokes[0];
+    bool inside = false;
+    for (int32_t i = 0, j = box.length() - 1; i < box.length(); j = i++) {
+        if ((box[i].y > world.y) != (box[j].y > world.y) &&
+            world.x <
+                box[j].x + (box[i].x - box[j].x) * (world.y - box[j].y) / (box[i].y - box[j].y))
+            inside = !inside;
+    }
+    return inside;
+}
+
 std::vector<AcDbObjectId> Candidates(const resbuf* filter) {
     AcDbObjectIdArray ids;
     AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase();
@@ -96,15 +114,39 @@ AcGePoint3d WorldToUcs(const AcGePoint3d& point) {
     return Transform(point, 0, 1);
 }
 
-double PickTolerance() {
+DrawingView CurrentView() {
+    DrawingView view;
+    view.height = kNoDrawingViewHeight;
     AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase();
-    double height = 9;
-    if (database) {
-        const AcGePoint3d lo = database->limmin(), hi = database->limmax();
-        if (hi.y > lo.y) height = hi.y - lo.y;
+    if (!database) return view;
+    // Read in place, as the extents are: model space may be open for write meanwhile.
+    AcDbExtents extents;
+    const AcDbObjectId spaceId = database->modelSpaceId();
+    const auto* space = spaceId.slot() && spaceId.slot()->object
+                            ? AcDbBlockTableRecord::cast(spaceId.slot()->object.get())
+                            : nullptr;
+    if (space) {
+        for (const AcDbObjectId& id : space->zunEntities()) {
+            if (id.isErased() || !id.slot() || !id.slot()->object) continue;
+            const auto* entity = AcDbEntity::cast(id.slot()->object.get());
+            AcDbExtents e;
+            if (entity && entity->getGeomExtents(e) == Acad::eOk) extents.addExt(e);
+        }
     }
+    AcGePoint3d lo = database->limmin(), hi = database->limmax();
+    if (!extents.isEmpty()) {
+        const AcGePoint3d a = extents.minPoint(), b = extents.maxPoint();
+        if (b.x - a.x > 0 || b.y - a.y > 0) lo = a, hi = b;
+    }
+    view.centre = AcGePoint3d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0);
+    const double height = std::max(hi.y - lo.y, (hi.x - lo.x) * kScreenRows / kScreenColumns);
+    if (height > 0 && std::isfinite(height)) view.height = height;
+    return view;
+}
+
+double PickTolerance() {
     const double pixels = static_cast<double>(SysvarInt(L"PICKBOX", 3));
-    return std::max(kSmallestTolerance, pixels * height / kScreenRows);
+    return std::max(kSmallestTolerance, pixels * CurrentView().height / kScreenRows);
 }
 
 AcDbObjectId PickEntityAt(const AcGePoint3d& world) {
@@ -123,6 +165,9 @@ AcDbObjectId PickEntityAt(const AcGePoint3d& world) {
                 distance =
                     std::min(distance, SegmentDistance(world.x, world.y, stroke[i - 1], stroke[i]));
         }
+        // A text is picked anywhere inside its box, not only on its outline.
+        if ((AcDbText::cast(entity) || AcDbMText::cast(entity)) && InsideBox(*entity, world))
+            distance = 0;
         entity->close();
         // Later entities are drawn on top, so they win ties.
         if (distance <= tolerance && distance <= bestDistance) {

@@ -2,7 +2,12 @@
 // box, and the entities inside (window) or touching (crossing) a rectangle of the user
 // coordinate system. Entities are measured by the strokes they are drawn with; one without
 // strokes (a point, a text) by its extents. The pick box is PICKBOX screen pixels of a screen of
-// kScreenRows rows showing the drawing's limits, so it grows with the drawing.
+// kScreenRows rows showing the current view, so it grows with the drawing.
+//
+// The view is what a zoom to extents shows: the extents of everything in model space (an
+// attached image among them), centred on a screen of kScreenColumns x kScreenRows and as high
+// as the extents need to fit it; a drawing with no extents shows its limits. It follows every
+// change of the extents.
 #pragma once
 
 #include "platform/cad/database.h"
@@ -11,6 +16,14 @@
 namespace zun::cad {
 
 inline constexpr double kScreenRows = 600;
+inline constexpr double kScreenColumns = kScreenRows * 4 / 3;
+
+struct DrawingView {
+    AcGePoint3d centre;  // world coordinates
+    double height = 0;   // drawing units
+};
+// The view of the working database.
+DrawingView CurrentView();
 
 AcGePoint3d UcsToWorld(const AcGePoint3d& point);
 AcGePoint3d WorldToUcs(const AcGePoint3d& point);

@@ -133,7 +133,7 @@ Value ComputedValue(const std::wstring& name) {
     } else if (name == L"CVPORT") {
         value.shortValue = 2;
     } else if (name == L"VIEWSIZE") {
-        value.realValue = PickTolerance() * kScreenRows / SysvarInt(L"PICKBOX", 3);
+        value.realValue = CurrentView().height;
     } else if (name == L"LASTPOINT") {
         const AcGePoint3d last = document ? document->LastPoint() : AcGePoint3d();
         value.point[0] = last.x;
@@ -141,9 +141,9 @@ Value ComputedValue(const std::wstring& name) {
         value.point[2] = last.z;
     } else if (name == L"VIEWCTR") {
         if (database) {
-            const AcGePoint3d lo = database->limmin(), hi = database->limmax();
-            value.point[0] = (lo.x + hi.x) / 2;
-            value.point[1] = (lo.y + hi.y) / 2;
+            const AcGePoint3d centre = WorldToUcs(CurrentView().centre);
+            value.point[0] = centre.x;
+            value.point[1] = centre.y;
         }
     } else if (name == L"SCREENSIZE") {
         value.point[0] = kScreenRows * 4 / 3;

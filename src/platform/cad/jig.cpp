@@ -7,6 +7,7 @@
 #include "platform/cad/document_manager.h"
 #include "platform/cad/editor_output.h"
 #include "platform/cad/editor_pick.h"
+#include "platform/cad/editor_sysvars.h"
 #include "platform/cad/input_functions.h"
 #include "platform/cad/input_parse.h"
 
@@ -22,10 +23,25 @@ void NotifyContext(Notify&& notification) {
         document->inputPointManager()->NotifyContext(notification);
 }
 
+// The last point given (LASTPOINT, user coordinates) in world coordinates.
+AcGePoint3d CursorRest() {
+    resbuf value{};
+    if (acedGetVar(L"LASTPOINT", &value) != RTNORM || value.restype != RT3DPOINT)
+        return AcGePoint3d();
+    return zun::cad::UcsToWorld(
+        AcGePoint3d(value.resval.rpoint[0], value.resval.rpoint[1], value.resval.rpoint[2]));
+}
+
 }  // namespace
 
 AcEdJig::DragStatus AcEdJig::drag() {
     NotifyContext([&](AcEdInputContextReactor& r) { r.beginDragSequence(prompt_.c_str()); });
+    // The drag starts with the cursor where it rests, so that the jig computes its shape once
+    // before the answer comes, and an answer equal to a jig's remembered sample still has a
+    // shape to apply. What the jig makes of this sample is not the drag's outcome.
+    cursorSample_ = true;
+    acquireInput();
+    cursorSample_ = false;
     DragStatus status = acquireInput();
     if (status == kNoChange) status = kNormal;
     if (status == kNormal) {
@@ -60,6 +76,13 @@ void AcEdJig::setDispPrompt(const ACHAR* format, ...) {
 
 AcEdJig::DragStatus AcEdJig::Acquire(int kind, const AcGePoint3d* base, AcGePoint3d* point,
                                      double* value) {
+    if (cursorSample_) {
+        // The cursor rests on the rubber band's base, or else on the last point given: no
+        // distance or angle from the base yet.
+        if (point) *point = base ? *base : CursorRest();
+        if (value) *value = 0.0;
+        return kNormal;
+    }
     int32_t flags = 0;
     if (!(controls_ & kNullResponseAccepted)) flags |= RSG_NONULL;
     if (controls_ & kNoZeroResponseAccepted) flags |= RSG_NOZERO;

@@ -2,9 +2,11 @@
 // keywords and input controls, and calls drag(); the host asks the jig for input
 // (acquireInput, in which the jig calls acquirePoint, acquireDist or acquireAngle), lets it
 // apply the input to its entity (applyInput) and draws the entity (draggedEntity). Here every
-// point, distance or angle given is one sample: drag() takes exactly one sample for each answer
-// and ends with it, as a pick ends a drag on a screen. A sample that the jig finds unchanged
-// (kNoChange) is taken as the final pick too, and applied.
+// point, distance or angle given is one sample: drag() first hands the jig the sample of the
+// cursor at rest (on the rubber band's base, or the last point given), as a screen drag does
+// before the cursor moves, then takes exactly one sample for the answer and ends with it, as a
+// pick ends a drag on a screen. An answer that the jig finds unchanged (kNoChange) is taken as
+// the final pick too, and applied.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +65,8 @@ public:
     AcEdJig() = default;
     virtual ~AcEdJig() = default;
 
-    // Runs the drag: one sample, applied. kNormal, kCancel, kNull, kOther or a keyword status.
+    // Runs the drag: the cursor's sample, then the answer's, applied. kNormal, kCancel, kNull,
+    // kOther or a keyword status.
     DragStatus drag();
     // Adds the dragged entity to model space of the working database (the jig gives it up).
     AcDbObjectId append();
@@ -96,6 +99,7 @@ private:
     DragStatus Acquire(int kind, const AcGePoint3d* base, AcGePoint3d* point, double* value);
     std::wstring prompt_;
     std::wstring keywords_;
+    bool cursorSample_ = false;  // the sample that starts a drag, taken where the cursor rests
     UserInputControls controls_ = static_cast<UserInputControls>(0);
     CursorType cursor_ = kNoSpecialCursor;
 };

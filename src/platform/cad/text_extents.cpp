@@ -9,6 +9,7 @@
 #include "platform/cad/database_internal.h"
 #include "platform/cad/database_tables.h"
 #include "platform/cad/editor_sysvars.h"
+#include "platform/cad/shx_glyph_boxes.h"
 #include "platform/cad/truetype_font.h"
 
 namespace zun::cad {
@@ -29,11 +30,15 @@ MeasureFonts& Fonts() {
     return fonts;
 }
 
-std::wstring FaceOfStyle(const AcDbDatabase* database, const std::wstring& styleName) {
-    if (!database) return {};
+const AcDbTextStyleTableRecord* StyleRecord(const AcDbDatabase* database,
+                                            const std::wstring& styleName) {
+    if (!database) return nullptr;
     const AcDbObjectId id = FindRecord(database->textStyleTableId(), styleName);
-    if (id.isNull() || !id.slot() || !id.slot()->object) return {};
-    const auto* style = AcDbTextStyleTableRecord::cast(id.slot()->object.get());
+    if (id.isNull() || !id.slot() || !id.slot()->object) return nullptr;
+    return AcDbTextStyleTableRecord::cast(id.slot()->object.get());
+}
+
+std::wstring FaceOfStyle(const AcDbTextStyleTableRecord* style) {
     if (!style) return {};
     ACHAR* face = nullptr;
     bool bold = false, italic = false;
@@ -44,11 +49,37 @@ std::wstring FaceOfStyle(const AcDbDatabase* database, const std::wstring& style
     return out;
 }
 
+// The line measured with the style's SHX font, when the host can read it.
+bool MeasureWithShxFont(const AcDbTextStyleTableRecord* style, const std::wstring& text,
+                        double height, double widthFactor, TextLineMetrics& line) {
+    const ACHAR* big = nullptr;
+    if (style && style->bigFontFileName(big) == Acad::eOk && big && *big) return false;
+    const ACHAR* file = nullptr;
+    if (style) style->fileName(file);
+    const std::string path = FindShxFontFile(file && *file ? file : L"txt");
+    ShxLineBox box;
+    if (path.empty() || !MeasureShxLine(path, text, height, widthFactor, &box)) return false;
+    line.advance = box.advance;
+    if (box.inked) {
+        line.left = box.left;
+        line.right = box.right;
+        line.ascent = box.top;
+        line.descent = -box.bottom;
+    } else {
+        line.left = 0;
+        line.right = box.advance;
+        line.ascent = height;
+        line.descent = 0;
+    }
+    return true;
+}
+
 }  // namespace
 
 TextLineMetrics MeasureTextLine(const AcDbDatabase* database, const std::wstring& styleName,
                                 const std::wstring& text, double height, double widthFactor) {
-    const std::wstring face = FaceOfStyle(database, styleName);
+    const AcDbTextStyleTableRecord* style = StyleRecord(database, styleName);
+    const std::wstring face = FaceOfStyle(style);
     if (!face.empty()) {
         MeasureFonts& fonts = Fonts();
         std::lock_guard<std::mutex> hold(fonts.lock);
@@ -56,12 +87,15 @@ TextLineMetrics MeasureTextLine(const AcDbDatabase* database, const std::wstring
         if (!font) font = TrueTypeFont::Create({face, kMeasureCell, kMeasureWidth});
         if (font) {
             const double perPixel = height / kMeasureHeight;
-            return {font->Extent(text).cx * perPixel * widthFactor, font->Ascent() * perPixel,
-                    font->Descent() * perPixel};
+            const double advance = font->Extent(text).cx * perPixel * widthFactor;
+            return {advance, font->Ascent() * perPixel, font->Descent() * perPixel, 0, advance};
         }
+    } else if (TextLineMetrics line; MeasureWithShxFont(style, text, height, widthFactor, line)) {
+        return line;
     }
-    return {height * widthFactor * kEstimatedAdvancePerHeight * static_cast<double>(text.size()),
-            height, height * kEstimatedDescentPerHeight};
+    const double advance =
+        height * widthFactor * kEstimatedAdvancePerHeight * static_cast<double>(text.size());
+    return {advance, height, height * kEstimatedDescentPerHeight, 0, advance};
 }
 
 double TextLineAdvance(const AcDbDatabase* database, const std::wstring& styleName,

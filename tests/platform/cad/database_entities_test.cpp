@@ -147,7 +147,8 @@ TEST(DatabaseEntities, SplineThroughFitPointsPassesThroughThem) {
                                   AcGePoint3d(6, 1, 0), AcGePoint3d(8, 4, 0)};
     AcDbSpline spline(fit);
     EXPECT_EQ(spline.degree(), 3);
-    EXPECT_EQ(spline.numControlPoints(), 5);
+    // Two control points beyond the fit points' count carry the end tangents.
+    EXPECT_EQ(spline.numControlPoints(), 7);
     // The interpolation parameters are the chord-length shares of the fit points.
     double total = 0;
     for (int32_t i = 1; i < fit.length(); ++i) total += fit[i].distanceTo(fit[i - 1]);

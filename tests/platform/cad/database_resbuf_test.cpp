@@ -76,6 +76,36 @@ TEST(DatabaseResbuf, EntMakeRefusesIncompleteLists) {
     EXPECT_EQ(acdbEntLast(last), RTERROR);
 }
 
+TEST(DatabaseResbuf, KindsKeptAsRecordsAreMadeFromTheirLists) {
+    // The walker copies such entities out of blocks through their lists: each comes back with
+    // its own kind and groups.
+    Working w;
+    const double base[3] = {1, 2, 0}, along[3] = {1, 0, 0}, c[3] = {3, 2, 0}, d[3] = {3, 4, 0};
+    struct Case {
+        const wchar_t* kind;
+        resbuf* list;
+    } cases[] = {
+        {L"RAY", acutBuildList(RTDXF0, L"RAY", 100, L"AcDbRay", 10, base, 11, along, 0)},
+        {L"XLINE", acutBuildList(RTDXF0, L"XLINE", 100, L"AcDbXline", 10, base, 11, along, 0)},
+        {L"TOLERANCE", acutBuildList(RTDXF0, L"TOLERANCE", 100, L"AcDbFcf", 3, L"Standard", 10,
+                                     base, 1, L"{\\Fgdt;j}%%v0.1", 11, along, 0)},
+        {L"TRACE", acutBuildList(RTDXF0, L"TRACE", 10, base, 11, along, 12, c, 13, d, 0)},
+        {L"3DFACE", acutBuildList(RTDXF0, L"3DFACE", 10, base, 11, along, 12, c, 13, d, 0)},
+        {L"DIMENSION", acutBuildList(RTDXF0, L"DIMENSION", 100, L"AcDbDimension", 2, L"*D1", 10,
+                                     base, 70, 32, 0)},
+    };
+    for (const Case& k : cases) {
+        ASSERT_EQ(acdbEntMake(k.list), RTNORM) << k.kind;
+        acutRelRb(k.list);
+        ads_name last;
+        ASSERT_EQ(acdbEntLast(last), RTNORM);
+        List got(acdbEntGet(last));
+        ASSERT_NE(got.rb, nullptr);
+        EXPECT_STREQ(Find(got.rb, 0)->resval.rstring, k.kind);
+        EXPECT_EQ(Find(got.rb, 10)->resval.rpoint[1], 2) << k.kind;
+    }
+}
+
 TEST(DatabaseResbuf, PolylineIsMadeFromHeaderVerticesAndEnd) {
     Working w;
     const double origin[3] = {0, 0, 0};

@@ -318,6 +318,55 @@ TEST(DxfIo, ModuleObjectIsWrittenWithItsClass) {
     EXPECT_NE(ReadText(later).find("  0\nZUNPROBE\n"), std::string::npos);
 }
 
+TEST(DxfIo, CurvedMultileaderExplodesIntoArrowheadCurveAndText) {
+    // curved_multileader.dxf: a multileader with a curved leader through 0.5,0.3 (the arrow's
+    // tip, arrowhead 0.12) and 1,1.2 to its last point -0.2,0.94, landing 0.2 along x, and the
+    // text "CURVE". The curve leaves the arrowhead's base along the first segment and ends at
+    // the landing's end along the landing, as an independent reader draws it.
+    AcDbDatabase db(false);
+    acdbHostApplicationServices()->setWorkingDatabase(&db);
+    ASSERT_EQ(db.readDxfFile(Wide(DataPath("curved_multileader.dxf")).c_str()), Acad::eOk);
+    AcDbEntity* leader = nullptr;
+    ASSERT_EQ(
+        acdbOpenObject(leader, FirstOfKind(db, zun::cad::UnknownEntity::desc()), AcDb::kForRead),
+        Acad::eOk);
+    AcDbVoidPtrArray pieces;
+    ASSERT_EQ(leader->explode(pieces), Acad::eOk);
+    leader->close();
+    int32_t solids = 0, texts = 0, curves = 0;
+    const AcGeVector3d first = (AcGePoint3d(1, 1.2, 0) - AcGePoint3d(0.5, 0.3, 0)).normal();
+    for (void* p : pieces) {
+        auto* piece = static_cast<AcDbEntity*>(p);
+        if (AcDbSolid::cast(piece)) ++solids;
+        if (const auto* text = AcDbMText::cast(piece)) {
+            ++texts;
+            ACHAR* contents = text->contents();
+            EXPECT_EQ(std::wstring(contents), L"CURVE");
+            std::free(contents);
+        }
+        if (const auto* curve = AcDbSpline::cast(piece)) {
+            ++curves;
+            AcGePoint3dArray fit;
+            int32_t degree = 0;
+            double tolerance = 0;
+            bool tangents = false;
+            AcGeVector3d start, end;
+            ASSERT_EQ(curve->getFitData(fit, degree, tolerance, tangents, start, end), Acad::eOk);
+            ASSERT_EQ(fit.length(), 3);
+            EXPECT_NEAR(fit[0].distanceTo(AcGePoint3d(0.5, 0.3, 0) + first * 0.12), 0, 1e-9);
+            EXPECT_NEAR(fit[1].distanceTo(AcGePoint3d(1, 1.2, 0)), 0, 1e-9);
+            EXPECT_NEAR(fit[2].distanceTo(AcGePoint3d(0, 0.94, 0)), 0, 1e-9);
+            EXPECT_NEAR((start.normal() - first).length(), 0, 1e-9);
+            EXPECT_NEAR((end.normal() - AcGeVector3d(1, 0, 0)).length(), 0, 1e-9);
+        }
+        delete piece;
+    }
+    EXPECT_EQ(solids, 1);
+    EXPECT_EQ(texts, 1);
+    EXPECT_EQ(curves, 1);
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
 TEST(DxfIo, IndependentReaderSeesTheSameDrawing) {
     if (!HaveIndependentReader()) GTEST_SKIP() << "the independent DXF reader is not installed";
     TempFolder temp;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/cad/database_entities.h"
 #include "platform/cad/database_tables.h"
 #include "platform/cad/editor_sysvars.h"
+#include "platform/cad/shx_glyph_boxes.h"
 #include "platform/cad/text_extents.h"
 #include "platform/cad/transaction_manager.h"
 #include "platform/cad/truetype_font.h"
@@ -107,6 +109,81 @@ TEST(TextExtents, TrueTypeTextsAreMeasuredWithTheirFace) {
     const auto shx = zun::cad::MeasureTextLine(&w.db, L"Standard", L"iiii", 1, 1);
     EXPECT_DOUBLE_EQ(shx.advance, 2.4);
     EXPECT_DOUBLE_EQ(shx.ascent, 1);
+}
+
+// A shapes font of 10 units to the capitals: "A" draws 10 up and 5 right, then goes down to
+// the baseline and on by 2 with the pen up; "B" draws half a circle of radius 5 counter-clockwise
+// from the pen (centre 5 to its left) and moves on 12; "?" only moves on 3.
+std::filesystem::path WriteTestFont() {
+    using Bytes = std::vector<uint8_t>;
+    const std::vector<std::pair<int32_t, Bytes>> shapes = {
+        {0, {'f', 0, 10, 2, 0}},
+        {'?', {'q', 0, 2, 0x30, 0}},
+        {'A', {'a', 0, 1, 0xA4, 0x50, 2, 0xAC, 0x20, 0}},
+        {'B', {'b', 0, 1, 10, 5, 0x04, 2, 0xC0, 0}},
+    };
+    const std::string header = "AutoCAD-86 shapes 1.0\r\n\x1a";
+    Bytes out(header.begin(), header.end());
+    const auto put = [&](int32_t v) {
+        out.push_back(static_cast<uint8_t>(v & 0xff));
+        out.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
+    };
+    put(0);
+    put(0);
+    put(static_cast<int32_t>(shapes.size()));
+    for (const auto& [number, bytes] : shapes) {
+        put(number);
+        put(static_cast<int32_t>(bytes.size()));
+    }
+    for (const auto& shape : shapes)
+        out.insert(out.end(), shape.second.begin(), shape.second.end());
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("zun-glyphs-" + std::to_string(::getpid()) + ".shx");
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(out.data(), 1, out.size(), file);
+    std::fclose(file);
+    return path;
+}
+
+TEST(TextExtents, ShxTextsReachAsFarAsTheirGlyphsDraw) {
+    const std::filesystem::path font = WriteTestFont();
+    struct Case {
+        const wchar_t* text;
+        double widthFactor, advance, left, right, top;
+    } cases[] = {
+        {L"A", 1, 0.7, 0, 0.5, 1},
+        {L"A", 2, 1.4, 0, 1.0, 1},
+        // The half circle of "B" runs from the pen at 0.7 over 0.2 to -0.3; the pen ends at 0.9.
+        {L"AB", 1, 0.9, -0.3, 0.7, 1},
+        // A missing character is drawn, and measured, as "?".
+        {L"AZ", 1, 1.0, 0, 0.5, 1},
+    };
+    for (const Case& c : cases) {
+        zun::cad::ShxLineBox box;
+        ASSERT_TRUE(zun::cad::MeasureShxLine(font.string(), c.text, 1, c.widthFactor, &box));
+        EXPECT_NEAR(box.advance, c.advance, 1e-9) << c.text;
+        EXPECT_NEAR(box.left, c.left, 1e-9) << c.text;
+        EXPECT_NEAR(box.right, c.right, 1e-9) << c.text;
+        EXPECT_NEAR(box.top, c.top, 1e-9) << c.text;
+        EXPECT_NEAR(box.bottom, 0, 1e-9) << c.text;
+    }
+    // A text of the style: its extents are its glyphs' box from its position.
+    Working w;
+    const AcDbObjectId style = w.AddStyle(L"GLYPHS", font.wstring().c_str());
+    const AcDbObjectId id = w.Append(new AcDbText(AcGePoint3d(1, 2, 0), L"A", style, 2, 0));
+    AcDbText* text = nullptr;
+    ASSERT_EQ(acdbOpenObject(text, id, AcDb::kForRead), Acad::eOk);
+    AcDbExtents extents;
+    EXPECT_EQ(text->getGeomExtents(extents), Acad::eOk);
+    text->close();
+    EXPECT_NEAR(extents.minPoint().x, 1, 1e-9);
+    EXPECT_NEAR(extents.minPoint().y, 2, 1e-9);
+    EXPECT_NEAR(extents.maxPoint().x, 2, 1e-9);
+    EXPECT_NEAR(extents.maxPoint().y, 4, 1e-9);
+    // A file that is no font is not measured.
+    zun::cad::ShxLineBox box;
+    EXPECT_FALSE(zun::cad::MeasureShxLine("/nonexistent/none.shx", L"A", 1, 1, &box));
+    std::filesystem::remove(font);
 }
 
 TEST(TrueTypeBitmap, TooLargeASurfaceIsRefusedNotAllocated) {
