@@ -93,6 +93,31 @@ TEST(Import, ACalsFileIsAttachedThroughItsTiffCopy) {
     EXPECT_EQ(ReadBitonal(folder / "other.tif").page.CountDifferences(page), 0);
 }
 
+// A CALS file cut short (its header alone, or half its page) is not taken for a page whose end
+// is white: the import says where the file ends, the script stops and no copy is made.
+TEST(Import, ADamagedCalsFileSaysWhereItEndsAndStopsTheScript) {
+    WorkFolder folder("import-damaged");
+    filestest::WriteCals(Scan(333, 250, 300), folder / "whole.cg4");
+    const std::string whole = Bytes(folder / "whole.cg4");
+    constexpr size_t kHeader = 2048;
+    const struct {
+        const char* name;
+        size_t bytes;
+        const char* message;
+    } cases[] = {
+        {"header.cg4", kHeader, "can be read to row 0 of 250"},
+        {"half.cg4", kHeader + (whole.size() - kHeader) / 2, "can be read to row 1"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(folder / c.name, std::ios::binary) << whole.substr(0, c.bytes);
+        const auto run = folder.Run({"GIMPORT", std::string("file = ") + c.name, "accept", "ok"});
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        EXPECT_TRUE(Mentions(run, std::string("The file ") + c.name + " is damaged")) << run.output;
+        EXPECT_TRUE(Mentions(run, c.message)) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(folder / (std::string(c.name) + ".TIF"))) << c.name;
+    }
+}
+
 TEST(Import, AFileTheToolkitCannotReadFailsWithAMessage) {
     WorkFolder folder("unreadable");
     std::ofstream(folder / "scan.rlc") << "not a raster file";
