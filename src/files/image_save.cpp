@@ -18,6 +18,7 @@
 #include "platform/imaging/image_file.h"
 #include "platform/os/paths.h"
 #include "platform/os/system_error.h"
+#include "platform/os/text.h"
 #include "shell/command_line_output.h"
 #include "shell/database_helpers.h"
 #include "shell/path_utils.h"
@@ -59,6 +60,27 @@ void ReportSaveFailure(const std::wstring& path) {
     zun::cad::TheEditor().Stop("the image could not be saved to its file");
 }
 
+// Another process (a second session on the same image, another program) may have written the
+// file since its image was read here: writing over it would lose that work without a word. At
+// the terminal the user decides; a script stops, naming the file.
+bool MayWriteOver(const AcDbRasterImageDef* definition, const std::wstring& target) {
+    if (!definition->zunFileChangedSinceRead(target)) return true;
+    const std::wstring text = target +
+                              L" was changed on disk since its image was read here. Replace it "
+                              L"with the image here?";
+    zun::cad::Editor& editor = zun::cad::TheEditor();
+    if (!editor.Interactive()) {
+        MessageLine((target + L" was changed on disk since its image was read here; it is not "
+                              L"written over.")
+                        .c_str());
+        editor.Stop(zun::os::WideToUtf8(target) +
+                    " was changed by another program since it was read");
+        return false;
+    }
+    int32_t yes = 0;
+    return AskYesNoCancel(text.c_str(), &yes) && yes == 1;
+}
+
 }  // namespace
 
 bool WriteDefImageToFile(AcDbRasterImageDef* definition, const std::wstring& path,
@@ -91,6 +113,10 @@ int32_t SaveImageDefToFile(AcDbObjectId id, const wchar_t* target, const wchar_t
     if (!target || !*target) return 0;
     AcDbRasterImageDef* definition = nullptr;
     if (acdbOpenObject(definition, id, AcDb::kForWrite) != Acad::eOk) return 0;
+    if (!IsEmbeddedImageDef(definition) && !MayWriteOver(definition, target)) {
+        definition->close();
+        return 0;
+    }
     Atil::FileStatus written = Atil::FileStatus::kWriteFailed;
     if (!WriteDefImageToFile(definition, target, &written)) {
         if (written != Atil::FileStatus::kOk) acutPrintf(L"\n%hs\n", Atil::FileStatusText(written));
@@ -102,6 +128,7 @@ int32_t SaveImageDefToFile(AcDbObjectId id, const wchar_t* target, const wchar_t
         definition->setSourceFileName(target);
         definition->setActiveFileName(target);
         definition->load();
+        definition->zunNoteFileWritten();
     }
     MessageLine(FormatPrompt(prompt::kImageSavedTo, std::wstring(target)).c_str());
     definition->setImageModified(false);
