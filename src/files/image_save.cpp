@@ -6,6 +6,10 @@
 // re-pointed at it only after the replacement succeeded.
 #include "files/image_save.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "image/error_report.h"
 #include "image/image_activate.h"
 #include "image/image_state.h"
@@ -60,6 +64,26 @@ void ReportSaveFailure(const std::wstring& path) {
     zun::cad::TheEditor().Stop("the image could not be saved to its file");
 }
 
+// Holds the file that a save replaces locked from the check to the replacement, so that two
+// sessions saving the same image one moment apart cannot both find it unchanged: the second
+// waits, then finds the first one's file. The lock is on the file as it is now (the replacement
+// is a new file), which is the one every other saver opens until the rename.
+class ReplacedFileLock {
+public:
+    explicit ReplacedFileLock(const std::wstring& target) {
+        descriptor_ = open(zun::os::NativePath(target).c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor_ >= 0) flock(descriptor_, LOCK_EX);
+    }
+    ~ReplacedFileLock() {
+        if (descriptor_ >= 0) close(descriptor_);
+    }
+    ReplacedFileLock(const ReplacedFileLock&) = delete;
+    ReplacedFileLock& operator=(const ReplacedFileLock&) = delete;
+
+private:
+    int descriptor_ = -1;
+};
+
 // Another process (a second session on the same image, another program) may have written the
 // file since its image was read here: writing over it would lose that work without a word. At
 // the terminal the user decides; a script stops, naming the file.
@@ -113,6 +137,7 @@ int32_t SaveImageDefToFile(AcDbObjectId id, const wchar_t* target, const wchar_t
     if (!target || !*target) return 0;
     AcDbRasterImageDef* definition = nullptr;
     if (acdbOpenObject(definition, id, AcDb::kForWrite) != Acad::eOk) return 0;
+    const ReplacedFileLock lock(target);
     if (!IsEmbeddedImageDef(definition) && !MayWriteOver(definition, target)) {
         definition->close();
         return 0;
