@@ -3,7 +3,8 @@
 
 Runs out of memory at every private-heap allocation of a small job in turn and checks that no
 run passes an incomplete result for a whole one. SHIM is a preloaded library that fails the n-th
-allocation (see heap_failure_shim.cpp). For a deskew, a vectorise and a read-text job:
+allocation (see heap_failure_shim.cpp). For a deskew, clean, convert, vectorise and read-text
+job:
 
 - on a roomy heap the job works and tells how many allocations it makes;
 - failing allocation n, the run either does the whole job (exit 0, the same result as on the
@@ -115,6 +116,8 @@ def line_page(folder):
 
 JOBS = [
     ("deskew", line_page, "deskew.scr", "out.tif"),
+    ("clean", line_page, "clean.scr", "out.tif"),
+    ("convert", line_page, "convert.scr", "out.png"),
     ("vectorise", line_page, "vectorize.scr", "out.dxf"),
     ("read-text", read_text_page, "read-text.scr", "out.dxf"),
 ]
