@@ -314,6 +314,23 @@ TEST(Burn, BlockInsideItselfIsRefusedAndTheRestDrawn) {
     }
 }
 
+// The drawing's own walkers (extents, the picture of PNGOUT) pass over a block met inside itself
+// too: with two references to itself at every level they would otherwise never end.
+TEST(Burn, OtherWalkersOfBlocksPassOverABlockInsideItself) {
+    WorkFolder folder("png-self");
+    {
+        std::ofstream(folder / "in.dxf")
+            << HandMadeDxf({{"A", LineGroups(0.1, 0.1, 0.5, 0.1) + InsertGroups("A", 0.2) +
+                                      InsertGroups("A", 0.4)}},
+                           InsertGroups("A"));
+    }
+    folder.SetTimeLimit(30);
+    const auto run = folder.Run({"OPEN", (folder / "in.dxf").string(), "PNGOUT", "out.png", ""});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(folder / "out.png"));
+}
+
 // Blocks whose cells multiply past any real drawing are refused at once, and nothing is drawn.
 TEST(Burn, CountPastTheLimitIsRefusedBeforeDrawing) {
     std::vector<std::pair<std::string, std::string>> tree;
