@@ -65,7 +65,7 @@ void ReportSaveFailure(const std::wstring& path) {
 }
 
 // Holds the file that a save replaces locked from the check to the replacement, so that two
-// sessions saving the same image one moment apart cannot both find it unchanged: the second
+// processes saving the same image one moment apart cannot both find it unchanged: the second
 // waits, then finds the first one's file. The lock is on the file as it is now (the replacement
 // is a new file), which is the one every other saver opens until the rename.
 class ReplacedFileLock {
@@ -84,7 +84,7 @@ private:
     int descriptor_ = -1;
 };
 
-// Another process (a second session on the same image, another program) may have written the
+// Another process (a second zuncad on the same image, another program) may have written the
 // file since its image was read here: writing over it would lose that work without a word. At
 // the terminal the user decides; a script stops, naming the file.
 bool MayWriteOver(const AcDbRasterImageDef* definition, const std::wstring& target) {

@@ -3,7 +3,7 @@
 
 Ctrl-C at the terminal breaks off a burn that would run for minutes: an insert of a one-line
 block in 9000 x 9000 cells (81 million entities, under the burn's limit). The burn says so
-within seconds and the command prompt comes back; the session goes on.
+within seconds and the command prompt comes back and the terminal goes on.
 """
 import os
 import pty

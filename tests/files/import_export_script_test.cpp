@@ -119,8 +119,8 @@ TEST(Import, ADamagedCalsFileSaysWhereItEndsAndStopsTheScript) {
 }
 
 // A save in place writes over the file only while it is the one its image was read from: once
-// something else wrote it (here another image saved under its name, as another session would),
-// a script stops and the other work stays. Saves of the session's own keep working.
+// something else wrote it (here another image saved under its name, as another process would),
+// a script stops and the other work stays. Saves of its own keep working.
 TEST(Save, AFileChangedSinceItWasReadIsNotWrittenOver) {
     const imagetest::Page ink =
         imagetest::MakePage(200, 200, 100, [](int32_t, int32_t) { return true; });
@@ -149,7 +149,7 @@ TEST(Save, AFileChangedSinceItWasReadIsNotWrittenOver) {
         const auto run = folder.Run(script);
         EXPECT_EQ(run.exitStatus, 1) << run.output;
         EXPECT_TRUE(Mentions(run, "shared.tif was changed on disk")) << run.output;
-        // What the other image wrote is there, not this session's page.
+        // What the other image wrote is there, not this job's page.
         EXPECT_EQ(ReadBitonal(folder / "shared.tif").page.CountInk(), 0);
     }
 }
