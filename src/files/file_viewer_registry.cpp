@@ -4,6 +4,14 @@
 // value buffer: a number or a longer text is refused, not read as text.
 #include "files/file_viewer_registry.h"
 
+namespace {
+
+bool FitsValueBuffer(const std::wstring& text) {
+    return (text.size() + 1) * sizeof(char16_t) <= kFileViewerValueBytes;
+}
+
+}  // namespace
+
 CZunRegistryFileViewer::CZunRegistryFileViewer() = default;
 
 CZunRegistryFileViewer::CZunRegistryFileViewer(zun::os::Registry registry)
@@ -25,7 +33,7 @@ bool CZunRegistryFileViewer::ReadValue(const std::wstring& name, std::wstring& t
     if (!value) return false;
     const std::wstring* string = std::get_if<std::wstring>(&*value);
     if (!string) return false;
-    if ((string->size() + 1) * sizeof(char16_t) > kFileViewerValueBytes) return false;
+    if (!FitsValueBuffer(*string)) return false;
     text = *string;
     return true;
 }
@@ -36,9 +44,15 @@ bool CZunRegistryFileViewer::DeleteValue(const std::wstring& name) {
     return !registry_.DeleteValue(kFileViewerKey, name);
 }
 
+// The value is read and deleted in one locked step of the registry, so that two modules starting
+// at the same time never both attach the same image.
 bool CZunRegistryFileViewer::GetImage(int32_t number, std::wstring& text) {
     const std::wstring name = L"Image" + std::to_wstring(number);
-    const bool read = ReadValue(name, text);
-    DeleteValue(name);
-    return read;
+    if (!Open()) return false;
+    const auto value = registry_.TakeValue(kFileViewerKey, name);
+    if (!value) return false;
+    const std::wstring* string = std::get_if<std::wstring>(&*value);
+    if (!string || !FitsValueBuffer(*string)) return false;
+    text = *string;
+    return true;
 }

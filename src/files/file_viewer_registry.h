@@ -23,7 +23,7 @@ public:
     // Reads a value as text: false when it is missing, is not text, or does not fit the buffer.
     bool ReadValue(const std::wstring& name, std::wstring& text);
     bool DeleteValue(const std::wstring& name);
-    // Reads "Image<n>" and deletes it, whether or not the read succeeded.
+    // Reads "Image<n>" and deletes it in one step, whether or not it is text that fits.
     bool GetImage(int32_t number, std::wstring& text);
 
 private:

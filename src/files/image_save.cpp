@@ -6,6 +6,10 @@
 // re-pointed at it only after the replacement succeeded.
 #include "files/image_save.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "image/error_report.h"
 #include "image/image_activate.h"
 #include "image/image_state.h"
@@ -18,6 +22,7 @@
 #include "platform/imaging/image_file.h"
 #include "platform/os/paths.h"
 #include "platform/os/system_error.h"
+#include "platform/os/text.h"
 #include "shell/command_line_output.h"
 #include "shell/database_helpers.h"
 #include "shell/draw_order.h"
@@ -60,6 +65,47 @@ void ReportSaveFailure(const std::wstring& path) {
     zun::cad::TheEditor().Stop("the image could not be saved to its file");
 }
 
+// Holds the file that a save replaces locked from the check to the replacement, so that two
+// processes saving the same image one moment apart cannot both find it unchanged: the second
+// waits, then finds the first one's file. The lock is on the file as it is now (the replacement
+// is a new file), which is the one every other saver opens until the rename.
+class ReplacedFileLock {
+public:
+    explicit ReplacedFileLock(const std::wstring& target) {
+        descriptor_ = open(zun::os::NativePath(target).c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor_ >= 0) flock(descriptor_, LOCK_EX);
+    }
+    ~ReplacedFileLock() {
+        if (descriptor_ >= 0) close(descriptor_);
+    }
+    ReplacedFileLock(const ReplacedFileLock&) = delete;
+    ReplacedFileLock& operator=(const ReplacedFileLock&) = delete;
+
+private:
+    int descriptor_ = -1;
+};
+
+// Another process (a second zuncad on the same image, another program) may have written the
+// file since its image was read here: writing over it would lose that work without a word. At
+// the terminal the user decides; a script stops, naming the file.
+bool MayWriteOver(const AcDbRasterImageDef* definition, const std::wstring& target) {
+    if (!definition->zunFileChangedSinceRead(target)) return true;
+    const std::wstring text = target +
+                              L" was changed on disk since its image was read here. Replace it "
+                              L"with the image here?";
+    zun::cad::Editor& editor = zun::cad::TheEditor();
+    if (!editor.Interactive()) {
+        MessageLine((target + L" was changed on disk since its image was read here; it is not "
+                              L"written over.")
+                        .c_str());
+        editor.Stop(zun::os::WideToUtf8(target) +
+                    " was changed by another program since it was read");
+        return false;
+    }
+    int32_t yes = 0;
+    return AskYesNoCancel(text.c_str(), &yes) && yes == 1;
+}
+
 }  // namespace
 
 bool WriteDefImageToFile(AcDbRasterImageDef* definition, const std::wstring& path,
@@ -87,6 +133,11 @@ int32_t SaveImageDefToFile(AcDbObjectId id, const wchar_t* target, const wchar_t
     if (!target || !*target) return 0;
     AcDbRasterImageDef* definition = nullptr;
     if (acdbOpenObject(definition, id, AcDb::kForWrite) != Acad::eOk) return 0;
+    const ReplacedFileLock lock(target);
+    if (!IsEmbeddedImageDef(definition) && !MayWriteOver(definition, target)) {
+        definition->close();
+        return 0;
+    }
     Atil::FileStatus written = Atil::FileStatus::kWriteFailed;
     if (!WriteDefImageToFile(definition, target, &written)) {
         if (written != Atil::FileStatus::kOk) acutPrintf(L"\n%hs\n", Atil::FileStatusText(written));
@@ -98,6 +149,7 @@ int32_t SaveImageDefToFile(AcDbObjectId id, const wchar_t* target, const wchar_t
         definition->setSourceFileName(target);
         definition->setActiveFileName(target);
         definition->load();
+        definition->zunNoteFileWritten();
     }
     MessageLine(FormatPrompt(prompt::kImageSavedTo, std::wstring(target)).c_str());
     definition->setImageModified(false);

@@ -2,12 +2,15 @@
 //
 // Each image definition's image is written, as it is in memory, to a temporary TIFF file, which
 // the PDF writer then loads as one page and which is removed at once. A document that ends
-// without a page gets a page that says so, so that no PDF of no pages is written. The written
-// file is opened in the system's viewer only when a person is at the terminal.
+// without a page gets a page that says so, so that no PDF of no pages is written. When any image
+// cannot become its page (its temporary copy fails, the writer cannot load it, memory runs out)
+// the document is dropped unwritten: the file chosen keeps what it held, and the command fails.
+// The written file is opened in the system's viewer only when a person is at the terminal.
 #include "files/pdf_export.h"
 
 #include <filesystem>
 #include <memory>
+#include <new>
 
 #include "files/file_dialogs.h"
 #include "files/image_save.h"
@@ -50,6 +53,7 @@ constexpr int32_t kNoWriter = -1;
 
 struct PdfExportState {
     std::unique_ptr<zun::pdf::Writer> writer;  // the document being written
+    int32_t failedPages = 0;                   // images of the document that got no page
 };
 
 PdfExportState& Export() {
@@ -141,6 +145,9 @@ int32_t PdfWriteImagePage(const std::wstring& fileName) {
         PrintFormatted(L"PDF writer exception: %d;  message: %s ", error.Number(),
                        Wide(error.what()));
         return kPageWriterFailed;
+    } catch (const std::bad_alloc&) {
+        PrintFormatted(L"\nOut of memory while the page of %s was made.\n", fileName);
+        return kPageWriterFailed;
     }
     return kPageAdded;
 }
@@ -183,6 +190,7 @@ int32_t PdfCloseDocument(int32_t) {
 
 int32_t WriteImageTempTiff(int32_t& count) {
     count = 0;
+    Export().failedPages = 0;
     const std::wstring fallback = FolderWithSeparator(CurrentSettings().outputFolder);
     const AcDbObjectId dictionaryId = ImageDictionaryId();
     if (dictionaryId.isNull()) return 0;
@@ -203,17 +211,33 @@ int32_t WriteImageTempTiff(int32_t& count) {
             file = definition->activeFileName();
             if (file.empty()) continue;
         }
+        // The message names the file that could not be written: the temporary copy, never the
+        // user's scan, which is not touched here.
         std::wstring temporary;
-        if (!MakeTempImagePath(temporary, L"tif", fallback) || !WriteImageDefCopy(id, temporary)) {
-            PromptLine(FormatPrompt(prompt::kImageNotSaved, file).c_str());
+        bool copied = false;
+        try {
+            copied =
+                MakeTempImagePath(temporary, L"tif", fallback) && WriteImageDefCopy(id, temporary);
+        } catch (const std::bad_alloc&) {
+            copied = false;
+        }
+        if (!copied) {
+            PromptLine(
+                FormatPrompt(prompt::kImageNotSaved, temporary.empty() ? fallback : temporary)
+                    .c_str());
             ++failures;
             if (!temporary.empty()) RemoveFileIfExists(temporary.c_str());
-            continue;
+            break;
         }
         ++count;
-        PdfWriteImagePage(temporary);
+        const bool paged = PdfWriteImagePage(temporary) == kPageAdded;
         RemoveFileIfExists(temporary.c_str());
+        if (!paged) {
+            ++failures;
+            break;
+        }
     }
+    Export().failedPages = failures;
     if (failures > 0) PromptLine(FormatPrompt(prompt::kPdfImagesNotWritten, failures).c_str());
     return 1;
 }
@@ -238,6 +262,14 @@ int32_t CmdPdfSave() {
     if (PdfOpenDocument(file, settings.pdfAuthor)) {
         int32_t count = 0;
         WriteImageTempTiff(count);
+        if (Export().failedPages > 0) {
+            // A PDF that lacks pages is no export: nothing is written, the old file stays.
+            Export().writer.reset();
+            PromptLine(GetPrompt(prompt::kPdfNotCompleted));
+            zun::cad::TheEditor().CommandFailed(zun::os::WideToUtf8(file) +
+                                                " was not written: an image got no page");
+            return 1;
+        }
         if (PdfCloseDocument(count) != 0) PromptLine(GetPrompt(prompt::kPdfNotCompleted));
         if (zun::cad::TheEditor().Interactive()) OpenWithShell(file.c_str());
     }

@@ -36,6 +36,7 @@
 #include "shell/question_boxes.h"
 #include "shell/settings.h"
 #include "support/qova_prompts.h"
+#include "toolkit/rio/rio.h"
 
 namespace {
 
@@ -162,6 +163,26 @@ std::wstring TiffCopyName(const std::wstring& fileName) {
     return fileName + kTiffCopySuffix;
 }
 
+// A file that was read past damage (cut short, rows that do not decode) gave a page whose rows
+// from the damage on are white. The user is told where it ends; a script stops there, for a
+// page that is only partly the file must not become a copy that looks whole.
+bool RefusedAsDamaged(const std::wstring& fileName) {
+    const int32_t row = zun::rio::rioLastDamagedRow();
+    if (row < 0) return false;
+    reditStatus picture;
+    RasterEdit(REDIT_STATUS, &picture);
+    const int32_t height = static_cast<int32_t>(picture.height);
+    PrintFormatted(
+        L"\nThe file %s is damaged: it can be read to row %d of %d; the rows after are "
+        L"white.\n",
+        fileName, row, height);
+    zun::cad::Editor& editor = zun::cad::TheEditor();
+    if (editor.Interactive()) return false;
+    editor.CommandFailed(zun::os::WideToUtf8(fileName) + " is damaged");
+    CloseRasterImage();
+    return true;
+}
+
 bool LoadToolkitImageFile(const std::wstring& fileName, bool verbose) {
     const auto narrow = ToolkitName(fileName);
     if (!narrow) {
@@ -170,7 +191,7 @@ bool LoadToolkitImageFile(const std::wstring& fileName, bool verbose) {
     }
     SetDefaultDisplayCallbacks(kToolkitLayer);
     const int32_t status = LoadRasterImage(narrow->c_str());
-    if (status == 0) return true;
+    if (status == 0) return !RefusedAsDamaged(fileName);
     // The toolkit's own status says what went wrong (a format it cannot read, a damaged file),
     // rather than a report of lack of memory whatever the cause.
     ReportConversionFailure(fileName, status, verbose);

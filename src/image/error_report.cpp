@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/cad/editor.h"
+#include "platform/cad/editor_core.h"
 #include "platform/os/system_error.h"
 #include "shell/command_line_output.h"
 #include "shell/prompt_table.h"
@@ -27,6 +28,12 @@ void ReportError(int32_t n) {
     acutPrintf(L"\n");
     if (n == kErrorAllocation || n == kErrorImageLost) CurrentSettings().broken = 1;
     if (systemError != 0) ReportSystemError(static_cast<int32_t>(systemError));
+    // Memory that ran out leaves the command's work undone or half done: the command fails, so
+    // that a script stops before anything writes its incomplete result.
+    if (n == kErrorAllocation || n == kErrorImageLost || n == kErrorOutOfMemory) {
+        zun::cad::Editor& editor = zun::cad::TheEditor();
+        if (editor.CommandActive()) editor.CommandFailed("out of memory");
+    }
 }
 
 void ReportSystemError(int32_t code) {

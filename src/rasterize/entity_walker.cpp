@@ -11,6 +11,7 @@
 // which the run keeps or erases.
 #include "rasterize/entity_walker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -50,6 +51,8 @@ constexpr int32_t kSplineNodeLimit = 10000;
 
 // Ellipse parameters above this are reduced by a turn.
 constexpr double kParameterLimit = 6.383185307179586;
+// Above this many turns past the limit a parameter is reduced by fmod.
+constexpr double kParameterTurnsStepped = 64.0;
 
 const resbuf* FindGroup(const resbuf* list, int32_t code) {
     for (; list; list = list->rbnext)
@@ -316,6 +319,7 @@ bool WalkBlockCell(const Walk& w, const ads_name first, const TextTransform& lin
     ads_name entity;
     ads_name_set(first, entity);
     for (;;) {
+        if (RunBroken()) return false;
         const int32_t kind = ClassifyBlockEntity(entity);
         if (kind == kBlockWalk) {
             const int32_t result = RasterizeEntities(entity, &link, w.runMode, color, linetype, 1);
@@ -388,6 +392,11 @@ int32_t WalkInsert(Walk& w) {
         acutPrintf(L"\n");
         return attributesOk ? kWalkDrawn : kWalkFailed;
     }
+    const std::wstring key = BlockKey(block);
+    if (IsOpenBlock(key)) {
+        PrintFormatted(L"\nThe block %s inserts itself; the insert is left out.\n", block);
+        return kWalkFailed;
+    }
     const gPoint base = GroupPoint(record.get(), 10);
     ads_name first;
     ads_name_set(firstGroup->resval.rlname, first);
@@ -395,6 +404,7 @@ int32_t WalkInsert(Walk& w) {
     WalkerState& state = Walker();
     bool ok = true;
     ++state.blockDepth;
+    state.openBlocks.push_back(key);
     if (columns == 0) columns = 1;
     if (rows == 0) rows = 1;
     const bool turned = std::fabs(rotation) >= kGeoTolerance;
@@ -416,6 +426,7 @@ int32_t WalkInsert(Walk& w) {
             if (!WalkBlockCell(w, first, link, color, linetype)) ok = false;
         }
     }
+    state.openBlocks.pop_back();
     --state.blockDepth;
     return ok && attributesOk ? kWalkDrawn : kWalkFailed;
 }
@@ -464,8 +475,23 @@ RasterArc ReadArcGroups(const resbuf* groups) {
     return arc;
 }
 
+// An arc or ellipse record whose numbers are not all finite cannot be drawn; it is refused with
+// a message (outcome failed) rather than handed to paths that would loop or draw nonsense.
+bool RefusedCurve(const RasterArc& arc, const wchar_t* kind) {
+    const double values[] = {arc.xcenter, arc.ycenter,  arc.radius,  arc.radius2,
+                             arc.stangle, arc.endangle, arc.rotation};
+    for (const double v : values) {
+        if (std::isfinite(v)) continue;
+        PrintFormatted(L"\nThe %s has a value that is not a finite number; it is left out.\n",
+                       kind);
+        return true;
+    }
+    return false;
+}
+
 int32_t HandleArcOrCircle(Walk& w, bool circle) {
     RasterArc arc = ReadArcGroups(w.groups);
+    if (RefusedCurve(arc, circle ? L"circle" : L"arc")) return kWalkFailed;
     LinetypeDashes dashes;
     ReadLinetypeDashes(w.linetype, w.layerLinetype, GroupText(w.groups, 6), 1.0, &dashes);
     const int32_t pen = EntityPen(w, w.groups);
@@ -475,7 +501,11 @@ int32_t HandleArcOrCircle(Walk& w, bool circle) {
     return result;
 }
 
+// Whole turns are taken off by fmod first when there are many of them: subtracting 2 pi from
+// 1e300 changes nothing. A value that is not finite stays so, for the caller to refuse.
 double ReduceParameter(double value) {
+    if (value > kParameterLimit + kGeoTwoPi * kParameterTurnsStepped)
+        value = std::fmod(value, kGeoTwoPi);
     while (value > kParameterLimit) value -= kGeoTwoPi;
     return value;
 }
@@ -505,6 +535,7 @@ RasterArc ReadEllipseGroups(const resbuf* groups) {
 
 int32_t HandleEllipse(Walk& w) {
     RasterArc e = ReadEllipseGroups(w.groups);
+    if (RefusedCurve(e, L"ellipse")) return kWalkFailed;
     const int32_t pen = EntityPen(w, w.groups);
     LinetypeDashes dashes;
     ReadLinetypeDashes(w.linetype, w.layerLinetype, GroupText(w.groups, 6), 1.0, &dashes);
@@ -776,9 +807,11 @@ void UpdateProgress(const ads_name entity) {
     if (!IsSelected(entity)) return;
     WalkerState& state = Walker();
     if (state.entityCount <= 0) return;
-    int32_t percent = (state.entityCount - state.remainingCount) * 100 / state.entityCount;
+    // In double: a count near its limit times 100 does not fit 64 bits.
+    const double done = static_cast<double>(state.entityCount - state.remainingCount);
+    const int32_t percent = static_cast<int32_t>(
+        std::clamp(done * 100.0 / static_cast<double>(state.entityCount), 0.0, 100.0));
     if (percent == state.shownPercent) return;
-    if (percent > 100) percent = 100;
     state.shownPercent = percent;
     acedSetStatusBarProgressMeterPos(percent);
 }
@@ -788,6 +821,24 @@ void UpdateProgress(const ads_name entity) {
 WalkerState& Walker() {
     static WalkerState state;
     return state;
+}
+
+std::wstring BlockKey(const std::wstring& name) {
+    return zun::os::ToUpper(name);
+}
+
+bool IsOpenBlock(const std::wstring& key) {
+    const std::vector<std::wstring>& open = Walker().openBlocks;
+    return std::find(open.begin(), open.end(), key) != open.end();
+}
+
+bool RunBroken() {
+    WalkerState& state = Walker();
+    if (state.userBreak) return true;
+    if (acedUsrBrk() == 0) return false;
+    state.userBreak = true;
+    acutPrintf(L"\n*Break*: the rasterising was broken off.\n");
+    return true;
 }
 
 int32_t NearestInteger(double value) {
@@ -842,6 +893,7 @@ bool RasterizeObjectId(AcDbObjectId id, bool bracket) {
         acutPrintf(L"\nError invalid objectId: %s", acadErrorStatusText(status));
         return false;
     }
+    Walker().userBreak = false;
     if (bracket) {
         reditBeginRasterize begin;
         begin.color = 1;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/cad/database.h"
 #include "platform/cad/database_resbuf.h"
@@ -65,12 +66,23 @@ int32_t NearestInteger(double value);
 // The walker's module state shared with the run and the text paths.
 struct WalkerState {
     int32_t blockDepth = 0;      // block levels entered
-    int32_t entityCount = 0;     // entities the run will draw, at least 1
-    int32_t remainingCount = 0;  // entity count minus the entities drawn so far
+    int64_t entityCount = 0;     // entities the run will draw, at least 1
+    int64_t remainingCount = 0;  // entity count minus the entities drawn so far
     int32_t shownPercent = -1;   // the percentage last sent to the status bar
+    // The blocks being walked, outermost first, in upper case: a block met again inside itself
+    // is refused, for it would be walked for ever.
+    std::vector<std::wstring> openBlocks;
+    // The user broke off the run (Ctrl-C); every loop of the walk stops.
+    bool userBreak = false;
     bool haveSelection = false;  // a run is on and `selection` holds its set
     ads_name selection = {0, 0};
     // The entity names of the set, for membership tests in constant time.
     std::unordered_set<int64_t> members;
 };
 WalkerState& Walker();
+// The block names compared as the block table compares them.
+std::wstring BlockKey(const std::wstring& name);
+// Whether the named block is being walked already.
+bool IsOpenBlock(const std::wstring& key);
+// Whether the user broke off the run; the first call that sees the break says so.
+bool RunBroken();

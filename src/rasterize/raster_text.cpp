@@ -357,9 +357,10 @@ void CopyTextToMText(const AcDbText& text, AcDbMText* mtext) {
 
 double FoldAngleToQuadrant(const CGtext& text) {
     double angle = text.m_angle;
-    if (angle == 0) return 0;
-    while (angle < 0) angle += kTwoPi;
-    while (angle > kPi) angle -= kPi;
+    if (angle == 0 || !std::isfinite(angle)) return 0;
+    // fmod rather than a loop of turns, which never ends for an angle of 1e300.
+    angle = std::fmod(angle, kPi);
+    if (angle < 0) angle += kPi;
     return angle > kHalfPi ? kPi - angle : angle;
 }
 

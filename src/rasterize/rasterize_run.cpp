@@ -11,6 +11,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <unordered_map>
 
 #include "image/loaded_images.h"
 #include "image/whole_image_commands.h"
@@ -49,6 +50,16 @@ constexpr int32_t kFirstDialogHostVersion = 12;
 // The value of the selection error variable that means an empty pick in select mode.
 constexpr int32_t kEmptyPickError = 4;
 constexpr int32_t kProgressMaximum = 100;
+// A run that would draw more entities than this is refused before it draws: no real drawing
+// comes near it, while a few nested arrays of blocks pass it easily and would run for hours.
+constexpr int64_t kEntityLimit = 100'000'000;
+
+// a x b, held at the limit's next value so that no product overflows.
+int64_t CappedProduct(int64_t a, int64_t b) {
+    int64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product) || product > kEntityLimit) return kEntityLimit + 1;
+    return product;
+}
 
 // Frees the run's selection set at every exit.
 class RunSelection {
@@ -179,23 +190,36 @@ int32_t PixelPenSize(double width) {
     return pen == 0 ? 1 : pen;
 }
 
-// The counting pass; the entity count is at least 1.
-void CountEntities(RunSelection& selection, int32_t length) {
+// The counting pass; the entity count is at least 1. False when the run must stop: the user
+// broke off, or the count passed the limit (both said).
+bool CountEntities(RunSelection& selection, int32_t length) {
     WalkerState& state = Walker();
     state.entityCount = 0;
-    for (int32_t i = 0; i < length; ++i) {
+    Run().blockCounts.clear();
+    for (int32_t i = 0; i < length && state.entityCount <= kEntityLimit; ++i) {
         ads_name entity;
         if (acedSSName(selection.Name(), i, entity) != RTNORM) continue;
+        if (RunBroken()) return false;
         if (CountRasterizeEntities(entity) == 2) {
             ShowMessage(GetPrompt(prompt::kErrorDrawNoMemory));
             break;
         }
     }
+    if (RunBroken()) return false;
+    if (state.entityCount > kEntityLimit) {
+        PrintFormatted(
+            L"\nThe selection holds more than %lld entities with its blocks; it is not "
+            L"rasterized.\n",
+            static_cast<long long>(kEntityLimit));
+        return false;
+    }
     if (state.entityCount == 0) state.entityCount = 1;
-    PrintFormatted(L" %d %s\n", state.entityCount, GetPrompt(prompt::kWordEntities));
+    PrintFormatted(L" %lld %s\n", static_cast<long long>(state.entityCount),
+                   GetPrompt(prompt::kWordEntities));
     state.remainingCount = state.entityCount;
     state.shownPercent = -1;
     acedSetStatusBarProgressMeter(GetPrompt(prompt::kRasterizeMeter), 0, kProgressMaximum);
+    return true;
 }
 
 // Walks every entity of the set and keeps or erases it; true when one failed.
@@ -203,7 +227,7 @@ bool WalkSelection(RunSelection& selection, int32_t length, int32_t mode, double
     RastSettings& s = CurrentSettings();
     const int32_t keep = SettingsGlobals().rasterizeFlag;
     bool failed = false;
-    for (int32_t i = 0; i < length; ++i) {
+    for (int32_t i = 0; i < length && !RunBroken(); ++i) {
         ads_name entity;
         if (acedSSName(selection.Name(), i, entity) != RTNORM) continue;
         if (mode == kRunRasterize)
@@ -266,6 +290,22 @@ void SetBurnAll(int32_t flag) {
     Run().burnAll = flag;
 }
 
+namespace {
+
+// Adds the entities of a block to the count: once for a dimension (and one for the dimension
+// itself), once a cell for an insert; the count stops just past the limit.
+void AddBlockCount(int32_t code, int64_t inside, int32_t columns, int32_t rows) {
+    WalkerState& state = Walker();
+    int64_t added = inside;
+    if (code == kTypeDimension)
+        added += 1;
+    else
+        added = CappedProduct(CappedProduct(inside, std::max(columns, 1)), std::max(rows, 1));
+    state.entityCount = std::min(state.entityCount + added, kEntityLimit + 1);
+}
+
+}  // namespace
+
 int32_t CountRasterizeEntities(const ads_name entity) {
     std::wstring type;
     std::wstring block;
@@ -296,6 +336,16 @@ int32_t CountRasterizeEntities(const ads_name entity) {
         return 0;
     }
     if (code == kTypeDimension && block.empty()) return 0;
+    const std::wstring key = BlockKey(block);
+    // A block inside itself is counted once; the walk refuses it and says so.
+    if (IsOpenBlock(key)) return 0;
+    // A block is counted once a run, however often it is inserted: a tree of blocks that insert
+    // the next twice is counted in its depth, not in its 2^depth cells.
+    std::unordered_map<std::wstring, int64_t>& counted = Run().blockCounts;
+    if (const auto known = counted.find(key); known != counted.end()) {
+        AddBlockCount(code, known->second, columns, rows);
+        return 0;
+    }
     ads_name entityInBlock;
     {
         GroupList record(acdbTblSearch(GetPrompt(prompt::kBlockTableName), block.c_str(), 0));
@@ -309,21 +359,22 @@ int32_t CountRasterizeEntities(const ads_name entity) {
         }
         ads_name_set(first->resval.rlname, entityInBlock);
     }
-    const int32_t before = state.entityCount;
-    for (;;) {
-        const int32_t result = CountRasterizeEntities(entityInBlock);
-        if (result == 1) break;
-        if (result == 2) return 2;
+    const int64_t before = state.entityCount;
+    state.entityCount = 0;
+    state.openBlocks.push_back(key);
+    int32_t result = 0;
+    while (result == 0 && !RunBroken()) {
+        result = CountRasterizeEntities(entityInBlock);
         ads_name next;
-        if (acdbEntNext(entityInBlock, next) != RTNORM) break;
+        if (result != 0 || acdbEntNext(entityInBlock, next) != RTNORM) break;
         ads_name_set(next, entityInBlock);
     }
-    if (code == kTypeDimension) {
-        ++state.entityCount;
-    } else if (columns != 0 || rows != 0) {
-        const int32_t added = state.entityCount - before;
-        state.entityCount = before + added * std::max(columns, 1) * std::max(rows, 1);
-    }
+    state.openBlocks.pop_back();
+    const int64_t inside = state.entityCount;
+    state.entityCount = before;
+    if (result == 2) return 2;
+    counted[key] = inside;
+    AddBlockCount(code, inside, columns, rows);
     return 0;
 }
 
@@ -351,7 +402,12 @@ int32_t Rasterization(int32_t mode) {
         GetPrompt(mode == kRunSelect ? prompt::kWorkingOnPage : prompt::kRasterizingEntities));
 
     selection.Publish(length);
-    CountEntities(selection, length);
+    Walker().userBreak = false;
+    if (!CountEntities(selection, length)) {
+        // Nothing was drawn yet: the run ends as a cancel would.
+        if (mode == kRunRasterize) RasterEdit(REDIT_END_RASTERIZE, nullptr);
+        return 0;
+    }
     const bool failed = WalkSelection(selection, length, mode, width);
     acedRestoreStatusBar();
     PrintFormatted(L"\r%s%d", GetPrompt(prompt::kRasterizeProgress), kProgressMaximum);
@@ -363,6 +419,7 @@ int32_t Rasterization(int32_t mode) {
     } else {
         s.lineWidthB = width;
     }
+    if (Walker().userBreak) return 0;
     if (failed) ShowMessage(GetPrompt(prompt::kErrorDrawNoMemory));
     return 1;
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "platform/cad/database_resbuf.h"
 
@@ -23,5 +25,7 @@ void SetBurnAll(int32_t flag);
 
 struct RunState {
     int32_t burnAll = 0;
+    // Entities inside each block (upper-case name) of the run's counting pass, one cell's worth.
+    std::unordered_map<std::wstring, int64_t> blockCounts;
 };
 RunState& Run();

@@ -142,6 +142,11 @@ bool ReadBigfont(std::FILE* file, int32_t rangeCount, const char* header, ShxFon
         }
         if (position >= smallestOffset) done = true;
     }
+    // A definition beyond the end of the file means the file was cut short.
+    if (std::fseek(file, 0, SEEK_END) != 0) return false;
+    const int64_t size = std::ftell(file);
+    for (const ShxIndexEntry& entry : font.index)
+        if (entry.offset < 0 || entry.offset + int64_t{entry.length} > size) return false;
     font.bufferSize = largest + kBufferSlack;
     font.inMemory = false;
     return true;
@@ -159,11 +164,14 @@ bool ReadUnifont(std::FILE* file, int32_t count, int32_t infoLength, ShxFont& fo
     font.index.push_back({0, infoLength, 0});
     size_t kept = static_cast<size_t>(infoLength);
     size_t at = kept;
-    while (font.index.size() < static_cast<size_t>(count) + 1 && at + 4 <= rest.size()) {
+    // The file may end after any whole entry; one that ends inside an entry was cut short and is
+    // refused as damaged, rather than read as a font that lacks the shapes after the cut.
+    while (font.index.size() < static_cast<size_t>(count) + 1 && at < rest.size()) {
+        if (at + 4 > rest.size()) return false;
         ShxIndexEntry entry{static_cast<int16_t>(Short(&rest[at])), Short(&rest[at + 2]),
                             static_cast<int32_t>(kept)};
         at += 4;
-        if (entry.length < 0 || at + static_cast<size_t>(entry.length) > rest.size()) break;
+        if (entry.length < 0 || at + static_cast<size_t>(entry.length) > rest.size()) return false;
         std::memmove(&rest[kept], &rest[at], static_cast<size_t>(entry.length));
         kept += static_cast<size_t>(entry.length);
         at += static_cast<size_t>(entry.length);
@@ -308,21 +316,33 @@ void ShxReportShapeError(int32_t prompt, const std::string& fileName, const std:
         State().host.report(prompt, fileName.empty() ? "Unknown.shx" : fileName, shape);
 }
 
-int32_t ResolveStyleFontFile(std::string& fileName, std::string& path) {
-    CompleteName(fileName);
+namespace {
+
+// The files that may stand for a font name, in order: the font itself, the host's alternate
+// font, the stroke font; each found on the host's search path (empty when not found).
+std::vector<std::string> CandidatePaths(const std::string& fileName) {
     const auto& host = State().host;
     auto find = [&](const std::string& name) {
         if (host.findFile) return host.findFile(name);
         return std::filesystem::exists(name) ? name : std::string();
     };
-    std::vector<std::string> candidates{fileName};
+    std::vector<std::string> names{fileName};
     if (host.alternateFont) {
         const std::string alternate = host.alternateFont();
-        if (!alternate.empty()) candidates.push_back(alternate);
+        if (!alternate.empty()) names.push_back(alternate);
     }
-    candidates.push_back("simplex.shx");
-    for (const std::string& candidate : candidates) {
-        path = find(candidate);
+    names.push_back("simplex.shx");
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back(find(name));
+    return paths;
+}
+
+}  // namespace
+
+int32_t ResolveStyleFontFile(std::string& fileName, std::string& path) {
+    CompleteName(fileName);
+    for (const std::string& candidate : CandidatePaths(fileName)) {
+        path = candidate;
         if (!path.empty()) return 1;
     }
     ShxReportFontError(shxprompt::kNotFound, fileName);
@@ -393,6 +413,19 @@ ShxFont* ShxLoadFont(int32_t metricsFlag, std::string& fileName, ShxFontMetrics*
         std::string path;
         if (!ResolveStyleFontFile(fileName, path)) return nullptr;
         font = ShxReadFont(metricsFlag, path);
+        // A font file that cannot be read (cut short, damaged) is taken as a missing one: the
+        // next file that may stand for the name is read instead. Its reader has said why once;
+        // the stand-in is then kept under the name, so the damaged file is not read again.
+        if (!font) {
+            const std::vector<std::string> candidates = CandidatePaths(fileName);
+            auto next = std::find(candidates.begin(), candidates.end(), path);
+            for (next = next == candidates.end() ? next : next + 1;
+                 !font && next != candidates.end(); ++next) {
+                if (next->empty() || *next == path) continue;
+                font = ShxReadFont(metricsFlag, *next);
+                if (font) path = *next;
+            }
+        }
         if (!font) return nullptr;
         font->name = fileName;
         std::string companion = BaseName(path);

@@ -29,6 +29,8 @@
 #include "shell/reactors.h"
 #include "shell/saver.h"
 #include "shell/settings.h"
+#include "support/qova_prompts.h"
+#include "support/qovadlg_prompts.h"
 #include "toolkit/r2vtool/r2v_runs.h"
 
 namespace {
@@ -94,8 +96,11 @@ void UnregisterSaverService() {
     if (AcRxObject* service = acrxServiceDictionary()->remove(kSaverService)) delete service;
 }
 
-// Finds, opens and reads one prompt file; the table, or null after the messages.
-std::unique_ptr<PromptTable> OpenPromptTable(const char* fileName, std::FILE*& stream) {
+// Finds, opens and reads one prompt file; the table, or null after the messages. A file with
+// fewer entries than the module was built with (cut short, or of an older module) is refused as
+// a missing one is: its commands would ask with the wrong texts or none.
+std::unique_ptr<PromptTable> OpenPromptTable(const char* fileName, int32_t entries,
+                                             std::FILE*& stream) {
     char path[kFindFileBuffer];
     if (zun_FindFile(fileName, path) != RTNORM) {
         acutPrintf(L"zun_FindFile() cannot find %hs.\n", fileName);
@@ -108,6 +113,11 @@ std::unique_ptr<PromptTable> OpenPromptTable(const char* fileName, std::FILE*& s
         return nullptr;
     }
     auto table = LoadPromptTable(stream);
+    if (table && table->count < entries) {
+        acutPrintf(L"ERROR: %hs holds %d of the %d prompts of this module; the file is damaged.\n",
+                   fileName, table->count, entries);
+        table.reset();
+    }
     if (!table) {
         std::printf("ERROR: %s: Initialization of prompt table failed.\n", fileName);
         acutPrintf(L"ERROR: %hs: Initialization of prompt table failed.\n", fileName);
@@ -202,7 +212,7 @@ int SetProgressMeterPos(int position) {
 
 int32_t LoadDialogPrompts() {
     std::FILE* stream = nullptr;
-    auto table = OpenPromptTable(kDialogPromptFile, stream);
+    auto table = OpenPromptTable(kDialogPromptFile, dlgprompt::kTableEntries, stream);
     if (!table) return 0;
     SetDialogPromptTable(std::move(table));
     std::fclose(stream);
@@ -211,7 +221,7 @@ int32_t LoadDialogPrompts() {
 
 int32_t LoadCommandPrompts() {
     std::FILE* stream = nullptr;
-    auto table = OpenPromptTable(kMainPromptFile, stream);
+    auto table = OpenPromptTable(kMainPromptFile, prompt::kTableEntries, stream);
     if (!table) return 0;
     SetMainPromptTable(std::move(table));
     LoadKeywordTables();

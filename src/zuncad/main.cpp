@@ -163,6 +163,14 @@ int main(int argc, char** argv) {
         zun::zuncad::InstallInterruptHandler();
     }
 
+    // Without a working folder every relative name fails: say so before anything does.
+    std::error_code gone;
+    if (std::filesystem::current_path(gone).empty() || gone)
+        std::fprintf(stderr,
+                     "zuncad: the working folder cannot be reached (%s); names of files are "
+                     "taken from the drawing's and the support folders only\n",
+                     gone.message().c_str());
+
     zun::cad::Editor& editor = zun::cad::TheEditor();
     editor.Input().SetBase(source.get());
     zun::zuncad::TerminalProgress progress;

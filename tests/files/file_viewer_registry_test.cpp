@@ -2,8 +2,12 @@
 // value buffer is taken.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "files/file_viewer_registry.h"
 
@@ -59,6 +63,44 @@ TEST_F(FileViewerRegistry, WithoutTheKeyNothingOpens) {
     EXPECT_FALSE(viewer.Open());
     std::wstring text;
     EXPECT_FALSE(viewer.GetImage(1, text));
+}
+
+// Modules starting side by side share the list: each image goes to exactly one of them.
+TEST_F(FileViewerRegistry, SimultaneousStartsTakeEachImageOnce) {
+    constexpr int kImages = 16;
+    constexpr int kStarts = 8;
+    zun::os::Registry registry = Registry();
+    for (int n = 1; n <= kImages; ++n)
+        registry.SetValue(kFileViewerKey, L"Image" + std::to_wstring(n),
+                          L"/scans/" + std::to_wstring(n) + L".tif");
+    int go[2], taken[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(taken), 0);
+    for (int start = 0; start < kStarts; ++start) {
+        if (::fork() != 0) continue;
+        ::close(go[1]);
+        char byte;
+        (void)!::read(go[0], &byte, 1);  // all start together
+        CZunRegistryFileViewer viewer(Registry());
+        std::wstring text;
+        for (int n = 1; n <= kImages; ++n) {
+            if (!viewer.GetImage(n, text)) continue;
+            const char number = static_cast<char>(n);
+            (void)!::write(taken[1], &number, 1);
+        }
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    ::close(go[1]);  // releases every start
+    ::close(taken[1]);
+    std::map<int, int> times;
+    char number;
+    while (::read(taken[0], &number, 1) == 1) ++times[number];
+    ::close(taken[0]);
+    while (::wait(nullptr) > 0) {
+    }
+    EXPECT_EQ(times.size(), static_cast<size_t>(kImages));
+    for (const auto& [image, count] : times) EXPECT_EQ(count, 1) << "Image" << image;
 }
 
 }  // namespace

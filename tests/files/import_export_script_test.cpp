@@ -93,6 +93,67 @@ TEST(Import, ACalsFileIsAttachedThroughItsTiffCopy) {
     EXPECT_EQ(ReadBitonal(folder / "other.tif").page.CountDifferences(page), 0);
 }
 
+// A CALS file cut short (its header alone, or half its page) is not taken for a page whose end
+// is white: the import says where the file ends, the script stops and no copy is made.
+TEST(Import, ADamagedCalsFileSaysWhereItEndsAndStopsTheScript) {
+    WorkFolder folder("import-damaged");
+    filestest::WriteCals(Scan(333, 250, 300), folder / "whole.cg4");
+    const std::string whole = Bytes(folder / "whole.cg4");
+    constexpr size_t kHeader = 2048;
+    const struct {
+        const char* name;
+        size_t bytes;
+        const char* message;
+    } cases[] = {
+        {"header.cg4", kHeader, "can be read to row 0 of 250"},
+        {"half.cg4", kHeader + (whole.size() - kHeader) / 2, "can be read to row 1"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(folder / c.name, std::ios::binary) << whole.substr(0, c.bytes);
+        const auto run = folder.Run({"GIMPORT", std::string("file = ") + c.name, "accept", "ok"});
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        EXPECT_TRUE(Mentions(run, std::string("The file ") + c.name + " is damaged")) << run.output;
+        EXPECT_TRUE(Mentions(run, c.message)) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(folder / (std::string(c.name) + ".TIF"))) << c.name;
+    }
+}
+
+// A save in place writes over the file only while it is the one its image was read from: once
+// something else wrote it (here another image saved under its name, as another process would),
+// a script stops and the other work stays. Saves of its own keep working.
+TEST(Save, AFileChangedSinceItWasReadIsNotWrittenOver) {
+    const imagetest::Page ink =
+        imagetest::MakePage(200, 200, 100, [](int32_t, int32_t) { return true; });
+    const std::vector<std::string> erase = {"GATTACH", "shared.tif", "GACTIVE", "GERASE",
+                                            "W",       "0.1,0.1",    "0.4,0.9", ""};
+    {
+        WorkFolder folder("save-twice");
+        imagetest::WriteTiff(ink, folder / "shared.tif");
+        std::vector<std::string> script = erase;
+        script.insert(script.end(), {"GSAVE", "", "Yes", "GERASE", "W", "1.1,0.1", "1.4,0.9", "",
+                                     "GSAVE", "", "Yes"});
+        const auto run = folder.Run(script);
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        const imagetest::Page saved = ReadBitonal(folder / "shared.tif").page;
+        EXPECT_FALSE(saved.At(25, 150));
+        EXPECT_FALSE(saved.At(125, 150));
+        EXPECT_TRUE(saved.At(75, 150));
+    }
+    {
+        WorkFolder folder("save-changed");
+        imagetest::WriteTiff(ink, folder / "shared.tif");
+        std::vector<std::string> script = erase;
+        script.insert(script.end(),
+                      {"GCREATE", "100", "3,0", "5,2", "other.tif", "GSAVE", "4,1", "shared.tif",
+                       "Yes", "GACTIVE", "1,1", "GSAVE", "1,1", "shared.tif", "Yes"});
+        const auto run = folder.Run(script);
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        EXPECT_TRUE(Mentions(run, "shared.tif was changed on disk")) << run.output;
+        // What the other image wrote is there, not this job's page.
+        EXPECT_EQ(ReadBitonal(folder / "shared.tif").page.CountInk(), 0);
+    }
+}
+
 TEST(Import, AFileTheToolkitCannotReadFailsWithAMessage) {
     WorkFolder folder("unreadable");
     std::ofstream(folder / "scan.rlc") << "not a raster file";

@@ -131,6 +131,30 @@ TEST(PdfSave, ADrawingWithoutImagesWritesNothing) {
     EXPECT_TRUE(Mentions(run, "The drawing has no image.")) << run.output;
 }
 
+// An image that cannot become its page (here its file is gone, so its copy cannot be written)
+// drops the whole document: the PDF already there stays as it was and the job fails.
+TEST(PdfSave, AnImageWithoutItsPageLeavesTheOldFileAndFails) {
+    WorkFolder folder("pdfmissing");
+    const imagetest::Page page =
+        imagetest::MakePage(200, 100, 100, [](int32_t x, int32_t y) { return (x + y) % 7 == 0; });
+    imagetest::WriteTiff(page, folder / "a.tif");
+    imagetest::WriteTiff(page, folder / "b.tif");
+    ASSERT_EQ(folder.Run({"GATTACH", "a.tif", "GATTACH", "b.tif", "SAVEAS", "d.dxf"}).exitStatus,
+              0);
+    std::filesystem::remove(folder / "b.tif");
+    std::ofstream(folder / "out.pdf") << "the old PDF of five pages\n";
+    const auto run = folder.Run(
+        {"SETVAR", "FILEDIA", "0", "OPEN", "d.dxf", "GPDFSAVE", "file = out.pdf", "accept", "yes"});
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_EQ(Bytes(folder / "out.pdf"), "the old PDF of five pages\n");
+    EXPECT_TRUE(Mentions(run, "out.pdf was not written")) << run.output;
+    // The copy that failed is named, not the scan; nothing is left beside the PDF.
+    EXPECT_FALSE(Mentions(run, "could not be saved to b.tif")) << run.output;
+    EXPECT_TRUE(Mentions(run, ".tif. Its changes")) << run.output;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        EXPECT_NE(entry.path().filename().string().rfind(".out.pdf", 0), 0u) << entry.path();
+}
+
 constexpr int32_t kSide = 90;
 
 bool DrawingInk(int32_t x, int32_t y) {

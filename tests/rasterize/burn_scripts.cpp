@@ -464,4 +464,122 @@ TEST(Burn, ExampleScriptLeavesTheDrawingUntouched) {
     EXPECT_EQ(ReadText(drawing), before);
 }
 
+// ---- hostile drawings, written here group by group
+
+// A drawing of the blocks (name and groups of their entities) and the top-level entities.
+std::string HandMadeDxf(const std::vector<std::pair<std::string, std::string>>& blocks,
+                        const std::string& entities) {
+    std::string out = "0\nSECTION\n2\nBLOCKS\n";
+    for (const auto& [name, inside] : blocks)
+        out += "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n0\n10\n0\n20\n0\n30\n0\n3\n" + name + "\n" +
+               inside + "0\nENDBLK\n8\n0\n";
+    return out + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string LineGroups(double x1, double y1, double x2, double y2) {
+    return "0\nLINE\n8\n0\n10\n" + std::to_string(x1) + "\n20\n" + std::to_string(y1) + "\n11\n" +
+           std::to_string(x2) + "\n21\n" + std::to_string(y2) + "\n";
+}
+
+std::string InsertGroups(const std::string& block, double x = 0, const std::string& array = "") {
+    return "0\nINSERT\n8\n0\n2\n" + block + "\n10\n" + std::to_string(x) + "\n20\n0\n" + array;
+}
+
+// GBURN of a drawing written into the folder; the host is stopped when it runs past 30 s.
+imagetest::RunResult BurnHandMade(WorkFolder& folder, const std::string& dxf) {
+    { std::ofstream(folder / "in.dxf") << dxf; }
+    folder.SetTimeLimit(30);
+    std::vector<std::string> script = BurnScript("", "2,2", "100", "Yes");
+    script[1] = (folder / "in.dxf").string();
+    return folder.Run(script);
+}
+
+// A block inside itself, directly or through another, is refused where it is met; the rest of
+// the drawing is burnt.
+TEST(Burn, BlockInsideItselfIsRefusedAndTheRestDrawn) {
+    const std::string line = LineGroups(0.1, 0.1, 0.5, 0.1);
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> blocks;
+    } cases[] = {
+        {"self", {{"A", line + InsertGroups("A", 0.2) + InsertGroups("a", 0.4)}}},
+        {"cycle", {{"A", line + InsertGroups("B")}, {"B", InsertGroups("A", 0.2)}}},
+    };
+    for (const auto& c : cases) {
+        WorkFolder folder(std::string("burn-") + c.name);
+        const auto run = BurnHandMade(
+            folder, HandMadeDxf(c.blocks, InsertGroups("A") + LineGroups(1.0, 1.5, 1.8, 1.5)));
+        ASSERT_FALSE(run.timedOut) << c.name;
+        ASSERT_EQ(run.exitStatus, 0) << c.name << run.output;
+        EXPECT_NE(run.output.find("The block A inserts itself"), std::string::npos) << run.output;
+        const Page page = ReadTiff(folder / "made.tif");
+        EXPECT_TRUE(InkNear(page, 1.4, 1.5, 100, 1)) << c.name;
+        EXPECT_TRUE(InkNear(page, 0.3, 0.1, 100, 1)) << c.name;
+    }
+}
+
+// The drawing's own walkers (extents, the picture of PNGOUT) pass over a block met inside itself
+// too: with two references to itself at every level they would otherwise never end.
+TEST(Burn, OtherWalkersOfBlocksPassOverABlockInsideItself) {
+    WorkFolder folder("png-self");
+    {
+        std::ofstream(folder / "in.dxf")
+            << HandMadeDxf({{"A", LineGroups(0.1, 0.1, 0.5, 0.1) + InsertGroups("A", 0.2) +
+                                      InsertGroups("A", 0.4)}},
+                           InsertGroups("A"));
+    }
+    folder.SetTimeLimit(30);
+    const auto run = folder.Run({"OPEN", (folder / "in.dxf").string(), "PNGOUT", "out.png", ""});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(folder / "out.png"));
+}
+
+// Blocks whose cells multiply past any real drawing are refused at once, and nothing is drawn.
+TEST(Burn, CountPastTheLimitIsRefusedBeforeDrawing) {
+    std::vector<std::pair<std::string, std::string>> tree;
+    for (int level = 0; level < 40; ++level) {
+        const std::string next = "L" + std::to_string(level + 1);
+        tree.push_back(
+            {"L" + std::to_string(level), InsertGroups(next) + InsertGroups(next, 0.001)});
+    }
+    tree.push_back({"L40", LineGroups(0.1, 0.1, 0.5, 0.1)});
+    const std::string line = LineGroups(0.1, 0.1, 0.5, 0.1);
+    const struct {
+        const char* name;
+        std::string dxf;
+    } cases[] = {
+        {"tree", HandMadeDxf(tree, InsertGroups("L0"))},
+        {"array",
+         HandMadeDxf({{"P", line}},
+                     InsertGroups("P", 0, "70\n32767\n71\n32767\n44\n0.001\n45\n0.001\n"))},
+    };
+    for (const auto& c : cases) {
+        WorkFolder folder(std::string("burn-") + c.name);
+        const auto run = BurnHandMade(folder, c.dxf);
+        ASSERT_FALSE(run.timedOut) << c.name;
+        EXPECT_NE(run.output.find("more than 100000000 entities"), std::string::npos) << run.output;
+        EXPECT_EQ(ReadTiff(folder / "made.tif").CountInk(), 0) << c.name;
+    }
+}
+
+// Angles and parameters of 1e300 are numbers too: the curve is drawn (or left out) at once.
+TEST(Burn, HugeAnglesAndParametersEndTheirLoops) {
+    const char* const curves[] = {
+        "0\nARC\n8\n0\n10\n1\n20\n1\n30\n0\n40\n0.5\n50\n1e300\n51\n-1e300\n",
+        "0\nELLIPSE\n8\n0\n10\n1\n20\n1\n30\n0\n11\n0.5\n21\n0\n31\n0\n40\n0.5\n41\n1e300\n42\n"
+        "1e300\n",
+        "0\nELLIPSE\n8\n0\n10\n1\n20\n1\n30\n0\n11\n0.5\n21\n0\n31\n0\n40\n0.5\n41\n-1e300\n42\n"
+        "1e300\n",
+    };
+    for (const char* curve : curves) {
+        WorkFolder folder("burn-huge-angle");
+        const auto run =
+            BurnHandMade(folder, HandMadeDxf({}, curve + LineGroups(0.2, 1.8, 1.8, 1.8)));
+        ASSERT_FALSE(run.timedOut) << curve;
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_TRUE(InkNear(ReadTiff(folder / "made.tif"), 1.0, 1.8, 100, 1)) << curve;
+    }
+}
+
 }  // namespace

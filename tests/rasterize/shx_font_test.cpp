@@ -124,7 +124,7 @@ TEST(ShxFont, UnifontThatEndsEarlyHoldsTheEntriesRead) {
     FontFolder folder;
     Bytes file =
         Unifont({Metrics(10, 3), {65, Definition("", kGlyphA)}, {66, Definition("", kGlyphA)}});
-    file.resize(file.size() - 2);  // the last definition is cut
+    file.resize(file.size() - 4 - Definition("", kGlyphA).size());  // the last entry is missing
     folder.Write("uni.shx", file);
     std::string name = "uni";
     ShxFont* font = ShxLoadFont(kShxReadMetrics, name, nullptr);
@@ -146,6 +146,8 @@ TEST(ShxFont, DamagedFilesFailWithAMessage) {
     bigRanges[29] = 0x40;  // ranges beyond the end of the file
     Bytes uniInfo = Unifont({Metrics(10, 3)});
     uniInfo[30] = 0x7f;  // information block longer than the file
+    const Bytes uni = Unifont({Metrics(10, 3), {65, Definition("", kGlyphA)}});
+    const Bytes big = Bigfont({Metrics(10, 3), {65, Definition("", kGlyphA)}}, {});
     const std::pair<const char*, Bytes> cases[] = {
         {"header cut", Bytes(good.begin(), good.begin() + 20)},
         {"values cut", Bytes(good.begin(), good.begin() + 28)},
@@ -155,6 +157,9 @@ TEST(ShxFont, DamagedFilesFailWithAMessage) {
         {"negative length", negativeLength},
         {"bigfont ranges cut", bigRanges},
         {"unifont information cut", uniInfo},
+        {"unifont definition cut", Bytes(uni.begin(), uni.end() - 2)},
+        {"unifont entry cut", Bytes(uni.begin(), uni.end() - Definition("", kGlyphA).size() - 2)},
+        {"bigfont definition cut", Bytes(big.begin(), big.end() - 1)},
         {"no kind", Bytes(30, 'x')}};
     for (const auto& [what, bytes] : cases) {
         FontFolder folder;
@@ -183,6 +188,23 @@ TEST(ShxFont, FontWithoutShapeZeroIsReturnedWithoutMetrics) {
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(metrics.above, 0);  // not shape 63's bytes
     EXPECT_EQ(folder.reports, std::vector<int32_t>{shxprompt::kNoMetrics});
+}
+
+// A font file that cannot be read stands aside for the stroke font, as a missing one does; it is
+// reported once, however many texts use it.
+TEST(ShxFont, UnreadableFontFallsBackToSimplexAndIsReportedOnce) {
+    FontFolder folder;
+    folder.Write("simplex.shx", ShapesFile({Metrics(21, 7), {65, Definition("A", kGlyphA)}}));
+    const Bytes whole = ShapesFile({Metrics(10, 3), {65, Definition("A", kGlyphA)}});
+    folder.Write("cut.shx", Bytes(whole.begin(), whole.begin() + 40));
+    for (int32_t text = 0; text < 3; ++text) {
+        std::string name = "cut";
+        ShxFont* font = ShxLoadFont(kShxReadMetrics, name, nullptr);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->above, 21);
+        EXPECT_NE(font->path.find("simplex.shx"), std::string::npos);
+    }
+    EXPECT_EQ(folder.reports, std::vector<int32_t>{shxprompt::kCannotReadHeader});
 }
 
 TEST(ShxFont, UnfoundFontTriesTheAlternateThenSimplex) {

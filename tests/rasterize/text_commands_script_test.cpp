@@ -161,15 +161,19 @@ TEST_F(TextCommands, TurnedTrueTypeTextIsCutAtTheImageEdgeNotShifted) {
     EXPECT_GE(box.top, 199);
 }
 
-TEST_F(TextCommands, WithoutAFontTheCommandFailsAndKeepsTheTypedText) {
+// A font file that cannot be read is taken as a missing one: it is named once and the stroke
+// font draws the text, as it does for a font that is not there.
+TEST_F(TextCommands, AnUnreadableFontIsNamedAndTheStrokeFontDrawsTheText) {
     WorkFolder folder("no-font");
     WriteDrawing(folder / "drawing.dxf");
     std::ofstream(folder / "broken.shx") << "these are words, not shapes\n";
     const auto run = folder.Run(TextScript("NOFONT", "1,2", "0.3", "0", {"lost words?", ""}));
     ASSERT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_NE(run.output.find("broken.shx"), std::string::npos) << run.output;
-    EXPECT_EQ(ReadTiff(folder / "out.tif").CountInk(), 0);
-    EXPECT_EQ(CountRecords(folder / "after.dxf", "MTEXT"), 1);
+    const size_t named = run.output.find("broken.shx");
+    EXPECT_NE(named, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("broken.shx", named + 1), std::string::npos) << run.output;
+    EXPECT_GT(ReadTiff(folder / "out.tif").CountInk(), 0);
+    EXPECT_EQ(CountRecords(folder / "after.dxf", "MTEXT"), 0);
 }
 
 TEST_F(TextCommands, CancellingTheEditorLeavesNoTextAndNoPixels) {

@@ -163,6 +163,10 @@ void WriteHeader(const std::string& path, const std::map<int, Prompt>& prompts,
         << "#pragma once\n\nnamespace " << space << " {\n\n";
     for (const auto& [number, prompt] : prompts)
         out << "inline constexpr int k" << prompt.name << " = " << number << ";\n";
+    // A table read from a file that holds fewer entries was cut short.
+    const int count = prompts.empty() ? 0 : prompts.rbegin()->first + 1;
+    out << "\n// Entries of the prompt file the build writes.\n"
+        << "inline constexpr int kTableEntries = " << count << ";\n";
     out << "\n}  // namespace " << space << "\n";
     if (!out.flush()) Fail(path, "cannot be written");
 }

@@ -68,11 +68,21 @@ private:
     size_t at_ = 0;
 };
 
+// end - start brought into (0, 2 pi]; 0 when it is not finite (the edge is then a point).
+double PositiveSweep(double start, double end) {
+    double sweep = end - start;
+    if (!std::isfinite(sweep)) return 0.0;
+    if (sweep <= 0) {
+        sweep = std::fmod(sweep, kTwoPi);
+        if (sweep <= 0) sweep += kTwoPi;
+    }
+    return sweep;
+}
+
 void AppendArc(Polygon& out, Flat centre, double radius, double start, double end, bool ccw) {
     // A clockwise edge gives its angles mirrored in x: its points are those of the
     // counter-clockwise arc with y negated about the centre.
-    double sweep = end - start;
-    while (sweep <= 0) sweep += kTwoPi;
+    double sweep = PositiveSweep(start, end);
     if (sweep > kTwoPi) sweep = kTwoPi;
     for (int32_t i = 0; i <= kCurveSteps; ++i) {
         const double a = start + sweep * i / kCurveSteps;
@@ -84,8 +94,7 @@ void AppendArc(Polygon& out, Flat centre, double radius, double start, double en
 void AppendEllipse(Polygon& out, Flat centre, Flat major, double ratio, double start, double end,
                    bool ccw) {
     // As for arcs, a clockwise edge is the counter-clockwise one mirrored about the major axis.
-    double sweep = end - start;
-    while (sweep <= 0) sweep += kTwoPi;
+    double sweep = PositiveSweep(start, end);
     const double side = ccw ? 1.0 : -1.0;
     const Flat minor{-major.y * ratio * side, major.x * ratio * side};
     for (int32_t i = 0; i <= kCurveSteps; ++i) {

@@ -5,6 +5,8 @@
 // in the drawing's folder (both separators are read). The image's size and resolution come from
 // the file's header. A definition keeps its pixels once they are read or given, so that what the
 // module edits is what a save writes and what the host shows.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 
@@ -108,6 +110,18 @@ Acad::ErrorStatus AcDbRasterImageDef::load() {
     return Acad::eOk;
 }
 
+std::optional<zun::cad::FileIdentity> zun::cad::IdentityOf(const std::filesystem::path& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return std::nullopt;
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.inode = static_cast<std::uint64_t>(status.st_ino);
+    identity.size = static_cast<std::int64_t>(status.st_size);
+    identity.modifiedNanoseconds =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    return identity;
+}
+
 Acad::ErrorStatus AcDbRasterImageDef::openImage(Atil::Image*& image) {
     image = nullptr;
     if (!image_) {
@@ -115,10 +129,14 @@ Acad::ErrorStatus AcDbRasterImageDef::openImage(Atil::Image*& image) {
         const std::wstring path = activeFileName();
         if (path.empty()) return Acad::eFileNotFound;
         auto read = std::make_unique<Atil::Image>();
+        // Taken before the read: a file that changes while it is read counts as changed.
+        const auto identity = zun::cad::IdentityOf(zun::os::NativePath(path));
         const Atil::FileStatus status = Atil::ReadImageFile(zun::os::NativePath(path), *read);
         if (status == Atil::FileStatus::kNotFound) return Acad::eFileNotFound;
         if (status != Atil::FileStatus::kOk || !read->isValid()) return Acad::eNotAnImage;
         image_ = std::move(read);
+        readFrom_ = identity;
+        readPath_ = path;
     }
     image = image_.get();
     return Acad::eOk;
@@ -137,7 +155,31 @@ Acad::ErrorStatus AcDbRasterImageDef::zunAdoptImage(std::unique_ptr<Atil::Image>
 void AcDbRasterImageDef::zunReloadImage() {
     if (ownImage_) return;
     image_.reset();
+    readFrom_.reset();
+    readPath_.clear();
     imageModified_ = false;
+}
+
+bool AcDbRasterImageDef::zunFileChangedSinceRead(const std::wstring& path) const {
+    if (!image_ || ownImage_ || !readFrom_) return false;
+    const std::filesystem::path target = zun::os::NativePath(path);
+    const auto now = zun::cad::IdentityOf(target);
+    // The same file: by its name, or by the inode it had when read.
+    std::error_code ignored;
+    const bool sameName =
+        std::filesystem::weakly_canonical(target, ignored) ==
+        std::filesystem::weakly_canonical(zun::os::NativePath(readPath_), ignored);
+    const bool sameInode =
+        now && now->device == readFrom_->device && now->inode == readFrom_->inode;
+    // A file that is gone holds no one's edits to lose.
+    if ((!sameName && !sameInode) || !now) return false;
+    return !(*now == *readFrom_);
+}
+
+void AcDbRasterImageDef::zunNoteFileWritten() {
+    if (!image_ || ownImage_) return;
+    readPath_ = activeFileName();
+    readFrom_ = zun::cad::IdentityOf(zun::os::NativePath(readPath_));
 }
 
 int32_t AcDbRasterImageDef::zunOrganization() const {

@@ -7,7 +7,10 @@
 // the top, with the centre of the top left pixel at (0, 0).
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/cad/database.h"
@@ -16,6 +19,20 @@
 namespace Atil {
 class Image;
 }
+
+namespace zun::cad {
+
+// What tells one state of a file from another: another process that writes the file changes
+// its time and usually its size, and a replacement gives it another inode.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = 0, modifiedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The file as it is now; nothing when it does not exist.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+
+}  // namespace zun::cad
 
 class AcDbRasterImageDef : public AcDbObject {
 public:
@@ -69,6 +86,12 @@ public:
     Acad::ErrorStatus zunAdoptImage(std::unique_ptr<Atil::Image> image);
     // Forgets a kept file image, so that the next open reads the file again.
     void zunReloadImage();
+    // Whether the kept image was read from `path` and that file has changed on disk since (its
+    // size, time or inode differ: another process or program wrote it). False when no image was
+    // read from that file.
+    bool zunFileChangedSinceRead(const std::wstring& path) const;
+    // The kept image now matches the active file on disk (it was just written there).
+    void zunNoteFileWritten();
     // The image as it is kept now; null when none has been read or given.
     const Atil::Image* zunKeptImage() const { return image_.get(); }
     bool zunOwnsImage() const { return ownImage_; }
@@ -98,6 +121,9 @@ private:
     int32_t colorDepth_ = 1;
     bool loaded_ = false;
     std::unique_ptr<Atil::Image> image_;
+    // The file the kept image was read from, as it was then; unset for an image of its own.
+    std::optional<zun::cad::FileIdentity> readFrom_;
+    std::wstring readPath_;
     bool ownImage_ = false;  // the image has no file behind it
     bool imageModified_ = false;
 };

@@ -4,6 +4,7 @@
 // to the origin, scale by (sx, sy, sz), rotate by the rotation about z, take the plane of the
 // normal (arbitrary-axis rule), move to the insertion point. The file holds the insertion point in
 // the plane's coordinates.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/cad/database_internal.h"
@@ -188,21 +189,25 @@ Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const
 
 namespace {
 
-// The block's entities in world coordinates, nested references followed to a fixed depth so
-// that a block that contains itself cannot recurse forever.
+// The block's entities in world coordinates, nested references followed to a fixed depth. A
+// block met again inside itself (`open` holds the blocks being stroked) is passed over: two
+// references of a block to itself would otherwise double the work at every level.
 void StrokeBlock(const AcDbBlockReference& reference, const AcGeMatrix3d& outer, int32_t depth,
-                 double tolerance, std::vector<AcGePoint3dArray>& strokes) {
+                 double tolerance, std::vector<const AcDbBlockTableRecord*>& open,
+                 std::vector<AcGePoint3dArray>& strokes) {
     if (depth > kMaxExplodeDepth) return;
     const AcDbObjectId blockId = reference.blockTableRecord();
     if (!blockId.slot() || !blockId.slot()->object) return;
     const auto* block = AcDbBlockTableRecord::cast(blockId.slot()->object.get());
+    if (!block || std::find(open.begin(), open.end(), block) != open.end()) return;
+    open.push_back(block);
     const AcGeMatrix3d transform = outer * reference.blockTransform();
     for (const AcDbObjectId& id : block->zunEntities()) {
         if (id.isErased() || !id.slot()->object) continue;
         const auto* entity = AcDbEntity::cast(id.slot()->object.get());
         if (!entity || AcDbAttributeDefinition::cast(entity)) continue;
         if (const auto* nested = AcDbBlockReference::cast(entity)) {
-            StrokeBlock(*nested, transform, depth + 1, tolerance, strokes);
+            StrokeBlock(*nested, transform, depth + 1, tolerance, open, strokes);
             continue;
         }
         std::vector<AcGePoint3dArray> own;
@@ -212,13 +217,15 @@ void StrokeBlock(const AcDbBlockReference& reference, const AcGeMatrix3d& outer,
             strokes.push_back(std::move(s));
         }
     }
+    open.pop_back();
 }
 
 }  // namespace
 
 void AcDbBlockReference::zunStrokes(std::vector<AcGePoint3dArray>& strokes,
                                     double tolerance) const {
-    StrokeBlock(*this, AcGeMatrix3d(), 0, tolerance, strokes);
+    std::vector<const AcDbBlockTableRecord*> open;
+    StrokeBlock(*this, AcGeMatrix3d(), 0, tolerance, open, strokes);
     for (const AcDbObjectId& id : attributeIds_) {
         if (id.isErased() || !id.slot()->object) continue;
         if (const auto* a = AcDbEntity::cast(id.slot()->object.get()))

@@ -8,12 +8,14 @@
 // A file that is cut short or garbled gives an error with the line where it went wrong; the
 // database is then left empty.
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "platform/cad/database_internal.h"
 #include "platform/os/file_replace.h"
+#include "platform/os/numbers.h"
 #include "platform/os/text.h"
 
 namespace zun::cad {
@@ -85,6 +87,31 @@ private:
     int64_t line_ = 0;
     int64_t groupLine_ = 0;
 };
+
+// A group of a numeric code must hold one finite number and nothing else: "12abc" or "1,5"
+// would be read as 12 or 1 and written back as they stand, which other readers refuse, and a
+// "nan" or "inf" coordinate draws nothing sensible anywhere. A circle or arc of negative radius
+// is refused too. The file is refused with the line, as for any other fault of its form.
+bool IsNumericKind(DxfValueKind kind) {
+    return kind == DxfValueKind::kDouble || kind == DxfValueKind::kInt16 ||
+           kind == DxfValueKind::kInt32 || kind == DxfValueKind::kInt64 ||
+           kind == DxfValueKind::kBool;
+}
+
+void CheckValue(const DxfRecord& record, const DxfGroup& group, int64_t codeLine) {
+    if (!IsNumericKind(ValueKindOfCode(group.code))) return;
+    const std::string_view text = group.value;
+    const std::optional<double> number = os::ParseDouble(text);
+    const bool hex = text.find_first_of("xX") != std::string_view::npos;
+    if (!number || hex || !std::isfinite(*number)) {
+        throw ReadFailure{codeLine + 1, "group " + std::to_string(group.code) + ": '" +
+                                            std::string(text.substr(0, 40)) + "' is not a number"};
+    }
+    if (group.code == 40 && *number < 0 && (record.type == "CIRCLE" || record.type == "ARC")) {
+        throw ReadFailure{codeLine + 1,
+                          record.type + " with a negative radius (" + std::string(text) + ")"};
+    }
+}
 
 struct Section {
     std::string name;
@@ -165,6 +192,7 @@ std::vector<Section> ReadSections(std::string_view text, bool& cp1252) {
                 }
                 continue;
             }
+            CheckValue(*record, group, scanner.GroupLine());
             record->groups.push_back(std::move(group));
         }
         if (!ended) {

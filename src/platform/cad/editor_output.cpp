@@ -134,7 +134,10 @@ int acedFindFile(const ACHAR* name, ACHAR* result, size_t length) {
         const std::filesystem::path drawing = PathFromWide(document->fileName());
         if (!drawing.empty()) folders.push_back(drawing.parent_path());
     }
-    folders.push_back(std::filesystem::current_path());
+    // A working folder that was deleted is no place to look, not a reason to find nothing.
+    std::error_code gone;
+    const std::filesystem::path working = std::filesystem::current_path(gone);
+    if (!gone) folders.push_back(working);
     for (const auto& folder : SupportFolders()) folders.push_back(folder);
     const auto found = zun::os::FindSupportFile(zun::os::ForwardSlashes(name), folders);
     if (!found) return RTERROR;

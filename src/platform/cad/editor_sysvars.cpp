@@ -91,11 +91,16 @@ struct Value {
     double point[3] = {0, 0, 0};
 };
 
+std::wstring WorkingFolder() {
+    std::error_code gone;  // a deleted working folder gives the root's "/"
+    return WideFromPath(std::filesystem::current_path(gone)) + L"/";
+}
+
 std::wstring DocumentFolder(const AcApDocument& document) {
     const std::wstring path = document.fileName();
-    if (path.empty()) return WideFromPath(std::filesystem::current_path()) + L"/";
+    if (path.empty()) return WorkingFolder();
     const auto slash = path.find_last_of(L"/\\");
-    if (slash == std::wstring::npos) return WideFromPath(std::filesystem::current_path()) + L"/";
+    if (slash == std::wstring::npos) return WorkingFolder();
     return path.substr(0, slash + 1);
 }
 

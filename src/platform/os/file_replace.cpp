@@ -1,9 +1,13 @@
 // Safe replacement of files; see file_replace.h.
 //
-// The new contents go to a file made with mkstemp in the target's folder. Commit checks the
-// stream's error flag, fflush, fsync and fclose, gives the new file the old file's permission bits
-// (or 0666 less the umask for a new file, as a plain creation would) and renames it over the
-// target, which replaces it atomically. Any failure removes the new file and leaves the target.
+// The new contents go to an unnamed file in the target's folder (O_TMPFILE), which a process
+// killed while it writes leaves nowhere: the system frees it. Commit checks the stream's error
+// flag, fflush and fsync, gives the new file the old file's permission bits (or 0666 less the
+// umask for a new file, as a plain creation would) and its owner and group where the process
+// may, links it into the folder under a hidden name and renames that over the target, which
+// replaces it atomically. Where the file system has no unnamed files, the new file is made with
+// mkstemp under the hidden name from the start. Any failure removes the new file and leaves the
+// target.
 #include "platform/os/file_replace.h"
 
 #include <fcntl.h>
@@ -12,6 +16,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
+#include <string>
 
 #include "platform/os/system_error.h"
 
@@ -57,6 +63,50 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+// The hidden name of a new file beside the target: ".NAME.new-" and six characters.
+std::string HiddenPattern(const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    return (folder / ("." + target.filename().string() + ".new-XXXXXX")).string();
+}
+
+// An unnamed file in the folder, or -1 where the system or the file system has none (or no
+// /proc to link it through).
+int OpenUnnamed(const fs::path& folder) {
+#ifdef O_TMPFILE
+    if (access("/proc/self/fd", X_OK) != 0) return -1;
+    return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
+    (void)folder;
+    return -1;
+#endif
+}
+
+// Links the unnamed file open as `descriptor` into the folder under a fresh hidden name.
+int LinkUnnamed(int descriptor, const fs::path& target, std::string& linked) {
+    const std::string source = "/proc/self/fd/" + std::to_string(descriptor);
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = HiddenPattern(target);
+        for (std::size_t i = name.size() - 6; i < name.size(); ++i)
+            name[i] = kLetters[random() % (sizeof kLetters - 1)];
+        if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            linked = name;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// The old file's owner and group for the new file, where the process may give them (a user may
+// give a file any group he belongs to, only a privileged one another owner).
+void KeepOwnership(int descriptor, const struct stat& old) {
+    if (fchown(descriptor, old.st_uid, old.st_gid) == 0) return;
+    if (fchown(descriptor, static_cast<uid_t>(-1), old.st_gid) == 0) return;
+}
+
 }  // namespace
 
 void SetWriteFailureHandler(WriteFailureHandler handler) {
@@ -92,14 +142,19 @@ std::error_code ReplacementFile::Start(const fs::path& requested) {
         return Errno(errno);
     }
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".new-XXXXXX")).string();
-    const int descriptor = mkstemp(pattern.data());
+    std::string pattern = HiddenPattern(target);
+    int descriptor = OpenUnnamed(folder);
+    unnamed_ = descriptor >= 0;
+    if (unnamed_)
+        pattern.clear();
+    else
+        descriptor = mkstemp(pattern.data());
     if (descriptor < 0) return Errno(errno);
     stream_ = fdopen(descriptor, "wb");
     if (stream_ == nullptr) {
         const int error = errno;
         close(descriptor);
-        unlink(pattern.c_str());
+        if (!unnamed_) unlink(pattern.c_str());
         return Errno(error);
     }
     target_ = target;
@@ -127,19 +182,27 @@ std::error_code ReplacementFile::Commit() {
     int error = failed_ ? writeError_ : 0;
     if (error == 0) error = StreamError(stream_);
     if (error == 0 && std::fflush(stream_) != 0) error = errno;
-    if (error == 0 && fsync(fileno(stream_)) != 0 && errno != EINVAL) error = errno;
+    const int descriptor = fileno(stream_);
+    if (error == 0 && fsync(descriptor) != 0 && errno != EINVAL) error = errno;
+    if (error == 0) {
+        struct stat status {};
+        const bool replacing = stat(target_.c_str(), &status) == 0;
+        const mode_t mode = replacing ? (status.st_mode & 07777) : (0666 & ~CurrentUmask());
+        if (fchmod(descriptor, mode) != 0) error = errno;
+        if (error == 0 && replacing) KeepOwnership(descriptor, status);
+    }
+    // The unnamed file gets its name only now, whole.
+    if (error == 0 && unnamed_) {
+        std::string linked;
+        error = LinkUnnamed(descriptor, target_, linked);
+        if (error == 0) temporary_ = linked;
+    }
     const int closed = std::fclose(stream_);
     stream_ = nullptr;
     if (error == 0 && closed != 0) error = errno;
-    if (error == 0) {
-        struct stat status {};
-        const mode_t mode = stat(target_.c_str(), &status) == 0 ? (status.st_mode & 07777)
-                                                                : (0666 & ~CurrentUmask());
-        if (chmod(temporary_.c_str(), mode) != 0) error = errno;
-    }
     if (error == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
     if (error != 0) {
-        unlink(temporary_.c_str());
+        if (!temporary_.empty()) unlink(temporary_.c_str());
         temporary_.clear();
         return Failed(target_, Errno(error));
     }
@@ -150,16 +213,17 @@ std::error_code ReplacementFile::Commit() {
 void ReplacementFile::Abandon() {
     // A writer that stopped because its writes failed leaves a failure behind.
     int error = 0;
-    if (stream_ != nullptr) {
+    const bool open = stream_ != nullptr;
+    if (open) {
         error = failed_ ? writeError_ : StreamError(stream_);
-        std::fclose(stream_);
+        std::fclose(stream_);  // an unnamed file goes with its last descriptor
         stream_ = nullptr;
     }
     if (!temporary_.empty()) {
         unlink(temporary_.c_str());
         temporary_.clear();
-        if (error != 0) Failed(target_, Errno(error));
     }
+    if (open && error != 0) Failed(target_, Errno(error));
 }
 
 std::error_code ReplaceFileContents(const fs::path& target, std::span<const std::byte> bytes) {

@@ -38,6 +38,7 @@ public:
     void Abandon();
 
     const std::filesystem::path& Target() const { return target_; }
+    // The new file's name while it is written; empty while it is an unnamed file.
     const std::filesystem::path& TemporaryPath() const { return temporary_; }
 
 private:
@@ -46,6 +47,7 @@ private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     std::FILE* stream_ = nullptr;
+    bool unnamed_ = false;  // the new file has no name until Commit links it
     bool failed_ = false;
     int writeError_ = 0;
 };

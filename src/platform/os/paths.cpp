@@ -1,6 +1,9 @@
 // Mapping of the plug-in's paths and the folders of the process; see paths.h.
 #include "platform/os/paths.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,23 +20,62 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::string_view kTempFolderPrefix = "zunrx-";
+constexpr std::size_t kTempFolderNameLength = 12;  // "zunrx-" and mkdtemp's six characters
+// Made in a private folder once its owner holds the folder locked: a folder with the marker
+// whose lock can be taken belongs to a process that has ended.
+constexpr const char* kOwnedMarker = ".owned";
+
+// Removes the private folders that ended processes left (a kill gives no time to remove them).
+// Only folders of this user with the marker are looked at, and each is removed only while this
+// process holds its lock, so no living process loses its folder.
+void RemoveAbandonedTempFolders(const fs::path& base) {
+    std::error_code error;
+    for (fs::directory_iterator it(base, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != kTempFolderNameLength || name.rfind(kTempFolderPrefix, 0) != 0) continue;
+        struct stat status {};
+        if (lstat(it->path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_uid != geteuid())
+            continue;
+        if (access((it->path() / kOwnedMarker).c_str(), F_OK) != 0) continue;
+        const int folder = open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) continue;
+        if (flock(folder, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code ignored;
+            fs::remove_all(it->path(), ignored);
+        }
+        close(folder);
+    }
+}
+
 // The process's private temporary folder; removed with everything in it when the process ends
-// normally.
+// normally, and by a later process when this one was killed.
 struct TempFolderHolder {
     fs::path path;
+    int lock = -1;  // the folder, held locked while the process lives
     TempFolderHolder() {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
-        pattern += "/zunrx-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-            path = pattern;
-        else
+        const std::string folder = (base != nullptr && *base != '\0') ? base : "/tmp";
+        RemoveAbandonedTempFolders(folder);
+        std::string pattern = folder + "/" + std::string(kTempFolderPrefix) + "XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
             TakeErrno();
+            return;
+        }
+        path = pattern;
+        lock = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0) {
+            const int marker =
+                open((path / kOwnedMarker).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (marker >= 0) close(marker);
+        }
     }
     ~TempFolderHolder() {
         if (path.empty()) return;
         std::error_code ignored;
         fs::remove_all(path, ignored);
+        if (lock >= 0) close(lock);
     }
 };
 

@@ -118,6 +118,7 @@ struct RioHandle {
     std::int32_t firstError;   // first negative status met, 0 while none
     std::int32_t warning;      // kIllegalData once a damaged row was read past, else 0
     std::uint32_t nextRow;     // rows read or written so far
+    std::uint32_t damagedRow;  // with the warning set: the first row read past damage
     std::int32_t* line;        // the line buffer: (0, 0), then the row's runs, then (-1, -1)
     void* callerData;          // what the caller passed; the drivers do not read it
     RioDriverState* state;     // the driver's own state
@@ -192,6 +193,9 @@ using RioProgress = std::int32_t (*)(std::int32_t rows, std::int32_t row);
 // receives the format read, `outHeader` a RioHeaderData; both may be null, as may `progress`.
 TPicture* ImportTPicture(RioStream* stream, std::int32_t format, RioProgress progress,
                          std::int32_t* outFormat, void** outHeader, void* callerData);
+// After an import that gave last error 13: the first row (0 at the top) that was read past the
+// damage, so that the rows from it on are missing or guessed. -1 after a clean import.
+std::int32_t rioLastDamagedRow();
 // As ImportTPicture, resampled to the given resolutions when the file gives both of its own.
 // `flag` 1 is not supported (error 10); the two ints are not used.
 TPicture* ImportScaleTPicture(RioStream* stream, std::int32_t format, RioProgress progress,

@@ -159,6 +159,7 @@ const std::int32_t* rioReadLine(RioHandle* handle, std::int32_t* status) {
         code =
             RioDriverTable[handle->readFormat].readLine(handle, handle->line + kLeadingPairValues);
         if (code == status::kIllegalData) {
+            if (handle->warning == 0) handle->damagedRow = handle->nextRow;
             handle->warning = status::kIllegalData;
             code = status::kOk;
         }
@@ -180,7 +181,10 @@ const std::uint8_t* rioReadRowBits(RioHandle* handle, std::int32_t* status) {
         code = read == codecs::Status::kOk || read == codecs::Status::kDamaged ? status::kOk
                : read == codecs::Status::kNoMemory                             ? status::kNoMemory
                                                                                : status::kIo;
-        if (read == codecs::Status::kDamaged) handle->warning = status::kIllegalData;
+        if (read == codecs::Status::kDamaged) {
+            if (handle->warning == 0) handle->damagedRow = handle->nextRow;
+            handle->warning = status::kIllegalData;
+        }
     }
     if (status) *status = code;
     if (code != status::kOk) {

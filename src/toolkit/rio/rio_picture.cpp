@@ -30,14 +30,20 @@ constexpr double kSameResolution = 1e-9;
 
 constexpr const char* kDefaultExportLog = "debug.out";
 
-// The state of this module: where export failures are logged.
+// The state of this module: where export failures are logged, and where the last import met
+// damage.
 struct PictureFilesState {
     std::string exportLogPath = kDefaultExportLog;
+    std::int32_t lastDamagedRow = -1;
 };
 
 PictureFilesState& State() {
     static PictureFilesState state;
     return state;
+}
+
+std::int32_t& LastDamagedRow() {
+    return State().lastDamagedRow;
 }
 
 void LogExportFailure(const char* name, std::int32_t format, std::int32_t code) {
@@ -95,6 +101,7 @@ TPicture* Import(RioStream* stream, std::int32_t format, RioProgress progress,
                  std::int32_t* outFormat, void** outHeader, void* callerData, const char* name) {
     // The last error afterwards tells of this read alone: 0 when it was clean.
     kestrix::ClearToolLastError();
+    LastDamagedRow() = -1;
     if (!stream) {
         kestrix::FailTool(te::kFileIo, name);
         return nullptr;
@@ -110,7 +117,10 @@ TPicture* Import(RioStream* stream, std::int32_t format, RioProgress progress,
     if (outFormat) *outFormat = rioGetReadFormat(handle.get());
     if (outHeader) *outHeader = CopyHeader(handle.get());
     // A file that was read past its damage gives the picture and says so.
-    if (handle->warning != 0) kestrix::FailTool(rioToolError(handle->warning), name);
+    if (handle->warning != 0) {
+        LastDamagedRow() = static_cast<std::int32_t>(handle->damagedRow);
+        kestrix::FailTool(rioToolError(handle->warning), name);
+    }
     return picture;
 }
 
@@ -219,6 +229,10 @@ void rioSetExportLogPath(const char* path) {
 
 const char* rioExportLogPath() {
     return State().exportLogPath.c_str();
+}
+
+std::int32_t rioLastDamagedRow() {
+    return LastDamagedRow();
 }
 
 TPicture* ImportTPicture(RioStream* stream, std::int32_t format, RioProgress progress,

@@ -154,6 +154,13 @@ TEST(DxfIo, BrokenFilesGiveTheirLine) {
         {"group before a record", head + " 10\n1.0\n  0\nENDSEC\n  0\nEOF\n", 5},
         {"no section", "  0\nLINE\n  0\nEOF\n", 1},
         {"empty file", "", 0},
+        // Numbers that are not wholly one finite number, and a radius below zero.
+        {"text after a number", head + "  0\nLINE\n 11\n12abc\n", 8},
+        {"decimal comma", head + "  0\nLINE\n 11\n1,5\n", 8},
+        {"not a number", head + "  0\nPOINT\n 10\nnan\n", 8},
+        {"infinite", head + "  0\nPOINT\n 20\n-inf\n", 8},
+        {"integer group with text", head + "  0\nLINE\n 62\nred\n", 8},
+        {"negative radius", head + "  0\nCIRCLE\n 40\n-2\n", 8},
     };
     for (const Case& c : cases) {
         AcDbDatabase db(false);

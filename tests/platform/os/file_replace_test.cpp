@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,6 +47,50 @@ TEST_F(FileReplace, ReplacesAndKeepsTheMode) {
     ASSERT_EQ(stat(target.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(Entries(), 1u);  // nothing left beside it
+}
+
+// A process killed while it writes the new file leaves nothing beside the old one.
+TEST_F(FileReplace, AKillWhileWritingLeavesNothingBeside) {
+    const fs::path target = folder_ / "scan.tif";
+    ASSERT_FALSE(ReplaceFileContents(target, "old"));
+    const pid_t child = fork();
+    if (child == 0) {
+        ReplacementFile file;
+        if (file.Open(target)) _exit(2);
+        file.Write(std::string(1 << 20, 'x'));
+        std::fflush(file.Stream());
+        _exit(0);  // as a kill: no destructor, no clean-up
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Contents(target), "old");
+    EXPECT_EQ(Entries(), 1u);
+}
+
+// The replaced file keeps the old one's owner and group where the process may give them; a
+// privileged process may give any.
+TEST_F(FileReplace, KeepsOwnerAndGroupWhereItMay) {
+    const fs::path target = folder_ / "shared.dxf";
+    ASSERT_FALSE(ReplaceFileContents(target, "old"));
+    gid_t groups[64];
+    const int count = getgroups(64, groups);
+    uid_t owner = getuid();
+    gid_t group = getegid();
+    if (geteuid() == 0) {
+        owner = 1;
+        group = 1;
+    } else {
+        for (int i = 0; i < count; ++i)
+            if (groups[i] != getegid()) group = groups[i];
+    }
+    if (group == getegid() && owner == getuid()) GTEST_SKIP() << "no other group to give";
+    ASSERT_EQ(chown(target.c_str(), owner, group), 0);
+    ASSERT_FALSE(ReplaceFileContents(target, "new"));
+    struct stat status {};
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, owner);
+    EXPECT_EQ(status.st_gid, group);
 }
 
 TEST_F(FileReplace, ALinkKeepsPointingAtTheReplacedFile) {

@@ -122,6 +122,7 @@ int32_t reditOpConvertText(reditTextConvert* packet) {
         CommitBack();
         return REDIT_NO_MEMORY;
     }
+    rastClearLastError();
     const int32_t recognised = engines::ConvertText(
         copy, static_cast<int32_t>(std::trunc(packet->char_alignment)), packet->spacesize, *packet,
         static_cast<int32_t>(std::trunc(packet->recogthresh)));
@@ -129,6 +130,10 @@ int32_t reditOpConvertText(reditTextConvert* packet) {
     if (!recognised) {
         reditPaint(s.selection, s.foreground, s.foreground);
         if (!Or(s.current, s.selection)) MoveAllInto(s.current, s.selection);
+        // Nothing recognised is no failure; a recognition that ran out of memory (the engine's
+        // allocation failures are "failed as a whole") is, and must not pass for an empty page.
+        if (rastLastErrorIs(tool_error::kNoMemory) || rastLastErrorIs(tool_error::kFailed))
+            return REDIT_NO_MEMORY;
         return REDIT_OK;
     }
     if (packet->delraster) return reditErase();

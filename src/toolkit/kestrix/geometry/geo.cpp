@@ -50,8 +50,14 @@ void geoPolarOffset(double radius, double angle, geoPoint* out) {
 }
 
 double geoArcSweep(double startAngle, double endAngle) {
+    // fmod, not a loop of turns: an angle of 1e300 is a number too, and adding 2 pi to it changes
+    // nothing.
     double sweep = endAngle - startAngle;
-    while (sweep < 0) sweep += kGeoTwoPi;
+    if (!std::isfinite(sweep)) return 0.0;
+    if (sweep < 0) {
+        sweep = std::fmod(sweep, kGeoTwoPi);
+        if (sweep < 0) sweep += kGeoTwoPi;
+    }
     if (sweep > kGeoTwoPi) sweep = std::fmod(sweep, kGeoTwoPi);
     return sweep;
 }

@@ -77,7 +77,7 @@ void geoMidpoint(const geoPoint& a, const geoPoint& b, geoPoint* out);
 // (radius cos angle, radius sin angle).
 void geoPolarOffset(double radius, double angle, geoPoint* out);
 // The counter-clockwise sweep from start to end, in (0, 2 pi]; equal angles give 0 and a start of
-// 0 with an end of 2 pi a whole turn.
+// 0 with an end of 2 pi a whole turn; angles whose difference is not finite give 0.
 double geoArcSweep(double startAngle, double endAngle);
 // 1 when `angle` lies on the arc's sweep (within tolerance), else 0.
 int geoAngleOnArc(const geoArc& arc, double angle);

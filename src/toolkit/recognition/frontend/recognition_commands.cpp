@@ -142,7 +142,18 @@ void HandOverTouchFiles(FrontendState& state) {
     reditTextTouchInit load;
     load.cfgFileName = settings.c_str();
     load.refFileName = patterns.c_str();
-    RasterEdit(REDIT_TEXT_TOUCH_INIT, &load);
+    // Without its patterns the split cuts nothing and recognition reads touching characters as
+    // one: the user is told, as for a classifier that cannot be read.
+    if (RasterEdit(REDIT_TEXT_TOUCH_INIT, &load) != REDIT_OK)
+        PrintFormatted(
+            L"\nThe touching-character patterns %s cannot be read; touching characters "
+            L"are not split.\n",
+            patterns.empty() ? std::string("rudodar.srf") : patterns);
+    else if (settings.empty() || !std::filesystem::exists(settings))
+        PrintFormatted(
+            L"\nThe touching-character settings %s cannot be read; the built-in weights "
+            L"are used.\n",
+            settings.empty() ? std::string("rudodar.cfg") : settings);
 }
 
 bool AnyTrainOn(const FrontendState& state) {

@@ -40,6 +40,16 @@ TEST(GeoAngles, AboutCentreAndOnArc) {
     EXPECT_EQ(geoArcSweep(1, 1), 0.0);
 }
 
+// Sweeps far from one turn are reduced at once, not turn by turn; undefined ones are empty.
+TEST(GeoAngles, SweepOfHugeAndUndefinedAngles) {
+    EXPECT_NEAR(geoArcSweep(1, 1 - 3 * kGeoTwoPi - 0.5), kGeoTwoPi - 0.5, 1e-12);
+    const double huge = geoArcSweep(1e300, -1e300);
+    EXPECT_GE(huge, 0.0);
+    EXPECT_LE(huge, kGeoTwoPi);
+    EXPECT_EQ(geoArcSweep(0, -INFINITY), 0.0);
+    EXPECT_EQ(geoArcSweep(0, std::nan("")), 0.0);
+}
+
 TEST(GeoLines, IntersectParallelVerticalAndSides) {
     geoPoint p;
     EXPECT_EQ(geoIntersectLines({{0, 0}, {2, 2}}, {{0, 2}, {2, 0}}, &p), 1);

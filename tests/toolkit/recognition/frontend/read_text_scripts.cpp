@@ -95,6 +95,26 @@ TEST_F(ReadText, TextTurnedAQuarterIsReadToo) {
               std::multiset<std::string>(lines.begin(), lines.end()));
 }
 
+// Reference patterns that cannot be read change what is read: the run says so; good ones do not
+// draw the message.
+TEST_F(ReadText, TouchingPatternsThatCannotBeReadAreReported) {
+    WorkFolder folder("read-text-touch");
+    ASSERT_EQ(folder.Run(PageScript({"HOLE 12"}, "0")).exitStatus, 0);
+    std::filesystem::copy_file(ZUN_TEST_CLASSIFIER, folder / "zunrx.icr");
+    const auto read = [&] {
+        return folder.RunFile(ZUN_TEST_EXAMPLES "/read-text.scr",
+                              {(folder / "page.tif").string(), (folder / "out.dxf").string()});
+    };
+    const auto good = read();
+    EXPECT_EQ(good.output.find("touching-character"), std::string::npos) << good.output;
+    std::ofstream(folder / "rudodar.srf") << "no pattern in here\n";
+    const auto damaged = read();
+    EXPECT_NE(damaged.output.find("The touching-character patterns"), std::string::npos)
+        << damaged.output;
+    EXPECT_NE(damaged.output.find("rudodar.srf cannot be read"), std::string::npos)
+        << damaged.output;
+}
+
 TEST_F(ReadText, TrainingBeforeASetUpAndACancelledSetUpAreRefused) {
     WorkFolder folder("read-text-refused");
     // A configuration of the folder's own that names no classifier, in place of the shipped one.

@@ -1,0 +1,65 @@
+#!/bin/bash
+# kill_leaves_nothing.sh ZUNCAD
+# A process killed while it saves, or while it waits, leaves nothing that stays: no new file
+# beside the one it was saving, and a private temporary folder that the next run removes.
+set -euo pipefail
+zuncad=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+mkdir tmp
+export TMPDIR=$work/tmp
+/usr/bin/python3 - <<'PY'
+with open("big.dxf", "w") as f:
+    f.write("0\nSECTION\n2\nENTITIES\n")
+    for i in range(150000):
+        f.write(f"0\nLINE\n8\n0\n10\n{i % 1000}\n20\n{i // 1000}\n30\n0\n11\n{i % 1000 + 5}\n21\n{i // 1000 + 3}\n31\n0\n")
+    f.write("0\nENDSEC\n0\nEOF\n")
+PY
+printf 'OPEN\nbig.dxf\nSAVEAS\ntarget.dxf\n' > first.scr
+"$zuncad" first.scr > first.log 2>&1
+printf 'OPEN\nbig.dxf\nLINE\n0,0\n10,10\n\nSAVEAS\ntarget.dxf\nYes\n' > over.scr
+for delay in 0.6 0.5 0.4 0.3 0.2 0.1; do
+    "$zuncad" over.scr > over.log 2>&1 &
+    pid=$!
+    sleep "$delay"
+    kill -9 "$pid" 2> /dev/null || true
+    wait "$pid" 2> /dev/null || true
+    left=$(find . -maxdepth 1 -name '.target.dxf.new-*' | wc -l)
+    if [ "$left" != 0 ]; then
+        echo "a kill at $delay s left a new file beside target.dxf" >&2
+        exit 1
+    fi
+done
+# The last killed run (killed early, while it worked) left its private folder, which the next
+# run removes when it starts;
+# the next run's own goes when it ends.
+killed=$(find tmp -maxdepth 1 -name 'zunrx-*' | wc -l)
+if [ "$killed" = 0 ]; then
+    echo "no killed run left its private folder: the test shows nothing" >&2
+    exit 1
+fi
+printf 'LINE\n0,0\n1,1\n\n' > short.scr
+"$zuncad" short.scr > short.log 2>&1
+remaining=$(find tmp -maxdepth 1 -name 'zunrx-*' | wc -l)
+if [ "$remaining" != 0 ]; then
+    echo "$remaining private folders of killed runs are left after the next run" >&2
+    exit 1
+fi
+# A folder of a living process is never taken, even while the process is stopped.
+"$zuncad" over.scr > over.log 2>&1 &
+living=$!
+for _ in $(seq 50); do
+    [ "$(find tmp -maxdepth 1 -name 'zunrx-*' | wc -l)" != 0 ] && break
+    sleep 0.02
+done
+kill -STOP "$living"
+"$zuncad" short.scr > short.log 2>&1
+alive=$(find tmp -maxdepth 1 -name 'zunrx-*' | wc -l)
+kill -CONT "$living"
+wait "$living" || true
+if [ "$alive" != 1 ]; then
+    echo "the folder of a running process was removed ($alive left)" >&2
+    exit 1
+fi
+echo "kills left nothing that stays"
