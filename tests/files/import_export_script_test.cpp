@@ -144,8 +144,8 @@ TEST(Save, AFileChangedSinceItWasReadIsNotWrittenOver) {
         imagetest::WriteTiff(ink, folder / "shared.tif");
         std::vector<std::string> script = erase;
         script.insert(script.end(),
-                      {"GCREATE", "100", "3,0", "5,2", "other.tif", "GSAVE", "4,1", "shared.tif",
-                       "Yes", "GACTIVE", "1,1", "GSAVE", "1,1", "shared.tif", "Yes"});
+                      {"GCREATE", "100", "3,0", "5,2", "other.tif", "GSAVE", "3,1", "shared.tif",
+                       "Yes", "GACTIVE", "0,1", "GSAVE", "0,1", "shared.tif", "Yes"});
         const auto run = folder.Run(script);
         EXPECT_EQ(run.exitStatus, 1) << run.output;
         EXPECT_TRUE(Mentions(run, "shared.tif was changed on disk")) << run.output;

@@ -74,10 +74,11 @@ cr2vlib::VrFrame* scFrameCreator(TPicture* image, int32_t xmin, int32_t ymin, in
             last = row;
             frame->lastRow = row;
         }
-    } catch (const ToolkitFatalError&) {
-        cr2vlib::vrRasterFree(raster);
+    } catch (...) {
+        // A row that cannot be made has freed the raster already; the failure goes on up, so
+        // that a vote short of one of its objects is never taken as the page's angle.
         cr2vlib::vrFreeFrame(frame);
-        return nullptr;
+        throw;
     }
     cr2vlib::vrRasterFree(raster);
     return frame;
