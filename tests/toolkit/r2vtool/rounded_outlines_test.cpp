@@ -3,6 +3,8 @@
 // and 400 dpi and taken through the CAD run as GCONVRT sets it up; every entity must lie on the
 // centre line of the ink it came from along its whole length, and every centre line must come
 // back. Pixels throughout, y downwards; angles are atan2 in pixel space.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -18,11 +20,13 @@ constexpr double kNear = 2.0;        // pixels an entity may lie off its centre 
 constexpr double kStep = 0.5;        // pixels between the points a curve is measured at
 constexpr double kPenMm = 0.35;      // the pen the outlines are drawn with
 constexpr double kEdgeSigma = 0.25;  // pixels: spread of a scanned stroke's ragged edge
-// The raster stages cut some ragged strokes into pieces that no junction joins again (a side in
-// two, a line apart from its arc); that is not what this test measures, and its edges are drawn
-// from a seed where they keep every joint.
+// Now and then the raster stages cut a ragged stroke where no tangent joint is: a straight side
+// in two pieces, whose nearly parallel fits then meet a pixel or two off the ink, or a line apart
+// from its arc, so that no junction joins them. That is not what this test measures; its edges
+// are drawn from a seed where every joint of the outlines stays whole.
 constexpr std::uint64_t kEdgeSeed = 2;
-constexpr double kLongestBreak = 6.0;                // pixels of a centre line that may lie farther
+// The longest stretch of a centre line that may lie farther than kNear from every entity.
+constexpr double kLongestBreak = 6.0;
 constexpr std::int16_t kGconvrtAlignmentWidth = 26;  // (default gap 18 + 3) x 1.25
 
 // A centre line: a segment from (x1, y1) to (x2, y2), or an arc about (x1, y1) of radius r from
@@ -130,8 +134,9 @@ double EdgeJitter(std::int32_t x, std::int32_t y, std::uint64_t seed) {
     };
     const std::uint64_t h =
         mix(seed ^ mix((std::uint64_t(std::uint32_t(y)) << 32) | std::uint32_t(x)));
-    const double u1 = (double(h >> 11) + 1.0) / 9007199254740993.0;
-    const double u2 = double(mix(h) >> 11) / 9007199254740992.0;
+    constexpr double kTwoTo53 = 9007199254740992.0;  // the top 53 bits of a word as [0, 1)
+    const double u1 = (double(h >> 11) + 1.0) / (kTwoTo53 + 1.0);
+    const double u2 = double(mix(h) >> 11) / kTwoTo53;
     return std::sqrt(-2 * std::log(u1)) * std::cos(2 * M_PI * u2);
 }
 
@@ -140,10 +145,10 @@ double EdgeJitter(std::int32_t x, std::int32_t y, std::uint64_t seed) {
 void Draw(kx::TPicture* p, const std::vector<CentreLine>& lines, double pen, std::uint64_t seed) {
     const double reach = pen / 2 + 4 * kEdgeSigma;
     for (const CentreLine& c : lines) {
-        double x0 = c.arc ? c.x1 - c.r : std::min(c.x1, c.x2);
-        double x1 = c.arc ? c.x1 + c.r : std::max(c.x1, c.x2);
-        double y0 = c.arc ? c.y1 - c.r : std::min(c.y1, c.y2);
-        double y1 = c.arc ? c.y1 + c.r : std::max(c.y1, c.y2);
+        const double x0 = c.arc ? c.x1 - c.r : std::min(c.x1, c.x2);
+        const double x1 = c.arc ? c.x1 + c.r : std::max(c.x1, c.x2);
+        const double y0 = c.arc ? c.y1 - c.r : std::min(c.y1, c.y2);
+        const double y1 = c.arc ? c.y1 + c.r : std::max(c.y1, c.y2);
         for (auto y = std::int32_t(y0 - reach); y <= std::int32_t(y1 + reach) + 1; ++y)
             for (auto x = std::int32_t(x0 - reach); x <= std::int32_t(x1 + reach) + 1; ++x)
                 if (DistanceTo(c, {double(x), double(y)}) <=
@@ -225,9 +230,9 @@ TEST_P(RoundedOutlines, ComeBackOnTheirInk) {
     for (const double r : {5.0, 8.0, 12.0, 20.0}) {
         const double a = std::max(3 * r, 25.0) * mm, b = std::max(2 * r, 15.0) * mm;
         const double turn = r == 8.0 ? -0.3 : 0.0;
-        o.Rounded(10 * mm + a + (turn ? 10 * mm : 0), y + b + (turn ? 10 * mm : 0), a, b, r * mm,
-                  turn);
-        y += 2 * b + (turn ? 30 : 10) * mm;
+        const double margin = turn != 0 ? 10 * mm : 0;  // room for the turned corners
+        o.Rounded(10 * mm + a + margin, y + b + margin, a, b, r * mm, turn);
+        y += 2 * b + 2 * margin + 10 * mm;
     }
     PicturePtr p = MakePicture(static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(135 * mm),
                                float(dpi));
