@@ -158,6 +158,9 @@ TrialResult TryArcCandidate(const VrArcChain* chain, VrRecord* c, std::int32_t s
     if (j < 0) return TrialResult::kRefused;
     if (j >= vrArcTolerance(side, f, chain, trial->fit)) return TrialResult::kRefused;
     const float ratio = float(PointCount(c)) / float(std::max<std::uint32_t>(chain->sums.n, 1));
+    // A candidate with few pixels must end near the circle. So must a line of any length: a
+    // chord of the arc ends on it, while a line that runs on along the tangent (the side of a
+    // slot or a rounded corner) leaves it, and its pixels would pull the circle off the ink.
     const bool straight = VrKind(c) == kVrLine;
     if (ratio < 0.5f || straight) {
         const std::int32_t off = std::abs(
