@@ -158,10 +158,16 @@ TrialResult TryArcCandidate(const VrArcChain* chain, VrRecord* c, std::int32_t s
     if (j < 0) return TrialResult::kRefused;
     if (j >= vrArcTolerance(side, f, chain, trial->fit)) return TrialResult::kRefused;
     const float ratio = float(PointCount(c)) / float(std::max<std::uint32_t>(chain->sums.n, 1));
-    if (ratio < 0.5f) {
+    // A candidate with few pixels must end near the circle. So must a line of any length: a
+    // chord of the arc ends on it, while a line that runs on along the tangent (the side of a
+    // slot or a rounded corner) leaves it, and its pixels would pull the circle off the ink.
+    const bool straight = VrKind(c) == kVrLine;
+    if (ratio < 0.5f || straight) {
         const std::int32_t off = std::abs(
             std::int32_t(vrIsqrt(static_cast<std::uint32_t>(vrDistSq(f, p)))) - fit.radius);
-        const std::int32_t allowed = ratio < 0.1f ? widthRecord->width / 5 : widthRecord->width;
+        const std::int32_t allowed = straight       ? std::max(widthRecord->width / 5, 1)
+                                     : ratio < 0.1f ? widthRecord->width / 5
+                                                    : widthRecord->width;
         if (off > allowed) return TrialResult::kRefused;
     }
     const std::int32_t count = static_cast<std::int32_t>(trial->joint.n);

@@ -8,6 +8,14 @@
 // links meet at a weighted centre of their pairwise intersections, from which the links that do
 // not pass near it are excluded one round at a time. A record with a fixed carrier (one taken
 // from its owner or snapped to an angle) is never moved off it; the others are fitted to it.
+//
+// A line that runs into an arc along its tangent (a slot, a rounded corner) is the exception to
+// meeting at the crossing: there the carriers touch, or cross at a shallow angle, and a pixel of
+// difference between the two fits slides their crossing far along both; nor can the vectoriser
+// tell where one stroke turns into the other, so its junction may lie well inside either. Such a
+// pair meets at the tangent point, half way between the foot of the arc's centre on the line and
+// the point of the circle nearest that foot: each end moves along its own record to it.
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -23,6 +31,10 @@ constexpr std::int32_t kLinesMeet = 1;      // meeting code: carriers meet exact
 constexpr std::int32_t kCurveMeets = 2;     // a circle is involved; the carriers are re-derived
 constexpr double kNearEndFactor = 16.0;     // acceptance test (ii), in end tolerances
 constexpr std::int32_t kWidthReach = 2048;  // two pixels per whole pixel of width
+// A line and a circle are tangent when the line passes outside the circle by no more than half
+// the thinner stroke's width and the geometry tolerance, or crosses it at no more than 30 degrees
+// and within that distance.
+constexpr double kTangentCrossingCos = 0.8660254;  // cos 30 degrees
 
 bool NearEnds(VrPoint p, const VrRecord* a, const VrRecord* b) {
     return vrDistSqToNearerEnd(p, a) <= kNearEndFactor * jpEndToleranceSq(a) &&
@@ -82,6 +94,35 @@ bool MeetOnFixedCircle(const VrRecord* j, const VrRecord* a, const VrRecord* b,
     if (vrPointAtDistance(jpCentre(j), centre, fixed->radius, &q) && AcceptOnBoth(q, a, b))
         return *out = q, true;
     return false;
+}
+
+// The tangent point of a straight and a curved link (see the file comment), on the carrier of
+// the one whose carrier is fixed; false when the two are not tangent, both carriers are fixed,
+// or the point does not lie at both links' ends at J.
+bool TangentMeeting(const VrRecord* j, const VrRecord* a, const VrRecord* b, VrPoint* out) {
+    const VrRecord* line = jpStraight(a) ? a : b;
+    const VrRecord* arc = line == a ? b : a;
+    if (!jpStraight(line) || !VrKindIn(arc, kind_mask::kArcs)) return false;
+    if (line->dirX == 0 && line->dirY == 0) return false;
+    const bool lineFixed = jpHasFixedCarrier(line), arcFixed = jpHasFixedCarrier(arc);
+    if (lineFixed && arcFixed) return false;
+    const VrPoint centre{arc->carrierX, arc->carrierY};
+    VrPoint foot, onCircle;
+    vrFootOfPerpendicular(centre, {line->carrierX, line->carrierY}, line->dirX, line->dirY, &foot);
+    if (!vrPointAtDistance(foot, centre, arc->radius, &onCircle)) return false;
+    const double radius = arc->radius;
+    const double outside = std::sqrt(vrDistSq(foot, centre)) - radius;
+    const double reach =
+        double(std::min(line->width, arc->width)) / 10.0 * kJpOnePixel + vrGeomTolerance();
+    const double inside = std::min(reach, radius * (1.0 - kTangentCrossingCos));
+    if (outside > reach || outside < -inside) return false;
+    VrPoint p = lineFixed ? foot : onCircle;
+    if (!lineFixed && !arcFixed)
+        p = {static_cast<std::int32_t>((std::int64_t{foot.x} + onCircle.x + 1) / 2),
+             static_cast<std::int32_t>((std::int64_t{foot.y} + onCircle.y + 1) / 2)};
+    if (!jpInRange(p) || !jpCloserToEndAt(p, a, j) || !jpCloserToEndAt(p, b, j)) return false;
+    *out = p;
+    return true;
 }
 
 // Both ends go to the point; a record without a fixed carrier is re-derived afterwards.
@@ -224,6 +265,12 @@ bool jpMeetNear(const VrRecord* a, const VrRecord* b, VrPoint at, VrPoint* out) 
 
 void jpTwoWayJunction(VrRecord* j, VrRecord* a, VrRecord* b) {
     VrPoint p;
+    if (TangentMeeting(j, a, b, &p)) {
+        MeetAt(j, a, b, p, true);
+        jpUpdateCrossing(a, p);
+        jpUpdateCrossing(b, p);
+        return;
+    }
     const std::int32_t code = jpMeetPoint(j, a, b, &p);
     bool met = code != 0;
     if (met) {

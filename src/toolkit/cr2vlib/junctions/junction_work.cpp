@@ -3,10 +3,12 @@
 //
 // Coordinates are 1/1024 pixel; widths fifths of a pixel, lengths whole pixels. A tolerance is a
 // squared distance in 1/1024 pixel, compared with the squared distances of the geometry module.
-// When an end of a record moves, the record's carrier no longer runs through its ends: settling
-// projects the end that is still free onto the old carrier and then derives the carrier from the
-// two ends again (a line), or re-fits the circle through the ends and the record's own pixels
-// (an arc), so that both ends lie on the carrier the output draws.
+// When an end of a line moves, its carrier no longer runs through its ends: settling projects the
+// end that is still free onto the old carrier and then derives the carrier from the two ends
+// again. An arc keeps the circle fitted to its own pixels and only brings its free end onto it;
+// its ends give the angles the output draws between. (A circle fitted through moved ends would
+// let a junction drag the whole arc off its ink: the ends of a half circle lie almost on a
+// diameter, and there a shift of an end along the tangent moves the centre half as far.)
 #include "toolkit/cr2vlib/junctions/junction_work.h"
 
 #include <algorithm>
@@ -25,7 +27,6 @@ constexpr double kSkewCrossLimit = 0.766044443;  // compared with a raw cross pr
 constexpr std::int32_t kShortRatio = 10;         // end tolerance widening below these ...
 constexpr std::int32_t kVeryShortRatio = 6;      // ... length-to-half-width ratios
 constexpr std::int32_t kStubRatio = 2;
-constexpr std::uint32_t kFullRegressionWeight = 32767;
 
 bool Contains(VrRecord* const* list, std::int32_t count, const VrRecord* r) {
     return std::find(list, list + count, r) != list + count;
@@ -142,34 +143,6 @@ void MoveFreeEndOntoCircle(VrRecord* r) {
         r->x1 = q.x, r->y1 = q.y;
     else
         r->x2 = q.x, r->y2 = q.y;
-}
-
-// The circle through the arc's ends and pixels: the ends weigh as much as the pixels left to
-// 32767 allow, so that the fit passes through them.
-bool RefitArc(const VrRecord* r, VrCircleFit* fit) {
-    const std::uint32_t n = r->regres ? r->regres->n : 0;
-    const auto weight =
-        static_cast<std::uint16_t>(n < kFullRegressionWeight ? (kFullRegressionWeight - n) / 2 : 0);
-    VrRegres acc{};
-    for (const VrPoint p : {VrPoint{r->x1, r->y1}, VrPoint{r->x2, r->y2}}) {
-        VrRegres point;
-        vrRegresSetPoint(static_cast<std::uint16_t>(p.x / kJpOnePixel),
-                         static_cast<std::uint16_t>(p.y / kJpOnePixel), weight, &point);
-        vrRegresAdd(&acc, &point, &acc);
-    }
-    if (r->regres) vrRegresAdd(&acc, r->regres, &acc);
-    if (acc.n == 0) return false;
-    return vrRegresFitCircle(&acc, fit_flags::kExtended, fit) != kVrNoFit;
-}
-
-// Centre of radius `radius` through both ends, the one nearer the fitted centre.
-VrPoint CentreThroughEnds(const VrRecord* r, VrPoint fitted, std::int32_t radius) {
-    VrPoint p1, p2;
-    const std::int32_t code =
-        vrIntersectCircles({r->x1, r->y1}, radius, {r->x2, r->y2}, radius, &p1, &p2);
-    if (code == 0) return fitted;
-    if (code <= 2) return p1;
-    return vrIsFarther(fitted, p1, p2) ? p1 : p2;
 }
 
 }  // namespace
@@ -356,29 +329,7 @@ void jpSettleLine(VrRecord* r) {
 void jpSettleArc(VrRecord* r) {
     if (jpHasFlag(r, jp_flags::kMoved)) {
         MoveFreeEndOntoCircle(r);
-        VrCircleFit fit{};
-        if (!RefitArc(r, &fit)) {
-            jpClearFlag(r, jp_flags::kMoved);
-            jpArcToLine(r);
-            return;
-        }
-        const VrPoint old{r->carrierX, r->carrierY};
-        VrPoint centre;
-        const double chord = std::sqrt(vrDistSq({r->x1, r->y1}, {r->x2, r->y2}));
-        if (chord > 2.0 * fit.radius) {
-            centre = {static_cast<std::int32_t>((std::int64_t{r->x1} + r->x2 + 1) / 2),
-                      static_cast<std::int32_t>((std::int64_t{r->y1} + r->y2 + 1) / 2)};
-        } else {
-            r->radius = fit.radius;
-            centre = CentreThroughEnds(r, {fit.x, fit.y}, fit.radius);
-        }
-        r->carrierX = centre.x, r->carrierY = centre.y;
         jpClearFlag(r, jp_flags::kMoved);
-        const double radius = r->radius;
-        if (vrDistSq(centre, old) >= radius * radius) {
-            jpArcToLine(r);
-            return;
-        }
     }
     const bool centreBeyondChord =
         !vrSideOfLine({r->carrierX, r->carrierY}, {r->x1, r->y1}, {r->x2, r->y2});

@@ -54,6 +54,29 @@ TEST_F(ArcDeseg, PiecesOfOneCircleBecomeAnArcOrACircle) {
     EXPECT_EQ(Count(kVrDesegArc), 0);
 }
 
+TEST_F(ArcDeseg, ALineJoinsTheArcOnlyAsAChordOfItsCircle) {
+    // A fifth of a circle about (300, 300) of radius 25 in two pieces, from the bottom to
+    // (324, 308), and a line of 29 pixels from there: up along the tangent, as the side of a
+    // rounded corner runs on (6.9 pixels off the circle at its far end), or on as a chord.
+    struct Case {
+        std::int32_t farX, farY;
+        bool joins;
+    };
+    const Case cases[] = {{324, 279, false}, {322, 287, true}};
+    for (const Case& c : cases) {
+        NewObject();
+        Pieces(25, {90, 54, 18});
+        VrRecord* line = Line(pieces[1]->endJunction, nullptr, 324, 308, c.farX, c.farY);
+        Desegment();
+        ASSERT_EQ(Count(kVrDesegArc), 1) << c.farY;
+        const VrRecord* arc = All(kVrDesegArc)[0];
+        EXPECT_EQ(line->owners[0] == arc, c.joins) << c.farY;
+        EXPECT_NEAR(arc->carrierX, 300, 1) << c.farY;
+        EXPECT_NEAR(arc->carrierY, 300, 1) << c.farY;
+        EXPECT_NEAR(arc->radius, 25, 1) << c.farY;
+    }
+}
+
 TEST_F(ArcDeseg, FlatCurvesThatStillFitALineBecomeAFlatCurve) {
     // 150 pixels of a circle of radius 2000: 1.4 pixels off its chord.
     for (const std::uint16_t kind : {kVrFlatCurve, kVrArc}) {
