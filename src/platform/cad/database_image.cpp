@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "platform/cad/database_internal.h"
+#include "platform/cad/editor_core.h"
+#include "platform/cad/editor_text.h"
 #include "platform/imaging/image.h"
 #include "platform/imaging/image_file.h"
 #include "platform/os/paths.h"
@@ -94,6 +96,11 @@ Acad::ErrorStatus AcDbRasterImageDef::load() {
     if (status == Atil::FileStatus::kNotFound) return Acad::eFileNotFound;
     if (status != Atil::FileStatus::kOk) return Acad::eNotAnImage;
     if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    // The image is the file's first page; other programs show the other pages too.
+    if (probe.pageCount > 1 && !loaded_)
+        zun::cad::TheEditor().PrintLine(zun::cad::Utf8FromWide(path) + " holds " +
+                                        std::to_string(probe.pageCount) +
+                                        " pages; only the first is read.");
     size_ = AcGeVector2d(probe.size.width, probe.size.height);
     colorDepth_ = probe.bitsPerPixel;
     if (probe.resolution.xMmPerPixel > 0 && probe.resolution.yMmPerPixel > 0) {
