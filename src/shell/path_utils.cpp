@@ -216,23 +216,25 @@ std::wstring MakeScratchFileBeside(const std::wstring& beside) {
     return zun::os::WidePath(fs::path(pattern));
 }
 
-std::wstring PlaceOwnFile(const std::wstring& written, const std::wstring& wanted) {
+int32_t TakeOwnFileName(const std::wstring& written, const std::wstring& candidate) {
     const fs::path source = zun::os::NativePath(written);
+    const fs::path target = zun::os::NativePath(candidate);
+    if (::link(source.c_str(), target.c_str()) == 0) return 1;
+    if (errno == EEXIST) return SameBytes(source, target) ? 1 : 0;
+    zun::os::TakeErrno();
+    return -1;
+}
+
+std::wstring PlaceOwnFile(const std::wstring& written, const std::wstring& wanted) {
     std::wstring placed;
     for (int32_t number = 1; number <= kLastNameNumber && placed.empty(); ++number) {
         const std::wstring candidate = number == 1 ? wanted : NumberedName(wanted, number);
-        const fs::path target = zun::os::NativePath(candidate);
-        if (::link(source.c_str(), target.c_str()) == 0) {
-            placed = candidate;
-        } else if (errno == EEXIST) {
-            if (SameBytes(source, target)) placed = candidate;
-        } else {
-            zun::os::TakeErrno();
-            break;
-        }
+        const int32_t taken = TakeOwnFileName(written, candidate);
+        if (taken < 0) break;
+        if (taken > 0) placed = candidate;
     }
     std::error_code ignored;
-    fs::remove(source, ignored);
+    fs::remove(zun::os::NativePath(written), ignored);
     return placed;
 }
 

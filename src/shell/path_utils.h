@@ -56,6 +56,10 @@ inline constexpr int32_t kLastNameNumber = 9998;
 // then removed. A name is taken atomically, so jobs side by side never write into one file. The
 // name taken, or empty when none could be (`written` is removed then too).
 std::wstring PlaceOwnFile(const std::wstring& written, const std::wstring& wanted);
+// One step of that: 1 when `written` now also stands at `candidate` (linked to a free name, or
+// the file there holds the same bytes), 0 when the name is another file's, -1 when no file can
+// be made there. `written` is left as it is.
+int32_t TakeOwnFileName(const std::wstring& written, const std::wstring& candidate);
 // A file name in the folder of `beside` for writing a file that PlaceOwnFile then names; created
 // exclusively. Empty when the folder cannot take a file.
 std::wstring MakeScratchFileBeside(const std::wstring& beside);

@@ -535,8 +535,10 @@ Acad::ErrorStatus ReadObjectRecord(DatabaseState& state, AcDbObject& object,
 }
 
 Acad::ErrorStatus WriteDxfText(AcDbDatabase& database, std::string& out, AcDb::AcDbDwgVersion,
-                               int32_t precision) {
+                               int32_t precision, const std::wstring& target) {
+    database.zunState().writingTo = target;
     Writer(database, precision).Write(out);
+    database.zunState().writingTo.clear();
     return Acad::eOk;
 }
 

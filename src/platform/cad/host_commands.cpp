@@ -618,7 +618,7 @@ void CmdDxfOut() {
     AcDbDatabase* database = document->database();
     acedEditor->notify([&](AcEditorReactor& r) { r.beginDxfOut(database); });
     std::string text, error;
-    const Acad::ErrorStatus status = WriteDxfText(*database, text);
+    const Acad::ErrorStatus status = WriteDxfText(*database, text, AcDb::kDHL_MC0_0, 16, path);
     if (status != Acad::eOk) {
         Ed().CommandFailed("cannot write " + Utf8FromWide(path) + ": " +
                            Utf8FromWide(acadErrorStatusText(status)));
