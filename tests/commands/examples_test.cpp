@@ -335,3 +335,23 @@ TEST(Examples, EveryScriptHasARun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page below the lowest resolution a drawing keeps is refused rather than made at another one.
+TEST(Examples, BurnRefusesAPageOfFewerThanFiveDotsPerInch) {
+    RunFolder folder("burn-low");
+    WriteDrawing(folder);
+    const auto refused =
+        folder.RunFile(kExamples / "burn.scr", {"drawing.dxf", "low.tif", "0,0", "6,4", "4"});
+    EXPECT_EQ(refused.exitStatus, 1) << refused.output;
+    EXPECT_NE(refused.output.find("needs at least 5 dots per inch, not 4"), std::string::npos)
+        << refused.output;
+    EXPECT_FALSE(std::filesystem::exists(folder / "low.tif"));
+    const auto done =
+        folder.RunFile(kExamples / "burn.scr", {"drawing.dxf", "five.tif", "0,0", "6,4", "5"});
+    ASSERT_EQ(done.exitStatus, 0) << done.output;
+    EXPECT_EQ(ReadTiff(folder / "five.tif").width, 30);
+}
+
+}  // namespace
