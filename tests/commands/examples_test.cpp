@@ -355,3 +355,28 @@ TEST(Examples, BurnRefusesAPageOfFewerThanFiveDotsPerInch) {
 }
 
 }  // namespace
+
+namespace {
+
+// At the command line a bare name to save goes to the folder last named at a raster file prompt;
+// a drawing opened with its image elsewhere names none, so the name goes to the output folder
+// (the working folder), not beside the image.
+TEST(FilePrompts, ABareNameGoesToTheFolderLastNamedAtThePrompt) {
+    RunFolder folder("bare-names");
+    for (const char* sub : {"img", "dwg", "work"})
+        std::filesystem::create_directories(folder / sub);
+    WritePage(folder);
+    std::filesystem::rename(folder / "page.tif", folder / "img" / "page.tif");
+    const auto attached =
+        folder.Run({"GATTACH", "img/page.tif", "GACTIVE", "GSAVE", "beside.tif", "SAVEAS",
+                    "dwg/plan.dxf"});
+    ASSERT_EQ(attached.exitStatus, 0) << attached.output;
+    EXPECT_TRUE(std::filesystem::exists(folder / "img" / "beside.tif"));
+    std::ofstream(folder / "open.scr") << "OPEN\n../dwg/plan.dxf\nGACTIVE\nGSAVE\nout.tif\n";
+    const auto opened = folder.RunFile(folder / "open.scr", {}, "work");
+    ASSERT_EQ(opened.exitStatus, 0) << opened.output;
+    EXPECT_TRUE(std::filesystem::exists(folder / "work" / "out.tif"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "img" / "out.tif"));
+}
+
+}  // namespace
