@@ -17,6 +17,8 @@
 #include "platform/cad/editor_output.h"
 #include "platform/cad/editor_sysvars.h"
 #include "platform/cad/editor_text.h"
+#include "platform/imaging/image_file.h"
+#include "platform/os/paths.h"
 #include "platform/os/win32.h"
 #include "platform/ui/message_box.h"
 #include "shell/command_line_output.h"
@@ -159,8 +161,18 @@ int32_t AttachImageFile(const wchar_t* path, int32_t boxMode, AcDbObjectId* enti
         Attach().lastAttached = name;
         return 1;
     }
-    acutPrintf(L"%s\n", FormatPrompt(prompt::kImageNotAttached, std::wstring(path)).c_str());
+    const std::wstring notAttached = FormatPrompt(prompt::kImageNotAttached, std::wstring(path));
+    acutPrintf(L"%s\n", notAttached.c_str());
     if (boxMode) ShowWarningMessage(GetPrompt(prompt::kAttachFailed));
+    // The job did not get its image: it fails, with what the file's reader said of it.
+    std::string why = zun::cad::Utf8FromWide(notAttached);
+    Atil::FileProbe probe;
+    const Atil::FileStatus read = Atil::ProbeImageFile(zun::os::NativePath(path), probe);
+    if (read != Atil::FileStatus::kOk) {
+        if (!why.empty() && why.back() == '.') why.pop_back();
+        why += std::string(": ") + Atil::FileStatusText(read);
+    }
+    zun::cad::TheEditor().CommandFailed(why);
     return 0;
 }
 
