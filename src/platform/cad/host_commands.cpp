@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
@@ -156,8 +157,11 @@ bool QuickSave(AcApDocument* document) {
 
 // Asks whether to save a changed drawing before it is closed: false when the user cancelled
 // (or the save failed), so that the drawing stays open.
+// Set while the session ends at the end of a script: no drawing is saved, nothing is asked.
+bool gDiscardingChanges = false;
+
 bool OfferSave(AcApDocument* document) {
-    if (!document->Modified()) return true;
+    if (!document->Modified() || gDiscardingChanges) return true;
     const std::wstring answer = AskKeyword(
         L"\nSave changes to " + std::wstring(document->docTitle()) + L"? [Yes/No/Cancel] <Yes>: ",
         L"Yes No Cancel", L"Yes");
@@ -707,6 +711,38 @@ bool SaveDocument(AcApDocument* document, const std::wstring& path) {
     }
     acedEditor->notify([&](AcEditorReactor& r) { r.saveComplete(database, path.c_str()); });
     return true;
+}
+
+namespace {
+
+// Answers cancel to whatever is asked as the session ends, and counts the questions.
+class NobodyThere : public AnswerSource {
+public:
+    Answer Next(std::string_view) override {
+        ++asked;
+        Answer cancel;
+        cancel.kind = Answer::Kind::kCancel;
+        return cancel;
+    }
+    int32_t asked = 0;
+};
+
+}  // namespace
+
+void QuitDiscardingChanges() {
+    // Whatever a module asks while its drawings close is cancelled: nobody is there to answer,
+    // and the job said nothing of saving. That something was offered and not saved is said.
+    NobodyThere nobody;
+    Ed().Input().Push(&nobody);
+    gDiscardingChanges = true;
+    Ed().RunCommand(L"QUIT", false, true);
+    gDiscardingChanges = false;
+    Ed().Input().Pop();
+    if (nobody.asked > 0)
+        std::fprintf(stderr,
+                     "zuncad: the session ended with a question nobody answered (shown above); "
+                     "what it offered to save was not saved. End the script with QUIT to answer "
+                     "it.\n");
 }
 
 void RegisterHostCommands() {

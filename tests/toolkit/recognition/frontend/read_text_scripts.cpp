@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,6 +118,32 @@ TEST_F(ReadText, TrainingBeforeASetUpAndACancelledSetUpAreRefused) {
     };
     EXPECT_EQ(count("No classifier file is set up for training"), 2u) << run.output;
     EXPECT_EQ(count("No classifier file is set up: text recognition needs"), 1u) << run.output;
+}
+
+// Training kept by the classifier it names: saved when the script quits and says yes; a script
+// that ends without QUIT leaves the question unanswered, keeps the file and says so.
+TEST_F(ReadText, TrainingIsSavedAtQuitAndAnEndWithoutQuitSaysItWasNot) {
+    const std::vector<std::string> training = {
+        "GCREATE", "300",    "0,0",    "4,2",       "page.tif", "GTEXT",     "0.5,1",
+        "0.3",     "0",      "A",      "",          "GTCONFIG", "train = 0", "savetrained = 1",
+        "accept",  "GTRAIN", "accept", "label = A", "accept",   "cancel"};
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit);
+        WorkFolder folder(quit ? "train-quit" : "train-end");
+        std::filesystem::copy_file(ZUN_TEST_CLASSIFIER, folder / "zunrx.icr");
+        std::vector<std::string> script = training;
+        if (quit) script.insert(script.end(), {"QUIT", "N", "yes"});
+        const auto run = folder.Run(script);
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        std::ifstream shipped(ZUN_TEST_CLASSIFIER, std::ios::binary),
+            trained(folder / "zunrx.icr", std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(shipped)), {}),
+            after((std::istreambuf_iterator<char>(trained)), {});
+        EXPECT_EQ(before != after, quit);
+        EXPECT_EQ(run.output.find("what it offered to save was not saved") != std::string::npos,
+                  !quit)
+            << run.output;
+    }
 }
 
 }  // namespace
