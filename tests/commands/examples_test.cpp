@@ -206,7 +206,7 @@ const std::vector<ExampleCase>& Cases() {
              std::filesystem::copy_file(kExamples / "sample.dxf",
                                         folder / "examples" / "sample.dxf");
          },
-         {},
+         {"examples/sample.dxf", "build/sample_resaved.dxf"},
          [](const Folder& folder) { ExpectFile(folder, "build/sample_resaved.dxf"); },
          -1,
          true},
@@ -367,9 +367,8 @@ TEST(FilePrompts, ABareNameGoesToTheFolderLastNamedAtThePrompt) {
         std::filesystem::create_directories(folder / sub);
     WritePage(folder);
     std::filesystem::rename(folder / "page.tif", folder / "img" / "page.tif");
-    const auto attached =
-        folder.Run({"GATTACH", "img/page.tif", "GACTIVE", "GSAVE", "beside.tif", "SAVEAS",
-                    "dwg/plan.dxf"});
+    const auto attached = folder.Run(
+        {"GATTACH", "img/page.tif", "GACTIVE", "GSAVE", "beside.tif", "SAVEAS", "dwg/plan.dxf"});
     ASSERT_EQ(attached.exitStatus, 0) << attached.output;
     EXPECT_TRUE(std::filesystem::exists(folder / "img" / "beside.tif"));
     std::ofstream(folder / "open.scr") << "OPEN\n../dwg/plan.dxf\nGACTIVE\nGSAVE\nout.tif\n";
