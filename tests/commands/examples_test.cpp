@@ -3,6 +3,7 @@
 // and a transcript that shows no prompt the module does not have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -376,6 +378,33 @@ TEST(FilePrompts, ABareNameGoesToTheFolderLastNamedAtThePrompt) {
     ASSERT_EQ(opened.exitStatus, 0) << opened.output;
     EXPECT_TRUE(std::filesystem::exists(folder / "work" / "out.tif"));
     EXPECT_FALSE(std::filesystem::exists(folder / "img" / "out.tif"));
+}
+
+}  // namespace
+
+namespace {
+
+// HELP lists every command once, sorted, and each of the module's commands has its topic.
+TEST(Help, ListsTheCommandsSortedAndEachModuleCommandHasItsTopic) {
+    RunFolder folder("help");
+    const auto listed = folder.Run({"HELP", ""});
+    ASSERT_EQ(listed.exitStatus, 0) << listed.output;
+    std::vector<std::string> names;
+    std::istringstream lines(listed.output.substr(listed.output.find("Commands:\n")));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) != 0) continue;
+        names.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    ASSERT_GT(names.size(), 90u);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    EXPECT_EQ(listed.output.find("ZUN_"), std::string::npos);
+    std::vector<std::string> script;
+    for (const std::string& name : names)
+        if (name[0] == 'G' || name == "TESTPLOT") script.insert(script.end(), {"HELP", name});
+    const auto topics = folder.Run(script);
+    ASSERT_EQ(topics.exitStatus, 0) << topics.output;
+    EXPECT_EQ(topics.output.find("No help topic"), std::string::npos) << topics.output;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -583,18 +584,15 @@ void CmdHelp() {
     std::wstring name;
     if (!AskText(L"\nEnter a command name <list all>: ", name)) return;
     if (name.empty()) {
-        std::wstring group;
-        for (const AcEdCommand* command : acedRegCmds->commands()) {
-            if (group != command->groupName()) {
-                group = command->groupName();
-                Ed().PrintLine(L"Commands of " + group + L":");
-            }
-            const bool transparent = command->commandFlags() & ACRX_CMD_TRANSPARENT;
-            Ed().PrintLine(L"  " + std::wstring(command->globalName()) +
-                           (transparent
-                                ? L"  (transparent: '" + std::wstring(command->globalName()) + L")"
-                                : L""));
-        }
+        // The host's and the modules' commands in one list by name; the groups they are
+        // registered in are bookkeeping, not something to type.
+        std::map<std::wstring, bool> byName;
+        for (const AcEdCommand* command : acedRegCmds->commands())
+            byName[command->globalName()] |= (command->commandFlags() & ACRX_CMD_TRANSPARENT) != 0;
+        Ed().PrintLine(L"Commands:");
+        for (const auto& [global, transparent] : byName)
+            Ed().PrintLine(L"  " + global +
+                           (transparent ? L"  (transparent: '" + global + L")" : L""));
         Ed().PrintLine(L"A LISP function is called as (name arguments...).");
         return;
     }
@@ -609,7 +607,9 @@ void CmdHelp() {
     }
     const FunctionHelp* help = FindFunctionHelp(command->localName());
     if (!help) help = FindFunctionHelp(command->globalName());
-    if (!help || acedHelp(help->file.c_str(), help->topic.c_str(), 0) != RTNORM)
+    // A topic the help file does not hold is looked for under the command's own name.
+    if (!help || (acedHelp(help->file.c_str(), help->topic.c_str(), 0) != RTNORM &&
+                  acedHelp(help->file.c_str(), command->globalName(), 0) != RTNORM))
         Ed().PrintLine(L"No help topic for " + std::wstring(command->globalName()) + L".");
 }
 
