@@ -112,6 +112,17 @@ export work zuncad examples python
 printf '%s\n' "${inputs[@]}" | xargs -P 4 -I{} bash -c 'jobs_on "$1"' _ {} > "$work/failures"
 cat "$work/failures"
 failures=$(wc -l < "$work/failures")
+# A drawing that holds an image already is burnt into a new image of its own, twice.
+mkdir "$work/job/burn"
+cd "$work/job/burn"
+"$zuncad" "$examples/vectorize.scr" ../../scans/page.tif drawing.dxf > vectorize.log 2>&1
+for run in 1 2; do
+    if ! "$zuncad" "$examples/burn.scr" drawing.dxf burnt.tif 0,0 110,70 10 > burn.log 2>&1 ||
+        [ "$(tifftopnm burnt.tif 2> /dev/null | pamsumm -mean -brief)" = 1 ]; then
+        echo "FAILED run $run: burn.scr of a drawing that holds an image"
+        failures=$((failures + 1))
+    fi
+done
 cd "$work/scans"
 if [ "$before" != "$(ls -l --time-style=+ . | md5sum; cat ./* | md5sum)" ]; then
     echo "FAILED: the scans' folder changed"
