@@ -21,8 +21,8 @@ bool HostBuilt() {
     return std::string(ZUN_TEST_ZUNCAD).size() > 0;
 }
 
-// The texts of the TEXT records of a DXF file.
-std::vector<std::string> TextsOf(const std::filesystem::path& dxf) {
+// The values of group `wanted` of the TEXT records of a DXF file.
+std::vector<std::string> TextGroupsOf(const std::filesystem::path& dxf, const std::string& wanted) {
     std::ifstream in(dxf);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
@@ -34,9 +34,13 @@ std::vector<std::string> TextsOf(const std::filesystem::path& dxf) {
     for (size_t i = 0; i + 1 < lines.size(); i += 2) {
         const std::string code = lines[i].substr(lines[i].find_first_not_of(' '));
         if (code == "0") inText = lines[i + 1] == "TEXT";
-        if (inText && code == "1") texts.push_back(lines[i + 1]);
+        if (inText && code == wanted) texts.push_back(lines[i + 1]);
     }
     return texts;
+}
+
+std::vector<std::string> TextsOf(const std::filesystem::path& dxf) {
+    return TextGroupsOf(dxf, "1");
 }
 
 // Burns the lines of text with GTEXT (the drawing's standard style: the stroke font), 0.15
@@ -84,6 +88,9 @@ TEST_F(ReadText, EveryLineOfThePageBecomesATextEntity) {
     const std::vector<std::string> texts = Read(folder);
     EXPECT_EQ(std::multiset<std::string>(texts.begin(), texts.end()),
               std::multiset<std::string>(lines.begin(), lines.end()));
+    // The texts are as high as the characters burnt, 0.15 units, from the example's sizes.
+    for (const std::string& height : TextGroupsOf(folder / "out.dxf", "40"))
+        EXPECT_NEAR(std::stod(height), 0.15, 1e-9) << height;
 }
 
 TEST_F(ReadText, TextTurnedAQuarterIsReadToo) {
