@@ -28,7 +28,7 @@ bench: packages
 	bench/run build-bench
 
 run: all
-	build/zuncad examples/run.scr
+	build/zuncad examples/run.scr examples/sample.dxf build/sample_resaved.dxf
 	build/zuncad examples/burn.scr examples/sample.dxf build/sample.tif -5,-5 115,75 20
 	build/zuncad examples/vectorize.scr build/sample.tif build/sample_vectors.dxf
 	build/zuncad examples/picture.scr build/sample_vectors.dxf build/sample_vectors.png 1200

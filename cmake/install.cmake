@@ -36,3 +36,7 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/support/ DESTINATION ${ZUN_INSTALL_HOME}/s
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION share/zunrx/examples)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/zunrx)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION share/doc/zunrx/docs)
+# The other files the README links to, where its links look for them.
+install(FILES ${CMAKE_SOURCE_DIR}/src/toolkit/rio/README.md
+        DESTINATION share/doc/zunrx/src/toolkit/rio)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/bench/run DESTINATION share/doc/zunrx/bench)

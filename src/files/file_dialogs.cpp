@@ -226,8 +226,10 @@ int32_t RasterDialog(const wchar_t* prompt, SplitParts& parts, DialogKind kind,
                      const wchar_t* filter, const FileTypeTable* table, int32_t fallbackIndex,
                      int32_t* chosenIndex, bool writableOnly = false) {
     const std::wstring defaultExtension = DefaultExtensionOf(parts.extension, kind);
-    if (kind == DialogKind::kSave) Dialogs().lastFolder = parts.folder;
     if (!DialogFormWanted()) return CommandLineForm(prompt, parts, kind, defaultExtension);
+    // Only the dialog opens in the folder it was given; at the command line a bare name goes to
+    // the folder last named there.
+    if (kind == DialogKind::kSave) Dialogs().lastFolder = parts.folder;
     for (;;) {
         SplitParts chosen = parts;
         if (!DialogForm(chosen, kind, filter, table, fallbackIndex, defaultExtension, chosenIndex))

@@ -19,6 +19,7 @@
 #include "shell/command_line_output.h"
 #include "shell/feature_services.h"
 #include "shell/host_version.h"
+#include "shell/path_utils.h"
 #include "shell/prompt_table.h"
 #include "shell/settings.h"
 #include "support/qova_prompts.h"
@@ -56,12 +57,21 @@ bool NumberTaken(const std::wstring& stem) {
     return false;
 }
 
-// The stem "<base>_<n>" of the first number from `number` on whose files do not exist.
-std::wstring NextFreeStem(const std::wstring& base, int32_t& number) {
-    for (;; ++number) {
+// Gives the written image the stem "<base>_<n>" of the first number from `number` on whose
+// files do not exist, or whose file of this kind holds the same image; empty when none can be.
+std::wstring PlaceNumberedImage(const std::wstring& written, const std::wstring& base,
+                                const wchar_t* extension, int32_t& number) {
+    for (; number < kLastNameNumber; ++number) {
         const std::wstring stem = base + L"_" + std::to_wstring(number);
-        if (!NumberTaken(stem)) return stem;
+        const std::wstring path = stem + extension;
+        std::error_code error;
+        if (NumberTaken(stem) && !std::filesystem::exists(zun::os::NativePath(path), error))
+            continue;  // another kind of image has the number
+        const int32_t taken = TakeOwnFileName(written, path);
+        if (taken < 0) return {};
+        if (taken > 0) return stem;
     }
+    return {};
 }
 
 const wchar_t* ExtensionOf(int32_t answer) {
@@ -88,9 +98,13 @@ int32_t AttachImages(zun::pdf::Extractor& extractor, const std::wstring& base,
     int32_t attached = 0;
     for (int32_t j = 0; j < extractor.ImageCount(); ++j) {
         if (extractor.MergeType(j) == zun::pdf::kMergeConsumed || extractor.IsSmall(j)) continue;
-        const std::wstring stem = NextFreeStem(base, number);
-        ++number;
-        const int32_t answer = extractor.WriteImageFile(j, zun::os::NativePath(stem), kImageDpi);
+        // Written under a scratch name, the image then takes the first free number, or the number
+        // of the same image written before (a rerun); jobs side by side never share a file.
+        const std::wstring scratch = MakeScratchFileBeside(base);
+        const int32_t answer =
+            scratch.empty() ? 0
+                            : extractor.WriteImageFile(j, zun::os::NativePath(scratch), kImageDpi);
+        if (!scratch.empty()) RemoveFileIfExists(scratch.c_str());
         const wchar_t* extension = ExtensionOf(answer);
         if (!extension) {
             message = zun::os::Format(L"Image Write Error: %d; message: %s",
@@ -98,6 +112,15 @@ int32_t AttachImages(zun::pdf::Extractor& extractor, const std::wstring& base,
             acutPrintf(L"%s\n", message.c_str());
             continue;
         }
+        const std::wstring written = scratch + extension;
+        const std::wstring stem = PlaceNumberedImage(written, base, extension, number);
+        RemoveFileIfExists(written.c_str());
+        if (stem.empty()) {
+            message = L"Image Write Error: no free name for " + base + L"_N" + extension;
+            acutPrintf(L"%s\n", message.c_str());
+            continue;
+        }
+        ++number;
         const std::wstring path = stem + extension;
         if (AttachImageFileDefault(path.c_str(), layer.c_str())) ++attached;
         acutPrintf(L"\n");

@@ -36,6 +36,7 @@
 #include "shell/question_boxes.h"
 #include "shell/settings.h"
 #include "support/qova_prompts.h"
+#include "toolkit/kestrix/edit/raster_edit.h"
 #include "toolkit/rio/rio.h"
 
 namespace {
@@ -183,6 +184,16 @@ bool RefusedAsDamaged(const std::wstring& fileName) {
     return true;
 }
 
+// The TIFF copy of a toolkit file lies in the output folder (the working folder when none is
+// set), not beside the file: the scans' folder may be read-only or shared, and stays as it was.
+std::wstring TiffCopyInOutputFolder(const std::wstring& fileName) {
+    std::wstring folder = CurrentSettings().outputFolder;
+    if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\') folder += L'/';
+    const size_t slash = fileName.find_last_of(L"/\\");
+    const std::wstring name = slash == std::wstring::npos ? fileName : fileName.substr(slash + 1);
+    return folder + name + kTiffCopySuffix;
+}
+
 bool LoadToolkitImageFile(const std::wstring& fileName, bool verbose) {
     const auto narrow = ToolkitName(fileName);
     if (!narrow) {
@@ -212,12 +223,37 @@ bool SaveToolkitImageAsTiff(std::wstring& fileName, bool verbose) {
     return false;
 }
 
+// Writes the loaded picture as the TIFF copy, under the name `tiffName` or a numbered one when
+// another file holds that name; a copy of the same picture made before is taken as it is.
+bool SaveTiffCopy(std::wstring& tiffName) {
+    const std::wstring scratch = MakeScratchFileBeside(tiffName);
+    const auto narrow = ToolkitName(scratch);
+    if (scratch.empty() || !narrow) {
+        if (!scratch.empty()) RemoveFileIfExists(scratch.c_str());
+        ReportConversionFailure(tiffName, REDIT_WRITE_FAILED, true);
+        return false;
+    }
+    const int32_t status = SaveRasterImageTiff(narrow->c_str());
+    if (status != 0) {
+        RemoveFileIfExists(scratch.c_str());
+        ReportConversionFailure(tiffName, status, true);
+        return false;
+    }
+    const std::wstring placed = PlaceOwnFile(scratch, tiffName);
+    if (placed.empty()) {
+        ReportConversionFailure(tiffName, REDIT_WRITE_FAILED, true);
+        return false;
+    }
+    tiffName = placed;
+    return true;
+}
+
 bool ConvertToTiffFile(const std::wstring& fileName, std::wstring& tiffName) {
     bool converted = false;
     if (LoadToolkitImageFile(fileName, true)) {
         EnsureImageDpi();
-        tiffName = TiffCopyName(fileName);
-        converted = SaveToolkitImageAsTiff(tiffName, true);
+        tiffName = TiffCopyInOutputFolder(fileName);
+        converted = SaveTiffCopy(tiffName);
     }
     CloseRasterImage();
     return converted;

@@ -19,6 +19,8 @@
 #include "image/toolkit_wrappers.h"
 #include "image/whole_image_commands.h"
 #include "platform/cad/editor.h"
+#include "platform/cad/editor_core.h"
+#include "platform/os/text.h"
 #include "shell/command_input.h"
 #include "shell/command_line_output.h"
 #include "shell/database_helpers.h"
@@ -38,6 +40,9 @@ namespace {
 constexpr double kFallbackResolution = 300.0;
 constexpr int32_t kHighResolution = 1201;
 constexpr int32_t kRefusedResolution = 200;
+// The lowest resolution a new image keeps: the drawing reads an inch image of fewer dots per inch
+// at the default resolution, so such an image would not lie where it was asked for.
+constexpr int32_t kLowestResolution = 5;
 constexpr int32_t kTiffFormat = 10;
 constexpr int32_t kCalsFormat = 6;
 
@@ -165,6 +170,14 @@ int32_t CmdCreate() {
     if (Files().newResolution <= 0)
         Files().newResolution = static_cast<int32_t>(settings.resolution);
     const int32_t resolution = Files().newResolution;
+    if (resolution < kLowestResolution) {
+        const std::string message = "a new image needs at least " +
+                                    std::to_string(kLowestResolution) + " dots per inch, not " +
+                                    std::to_string(resolution);
+        PromptLine(zun::os::Utf8ToWide(message + ".").c_str());
+        zun::cad::TheEditor().CommandFailed(message);
+        return 0;
+    }
     int32_t width = 0;
     int32_t height = 0;
     double origin[2] = {0.0, 0.0};

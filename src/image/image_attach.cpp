@@ -13,8 +13,12 @@
 #include "platform/cad/database_dictionary.h"
 #include "platform/cad/database_resbuf.h"
 #include "platform/cad/editor.h"
+#include "platform/cad/editor_core.h"
 #include "platform/cad/editor_output.h"
 #include "platform/cad/editor_sysvars.h"
+#include "platform/cad/editor_text.h"
+#include "platform/imaging/image_file.h"
+#include "platform/os/paths.h"
 #include "platform/os/win32.h"
 #include "platform/ui/message_box.h"
 #include "shell/command_line_output.h"
@@ -28,6 +32,13 @@
 #include "support/qova_prompts.h"
 
 namespace {
+
+// A save that wrote nothing fails its command: the job did not do what it was asked.
+void ReportImageNotSaved(const std::wstring& path) {
+    const std::wstring message = FormatPrompt(prompt::kImageNotSaved, path);
+    MessageLine(message.c_str());
+    zun::cad::TheEditor().CommandFailed(zun::cad::Utf8FromWide(message));
+}
 
 // Raster user scale of drawings in inches, in millimetres, and of unitless images.
 constexpr int32_t kUserScaleInches = 5;
@@ -150,8 +161,18 @@ int32_t AttachImageFile(const wchar_t* path, int32_t boxMode, AcDbObjectId* enti
         Attach().lastAttached = name;
         return 1;
     }
-    acutPrintf(L"%s\n", FormatPrompt(prompt::kImageNotAttached, std::wstring(path)).c_str());
+    const std::wstring notAttached = FormatPrompt(prompt::kImageNotAttached, std::wstring(path));
+    acutPrintf(L"%s\n", notAttached.c_str());
     if (boxMode) ShowWarningMessage(GetPrompt(prompt::kAttachFailed));
+    // The job did not get its image: it fails, with what the file's reader said of it.
+    std::string why = zun::cad::Utf8FromWide(notAttached);
+    Atil::FileProbe probe;
+    const Atil::FileStatus read = Atil::ProbeImageFile(zun::os::NativePath(path), probe);
+    if (read != Atil::FileStatus::kOk) {
+        if (!why.empty() && why.back() == '.') why.pop_back();
+        why += std::string(": ") + Atil::FileStatusText(read);
+    }
+    zun::cad::TheEditor().CommandFailed(why);
     return 0;
 }
 
@@ -304,7 +325,7 @@ int32_t SaveImageDefAs(const wchar_t* path, AcDbObjectId definition) {
         Attach().lastSaved = chosen;
         return 1;
     }
-    MessageLine(FormatPrompt(prompt::kImageNotSaved, chosen).c_str());
+    ReportImageNotSaved(chosen);
     return 0;
 }
 
@@ -348,7 +369,7 @@ int32_t SaveSelectedImageAs() {
     // The save writes beside the target and replaces it only when complete: a failed save leaves
     // whatever stood at the path as it was, and nothing of its own.
     if (SaveTargetImageDef(boxMode, initial.c_str(), formatName.c_str(), format)) return 1;
-    MessageLine(FormatPrompt(prompt::kImageNotSaved, initial).c_str());
+    ReportImageNotSaved(initial);
     return 0;
 }
 

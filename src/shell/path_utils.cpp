@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/cad/editor.h"
+#include "platform/os/file_replace.h"
 #include "platform/os/numbers.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
@@ -182,6 +184,58 @@ int32_t MakeTempImagePath(std::wstring& path, std::wstring_view extension,
         }
     }
     return 0;
+}
+
+namespace {
+
+bool SameBytes(const fs::path& first, const fs::path& second) {
+    std::string a, b;
+    return !zun::os::ReadFileContents(first, a) && !zun::os::ReadFileContents(second, b) && a == b;
+}
+
+// "<stem>_<n><ext>" of a path, the extension being the text from the name's last dot.
+std::wstring NumberedName(const std::wstring& path, int32_t number) {
+    const size_t slash = path.find_last_of(L"/\\");
+    const size_t dot = path.rfind(L'.');
+    const size_t cut = dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)
+                           ? path.size()
+                           : dot;
+    return path.substr(0, cut) + L"_" + std::to_wstring(number) + path.substr(cut);
+}
+
+}  // namespace
+
+std::wstring MakeScratchFileBeside(const std::wstring& beside) {
+    std::string pattern = zun::os::NativePath(beside).string() + ".partXXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        zun::os::TakeErrno();
+        return {};
+    }
+    ::close(fd);
+    return zun::os::WidePath(fs::path(pattern));
+}
+
+int32_t TakeOwnFileName(const std::wstring& written, const std::wstring& candidate) {
+    const fs::path source = zun::os::NativePath(written);
+    const fs::path target = zun::os::NativePath(candidate);
+    if (::link(source.c_str(), target.c_str()) == 0) return 1;
+    if (errno == EEXIST) return SameBytes(source, target) ? 1 : 0;
+    zun::os::TakeErrno();
+    return -1;
+}
+
+std::wstring PlaceOwnFile(const std::wstring& written, const std::wstring& wanted) {
+    std::wstring placed;
+    for (int32_t number = 1; number <= kLastNameNumber && placed.empty(); ++number) {
+        const std::wstring candidate = number == 1 ? wanted : NumberedName(wanted, number);
+        const int32_t taken = TakeOwnFileName(written, candidate);
+        if (taken < 0) break;
+        if (taken > 0) placed = candidate;
+    }
+    std::error_code ignored;
+    fs::remove(zun::os::NativePath(written), ignored);
+    return placed;
 }
 
 int32_t MakeTempImageName(std::wstring& prefix) {

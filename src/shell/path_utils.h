@@ -50,6 +50,20 @@ int32_t MakeTempImageName(std::wstring& prefix);
 int32_t MakeUniqueFileName(std::wstring& path, std::wstring_view extension);
 inline constexpr int32_t kLastNameNumber = 9998;
 
+// Gives a file that the job names itself (a TIFF copy, a page taken from a PDF) its name: the file
+// at `written` is linked to the first of `wanted`, "<stem>_2<ext>", "<stem>_3<ext>"... that is
+// free, or that holds the same bytes already (the same job run again, or beside itself), and is
+// then removed. A name is taken atomically, so jobs side by side never write into one file. The
+// name taken, or empty when none could be (`written` is removed then too).
+std::wstring PlaceOwnFile(const std::wstring& written, const std::wstring& wanted);
+// One step of that: 1 when `written` now also stands at `candidate` (linked to a free name, or
+// the file there holds the same bytes), 0 when the name is another file's, -1 when no file can
+// be made there. `written` is left as it is.
+int32_t TakeOwnFileName(const std::wstring& written, const std::wstring& candidate);
+// A file name in the folder of `beside` for writing a file that PlaceOwnFile then names; created
+// exclusively. Empty when the folder cannot take a file.
+std::wstring MakeScratchFileBeside(const std::wstring& beside);
+
 // The user's documents folder, made when missing; 1 on success.
 int32_t GetDocumentsFolder(std::wstring& path);
 // Makes the folder and its missing parents; 1 when made or already there.

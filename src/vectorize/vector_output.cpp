@@ -107,7 +107,10 @@ void OutputLine(const int32_t* v, const wchar_t* layer) {
     ++Output().counters.lines;
 }
 
+// An arc or circle of no radius is a point the tracer met, not line work: nothing is made of it
+// (the drawing would refuse it).
 void OutputArc(const int32_t* v, const wchar_t* layer) {
+    if (v[2] <= 0) return;
     const gPoint centre{Pixels(v[0]), Pixels(v[1])};
     gArc arc{centre.x, centre.y, Pixels(v[2]),
              PointAngleFromCentre(centre, {Pixels(v[3]), Pixels(v[4])}),
@@ -125,6 +128,7 @@ void OutputArc(const int32_t* v, const wchar_t* layer) {
 }
 
 void OutputCircle(const int32_t* v, const wchar_t* layer) {
+    if (v[2] <= 0) return;
     gCircle circle{Pixels(v[0]), Pixels(v[1]), Pixels(v[2])};
     if (Output().mode.smoothing) {
         reditCircle packet;

@@ -28,6 +28,7 @@
 #include "platform/cad/editor_text.h"
 #include "platform/cad/host_commands.h"
 #include "platform/cad/module_loader.h"
+#include "platform/os/file_replace.h"
 #include "platform/os/paths.h"
 #include "platform/ui/dcl.h"
 #include "zuncad/dialog_bridge.h"
@@ -121,10 +122,14 @@ std::filesystem::path ProgramFolder() {
     return executable.parent_path();
 }
 
-// Prints what the end of a script leaves unsaved; nothing is saved by itself.
+// Prints what the end of a script leaves unsaved; nothing is saved by itself. A new drawing that
+// was never named is the scratch of a job that wrote other files, and is named only when the job
+// wrote none.
 void ReportUnsaved() {
+    const bool wroteFiles = zun::os::FilesWritten() > 0;
     for (const auto& document : acDocManager->Documents())
-        if (document->Modified())
+        if (document->Modified() &&
+            (!wroteFiles || (document->fileName() && *document->fileName())))
             std::fprintf(stderr, "zuncad: %s has unsaved changes; they are not saved.\n",
                          zun::cad::Utf8FromWide(document->docTitle()).c_str());
 }
@@ -204,17 +209,18 @@ int main(int argc, char** argv) {
     acDocManager->New();
     editor.RunCommandLoop();
 
-    const bool quit = editor.QuitRequested();
-    if (quit) {
-        zun::cad::Modules().Broadcast(AcRx::kPreQuitMsg);
-        zun::cad::Modules().UnloadAll();
+    // The end of the input ends the session as QUIT does, the drawings left as they are: the
+    // module unloads as after QUIT, and keeps what it keeps then (the recognition data).
+    if (!editor.QuitRequested()) {
+        ReportUnsaved();
+        zun::cad::QuitDiscardingChanges();
     }
+    zun::cad::Modules().Broadcast(AcRx::kPreQuitMsg);
+    zun::cad::Modules().UnloadAll();
     if (const auto& failure = editor.Failure()) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", failure->Text().c_str());
-        if (!quit) ReportUnsaved();
         return kExitStopped;
     }
-    if (!quit) ReportUnsaved();
     return kExitDone;
 }

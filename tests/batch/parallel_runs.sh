@@ -30,4 +30,23 @@ for n in 1 2 3 4 5 6 7 8; do
     # The drawings name their own image files; the entities must be the same.
     diff <(grep -v "page$n" "together/drawing$n.dxf") <(grep -v "page$n" "apart/drawing$n.dxf")
 done
+# Eight jobs that name files themselves (the pages of one PDF, the TIFF copy of one CALS page)
+# side by side in one folder: none writes into another's file, and every output is whole.
+mkdir side
+(cd side && "$zuncad" "$examples/to-pdf.scr" ../page.tif page.pdf > pdf.log 2>&1 &&
+    "$zuncad" "$examples/export.scr" ../page.tif page.cal 1 > cal.log 2>&1)
+pids=()
+for n in 1 2 3 4 5 6 7 8; do
+    (cd side && "$zuncad" "$examples/from-pdf.scr" page.pdf "pdf$n.dxf" > "p$n.log" 2>&1 &&
+        "$zuncad" "$examples/convert.scr" page.cal "cal$n.tif" > "c$n.log" 2>&1) &
+    pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
+for n in 1 2 3 4 5 6 7 8; do
+    grep -q "^page_1.tif$" "side/pdf$n.dxf"
+    cmp "side/cal$n.tif" side/cal1.tif
+done
+cmp <(tifftopnm side/page_1.tif 2> /dev/null) <(tifftopnm page.tif 2> /dev/null)
+cmp <(tifftopnm side/page.cal.TIF 2> /dev/null) <(tifftopnm page.tif 2> /dev/null)
+[ "$(ls side/*.part* 2> /dev/null | wc -l)" -eq 0 ]
 echo "eight processes match"

@@ -3,6 +3,8 @@
 // programs make them, attached without writing over earlier files.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
@@ -223,14 +225,22 @@ TEST(PdfAttach, OtherProgramsImagesAreAttachedAndNothingIsWrittenOver) {
             EXPECT_NE(dxf.find(name), std::string::npos) << name;
         EXPECT_EQ(Bytes(folder / "drawing.pdf"), pdfBefore);
 
-        // A second import takes the next free numbers; the first files stay as they are.
-        const std::string first = Bytes(folder / "drawing_1.tif");
+        // A second import takes the same files again: a rerun adds none.
         const auto again = folder.RunFile(Example("from-pdf.scr"), {"drawing.pdf", "plan2.dxf"});
         ASSERT_EQ(again.exitStatus, 0) << again.output;
-        EXPECT_EQ(Bytes(folder / "drawing_1.tif"), first);
-        EXPECT_TRUE(std::filesystem::exists(folder / "drawing_4.tif"));
-        EXPECT_TRUE(std::filesystem::exists(folder / "drawing_6.jpg"));
-        EXPECT_FALSE(std::filesystem::exists(folder / "drawing_7.tif"));
+        EXPECT_NE(Bytes(folder / "plan2.dxf").find("drawing_1.tif"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(folder / "drawing_4.tif"));
+
+        // A number whose file holds another image is passed over, and that file is kept.
+        const std::string other = "another program's file";
+        std::ofstream(folder / "drawing_1.tif", std::ios::binary) << other;
+        const auto third = folder.RunFile(Example("from-pdf.scr"), {"drawing.pdf", "plan3.dxf"});
+        ASSERT_EQ(third.exitStatus, 0) << third.output;
+        EXPECT_EQ(Bytes(folder / "drawing_1.tif"), other);
+        EXPECT_EQ(ReadBitonal(folder / "drawing_4.tif")
+                      .page.CountDifferences(imagetest::MakePage(kSide, kSide, 300, DrawingInk)),
+                  0);
+        EXPECT_EQ(Bytes(folder / "plan3.dxf").find("drawing_1.tif"), std::string::npos);
     }
 }
 

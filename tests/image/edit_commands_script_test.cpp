@@ -457,18 +457,22 @@ TEST_F(EditScript, SnapCommandsAndSnapSettings) {
     WorkFolder folder("snaps");
     WriteTiff(BoxPage({{120, 250, 20}}), folder / "page.tif");
     // A transparent snap that finds nothing asks once more and then leaves the interrupted
-    // question waiting; the perpendicular snap only prints its notice. A snap name of nine
-    // characters is refused and asked again.
+    // question waiting; the perpendicular snap only prints its notice.
     const auto run = folder.Run(
-        Script({"LINE", "'REND",     "5,3",        "5,3",    "'RPER",     "0,0", "1,1",
-                "",     "GOSNAP",    "END,MIDARC", "GOSNAP", "NINECHARS", "END", "GAUTOSNAP",
-                "5",    "GAUTOSNAP", "1",          "LINE",   "0,0",       "1,1", ""}));
+        Script({"LINE", "'REND", "5,3", "5,3", "'RPER", "0,0", "1,1", "", "GOSNAP", "END,MIDARC",
+                "GAUTOSNAP", "5", "GAUTOSNAP", "1", "LINE", "0,0", "1,1", ""}));
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find("No raster snap point found there"), std::string::npos);
     EXPECT_NE(run.output.find("Perpendicular Raster Snaps are not fully implemented."),
               std::string::npos);
-    EXPECT_NE(run.output.find("at most 8 characters"), std::string::npos);
     EXPECT_NE(run.output.find(": 5"), std::string::npos);
+    // A snap name of nine characters is refused; asked again, the script does not answer with
+    // its next line but ends with the reason.
+    const auto refused = folder.Run(Script({"GOSNAP", "NINECHARS", "END"}));
+    EXPECT_EQ(refused.exitStatus, 1) << refused.output;
+    EXPECT_NE(refused.output.find(".scr:5: A snap name has at most 8 characters."),
+              std::string::npos)
+        << refused.output;
 }
 
 TEST_F(EditScript, TraceOffsetAndVectorOfARasterLine) {

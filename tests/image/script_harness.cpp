@@ -152,7 +152,9 @@ int WaitFor(pid_t pid, int32_t limit, bool* timedOut) {
 }  // namespace
 
 RunResult WorkFolder::RunFile(const std::filesystem::path& script,
-                              const std::vector<std::string>& arguments) const {
+                              const std::vector<std::string>& arguments,
+                              const std::filesystem::path& from) const {
+    const std::filesystem::path workingFolder = from.empty() ? path_ : path_ / from;
     const std::filesystem::path log = path_ / "run.log";
     std::vector<std::string> argv = {ZUN_TEST_ZUNCAD, "--module", ZUN_TEST_MODULE, script.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -165,7 +167,7 @@ RunResult WorkFolder::RunFile(const std::filesystem::path& script,
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     // The host runs in the working folder: the child changes into it before it starts.
-    posix_spawn_file_actions_addchdir_np(&actions, path_.c_str());
+    posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     // The module carries its own copies of the platform code it was linked with; the host's
     // are the ones its calls reach, so the sanitizer's duplicate-global check does not apply.
     std::vector<std::string> environment;

@@ -47,9 +47,10 @@ public:
     // Runs the script (lines joined with line ends) through zuncad in this folder.
     RunResult Run(const std::vector<std::string>& script,
                   const std::vector<std::string>& arguments = {}) const;
-    // Runs a script file with arguments.
+    // Runs a script file with arguments, in this folder or in `from` (a folder inside it).
     RunResult RunFile(const std::filesystem::path& script,
-                      const std::vector<std::string>& arguments) const;
+                      const std::vector<std::string>& arguments,
+                      const std::filesystem::path& from = {}) const;
     // A host still running after this many seconds is killed (0, the default, waits for ever).
     void SetTimeLimit(int32_t seconds) { timeLimit_ = seconds; }
 

@@ -87,6 +87,22 @@ TEST_F(VectorOutput, TheOutputTypeChoosesTheLayer) {
     }
 }
 
+// An arc or circle of radius 0 makes nothing and says nothing; one of some radius is made.
+TEST_F(VectorOutput, ArcsAndCirclesWithoutRadiusAreNotMade) {
+    const std::array<int32_t, 8> point = {100 * 1024, 100 * 1024, 0,          100 * 1024,
+                                          100 * 1024, 100 * 1024, 100 * 1024, 5 * 1024};
+    const std::array<int32_t, 8> arc = {100 * 1024, 100 * 1024, 50 * 1024, 150 * 1024,
+                                        100 * 1024, 100 * 1024, 50 * 1024, 5 * 1024};
+    EXPECT_EQ(VectorOutputCallback(kVectorArc, point.data()), 1);
+    EXPECT_EQ(VectorOutputCallback(kVectorCircle, point.data()), 1);
+    EXPECT_TRUE(EntitiesOfType(L"ARC").empty());
+    EXPECT_TRUE(EntitiesOfType(L"CIRCLE").empty());
+    EXPECT_EQ(VectorOutputCallback(kVectorArc, arc.data()), 1);
+    EXPECT_EQ(VectorOutputCallback(kVectorCircle, arc.data()), 1);
+    EXPECT_EQ(EntitiesOfType(L"ARC").size(), 1u);
+    EXPECT_EQ(EntitiesOfType(L"CIRCLE").size(), 1u);
+}
+
 TEST_F(VectorOutput, PensFollowTheWidthAndSplinesTakeThePensColour) {
     RastSettings& settings = CurrentSettings();
     settings.resolution = 300;

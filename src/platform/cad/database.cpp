@@ -587,7 +587,8 @@ Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName) {
 Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName, int32_t precision,
                                        AcDb::AcDbDwgVersion version) {
     std::string text;
-    const Acad::ErrorStatus status = zun::cad::WriteDxfText(*this, text, version, precision);
+    const Acad::ErrorStatus status =
+        zun::cad::WriteDxfText(*this, text, version, precision, fileName ? fileName : L"");
     if (status != Acad::eOk) return status;
     if (!zun::cad::ReplaceFileSafely(zun::cad::Narrow(fileName), text)) return Acad::eFileAccessErr;
     state_->fileName = fileName;

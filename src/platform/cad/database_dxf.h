@@ -63,10 +63,12 @@ Acad::ErrorStatus ReadDxfText(AcDbDatabase& database, std::string_view text, Dxf
 // The error of the database's last readDxfFile.
 const DxfReadError& LastReadError(const AcDbDatabase& database);
 
-// Writes the drawing as DXF text, in the version it was read in (`version` is not used).
+// Writes the drawing as DXF text, in the version it was read in (`version` is not used). With
+// `target`, the file the text is for: image files named relative to the working folder are then
+// named relative to the target's folder, so the drawing finds them wherever it is opened from.
 Acad::ErrorStatus WriteDxfText(AcDbDatabase& database, std::string& out,
                                AcDb::AcDbDwgVersion version = AcDb::kDHL_MC0_0,
-                               int32_t precision = 16);
+                               int32_t precision = 16, const std::wstring& target = {});
 // Writes beside the target, checks the write, keeps the old file's mode, then renames over it.
 // A failure at any step removes the temporary file and leaves the target as it was; a read-only
 // target fails. `error` receives the system's text.

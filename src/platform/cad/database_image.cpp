@@ -11,6 +11,8 @@
 #include <filesystem>
 
 #include "platform/cad/database_internal.h"
+#include "platform/cad/editor_core.h"
+#include "platform/cad/editor_text.h"
 #include "platform/imaging/image.h"
 #include "platform/imaging/image_file.h"
 #include "platform/os/paths.h"
@@ -96,6 +98,11 @@ Acad::ErrorStatus AcDbRasterImageDef::load() {
     if (status == Atil::FileStatus::kNotFound) return Acad::eFileNotFound;
     if (status != Atil::FileStatus::kOk) return Acad::eNotAnImage;
     if (!assertWriteEnabled()) return Acad::eNotOpenForWrite;
+    // The image is the file's first page; other programs show the other pages too.
+    if (probe.pageCount > 1 && !loaded_)
+        zun::cad::TheEditor().PrintLine(zun::cad::Utf8FromWide(path) + " holds " +
+                                        std::to_string(probe.pageCount) +
+                                        " pages; only the first is read.");
     size_ = AcGeVector2d(probe.size.width, probe.size.height);
     colorDepth_ = probe.bitsPerPixel;
     if (probe.resolution.xMmPerPixel > 0 && probe.resolution.yMmPerPixel > 0) {
@@ -351,10 +358,26 @@ Acad::ErrorStatus AcDbRasterImageDef::dxfInFields(AcDbDxfFiler* filer) {
     return filer->filerStatus();
 }
 
+std::wstring AcDbRasterImageDef::SourceSeenFrom(const std::wstring& drawing) const {
+    namespace fs = std::filesystem;
+    if (drawing.empty() || source_.empty() || fs::path(SlashPath(source_)).is_absolute())
+        return source_;
+    // The file as it is found now, and the folder the drawing is written in, both from here.
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    const fs::path file = fs::path(SlashPath(activeFileName()));
+    if (ec || !fs::is_regular_file(file, ec)) return source_;
+    const fs::path folder = (here / fs::path(SlashPath(drawing))).lexically_normal().parent_path();
+    const fs::path relative = (here / file).lexically_normal().lexically_relative(folder);
+    if (relative.empty()) return source_;
+    return zun::os::Utf8ToWide(relative.generic_string());
+}
+
 Acad::ErrorStatus AcDbRasterImageDef::dxfOutFields(AcDbDxfFiler* filer) const {
     filer->writeSubclassMarker("AcDbRasterImageDef");
     filer->writeInt32(90, 0);
-    filer->writeString(1, source_.c_str());
+    filer->writeString(1,
+                       SourceSeenFrom(database() ? database()->zunState().writingTo : L"").c_str());
     filer->writePoint2d(10, AcGePoint2d(size_.x, size_.y));
     filer->writePoint2d(11, AcGePoint2d(pixelSize_.x, pixelSize_.y));
     filer->writeInt16(280, 1);

@@ -114,6 +114,10 @@ public:
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
 private:
+    // The file's name as a drawing written to `drawing` names it: a relative name is made
+    // relative to that drawing's folder; an absolute one, or one without a drawing, as stored.
+    std::wstring SourceSeenFrom(const std::wstring& drawing) const;
+
     std::wstring source_;
     mutable std::wstring active_;
     AcGeVector2d size_, pixelSize_{1, 1};

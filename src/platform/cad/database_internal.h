@@ -48,6 +48,8 @@ struct DatabaseState {
     uint64_t nextHandle = 1;
 
     std::wstring fileName;
+    // The file a DXF text is being written for, while it is written.
+    std::wstring writingTo;
     AcDb::AcDbDwgVersion version = AcDb::kDHL_1032;
     AcDb::AcDbDwgVersion lastSavedVersion = AcDb::kDHL_MC0_0;
     std::vector<HeaderVariable> header;

@@ -25,15 +25,16 @@ bool ReadNameOrFlags(const DxfGroup& g, std::wstring& name, int16_t& flags) {
 
 // Replays the groups of a record's own part (after the common part), for records that the host
 // writes as they were read even when the table around them changed.
+// `tableHead`: the source is a table's head, whose name the writer gave before the handle.
 bool ReplaySource(const AcDbObject& object, AcDbDxfFiler* filer, int16_t countCode, int32_t count,
-                  const std::wstring* name = nullptr) {
+                  const std::wstring* name = nullptr, bool tableHead = false) {
     const zun::cad::DxfRecord* source = object.zunSourceRecord();
     if (!source) return false;
     size_t i = 0;
     const auto& g = source->groups;
     bool owner = false;
     while (i < g.size()) {
-        if (g[i].code == 5 || g[i].code == 105) {
+        if (g[i].code == 5 || g[i].code == 105 || (tableHead && g[i].code == 2)) {
             ++i;
         } else if (g[i].code == 102 && !g[i].value.empty() && g[i].value[0] == '{') {
             while (i < g.size() && !(g[i].code == 102 && g[i].value == "}")) ++i;
@@ -146,8 +147,8 @@ Acad::ErrorStatus AcDbSymbolTable::dxfInFields(AcDbDxfFiler* filer) {
 Acad::ErrorStatus AcDbSymbolTable::dxfOutFields(AcDbDxfFiler* filer) const {
     int32_t count = 0;
     for (const AcDbObjectId& id : records_) count += id.isErased() ? 0 : 1;
-    if (ReplaySource(*this, filer, 70, count)) return filer->filerStatus();
-    filer->writeString(2, std::string_view(zunTableName()));
+    // The name stands before the handle; the writer of the record gives it.
+    if (ReplaySource(*this, filer, 70, count, nullptr, true)) return filer->filerStatus();
     filer->writeSubclassMarker("AcDbSymbolTable");
     filer->writeInt16(70, static_cast<int16_t>(count));
     if (std::string_view(zunTableName()) == "DIMSTYLE") {

@@ -456,6 +456,9 @@ void WriteObjectRecord(const AcDbObject& object, AcDbDxfFiler& filer, const std:
     const bool handles = modern || (db && db->zunState().FindHeader("HANDLING") &&
                                     db->zunState().FindHeader("HANDLING")->groups.size() == 1 &&
                                     db->zunState().FindHeader("HANDLING")->groups[0].asInt() != 0);
+    // A table's head names the table first: 0 TABLE, 2 LAYER, 5 handle, 330 owner.
+    if (const AcDbSymbolTable* table = AcDbSymbolTable::cast(&object))
+        filer.writeString(2, std::string_view(table->zunTableName()));
     if (handles && object.isDatabaseResident()) {
         filer.writeHandle(type == "DIMSTYLE" ? 105 : 5, object.getDbHandle());
     }
@@ -532,8 +535,10 @@ Acad::ErrorStatus ReadObjectRecord(DatabaseState& state, AcDbObject& object,
 }
 
 Acad::ErrorStatus WriteDxfText(AcDbDatabase& database, std::string& out, AcDb::AcDbDwgVersion,
-                               int32_t precision) {
+                               int32_t precision, const std::wstring& target) {
+    database.zunState().writingTo = target;
     Writer(database, precision).Write(out);
+    database.zunState().writingTo.clear();
     return Acad::eOk;
 }
 

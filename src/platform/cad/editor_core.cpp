@@ -96,6 +96,10 @@ Editor::Editor() : output_(&DefaultOutput()) {
 void Editor::WriteOut(std::string_view text) {
     if (text.empty()) return;
     output_->Write(text);
+    constexpr std::size_t kKeptOutput = 4096;  // enough for the last lines of a reason
+    printedSinceReply_ += text;
+    if (printedSinceReply_.size() > kKeptOutput)
+        printedSinceReply_.erase(0, printedSinceReply_.size() - kKeptOutput);
     atLineStart_ = text.back() == '\n';
 }
 
@@ -134,6 +138,7 @@ Reply Editor::ReadReply(std::wstring_view prompt, bool blanksEnd) {
     if (transcript) Print(line);
     Answer answer = input_.Next(lineText, blanksEnd);
     if (!transcript) atLineStart_ = true;  // the terminal ended the line
+    ++replies_;
     Reply reply;
     reply.origin = answer.origin;
     if (!answer.origin.file.empty()) lastOrigin_ = answer.origin;
@@ -161,6 +166,7 @@ Reply Editor::ReadReply(std::wstring_view prompt, bool blanksEnd) {
             reply.kind = Answer::Kind::kEnd;
             break;
     }
+    printedSinceReply_.clear();
     return reply;
 }
 
@@ -229,6 +235,44 @@ bool Editor::Refuse(const Reply& reply, std::wstring_view why) {
     return false;
 }
 
+namespace {
+
+// A question without the default it offers ("Raster file <a.tif>: " asks what "Raster file: "
+// asks).
+std::wstring QuestionWithoutDefault(std::wstring_view prompt) {
+    const std::size_t close = prompt.rfind(L'>');
+    const std::size_t open = close == std::wstring_view::npos ? close : prompt.rfind(L'<', close);
+    if (open == std::wstring_view::npos) return std::wstring(prompt);
+    return std::wstring(prompt.substr(0, open)) + std::wstring(prompt.substr(close + 1));
+}
+
+}  // namespace
+
+void Editor::NoteTextAnswer(std::wstring_view prompt) {
+    const CommandFrame* frame = frames_.empty() ? nullptr : &frames_.back();
+    lastTextAnswer_ = {QuestionWithoutDefault(prompt), frames_.size(),
+                       frame ? frame->globalName : L"", replies_};
+}
+
+bool Editor::StopIfAskedAgain(std::wstring_view prompt) {
+    if (Stopped() || Interactive() || input_.HasTyped()) return false;
+    const CommandFrame* frame = frames_.empty() ? nullptr : &frames_.back();
+    const TextAnswer& last = lastTextAnswer_;
+    if (last.replies != replies_ || last.prompt != QuestionWithoutDefault(prompt) ||
+        last.frames != frames_.size() || last.command != (frame ? frame->globalName : L""))
+        return false;
+    // The reason is the last line printed since the answer.
+    std::string_view printed = printedSinceReply_;
+    while (!printed.empty() && (printed.back() == '\n' || printed.back() == ' '))
+        printed.remove_suffix(1);
+    const std::size_t lineStart = printed.find_last_of('\n');
+    const std::string_view reason =
+        TrimBlanks(lineStart == std::string_view::npos ? printed : printed.substr(lineStart + 1));
+    if (reason.empty()) return false;
+    Stop(std::string(reason));
+    return true;
+}
+
 void Editor::Stop(const AnswerOrigin& origin, std::string message) {
     if (Stopped()) return;
     input_.DropTyped();
@@ -252,6 +296,8 @@ void Editor::RunCommandLoop() {
     while (!quitRequested_ && !Stopped()) {
         // The command prompt always starts a line of its own, whatever the last command printed.
         if (!atLineStart_) WriteOut("\n");
+        if (!input_.HasTyped())
+            if (AnswerSource* source = input_.Current()) source->PassOverAnswersIfAsked();
         Reply reply = ReadReply(kCommandPrompt, true);
         if (reply.kind == Answer::Kind::kEnd) return;
         if (reply.kind != Answer::Kind::kText) continue;

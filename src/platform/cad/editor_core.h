@@ -81,6 +81,14 @@ public:
     const AnswerOrigin& LastOrigin() const { return lastOrigin_; }
     // Nesting of questions (0 at the command prompt).
     int32_t QuestionDepth() const { return questionDepth_; }
+    // A text question that a script answered and that is asked again at once, with a reason
+    // printed in between ("File x.tif not found."), would take the script's next lines as
+    // answers: the job stops there with that reason, and true is returned (the question then
+    // answers cancel). The default a prompt offers does not count ("Raster file <x.tif>: " is
+    // asked again after "Raster file <>: "). Text questions call this before they ask, and
+    // NoteTextAnswer after a text answer.
+    bool StopIfAskedAgain(std::wstring_view prompt);
+    void NoteTextAnswer(std::wstring_view prompt);
 
     // The job ------------------------------------------------------------------------------------
     // Stops the job (the first failure counts). At the terminal the failure is only printed and
@@ -128,6 +136,16 @@ private:
     InputQueue input_;
     AnswerOrigin lastOrigin_;
     int32_t questionDepth_ = 0;
+    // What was printed since the last answer was read, and how many answers were read.
+    std::string printedSinceReply_;
+    std::int64_t replies_ = 0;
+    // The last text question answered: its prompt, its command and the answers read then.
+    struct TextAnswer {
+        std::wstring prompt;
+        std::size_t frames = 0;
+        std::wstring command;
+        std::int64_t replies = -1;
+    } lastTextAnswer_;
     std::optional<JobFailure> failure_;
     std::int64_t cancelsAfterStop_ = 0;
     std::vector<CommandFrame> frames_;

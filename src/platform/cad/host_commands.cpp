@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -156,8 +158,11 @@ bool QuickSave(AcApDocument* document) {
 
 // Asks whether to save a changed drawing before it is closed: false when the user cancelled
 // (or the save failed), so that the drawing stays open.
+// Set while the session ends at the end of a script: no drawing is saved, nothing is asked.
+bool gDiscardingChanges = false;
+
 bool OfferSave(AcApDocument* document) {
-    if (!document->Modified()) return true;
+    if (!document->Modified() || gDiscardingChanges) return true;
     const std::wstring answer = AskKeyword(
         L"\nSave changes to " + std::wstring(document->docTitle()) + L"? [Yes/No/Cancel] <Yes>: ",
         L"Yes No Cancel", L"Yes");
@@ -579,18 +584,15 @@ void CmdHelp() {
     std::wstring name;
     if (!AskText(L"\nEnter a command name <list all>: ", name)) return;
     if (name.empty()) {
-        std::wstring group;
-        for (const AcEdCommand* command : acedRegCmds->commands()) {
-            if (group != command->groupName()) {
-                group = command->groupName();
-                Ed().PrintLine(L"Commands of " + group + L":");
-            }
-            const bool transparent = command->commandFlags() & ACRX_CMD_TRANSPARENT;
-            Ed().PrintLine(L"  " + std::wstring(command->globalName()) +
-                           (transparent
-                                ? L"  (transparent: '" + std::wstring(command->globalName()) + L")"
-                                : L""));
-        }
+        // The host's and the modules' commands in one list by name; the groups they are
+        // registered in are bookkeeping, not something to type.
+        std::map<std::wstring, bool> byName;
+        for (const AcEdCommand* command : acedRegCmds->commands())
+            byName[command->globalName()] |= (command->commandFlags() & ACRX_CMD_TRANSPARENT) != 0;
+        Ed().PrintLine(L"Commands:");
+        for (const auto& [global, transparent] : byName)
+            Ed().PrintLine(L"  " + global +
+                           (transparent ? L"  (transparent: '" + global + L")" : L""));
         Ed().PrintLine(L"A LISP function is called as (name arguments...).");
         return;
     }
@@ -605,7 +607,9 @@ void CmdHelp() {
     }
     const FunctionHelp* help = FindFunctionHelp(command->localName());
     if (!help) help = FindFunctionHelp(command->globalName());
-    if (!help || acedHelp(help->file.c_str(), help->topic.c_str(), 0) != RTNORM)
+    // A topic the help file does not hold is looked for under the command's own name.
+    if (!help || (acedHelp(help->file.c_str(), help->topic.c_str(), 0) != RTNORM &&
+                  acedHelp(help->file.c_str(), command->globalName(), 0) != RTNORM))
         Ed().PrintLine(L"No help topic for " + std::wstring(command->globalName()) + L".");
 }
 
@@ -618,7 +622,7 @@ void CmdDxfOut() {
     AcDbDatabase* database = document->database();
     acedEditor->notify([&](AcEditorReactor& r) { r.beginDxfOut(database); });
     std::string text, error;
-    const Acad::ErrorStatus status = WriteDxfText(*database, text);
+    const Acad::ErrorStatus status = WriteDxfText(*database, text, AcDb::kDHL_MC0_0, 16, path);
     if (status != Acad::eOk) {
         Ed().CommandFailed("cannot write " + Utf8FromWide(path) + ": " +
                            Utf8FromWide(acadErrorStatusText(status)));
@@ -707,6 +711,38 @@ bool SaveDocument(AcApDocument* document, const std::wstring& path) {
     }
     acedEditor->notify([&](AcEditorReactor& r) { r.saveComplete(database, path.c_str()); });
     return true;
+}
+
+namespace {
+
+// Answers cancel to whatever is asked as the session ends, and counts the questions.
+class NobodyThere : public AnswerSource {
+public:
+    Answer Next(std::string_view) override {
+        ++asked;
+        Answer cancel;
+        cancel.kind = Answer::Kind::kCancel;
+        return cancel;
+    }
+    int32_t asked = 0;
+};
+
+}  // namespace
+
+void QuitDiscardingChanges() {
+    // Whatever a module asks while its drawings close is cancelled: nobody is there to answer,
+    // and the job said nothing of saving. That something was offered and not saved is said.
+    NobodyThere nobody;
+    Ed().Input().Push(&nobody);
+    gDiscardingChanges = true;
+    Ed().RunCommand(L"QUIT", false, true);
+    gDiscardingChanges = false;
+    Ed().Input().Pop();
+    if (nobody.asked > 0)
+        std::fprintf(stderr,
+                     "zuncad: the session ended with a question nobody answered (shown above); "
+                     "what it offered to save was not saved. End the script with QUIT to answer "
+                     "it.\n");
 }
 
 void RegisterHostCommands() {

@@ -27,6 +27,10 @@ class AcApDocument;
 namespace zun::cad {
 
 void RegisterHostCommands();
+// Ends the session as QUIT does, leaving every changed drawing unsaved without asking: the end of
+// a script. Modules see the drawings close and unload as they do after QUIT; what they ask then
+// is cancelled.
+void QuitDiscardingChanges();
 
 // The drawing the host's commands work on; null when none is open.
 AcDbDatabase* WorkingDatabase();

@@ -411,6 +411,8 @@ int acedGetString(int spacesAllowed, const ACHAR* prompt, ACHAR* result, size_t 
     if (!result || length == 0) return RTERROR;
     Question question = TakeQuestion(prompt);
     question.flags &= ~RSG_NONULL;
+    Editor& editor = TheEditor();
+    if (editor.StopIfAskedAgain(question.prompt)) return RTCAN;
     NotifyContext([&](AcEdInputContextReactor& r) { r.beginGetString(question.prompt.c_str()); });
     std::wstring text;
     Question plain = question;
@@ -432,6 +434,7 @@ int acedGetString(int spacesAllowed, const ACHAR* prompt, ACHAR* result, size_t 
         answer = RTNORM;
     }
     if (answer == RTNORM) std::wmemcpy(result, text.c_str(), text.size() + 1);
+    if (status == RTNORM) editor.NoteTextAnswer(question.prompt);
     NotifyContext([&](AcEdInputContextReactor& r) { r.endGetString(answer, text.c_str()); });
     return answer;
 }

@@ -1,6 +1,7 @@
 // Scripts, answer lists and the input queue; see input_queue.h.
 #include "platform/cad/input_queue.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -39,6 +40,25 @@ bool IsCommentLine(std::string_view line) {
     return !text.empty() && text.front() == ';';
 }
 
+// "?TEXT": an answer only if a question is asked. A lone "?" is an answer of its own.
+constexpr char kIfAsked = '?';
+bool IsAnswerIfAsked(std::string_view line) {
+    const auto text = TrimBlanks(StripComment(line));
+    return text.size() > 1 && text.front() == kIfAsked;
+}
+
+// A file argument as the shell sees it: a relative name is relative to the working folder, so it
+// is given whole, and file prompts and dialogs take it where the shell would.
+std::string FileArgument(const std::string& argument) {
+    if (argument.empty()) return argument;
+    const std::filesystem::path path(argument);
+    if (path.is_absolute()) return argument;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (error) return argument;
+    return (folder / path).lexically_normal().string();
+}
+
 }  // namespace
 
 ScriptSource::ScriptSource(std::string name, std::string text, std::vector<std::string> arguments)
@@ -47,6 +67,11 @@ ScriptSource::ScriptSource(std::string name, std::string text, std::vector<std::
 std::unique_ptr<ScriptSource> ScriptSource::FromFile(const std::string& path,
                                                      std::vector<std::string> arguments,
                                                      std::string& error) {
+    std::error_code folderError;
+    if (std::filesystem::is_directory(path, folderError)) {
+        error = "cannot read the script " + path + ": it is a folder";
+        return nullptr;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot read the script " + path;
@@ -67,7 +92,8 @@ Answer ScriptSource::Next(std::string_view) {
         Answer answer;
         answer.origin = {name_, line_};
         if (IsCommentLine(raw)) continue;
-        const auto text = TrimBlanks(StripComment(raw));
+        auto text = TrimBlanks(StripComment(raw));
+        if (IsAnswerIfAsked(text)) text = TrimBlanks(text.substr(1));
         // Arguments: $N (one or more digits) and $$.
         std::string expanded;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -80,12 +106,14 @@ Answer ScriptSource::Next(std::string_view) {
                 ++i;
                 continue;
             }
-            std::size_t digits = i + 1;
+            const bool file = text[i + 1] == '@';
+            std::size_t digits = file ? i + 2 : i + 1;
+            const std::size_t first = digits;
             std::size_t number = 0;
             while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9' &&
                    number < 1000)
                 number = number * 10 + static_cast<std::size_t>(text[digits++] - '0');
-            if (digits == i + 1) {
+            if (digits == first) {
                 expanded += '$';
                 continue;
             }
@@ -94,7 +122,7 @@ Answer ScriptSource::Next(std::string_view) {
                 answer.text = "the script has no argument $" + std::to_string(number);
                 return answer;
             }
-            expanded += arguments_[number - 1];
+            expanded += file ? FileArgument(arguments_[number - 1]) : arguments_[number - 1];
             i = digits - 1;
         }
         if (expanded.empty()) {
@@ -111,6 +139,12 @@ Answer ScriptSource::Next(std::string_view) {
     end.kind = Answer::Kind::kEnd;
     end.origin = {name_, static_cast<std::int32_t>(lines_.size()) + 1};
     return end;
+}
+
+void ScriptSource::PassOverAnswersIfAsked() {
+    while (line_ < static_cast<std::int32_t>(lines_.size()) &&
+           (IsCommentLine(lines_[line_]) || IsAnswerIfAsked(lines_[line_])))
+        ++line_;
 }
 
 Answer ListSource::Next(std::string_view) {

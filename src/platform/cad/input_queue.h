@@ -43,6 +43,9 @@ public:
     virtual bool IsInteractive() const { return false; }
     // Whether the editor echoes the prompt and the answer (a terminal shows them itself).
     virtual bool NeedsTranscript() const { return true; }
+    // The command prompt waits, so no question does: answers meant only for a question that is
+    // asked are passed over.
+    virtual void PassOverAnswersIfAsked() {}
 };
 
 // The word that stands for cancel in a script.
@@ -51,6 +54,13 @@ inline constexpr std::string_view kCancelWord = "^C";
 // A script: one answer a line, an empty line is Enter, a line starting with ";" is a comment and
 // so is the rest of a line after " ;", "^C" cancels, "$1", "$2"... are the script's arguments and
 // "$$" is a dollar sign. Lines may end in CRLF.
+//
+// "$@1", "$@2"... are arguments that name files, as the shell that started zuncad sees them: a
+// relative name is given whole, from the working folder, so that a file prompt or dialog takes
+// it there and not in the folder it used last. A line "?TEXT" answers TEXT only if a question is
+// asked: when the command prompt comes first (the command has ended without asking) the line is
+// passed over. Scripts give so the answers that depend on what is on disk ("OUT exists. Replace
+// it?").
 class ScriptSource : public AnswerSource {
 public:
     // `name` is used in messages ("NAME:LINE: ..."); `arguments` are $1, $2...
@@ -60,6 +70,7 @@ public:
                                                   std::vector<std::string> arguments,
                                                   std::string& error);
     Answer Next(std::string_view prompt) override;
+    void PassOverAnswersIfAsked() override;
     const std::string& Name() const { return name_; }
     // The line last read (0 before the first); the end of the script is its last line + 1.
     std::int32_t Line() const { return line_; }

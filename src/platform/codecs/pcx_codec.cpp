@@ -3,8 +3,9 @@
 // a palette of 768 bytes after the byte 0x0C at the end.
 //
 // One-bit files hold a pixel's palette index; the two header palette entries tell which is ink
-// (the darker one). Writers that leave both entries alike follow the usual rule that 0 is black,
-// and this writer sets entry 0 to black and entry 1 to white.
+// (the darker one). Writers that leave both entries alike follow the usual rule that 0 is black.
+// This writer sets entry 0 to white and entry 1 to black and writes ink as 1: readers that follow
+// the palette and readers that take a set bit for black then show the same page.
 #include <algorithm>
 #include <cmath>
 
@@ -230,8 +231,8 @@ Status PcxWriter::Open() {
     put16(12, dpi(info_.resolution.xDpi));
     put16(14, dpi(info_.resolution.yDpi));
     if (bitsPerPixel_ == 1) {
-        // Entry 0 black, entry 1 white: a set bit in the file is white.
-        std::fill_n(out_.begin() + kHeaderPaletteOffset + 3, 3, 0xff);
+        // Entry 0 white, entry 1 black: a set bit in the file is ink.
+        std::fill_n(out_.begin() + kHeaderPaletteOffset, 3, 0xff);
     }
     out_[65] = static_cast<std::uint8_t>(planes_);
     put16(66, bytesPerLine_);
@@ -257,9 +258,9 @@ Status PcxWriter::WriteRow(const std::uint8_t* row) {
     const std::uint32_t width = info_.width;
     if (info_.layout == PixelLayout::kBitonal) {
         const std::size_t bytes = BytesPerRow(PixelLayout::kBitonal, width);
-        std::fill(plane_.begin(), plane_.end(), 0xff);
-        for (std::size_t i = 0; i < bytes; ++i) plane_[i] = static_cast<std::uint8_t>(~row[i]);
-        if (width % 8) plane_[bytes - 1] |= static_cast<std::uint8_t>(0xff >> (width % 8));
+        // The row's padding bits are 0, white, like the padding bytes.
+        std::fill(plane_.begin(), plane_.end(), 0);
+        std::copy_n(row, bytes, plane_.begin());
         EncodePlane(plane_.data(), plane_.size());
     } else if (info_.layout == PixelLayout::kRgba32) {
         for (std::uint32_t p = 0; p < 3; ++p) {

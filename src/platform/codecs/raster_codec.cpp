@@ -96,6 +96,8 @@ const char* StatusText(Status status) {
             return "the image could not be encoded";
         case Status::kNoMemory:
             return "out of memory";
+        case Status::kTurnedPage:
+            return kTurnedPageText;
     }
     return "unknown error";
 }

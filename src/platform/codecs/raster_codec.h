@@ -75,8 +75,12 @@ enum class Status : std::uint8_t {
     kTooLarge,     // a size beyond the limits
     kIoError,      // the encoder failed
     kNoMemory,
+    kTurnedPage,  // a TIFF page whose orientation tag turns or mirrors it for viewers
 };
 const char* StatusText(Status status);
+inline constexpr const char* kTurnedPageText =
+    "the page is turned or mirrored by its TIFF orientation tag, which is not read; save it "
+    "upright in another program first";
 
 enum class FileFormat : std::uint8_t {
     kUnknown,
@@ -103,6 +107,10 @@ struct WriteOptions {
     bool bigEndian = false;                              // TIFF byte order
     int jpegQuality = 90;
     bool appendPage = false;  // TIFF: add a page to the TIFF file already in the sink
+    // TIFF: the file this one replaces. Its first page's tags that the writer does not set
+    // (orientation, names, descriptions, dates, software ...) are written again, so that what
+    // other programs show or know of the file stays as it was.
+    std::span<const std::uint8_t> replacing;
 };
 
 class RowReader {

@@ -197,6 +197,10 @@ Status TiffReader::Open(std::span<const std::uint8_t> bytes, std::uint32_t page)
     info_.width = width;
     info_.height = height;
     info_.resolution = ReadResolution(tiff, info_.unit);
+    // Viewers that honour the orientation show such a page turned or mirrored; the rows as stored
+    // would be another page, so it is refused rather than shown differently.
+    if (Field<std::uint16_t>(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) != ORIENTATION_TOPLEFT)
+        return Status::kTurnedPage;
     tiled_ = TIFFIsTiled(tiff) != 0;
     info_.tiled = tiled_;
     info_.bigEndian = TIFFIsBigEndian(tiff) != 0;
@@ -483,6 +487,38 @@ std::uint16_t CompressionTag(TiffCompression compression, PixelLayout layout) {
     return COMPRESSION_NONE;
 }
 
+// The tags of a replaced file that are written again: what the file says of itself, and how
+// viewers turn and place the page. The writer's own (size, coding, photometric, resolution) are
+// not among them.
+constexpr ttag_t kKeptTextTags[] = {
+    TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,     TIFFTAG_MODEL,
+    TIFFTAG_PAGENAME,     TIFFTAG_SOFTWARE,         TIFFTAG_DATETIME, TIFFTAG_ARTIST,
+    TIFFTAG_HOSTCOMPUTER, TIFFTAG_COPYRIGHT};
+constexpr ttag_t kKeptFloatTags[] = {TIFFTAG_XPOSITION, TIFFTAG_YPOSITION};
+
+void KeepTagsOf(std::span<const std::uint8_t> replaced, TIFF* tiff) {
+    MemoryFile file;
+    file.data = replaced.data();
+    file.size = replaced.size();
+    Complaints complaints;
+    TiffPtr old = OpenMemoryTiff(file, "rm", complaints);
+    if (!old) return;
+    for (const ttag_t tag : kKeptTextTags) {
+        const char* text = nullptr;
+        if (TIFFGetField(old.get(), tag, &text) == 1 && text) TIFFSetField(tiff, tag, text);
+    }
+    for (const ttag_t tag : kKeptFloatTags) {
+        float value = 0;
+        if (TIFFGetField(old.get(), tag, &value) == 1) TIFFSetField(tiff, tag, value);
+    }
+    std::uint16_t orientation = 0;
+    if (TIFFGetField(old.get(), TIFFTAG_ORIENTATION, &orientation) == 1)
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+    std::uint16_t page = 0, pages = 0;
+    if (TIFFGetField(old.get(), TIFFTAG_PAGENUMBER, &page, &pages) == 1)
+        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, page, pages);
+}
+
 void TiffWriter::SetResolution() {
     TIFF* tiff = tiff_.get();
     const Resolution& r = info_.resolution;
@@ -508,6 +544,7 @@ Status TiffWriter::Open(const WriteOptions& options) {
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, info_.height);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, CompressionTag(options.compression, info_.layout));
+    if (!options.replacing.empty()) KeepTagsOf(options.replacing, tiff);
     switch (info_.layout) {
         case PixelLayout::kBitonal:
             TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);

@@ -32,6 +32,8 @@ FileStatus FromCodec(cd::Status status) {
             return FileStatus::kWriteFailed;
         case cd::Status::kNoMemory:
             return FileStatus::kNoMemory;
+        case cd::Status::kTurnedPage:
+            return FileStatus::kTurnedPage;
     }
     return FileStatus::kNotAnImage;
 }
@@ -156,6 +158,8 @@ const char* FileStatusText(FileStatus status) {
             return "the file holds several pages, and writing one image would lose the others";
         case FileStatus::kNoMemory:
             return "out of memory";
+        case FileStatus::kTurnedPage:
+            return cd::kTurnedPageText;
     }
     return "unknown error";
 }
@@ -223,6 +227,12 @@ FileStatus WriteImageToFile(const Image& image, const std::filesystem::path& pat
         cd::WriteOptions options;
         options.compression = info.layout == cd::PixelLayout::kBitonal ? cd::TiffCompression::kG4
                                                                        : cd::TiffCompression::kLzw;
+        zun::os::LargeBytes old;
+        std::error_code exists;
+        const bool replacesTiff = format == cd::FileFormat::kTiff &&
+                                  std::filesystem::exists(path, exists) &&
+                                  Load(path, old) == FileStatus::kOk;
+        if (replacesTiff) options.replacing = BytesOf(old);
         std::unique_ptr<cd::RowWriter> writer;
         if (const cd::Status opened = cd::OpenWriter(file, format, info, options, writer);
             opened != cd::Status::kOk)
@@ -232,11 +242,7 @@ FileStatus WriteImageToFile(const Image& image, const std::filesystem::path& pat
                 return FromCodec(wrote);
         if (const cd::Status finished = writer->Finish(); finished != cd::Status::kOk)
             return FromCodec(finished);
-        zun::os::LargeBytes old;
-        std::error_code exists;
-        if (format == cd::FileFormat::kTiff && std::filesystem::exists(path, exists) &&
-            Load(path, old) == FileStatus::kOk && !KeepOtherPages(BytesOf(old), file))
-            return FileStatus::kWouldLosePages;
+        if (replacesTiff && !KeepOtherPages(BytesOf(old), file)) return FileStatus::kWouldLosePages;
     } catch (const std::bad_alloc&) {
         return FileStatus::kNoMemory;
     }

@@ -26,6 +26,7 @@ enum class FileStatus : std::int32_t {
     kWriteFailed,
     kWouldLosePages,  // the target is a multi-page TIFF
     kNoMemory,
+    kTurnedPage,  // a TIFF page that viewers turn or mirror by its orientation tag
 };
 const char* FileStatusText(FileStatus status);
 

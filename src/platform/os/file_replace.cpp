@@ -27,6 +27,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::int64_t& WrittenCount() {
+    static std::int64_t count = 0;
+    return count;
+}
+
 std::error_code Errno(int error) {
     SetLastSystemError(static_cast<std::uint32_t>(error));
     return std::error_code(error, std::generic_category());
@@ -207,7 +212,12 @@ std::error_code ReplacementFile::Commit() {
         return Failed(target_, Errno(error));
     }
     temporary_.clear();
+    ++WrittenCount();
     return {};
+}
+
+std::int64_t FilesWritten() {
+    return WrittenCount();
 }
 
 void ReplacementFile::Abandon() {

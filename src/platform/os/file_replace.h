@@ -59,6 +59,10 @@ private:
 using WriteFailureHandler = void (*)(const std::filesystem::path& target, std::error_code error);
 void SetWriteFailureHandler(WriteFailureHandler handler);
 
+// How many files the process has written (replacements committed), for a host that reports
+// what a job left behind.
+std::int64_t FilesWritten();
+
 // Replaces the contents of `target` with `bytes` in one go.
 std::error_code ReplaceFileContents(const std::filesystem::path& target,
                                     std::span<const std::byte> bytes);

@@ -105,7 +105,9 @@ std::int32_t MessageBox(std::wstring_view text, std::wstring_view caption, std::
         for (const Button& button : buttons)
             if (word == button.word) return button.id;
         if (word == L"cancel") return CancelAnswer(buttons);
-        console.Refuse(*answer, L"the box has no button " + word);
+        // The box's text says what the script did not expect.
+        const std::wstring_view said = text.substr(0, text.find(L'\n'));
+        console.Refuse(*answer, L"the box \"" + std::wstring(said) + L"\" has no button " + word);
     }
 }
 

@@ -44,6 +44,8 @@ std::int32_t FromCodec(cd::Status status) {
             return status::kIo;
         case cd::Status::kNoMemory:
             return status::kNoMemory;
+        case cd::Status::kTurnedPage:
+            return status::kUnsupported;
     }
     return status::kIo;
 }

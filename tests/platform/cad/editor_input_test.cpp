@@ -1,6 +1,9 @@
 // How the editor reads answers: scripts line by line, typed text, numbers, points and keywords.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "platform/cad/input_parse.h"
 #include "platform/cad/input_queue.h"
 
@@ -35,6 +38,34 @@ TEST(ScriptSource, ReadsOneAnswerALineWithCommentsArgumentsAndCancel) {
     a = next();
     EXPECT_EQ(a.kind, Answer::Kind::kEnd);
     EXPECT_EQ(a.origin.line, 8);
+}
+
+// File arguments are named from the working folder; "?TEXT" answers only a question that is asked,
+// and is passed over where the command prompt comes first. A lone "?" is an answer.
+TEST(ScriptSource, FileArgumentsAndAnswersGivenOnlyIfAsked) {
+    const std::string here = std::filesystem::current_path().string();
+    ScriptSource script("job.scr",
+                        "$@1\n$@2\n$@3\n?Yes\n?\n?No ; not asked\n; a comment\n?No\nNEXT\n",
+                        {"out.tif", "../in/scan.tif", "/abs/x.tif"});
+    EXPECT_EQ(script.Next("").text, here + "/out.tif");
+    EXPECT_EQ(script.Next("").text,
+              (std::filesystem::path(here).parent_path() / "in/scan.tif").string());
+    EXPECT_EQ(script.Next("").text, "/abs/x.tif");
+    EXPECT_EQ(script.Next("").text, "Yes");
+    EXPECT_EQ(script.Next("").text, "?");
+    script.PassOverAnswersIfAsked();
+    const Answer next = script.Next("");
+    EXPECT_EQ(next.text, "NEXT");
+    EXPECT_EQ(next.origin.line, 9);
+    script.PassOverAnswersIfAsked();
+    EXPECT_EQ(script.Next("").kind, Answer::Kind::kEnd);
+}
+
+TEST(ScriptSource, AFolderIsNoScript) {
+    std::string error;
+    EXPECT_EQ(ScriptSource::FromFile(std::filesystem::temp_directory_path().string(), {}, error),
+              nullptr);
+    EXPECT_NE(error.find("it is a folder"), std::string::npos) << error;
 }
 
 TEST(InputQueue, TypedTextComesFirstAndEndsAtBlanksOnlyWhereTheQuestionSaysSo) {

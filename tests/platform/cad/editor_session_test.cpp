@@ -10,6 +10,7 @@
 
 #include "platform/cad/editor.h"
 #include "platform/cad/editor_core.h"
+#include "platform/cad/editor_output.h"
 #include "platform/cad/editor_sysvars.h"
 #include "platform/cad/host_commands.h"
 #include "platform/cad/host_file_dialog.h"
@@ -83,6 +84,48 @@ TEST_F(EditorSession, ARefusedAnswerIsAskedAgainAtTheTerminalAndStopsAScript) {
     ASSERT_TRUE(TheEditor().Stopped());
     EXPECT_EQ(TheEditor().Failure()->Text(),
               "s.scr:2: refused answer \"not a point\": Invalid point.");
+}
+
+int gNames = 0;
+
+// Asks for a name until it is "good", saying why another one is not.
+void AskNameUntilGood() {
+    ACHAR name[64] = L"";
+    for (;;) {
+        ++gNames;
+        const std::wstring prompt = L"\nName <" + std::wstring(gNames > 1 ? name : L"") + L">: ";
+        if (acedGetString(0, prompt.c_str(), name, 64) != RTNORM) return;
+        if (std::wstring(name) == L"good") return;
+        acutPrintf(L"\nFile %s not found.", name);
+    }
+}
+
+// A question asked again after a reason takes no further lines of a script: the job stops with
+// the reason. The terminal answers again.
+TEST_F(EditorSession, AQuestionAskedAgainAfterAReasonStopsAScript) {
+    acedRegCmds->addCommand(L"T", L"NAME", L"NAME", ACRX_CMD_MODAL, AskNameUntilGood);
+    FakeTerminal terminal({"NAME", "missing.tif", "good"});
+    Run(terminal);
+    EXPECT_FALSE(TheEditor().Stopped());
+    EXPECT_EQ(gNames, 2);
+
+    gNames = 0;
+    ScriptSource script("s.scr", "NAME\nmissing.tif\nNAME\ngood\n", {});
+    Run(script);
+    ASSERT_TRUE(TheEditor().Stopped());
+    EXPECT_EQ(TheEditor().Failure()->Text(), "s.scr:2: File missing.tif not found.");
+    EXPECT_EQ(gNames, 2);
+    TheEditor().ClearFailure();
+
+    // Asked again with nothing said in between, the question takes the next line as before.
+    acedRegCmds->addCommand(L"T", L"TWICE", L"TWICE", ACRX_CMD_MODAL, [] {
+        ACHAR name[64];
+        acedGetString(0, L"\nName: ", name, 64);
+        acedGetString(0, L"\nName: ", name, 64);
+    });
+    ScriptSource twice("t.scr", "TWICE\na\nb\n", {});
+    Run(twice);
+    EXPECT_FALSE(TheEditor().Stopped());
 }
 
 TEST_F(EditorSession, ATransparentCommandAnswersTheQuestionItInterrupts) {

@@ -184,6 +184,20 @@ TEST(ImageMagickCals, ReadsOursAndWeReadItsOwn) {
     }
 }
 
+// A one-bit PCX reads the same in a reader that follows its palette (netpbm) and in one that
+// takes a set bit for black (ImageMagick).
+TEST(ImageMagickPcx, ReadsOurOneBitPageAsNetpbmDoes) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+    const Image image = Pattern(PixelLayout::kBitonal, 33, 23, 400);
+    std::vector<std::uint8_t> file;
+    ASSERT_EQ(Encode(image, FileFormat::kPcx, {}, file), Status::kOk);
+    Image magick, netpbm;
+    ASSERT_TRUE(ThroughTool(file, std::string(kImageMagick) + " PCX:%in pbm:%out", "pcx", magick));
+    ASSERT_TRUE(ThroughTool(file, "pcxtoppm %in | ppmtopgm | pgmtopbm > %out", "pcxnet", netpbm));
+    EXPECT_EQ(magick.rows, image.rows);
+    EXPECT_EQ(netpbm.rows, image.rows);
+}
+
 }  // namespace
 }  // namespace zun::codecs::testing
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,8 +21,8 @@ bool HostBuilt() {
     return std::string(ZUN_TEST_ZUNCAD).size() > 0;
 }
 
-// The texts of the TEXT records of a DXF file.
-std::vector<std::string> TextsOf(const std::filesystem::path& dxf) {
+// The values of group `wanted` of the TEXT records of a DXF file.
+std::vector<std::string> TextGroupsOf(const std::filesystem::path& dxf, const std::string& wanted) {
     std::ifstream in(dxf);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
@@ -33,9 +34,13 @@ std::vector<std::string> TextsOf(const std::filesystem::path& dxf) {
     for (size_t i = 0; i + 1 < lines.size(); i += 2) {
         const std::string code = lines[i].substr(lines[i].find_first_not_of(' '));
         if (code == "0") inText = lines[i + 1] == "TEXT";
-        if (inText && code == "1") texts.push_back(lines[i + 1]);
+        if (inText && code == wanted) texts.push_back(lines[i + 1]);
     }
     return texts;
+}
+
+std::vector<std::string> TextsOf(const std::filesystem::path& dxf) {
+    return TextGroupsOf(dxf, "1");
 }
 
 // Burns the lines of text with GTEXT (the drawing's standard style: the stroke font), 0.15
@@ -83,6 +88,9 @@ TEST_F(ReadText, EveryLineOfThePageBecomesATextEntity) {
     const std::vector<std::string> texts = Read(folder);
     EXPECT_EQ(std::multiset<std::string>(texts.begin(), texts.end()),
               std::multiset<std::string>(lines.begin(), lines.end()));
+    // The texts are as high as the characters burnt, 0.15 units, from the example's sizes.
+    for (const std::string& height : TextGroupsOf(folder / "out.dxf", "40"))
+        EXPECT_NEAR(std::stod(height), 0.15, 1e-9) << height;
 }
 
 TEST_F(ReadText, TextTurnedAQuarterIsReadToo) {
@@ -137,6 +145,32 @@ TEST_F(ReadText, TrainingBeforeASetUpAndACancelledSetUpAreRefused) {
     };
     EXPECT_EQ(count("No classifier file is set up for training"), 2u) << run.output;
     EXPECT_EQ(count("No classifier file is set up: text recognition needs"), 1u) << run.output;
+}
+
+// Training kept by the classifier it names: saved when the script quits and says yes; a script
+// that ends without QUIT leaves the question unanswered, keeps the file and says so.
+TEST_F(ReadText, TrainingIsSavedAtQuitAndAnEndWithoutQuitSaysItWasNot) {
+    const std::vector<std::string> training = {
+        "GCREATE", "300",    "0,0",    "4,2",       "page.tif", "GTEXT",     "0.5,1",
+        "0.3",     "0",      "A",      "",          "GTCONFIG", "train = 0", "savetrained = 1",
+        "accept",  "GTRAIN", "accept", "label = A", "accept",   "cancel"};
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit);
+        WorkFolder folder(quit ? "train-quit" : "train-end");
+        std::filesystem::copy_file(ZUN_TEST_CLASSIFIER, folder / "zunrx.icr");
+        std::vector<std::string> script = training;
+        if (quit) script.insert(script.end(), {"QUIT", "N", "yes"});
+        const auto run = folder.Run(script);
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        std::ifstream shipped(ZUN_TEST_CLASSIFIER, std::ios::binary),
+            trained(folder / "zunrx.icr", std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(shipped)), {}),
+            after((std::istreambuf_iterator<char>(trained)), {});
+        EXPECT_EQ(before != after, quit);
+        EXPECT_EQ(run.output.find("what it offered to save was not saved") != std::string::npos,
+                  !quit)
+            << run.output;
+    }
 }
 
 }  // namespace
