@@ -33,16 +33,6 @@ std::uint16_t Saturate(std::int32_t v) {
 
 }  // namespace
 
-std::uint16_t* VrRowReader::At(std::int32_t x) {
-    if (!row_ || row_->slotCount == 0) return nullptr;
-    const VrFrameSlot* slots = row_->slots;
-    while (slot_ > 0 && slots[slot_].start > x) --slot_;
-    while (slot_ + 1 < row_->slotCount && slots[slot_].start + slots[slot_].length <= x) ++slot_;
-    const VrFrameSlot& s = slots[slot_];
-    if (x < s.start || x >= s.start + s.length || !s.values) return nullptr;
-    return &s.values[x - s.start];
-}
-
 void vrDropEmptyValues(VrFrameSlot& slot) {
     if (!slot.values) return;
     for (std::int32_t i = 0; i < slot.length; ++i)

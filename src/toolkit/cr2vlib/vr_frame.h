@@ -50,8 +50,18 @@ VrFrame* VrDistTransform(VrFrame* frame);
 class VrRowReader {
 public:
     explicit VrRowReader(const VrFrameRow* row) : row_(row) {}
-    // The value's address, or null when the column has none.
-    std::uint16_t* At(std::int32_t x);
+    // The value's address, or null when the column has none. Inline: the distance transform and
+    // the skeleton stages ask it several times a pixel.
+    std::uint16_t* At(std::int32_t x) {
+        if (!row_ || row_->slotCount == 0) return nullptr;
+        const VrFrameSlot* slots = row_->slots;
+        while (slot_ > 0 && slots[slot_].start > x) --slot_;
+        while (slot_ + 1 < row_->slotCount && slots[slot_].start + slots[slot_].length <= x)
+            ++slot_;
+        const VrFrameSlot& s = slots[slot_];
+        if (x < s.start || x >= s.start + s.length || !s.values) return nullptr;
+        return &s.values[x - s.start];
+    }
     std::uint16_t Value(std::int32_t x) {
         const std::uint16_t* v = At(x);
         return v ? *v : 0;
