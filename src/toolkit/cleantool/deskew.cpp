@@ -286,17 +286,29 @@ TPicture* RotateImage(TPicture* page, double angle) {
     const int64_t cx = W / 2, cy = H / 2;
     const size_t rowBytes = static_cast<size_t>(words) * 4;
     for (int32_t j = 0; j < H; ++j) {
-        std::fill(row.begin(), row.end(), 0);
         auto* out8 = reinterpret_cast<uint8_t*>(row.data());
         int64_t u = cx * kFixedOne - cx * C - (j - cy) * S;
         int64_t v = cy * kFixedOne + (j - cy) * C - cx * S;
-        for (int32_t x = 0; x < W; ++x, u += C, v += S) {
-            if (u < 0 || v < 0) continue;
-            const int64_t sx = u >> 15, sy = v >> 15;
-            if (sx >= W || sy >= H) continue;
-            if (bytes[static_cast<size_t>(sy) * rowBytes + static_cast<size_t>(sx >> 3)] &
-                (0x80 >> (sx & 7)))
-                out8[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        // The pixels of a row are gathered 32 at a time, the leftmost in the top bit, and each
+        // word is stored once, its bytes left to right as the picture's rows hold them.
+        for (int32_t w = 0; w < words; ++w) {
+            const int32_t end = std::min(W, 32 * w + 32);
+            uint32_t bits = 0;
+            for (int32_t x = 32 * w; x < end; ++x, u += C, v += S) {
+                bits <<= 1;
+                if (u < 0 || v < 0) continue;
+                const int64_t sx = u >> 15, sy = v >> 15;
+                if (sx >= W || sy >= H) continue;
+                bits |= (bytes[static_cast<size_t>(sy) * rowBytes + static_cast<size_t>(sx >> 3)] >>
+                         (7 - (sx & 7))) &
+                        1u;
+            }
+            bits <<= 32 - (end - 32 * w);
+            uint8_t* at = out8 + 4 * static_cast<size_t>(w);
+            at[0] = static_cast<uint8_t>(bits >> 24);
+            at[1] = static_cast<uint8_t>(bits >> 16);
+            at[2] = static_cast<uint8_t>(bits >> 8);
+            at[3] = static_cast<uint8_t>(bits);
         }
         if (!PutRowWordsTPicture(out, j, 0, row.data(), words)) {
             FreeTPicture(out);
