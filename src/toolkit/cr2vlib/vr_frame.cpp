@@ -25,7 +25,6 @@ namespace {
 constexpr const char* kFrameNoMemory = "VrFrameCreator - Insufficient memory";
 constexpr const char* kBlackSlice = "VrFrameCreator - BlackSlice";
 constexpr const char* kIllegalOffset = "VrFrameCreator - illegal offset in CreateFrameRecd";
-constexpr const char* kTransformNoMemory = "VrDistTransform - Insufficient memory";
 
 std::uint16_t Saturate(std::int32_t v) {
     return static_cast<std::uint16_t>(std::min<std::int32_t>(v, kVrDistanceBits));
@@ -37,25 +36,44 @@ void vrDropEmptyValues(VrFrameSlot& slot) {
     if (!slot.values) return;
     for (std::int32_t i = 0; i < slot.length; ++i)
         if (slot.values[i]) return;
-    kx::vrFree(slot.values);
+    // The values live in their row's block and go with it.
     slot.values = nullptr;
 }
 
+namespace {
+
+// Where a row's value arrays start in its block: right after its slots.
+std::uint16_t* ValueArea(VrFrameRow* row) {
+    return reinterpret_cast<std::uint16_t*>(row->slots + row->slotCount);
+}
+
+}  // namespace
+
+// A row is one block: the row, its slots, and room for one value a pixel of every slot, which
+// the distance transform hands out. One allocation a row instead of one for the row, one for
+// its slots and one for each slot's values.
 VrFrameRow* CreateFrameRecd(VrRaster* raster, std::uint16_t rowIndex) {
     std::int32_t count = 0;
-    for (const VrRun* r = raster->rows[rowIndex]; r; r = r->next) ++count;
+    std::size_t pixels = 0;
+    for (const VrRun* r = raster->rows[rowIndex]; r; r = r->next) {
+        ++count;
+        pixels += static_cast<std::size_t>(r->last - r->first + 1);
+    }
     if (count == 0) {
         vrRasterFree(raster);
         vrFailFatal("vrframcr", __LINE__, kx::log_code::kInternal, kIllegalOffset);
     }
-    auto* row = static_cast<VrFrameRow*>(kx::vrCalloc(1, sizeof(VrFrameRow)));
-    auto* slots = static_cast<VrFrameSlot*>(kx::vrCalloc(count, sizeof(VrFrameSlot)));
-    if (!row || !slots) {
-        kx::vrFree(row);
-        kx::vrFree(slots);
+    static_assert(sizeof(VrFrameRow) % alignof(VrFrameSlot) == 0);
+    static_assert(sizeof(VrFrameSlot) % alignof(std::uint16_t) == 0);
+    const std::size_t bytes = sizeof(VrFrameRow) +
+                              static_cast<std::size_t>(count) * sizeof(VrFrameSlot) +
+                              pixels * sizeof(std::uint16_t);
+    auto* row = static_cast<VrFrameRow*>(kx::vrCalloc(1, bytes));
+    if (!row) {
         vrRasterFree(raster);
         vrFailMemory("vrframcr", __LINE__, kFrameNoMemory);
     }
+    auto* slots = reinterpret_cast<VrFrameSlot*>(row + 1);
     row->slotCount = count;
     row->slots = slots;
     std::int32_t k = 0;
@@ -108,8 +126,6 @@ VrFrame* VrFrameCreator(const VrObject* object) {
 }
 
 void vrFreeFrameRow(VrFrameRow* row) {
-    for (std::int32_t k = 0; k < row->slotCount; ++k) kx::vrFree(row->slots[k].values);
-    kx::vrFree(row->slots);
     kx::vrFree(row);
 }
 
@@ -165,15 +181,14 @@ void BackwardRow(VrFrameRow* row) {
 }  // namespace
 
 VrFrame* VrDistTransform(VrFrame* frame) {
+    // The rows were made with room for their values, zero until the passes fill them.
     for (VrFrameRow* row = frame->firstRow; row; row = row->next) {
+        std::uint16_t* next = ValueArea(row);
         for (std::int32_t k = 0; k < row->slotCount; ++k) {
             VrFrameSlot& s = row->slots[k];
             if (s.length == 0) continue;
-            s.values = static_cast<std::uint16_t*>(kx::vrCalloc(s.length, sizeof(std::uint16_t)));
-            if (!s.values) {
-                vrFreeFrame(frame);
-                vrFailMemory("vrdstran", __LINE__, kTransformNoMemory);
-            }
+            s.values = next;
+            next += s.length;
         }
     }
     for (VrFrameRow* row = frame->firstRow; row; row = row->next) ForwardRow(row);

@@ -72,7 +72,8 @@ private:
     std::int32_t slot_ = 0;
 };
 
-// Gives a slot's value array back and clears it when no pixel of the slot is non-zero.
+// Drops a slot's value array (the slot then reads as without values) when no pixel of the slot
+// is non-zero. The array's memory belongs to the row and goes with it.
 void vrDropEmptyValues(VrFrameSlot& slot);
 
 }  // namespace zun::cr2vlib
