@@ -141,18 +141,26 @@ void vrFreeFrame(VrFrame* frame) {
 
 namespace {
 
+// The values of a neighbouring row at columns first-1 .. first+length, read in one sweep. The
+// passes never change the neighbouring row while they work on a row, so it can be read first.
+void ReadAround(VrRowReader& reader, std::int32_t first, std::int32_t length,
+                std::vector<std::int32_t>& out) {
+    out.resize(static_cast<std::size_t>(length) + 2);
+    for (std::int32_t j = 0; j < length + 2; ++j) out[j] = reader.Value(first - 1 + j);
+}
+
 // Forward pass over one row: left, upper left, up and upper right.
-void ForwardRow(VrFrameRow* row) {
+void ForwardRow(VrFrameRow* row, std::vector<std::int32_t>& near) {
     VrRowReader above(row->prev);
     for (std::int32_t k = 0; k < row->slotCount; ++k) {
         VrFrameSlot& s = row->slots[k];
+        ReadAround(above, s.start, s.length, near);
         std::int32_t left = 0;
         for (std::int32_t i = 0; i < s.length; ++i) {
-            const std::int32_t x = s.start + i;
             std::int32_t v = left + kVrEdgeStep;
-            v = std::min(v, above.Value(x - 1) + kVrDiagonalStep);
-            v = std::min(v, above.Value(x) + kVrEdgeStep);
-            v = std::min(v, above.Value(x + 1) + kVrDiagonalStep);
+            v = std::min(v, near[i] + kVrDiagonalStep);
+            v = std::min(v, near[i + 1] + kVrEdgeStep);
+            v = std::min(v, near[i + 2] + kVrDiagonalStep);
             s.values[i] = Saturate(v);
             left = s.values[i];
         }
@@ -160,18 +168,18 @@ void ForwardRow(VrFrameRow* row) {
 }
 
 // Backward pass over one row: right, lower right, down and lower left.
-void BackwardRow(VrFrameRow* row) {
+void BackwardRow(VrFrameRow* row, std::vector<std::int32_t>& near) {
     VrRowReader below(row->next);
     for (std::int32_t k = row->slotCount - 1; k >= 0; --k) {
         VrFrameSlot& s = row->slots[k];
+        ReadAround(below, s.start, s.length, near);
         std::int32_t right = 0;
         for (std::int32_t i = s.length - 1; i >= 0; --i) {
-            const std::int32_t x = s.start + i;
             std::int32_t v = s.values[i];
             v = std::min(v, right + kVrEdgeStep);
-            v = std::min(v, below.Value(x + 1) + kVrDiagonalStep);
-            v = std::min(v, below.Value(x) + kVrEdgeStep);
-            v = std::min(v, below.Value(x - 1) + kVrDiagonalStep);
+            v = std::min(v, near[i + 2] + kVrDiagonalStep);
+            v = std::min(v, near[i + 1] + kVrEdgeStep);
+            v = std::min(v, near[i] + kVrDiagonalStep);
             s.values[i] = Saturate(v);
             right = s.values[i];
         }
@@ -191,8 +199,9 @@ VrFrame* VrDistTransform(VrFrame* frame) {
             next += s.length;
         }
     }
-    for (VrFrameRow* row = frame->firstRow; row; row = row->next) ForwardRow(row);
-    for (VrFrameRow* row = frame->lastRow; row; row = row->prev) BackwardRow(row);
+    std::vector<std::int32_t> near;
+    for (VrFrameRow* row = frame->firstRow; row; row = row->next) ForwardRow(row, near);
+    for (VrFrameRow* row = frame->lastRow; row; row = row->prev) BackwardRow(row, near);
     return frame;
 }
 
