@@ -146,7 +146,7 @@ namespace {
 void ReadAround(VrRowReader& reader, std::int32_t first, std::int32_t length,
                 std::vector<std::int32_t>& out) {
     out.resize(static_cast<std::size_t>(length) + 2);
-    for (std::int32_t j = 0; j < length + 2; ++j) out[j] = reader.Value(first - 1 + j);
+    reader.Span(first - 1, length + 2, out.data());
 }
 
 // Forward pass over one row: left, upper left, up and upper right.

@@ -7,6 +7,7 @@
 // of 0 inside a run is a background pixel of the later stages.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "toolkit/cr2vlib/vr_objects.h"
@@ -65,6 +66,26 @@ public:
     std::uint16_t Value(std::int32_t x) {
         const std::uint16_t* v = At(x);
         return v ? *v : 0;
+    }
+    // The values of columns [first, first + count) into out[0 .. count), each under the mask;
+    // what Value would read for each column, in one sweep over the runs that cover them.
+    template <typename T>
+    void Span(std::int32_t first, std::int32_t count, T* out, std::uint16_t mask = 0xffff) {
+        std::fill(out, out + count, T{0});
+        if (!row_ || row_->slotCount == 0 || count <= 0) return;
+        const VrFrameSlot* slots = row_->slots;
+        const std::int32_t end = first + count;
+        while (slot_ > 0 && slots[slot_ - 1].start + slots[slot_ - 1].length > first) --slot_;
+        while (slot_ + 1 < row_->slotCount && slots[slot_].start + slots[slot_].length <= first)
+            ++slot_;
+        for (std::int32_t k = slot_; k < row_->slotCount && slots[k].start < end; ++k) {
+            const VrFrameSlot& s = slots[k];
+            if (!s.values) continue;
+            const std::int32_t from = std::max<std::int32_t>(first, s.start);
+            const std::int32_t to = std::min<std::int32_t>(end, s.start + s.length);
+            for (std::int32_t x = from; x < to; ++x)
+                out[x - first] = static_cast<T>(s.values[x - s.start] & mask);
+        }
     }
 
 private:

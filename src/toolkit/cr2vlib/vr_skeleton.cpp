@@ -54,7 +54,7 @@ struct Neighbourhood {
 // row has none).
 void ReadDistances(VrRowReader& reader, std::int32_t first, std::int32_t length,
                    std::uint16_t* out) {
-    for (std::int32_t j = 0; j < length + 2; ++j) out[j] = Distance(reader.Value(first - 1 + j));
+    reader.Span(first - 1, length + 2, out, kVrDistanceBits);
 }
 
 // Marks the centre pixels of one row. Marks only set bit 15, which the comparison masks off, so
