@@ -13,6 +13,7 @@
 #include "image/drawing_bridge.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "image/error_report.h"
@@ -143,15 +144,28 @@ void IsmPaintRun(int32_t first, int32_t end, uint8_t* bytes) {
     const int32_t width = Bridge().targetWidth;
     first = std::max(first, 0);
     end = std::min(end, width);
+    if (first >= end) return;
     const bool black = Bridge().paint == 1;
-    for (int32_t c = first; c < end; ++c) {
-        const uint8_t mask = static_cast<uint8_t>(0x80u >> (c % 8));
+    // The run's first and last bytes are painted under a mask, the whole bytes between at once.
+    auto paint = [&](int32_t byte, uint8_t mask) {
         if (black) {
-            bytes[c / 8] |= mask;
+            bytes[byte] |= mask;
         } else {
-            bytes[c / 8] &= static_cast<uint8_t>(~mask);
+            bytes[byte] &= static_cast<uint8_t>(~mask);
         }
+    };
+    const int32_t firstByte = first / 8, lastByte = (end - 1) / 8;
+    const auto from = static_cast<uint8_t>(0xffu >> (first % 8));
+    const auto to = static_cast<uint8_t>(0xff00u >> ((end - 1) % 8 + 1));
+    if (firstByte == lastByte) {
+        paint(firstByte, static_cast<uint8_t>(from & to));
+        return;
     }
+    paint(firstByte, from);
+    if (lastByte > firstByte + 1)
+        std::memset(bytes + firstByte + 1, black ? 0xff : 0,
+                    static_cast<size_t>(lastByte - firstByte - 1));
+    paint(lastByte, to);
 }
 
 void IsmFillRowRuns(int32_t row, uint8_t* bytes) {

@@ -6,6 +6,7 @@
 #include "image/image_copy.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -72,4 +73,50 @@ int32_t IsmCopyImageToToolkit(AcDbObjectId id, int32_t) {
         return 0;
     }
     return 1;
+}
+
+int32_t IsmImageMatchesToolkit(AcDbObjectId id, bool* inked) {
+    *inked = false;
+    AcDbRasterImageDef* definition = nullptr;
+    if (acdbOpenObject(definition, id, AcDb::kForRead) != Acad::eOk) return 0;
+    Atil::Image* image = nullptr;
+    if (definition->openImage(image) != Acad::eOk || !image || !image->isValid() ||
+        image->dataModel().dataModelType() != Atil::DataModel::kBitonalModel) {
+        definition->close();
+        return 0;
+    }
+    reditStatus picture;
+    const Atil::Size size = image->size();
+    const bool sameSize = RasterEdit(REDIT_STATUS, &picture) == REDIT_OK &&
+                          picture.width == size.width && picture.height == size.height;
+    int32_t matches = sameSize ? 1 : 0;
+    // A row of the picture reads as the host's row bytes; the bits past the width are not
+    // compared.
+    const int64_t words = (static_cast<int64_t>(size.width) + kBitsPerWord - 1) / kBitsPerWord;
+    std::vector<uint32_t> row(static_cast<size_t>(std::max<int64_t>(words, 1)));
+    const int32_t wholeBytes = size.width / 8;
+    const auto lastMask = static_cast<uint8_t>(0xff00u >> (size.width % 8));
+    uint8_t ink = 0;
+    for (int32_t y = 0; matches && y < size.height; ++y) {
+        reditRow packet;
+        packet.row = y;
+        packet.words = row.data();
+        const uint8_t* host = image->row(y);
+        if (RasterEdit(REDIT_GET_ROW, &packet) != REDIT_OK || !host) {
+            matches = 0;
+            break;
+        }
+        const auto* bytes = reinterpret_cast<const uint8_t*>(row.data());
+        if (std::memcmp(bytes, host, static_cast<size_t>(wholeBytes)) != 0 ||
+            (lastMask && ((bytes[wholeBytes] ^ host[wholeBytes]) & lastMask))) {
+            matches = 0;
+            break;
+        }
+        for (int32_t i = 0; i < wholeBytes && !ink; ++i) ink |= host[i];
+        if (lastMask) ink |= host[wholeBytes] & lastMask;
+    }
+    definition->closeImage();
+    definition->close();
+    *inked = ink != 0;
+    return matches;
 }

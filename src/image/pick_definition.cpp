@@ -93,7 +93,6 @@ int32_t MakeBlankBitonalImage(std::unique_ptr<Atil::Image>& image, AcDbObjectId 
         image = std::make_unique<Atil::Image>(
             Atil::Size{static_cast<int32_t>(size.x), static_cast<int32_t>(size.y)},
             Atil::BitonalModel(), clear);
-        image->clear();
     } catch (const Atil::Exception& error) {
         acutPrintf(L"\n\n %hs\n", error.getMessage());
         image.reset();

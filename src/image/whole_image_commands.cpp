@@ -16,6 +16,7 @@
 #include "image/drawing_bridge.h"
 #include "image/image_activate.h"
 #include "image/image_commands_common.h"
+#include "image/image_copy.h"
 #include "image/image_geometry.h"
 #include "image/image_state.h"
 #include "image/loaded_images.h"
@@ -79,6 +80,25 @@ const double* ImageOrigin() {
     return CurrentSettings().extents;
 }
 
+// Repaints the host image from the picture after a page step. A step that left the page as it
+// was (a straight page, a clean one) needs no repaint: the host image already shows every pixel
+// the repaint would paint, and it is only marked changed, as the repaint would have marked it.
+// With a clone on screen the repaint also brings the clone to the top, so it is always done.
+void RefreshChangedPage() {
+    const CIsmState& state = GetIsmState();
+    bool inked = false;
+    if (!state.GetCloneEntityId().isNull() ||
+        !IsmImageMatchesToolkit(state.GetImageDefId(), &inked)) {
+        IsmClearAndRefresh();
+        return;
+    }
+    if (!inked) return;
+    AcDbRasterImageDef* definition = nullptr;
+    if (acdbOpenObject(definition, state.GetImageDefId(), AcDb::kForWrite) != Acad::eOk) return;
+    definition->setImageModified(true);
+    definition->close();
+}
+
 // A whole-image step that the toolkit may fail: the drawing is left alone while it runs and
 // repainted from the picture only once it succeeded.
 int32_t RunPageStep(int32_t (*step)()) {
@@ -97,7 +117,7 @@ int32_t RunPageStep(int32_t (*step)()) {
         return 0;
     }
     IsmRegisterDrawing();
-    IsmClearAndRefresh();
+    RefreshChangedPage();
     return 1;
 }
 

@@ -2,6 +2,11 @@
 // rows of a host image, the paint colours of the two modes and the size of the row buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "image/drawing_bridge.h"
 #include "image/image_state.h"
 #include "platform/imaging/image.h"
@@ -69,6 +74,38 @@ TEST(CDrawAtil, PaintsStoredRunsWithTheModeColour) {
     EXPECT_EQ(IsmPaintValue(), 0);
     image.paste(new CDrawAtil(image.read(image.size(), Atil::Offset{0, 0})), Atil::Offset{0, 0});
     EXPECT_EQ(Rows(image)[1], "............");
+    GetIsmState().Reset();
+}
+
+// Runs inside one byte, across a byte border, over whole bytes, on byte borders and cut at
+// either side of the row: each paints exactly its columns, black over white and white over black.
+TEST(IsmPaintRun, PaintsExactlyTheRunsColumnsWhereverTheBytesStartAndEnd) {
+    const int32_t width = 45;
+    const std::vector<std::pair<int32_t, int32_t>> runs = {{-3, 2},  {3, 5},   {6, 10},
+                                                           {16, 24}, {26, 41}, {43, 60}};
+    for (const int32_t paint : {1, 0}) {
+        GetIsmState().Reset();
+        IsmDrawingMode(paint == 1 ? 0 : 2, 0);
+        ASSERT_EQ(IsmPaintValue(), paint);
+        RunListStore& store = IsmRunStore();
+        ASSERT_TRUE(store.Alloc(1));
+        std::vector<int32_t> list;
+        std::string expected(width, paint ? '.' : '#');
+        for (const auto& [first, end] : runs) {
+            list.insert(list.end(), {first, end});
+            for (int32_t x = std::max(first, 0); x < std::min(end, width); ++x)
+                expected[x] = paint ? '#' : '.';
+        }
+        list.insert(list.end(), {kEnd, kEnd});
+        store.SetRow(0, list.data());
+        // Black paints over a white row, white over a black one.
+        Atil::ImagePixel ground;
+        ground.set(paint ? 0 : 1);
+        Atil::Image image(Atil::Size{width, 1}, Atil::BitonalModel(), ground);
+        image.paste(new CDrawAtil(image.read(image.size(), Atil::Offset{0, 0})),
+                    Atil::Offset{0, 0});
+        EXPECT_EQ(Rows(image)[0], expected) << "paint " << paint;
+    }
     GetIsmState().Reset();
 }
 

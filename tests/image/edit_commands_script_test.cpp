@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -429,6 +430,38 @@ TEST_F(EditScript, AutomaticPageStepsNeverBlankTheScan) {
     const auto run = folder.Run(Script({"GADESKEW", "GACLEAN", "SAVE after.tif"}));
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_EQ(ReadTiff(folder / "after.tif").CountDifferences(page), 0);
+}
+
+// Half a letter page at 300 dpi whose rows of letters (18 x 26 blocks with a white counter, 70
+// rows apart, with word gaps) fall two degrees to the right: the automatic deskew turns it, and
+// the saved page shows the turn. Deskewing the straightened page again leaves it as it is.
+TEST_F(EditScript, AutomaticDeskewSavesTheTurnedPageAndLeavesAStraightOneAsItIs) {
+    WorkFolder folder("page-turn");
+    constexpr int32_t kPageWidth = 2550, kPageHeight = 1650, kMargin = 250;
+    constexpr int32_t kGlyphWidth = 18, kGlyphHeight = 26, kGlyphStep = 21, kLineStep = 70;
+    const double slope = std::tan(2.0 * 3.14159265358979 / 180.0);
+    const Page page = MakePage(kPageWidth, kPageHeight, 300, [&](int32_t x, int32_t y) {
+        if (x < kMargin || x >= kPageWidth - kMargin) return false;
+        const int32_t column = (x - kMargin) / kGlyphStep, gx = (x - kMargin) % kGlyphStep;
+        if (gx >= kGlyphWidth || column % 7 == 3) return false;
+        const int32_t left = kMargin + column * kGlyphStep;
+        const int32_t down =
+            y - kMargin - static_cast<int32_t>(std::lround((left - kPageWidth / 2) * slope));
+        if (down < 0 || down >= kPageHeight - 2 * kMargin) return false;
+        const int32_t gy = down % kLineStep;
+        if (gy >= kGlyphHeight) return false;
+        const bool counter = gx >= 3 && gx < kGlyphWidth - 3 && gy >= 3 && gy < kGlyphHeight - 3;
+        return !counter;
+    });
+    WriteTiff(page, folder / "page.tif");
+    const auto run =
+        folder.Run(Script({"GADESKEW", "SAVE turned.tif", "GADESKEW", "SAVE again.tif"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page turned = ReadTiff(folder / "turned.tif");
+    EXPECT_GT(turned.CountDifferences(page), page.CountInk() / 2);
+    EXPECT_NEAR(static_cast<double>(turned.CountInk()), static_cast<double>(page.CountInk()),
+                page.CountInk() * 0.05);
+    EXPECT_EQ(ReadTiff(folder / "again.tif").CountDifferences(turned), 0);
 }
 
 TEST_F(EditScript, ResizeKeepsTheContentInPlaceInTheDrawing) {

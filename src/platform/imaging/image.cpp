@@ -123,9 +123,10 @@ Image::Image(const Size& size, const DataModel& model, const ImagePixel& clearVa
     stride_ = static_cast<std::size_t>(model.bytesPerRow(size.width));
     if (static_cast<std::int64_t>(stride_) * size.height > kMaxImageBytes)
         throw Exception("Image: too large");
-    pixels_ = std::make_shared<Pixels>();
-    pixels_->bytes.resize(stride_ * static_cast<std::size_t>(size.height));
-    // The new bytes are zero, which is every model's stored value of a zero clear pixel.
+    pixels_ = std::make_shared<Pixels>(
+        Pixels{zun::os::ZeroedBytes(stride_ * static_cast<std::size_t>(size.height))});
+    // The new bytes are zero, which is every model's stored value of a zero clear pixel; they
+    // are not written, so the pages of a blank image cost nothing until something draws there.
     if (clear_.value() != 0) clear();
 }
 
@@ -161,6 +162,11 @@ const std::uint8_t* Image::row(std::int32_t y) const {
 
 void Image::clear() {
     if (!pixels_) return;
+    // A zero clear pixel is stored as zero bytes in every model, padding bits included.
+    if (clear_.value() == 0) {
+        pixels_->bytes.Zero();
+        return;
+    }
     const auto type = model_->dataModelType();
     for (std::int32_t y = 0; y < size_.height; ++y) {
         std::uint8_t* r = row(y);

@@ -101,7 +101,7 @@ public:
 private:
     friend class ImageContext;
     struct Pixels {
-        zun::os::LargeBytes bytes;
+        zun::os::ZeroedBytes bytes;
     };
     void CopyRowIn(std::int32_t y, const Offset& offset, const std::uint8_t* source,
                    const DataModel& model, std::int32_t width, bool blend);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace zun::os {
@@ -37,5 +38,31 @@ struct LargeBlockAllocator {
 
 // Bytes in such storage.
 using LargeBytes = std::vector<std::uint8_t, LargeBlockAllocator<std::uint8_t>>;
+
+// A block of bytes that starts zero without being written: a large one is fresh memory from the
+// kernel, whose pages cost nothing until they are first touched, so an image that stays blank
+// takes no room. Copies copy the bytes.
+class ZeroedBytes {
+public:
+    ZeroedBytes() = default;
+    explicit ZeroedBytes(std::size_t size);
+    ZeroedBytes(const ZeroedBytes& other);
+    ZeroedBytes& operator=(const ZeroedBytes& other);
+    ZeroedBytes(ZeroedBytes&& other) noexcept;
+    ZeroedBytes& operator=(ZeroedBytes&& other) noexcept;
+    ~ZeroedBytes();
+
+    std::uint8_t* data() { return data_; }
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    // Sets every byte to zero. A large block gives its pages back to the kernel instead of
+    // writing them, so clearing a large image frees its memory until it is drawn on again.
+    void Zero();
+
+private:
+    void Release();
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 }  // namespace zun::os

@@ -286,17 +286,40 @@ TPicture* RotateImage(TPicture* page, double angle) {
     const int64_t cx = W / 2, cy = H / 2;
     const size_t rowBytes = static_cast<size_t>(words) * 4;
     for (int32_t j = 0; j < H; ++j) {
-        std::fill(row.begin(), row.end(), 0);
         auto* out8 = reinterpret_cast<uint8_t*>(row.data());
-        int64_t u = cx * kFixedOne - cx * C - (j - cy) * S;
-        int64_t v = cy * kFixedOne + (j - cy) * C - cx * S;
-        for (int32_t x = 0; x < W; ++x, u += C, v += S) {
-            if (u < 0 || v < 0) continue;
-            const int64_t sx = u >> 15, sy = v >> 15;
-            if (sx >= W || sy >= H) continue;
-            if (bytes[static_cast<size_t>(sy) * rowBytes + static_cast<size_t>(sx >> 3)] &
-                (0x80 >> (sx & 7)))
-                out8[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        const int64_t u0 = cx * kFixedOne - cx * C - (j - cy) * S;
+        const int64_t v0 = cy * kFixedOne + (j - cy) * C - cx * S;
+        // The source point moves along a straight line as x grows, so the pixels whose source
+        // lies inside the page form one stretch [first, last] of the row; the rest is white.
+        const auto inside = [&](int32_t x) {
+            const int64_t u = u0 + x * C, v = v0 + x * S;
+            return u >= 0 && v >= 0 && (u >> 15) < W && (v >> 15) < H;
+        };
+        int32_t first = 0, last = W - 1;
+        while (first < W && !inside(first)) ++first;
+        while (last >= first && !inside(last)) --last;
+        // The pixels of a row are gathered 32 at a time, the leftmost in the top bit, and each
+        // word is stored once, its bytes left to right as the picture's rows hold them.
+        for (int32_t w = 0; w < words; ++w) {
+            const int32_t begin = 32 * w, end = std::min(W, begin + 32);
+            const int32_t lo = std::max(begin, first), hi = std::min(end, last + 1);
+            uint32_t bits = 0;
+            if (lo < hi) {
+                int64_t u = u0 + lo * C, v = v0 + lo * S;
+                for (int32_t x = lo; x < hi; ++x, u += C, v += S) {
+                    const size_t sx = static_cast<size_t>(u >> 15);
+                    const size_t sy = static_cast<size_t>(v >> 15);
+                    bits =
+                        (bits << 1) | ((bytes[sy * rowBytes + (sx >> 3)] >> (7 - (sx & 7))) & 1u);
+                }
+                bits <<= end - hi;  // the white pixels after the stretch
+            }
+            bits <<= 32 - (end - begin);  // the padding past the row's last pixel
+            uint8_t* at = out8 + 4 * static_cast<size_t>(w);
+            at[0] = static_cast<uint8_t>(bits >> 24);
+            at[1] = static_cast<uint8_t>(bits >> 16);
+            at[2] = static_cast<uint8_t>(bits >> 8);
+            at[3] = static_cast<uint8_t>(bits);
         }
         if (!PutRowWordsTPicture(out, j, 0, row.data(), words)) {
             FreeTPicture(out);

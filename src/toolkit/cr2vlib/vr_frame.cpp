@@ -25,7 +25,6 @@ namespace {
 constexpr const char* kFrameNoMemory = "VrFrameCreator - Insufficient memory";
 constexpr const char* kBlackSlice = "VrFrameCreator - BlackSlice";
 constexpr const char* kIllegalOffset = "VrFrameCreator - illegal offset in CreateFrameRecd";
-constexpr const char* kTransformNoMemory = "VrDistTransform - Insufficient memory";
 
 std::uint16_t Saturate(std::int32_t v) {
     return static_cast<std::uint16_t>(std::min<std::int32_t>(v, kVrDistanceBits));
@@ -33,39 +32,48 @@ std::uint16_t Saturate(std::int32_t v) {
 
 }  // namespace
 
-std::uint16_t* VrRowReader::At(std::int32_t x) {
-    if (!row_ || row_->slotCount == 0) return nullptr;
-    const VrFrameSlot* slots = row_->slots;
-    while (slot_ > 0 && slots[slot_].start > x) --slot_;
-    while (slot_ + 1 < row_->slotCount && slots[slot_].start + slots[slot_].length <= x) ++slot_;
-    const VrFrameSlot& s = slots[slot_];
-    if (x < s.start || x >= s.start + s.length || !s.values) return nullptr;
-    return &s.values[x - s.start];
-}
-
 void vrDropEmptyValues(VrFrameSlot& slot) {
     if (!slot.values) return;
     for (std::int32_t i = 0; i < slot.length; ++i)
         if (slot.values[i]) return;
-    kx::vrFree(slot.values);
+    // The values live in their row's block and go with it.
     slot.values = nullptr;
 }
 
+namespace {
+
+// Where a row's value arrays start in its block: right after its slots.
+std::uint16_t* ValueArea(VrFrameRow* row) {
+    return reinterpret_cast<std::uint16_t*>(row->slots + row->slotCount);
+}
+
+}  // namespace
+
+// A row is one block: the row, its slots, and room for one value a pixel of every slot, which
+// the distance transform hands out. One allocation a row instead of one for the row, one for
+// its slots and one for each slot's values.
 VrFrameRow* CreateFrameRecd(VrRaster* raster, std::uint16_t rowIndex) {
     std::int32_t count = 0;
-    for (const VrRun* r = raster->rows[rowIndex]; r; r = r->next) ++count;
+    std::size_t pixels = 0;
+    for (const VrRun* r = raster->rows[rowIndex]; r; r = r->next) {
+        ++count;
+        pixels += static_cast<std::size_t>(r->last - r->first + 1);
+    }
     if (count == 0) {
         vrRasterFree(raster);
         vrFailFatal("vrframcr", __LINE__, kx::log_code::kInternal, kIllegalOffset);
     }
-    auto* row = static_cast<VrFrameRow*>(kx::vrCalloc(1, sizeof(VrFrameRow)));
-    auto* slots = static_cast<VrFrameSlot*>(kx::vrCalloc(count, sizeof(VrFrameSlot)));
-    if (!row || !slots) {
-        kx::vrFree(row);
-        kx::vrFree(slots);
+    static_assert(sizeof(VrFrameRow) % alignof(VrFrameSlot) == 0);
+    static_assert(sizeof(VrFrameSlot) % alignof(std::uint16_t) == 0);
+    const std::size_t bytes = sizeof(VrFrameRow) +
+                              static_cast<std::size_t>(count) * sizeof(VrFrameSlot) +
+                              pixels * sizeof(std::uint16_t);
+    auto* row = static_cast<VrFrameRow*>(kx::vrCalloc(1, bytes));
+    if (!row) {
         vrRasterFree(raster);
         vrFailMemory("vrframcr", __LINE__, kFrameNoMemory);
     }
+    auto* slots = reinterpret_cast<VrFrameSlot*>(row + 1);
     row->slotCount = count;
     row->slots = slots;
     std::int32_t k = 0;
@@ -118,8 +126,6 @@ VrFrame* VrFrameCreator(const VrObject* object) {
 }
 
 void vrFreeFrameRow(VrFrameRow* row) {
-    for (std::int32_t k = 0; k < row->slotCount; ++k) kx::vrFree(row->slots[k].values);
-    kx::vrFree(row->slots);
     kx::vrFree(row);
 }
 
@@ -135,18 +141,26 @@ void vrFreeFrame(VrFrame* frame) {
 
 namespace {
 
+// The values of a neighbouring row at columns first-1 .. first+length, read in one sweep. The
+// passes never change the neighbouring row while they work on a row, so it can be read first.
+void ReadAround(VrRowReader& reader, std::int32_t first, std::int32_t length,
+                std::vector<std::int32_t>& out) {
+    out.resize(static_cast<std::size_t>(length) + 2);
+    reader.Span(first - 1, length + 2, out.data());
+}
+
 // Forward pass over one row: left, upper left, up and upper right.
-void ForwardRow(VrFrameRow* row) {
+void ForwardRow(VrFrameRow* row, std::vector<std::int32_t>& near) {
     VrRowReader above(row->prev);
     for (std::int32_t k = 0; k < row->slotCount; ++k) {
         VrFrameSlot& s = row->slots[k];
+        ReadAround(above, s.start, s.length, near);
         std::int32_t left = 0;
         for (std::int32_t i = 0; i < s.length; ++i) {
-            const std::int32_t x = s.start + i;
             std::int32_t v = left + kVrEdgeStep;
-            v = std::min(v, above.Value(x - 1) + kVrDiagonalStep);
-            v = std::min(v, above.Value(x) + kVrEdgeStep);
-            v = std::min(v, above.Value(x + 1) + kVrDiagonalStep);
+            v = std::min(v, near[i] + kVrDiagonalStep);
+            v = std::min(v, near[i + 1] + kVrEdgeStep);
+            v = std::min(v, near[i + 2] + kVrDiagonalStep);
             s.values[i] = Saturate(v);
             left = s.values[i];
         }
@@ -154,18 +168,18 @@ void ForwardRow(VrFrameRow* row) {
 }
 
 // Backward pass over one row: right, lower right, down and lower left.
-void BackwardRow(VrFrameRow* row) {
+void BackwardRow(VrFrameRow* row, std::vector<std::int32_t>& near) {
     VrRowReader below(row->next);
     for (std::int32_t k = row->slotCount - 1; k >= 0; --k) {
         VrFrameSlot& s = row->slots[k];
+        ReadAround(below, s.start, s.length, near);
         std::int32_t right = 0;
         for (std::int32_t i = s.length - 1; i >= 0; --i) {
-            const std::int32_t x = s.start + i;
             std::int32_t v = s.values[i];
             v = std::min(v, right + kVrEdgeStep);
-            v = std::min(v, below.Value(x + 1) + kVrDiagonalStep);
-            v = std::min(v, below.Value(x) + kVrEdgeStep);
-            v = std::min(v, below.Value(x - 1) + kVrDiagonalStep);
+            v = std::min(v, near[i + 2] + kVrDiagonalStep);
+            v = std::min(v, near[i + 1] + kVrEdgeStep);
+            v = std::min(v, near[i] + kVrDiagonalStep);
             s.values[i] = Saturate(v);
             right = s.values[i];
         }
@@ -175,19 +189,19 @@ void BackwardRow(VrFrameRow* row) {
 }  // namespace
 
 VrFrame* VrDistTransform(VrFrame* frame) {
+    // The rows were made with room for their values, zero until the passes fill them.
     for (VrFrameRow* row = frame->firstRow; row; row = row->next) {
+        std::uint16_t* next = ValueArea(row);
         for (std::int32_t k = 0; k < row->slotCount; ++k) {
             VrFrameSlot& s = row->slots[k];
             if (s.length == 0) continue;
-            s.values = static_cast<std::uint16_t*>(kx::vrCalloc(s.length, sizeof(std::uint16_t)));
-            if (!s.values) {
-                vrFreeFrame(frame);
-                vrFailMemory("vrdstran", __LINE__, kTransformNoMemory);
-            }
+            s.values = next;
+            next += s.length;
         }
     }
-    for (VrFrameRow* row = frame->firstRow; row; row = row->next) ForwardRow(row);
-    for (VrFrameRow* row = frame->lastRow; row; row = row->prev) BackwardRow(row);
+    std::vector<std::int32_t> near;
+    for (VrFrameRow* row = frame->firstRow; row; row = row->next) ForwardRow(row, near);
+    for (VrFrameRow* row = frame->lastRow; row; row = row->prev) BackwardRow(row, near);
     return frame;
 }
 

@@ -7,6 +7,7 @@
 // of 0 inside a run is a background pixel of the later stages.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "toolkit/cr2vlib/vr_objects.h"
@@ -50,11 +51,41 @@ VrFrame* VrDistTransform(VrFrame* frame);
 class VrRowReader {
 public:
     explicit VrRowReader(const VrFrameRow* row) : row_(row) {}
-    // The value's address, or null when the column has none.
-    std::uint16_t* At(std::int32_t x);
+    // The value's address, or null when the column has none. Inline: the distance transform and
+    // the skeleton stages ask it several times a pixel.
+    std::uint16_t* At(std::int32_t x) {
+        if (!row_ || row_->slotCount == 0) return nullptr;
+        const VrFrameSlot* slots = row_->slots;
+        while (slot_ > 0 && slots[slot_].start > x) --slot_;
+        while (slot_ + 1 < row_->slotCount && slots[slot_].start + slots[slot_].length <= x)
+            ++slot_;
+        const VrFrameSlot& s = slots[slot_];
+        if (x < s.start || x >= s.start + s.length || !s.values) return nullptr;
+        return &s.values[x - s.start];
+    }
     std::uint16_t Value(std::int32_t x) {
         const std::uint16_t* v = At(x);
         return v ? *v : 0;
+    }
+    // The values of columns [first, first + count) into out[0 .. count), each under the mask;
+    // what Value would read for each column, in one sweep over the runs that cover them.
+    template <typename T>
+    void Span(std::int32_t first, std::int32_t count, T* out, std::uint16_t mask = 0xffff) {
+        std::fill(out, out + count, T{0});
+        if (!row_ || row_->slotCount == 0 || count <= 0) return;
+        const VrFrameSlot* slots = row_->slots;
+        const std::int32_t end = first + count;
+        while (slot_ > 0 && slots[slot_ - 1].start + slots[slot_ - 1].length > first) --slot_;
+        while (slot_ + 1 < row_->slotCount && slots[slot_].start + slots[slot_].length <= first)
+            ++slot_;
+        for (std::int32_t k = slot_; k < row_->slotCount && slots[k].start < end; ++k) {
+            const VrFrameSlot& s = slots[k];
+            if (!s.values) continue;
+            const std::int32_t from = std::max<std::int32_t>(first, s.start);
+            const std::int32_t to = std::min<std::int32_t>(end, s.start + s.length);
+            for (std::int32_t x = from; x < to; ++x)
+                out[x - first] = static_cast<T>(s.values[x - s.start] & mask);
+        }
     }
 
 private:
@@ -62,7 +93,8 @@ private:
     std::int32_t slot_ = 0;
 };
 
-// Gives a slot's value array back and clears it when no pixel of the slot is non-zero.
+// Drops a slot's value array (the slot then reads as without values) when no pixel of the slot
+// is non-zero. The array's memory belongs to the row and goes with it.
 void vrDropEmptyValues(VrFrameSlot& slot);
 
 }  // namespace zun::cr2vlib

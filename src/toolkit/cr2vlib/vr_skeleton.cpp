@@ -11,6 +11,7 @@
 #include "toolkit/cr2vlib/vr_skeleton.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "toolkit/cr2vlib/vr_centre_table.h"
 #include "toolkit/kestrix/picture/ogmm_pool.h"
@@ -49,17 +50,39 @@ struct Neighbourhood {
 
 // ------------------------------------------------------------------ centre location
 
-void LocateRow(VrFrameRow* row) {
-    Neighbourhood n(row);
+// The distances of one row at columns first-1 .. first+length, read in one sweep (0 where the
+// row has none).
+void ReadDistances(VrRowReader& reader, std::int32_t first, std::int32_t length,
+                   std::uint16_t* out) {
+    reader.Span(first - 1, length + 2, out, kVrDistanceBits);
+}
+
+// Marks the centre pixels of one row. Marks only set bit 15, which the comparison masks off, so
+// the distances around a run can be read once before its pixels are marked: the run's row and
+// the rows above and below it, one column beyond it on either side.
+void LocateRow(VrFrameRow* row, std::vector<std::uint16_t>& scratch) {
+    VrRowReader up(row->prev), here(row), down(row->next);
     for (std::int32_t s = 0; s < row->slotCount; ++s) {
         VrFrameSlot& slot = row->slots[s];
         if (!slot.values) continue;
+        const std::int32_t span = slot.length + 2;
+        scratch.resize(3 * static_cast<std::size_t>(span));
+        std::uint16_t* above = scratch.data();
+        std::uint16_t* level = above + span;
+        std::uint16_t* below = level + span;
+        ReadDistances(up, slot.start, slot.length, above);
+        ReadDistances(here, slot.start, slot.length, level);
+        ReadDistances(down, slot.start, slot.length, below);
         for (std::int32_t i = 0; i < slot.length; ++i) {
-            const std::uint16_t e = Distance(slot.values[i]);
+            const std::uint16_t e = level[i + 1];
             if (e == 0) continue;
+            // The eight neighbours in the order of kDx and kDy: right, then anticlockwise.
+            const std::uint16_t around[kNeighbours] = {level[i + 2], above[i + 2], above[i + 1],
+                                                       above[i],     level[i],     below[i],
+                                                       below[i + 1], below[i + 2]};
             std::int32_t pattern = 0, weight = 1;
             for (std::int32_t k = 0; k < kNeighbours; ++k, weight *= 3) {
-                const std::uint16_t v = Distance(n.Value(slot.start + i, k));
+                const std::uint16_t v = around[k];
                 pattern += weight * (v < e ? 0 : (v == e ? 1 : 2));
             }
             if (vrIsCentrePattern(pattern)) slot.values[i] |= kVrMark;
@@ -222,7 +245,8 @@ bool ThinningSweep(VrFrame* frame) {
 }  // namespace
 
 VrFrame* VrCenterLocate(VrFrame* frame) {
-    for (VrFrameRow* row = frame->firstRow; row; row = row->next) LocateRow(row);
+    std::vector<std::uint16_t> scratch;
+    for (VrFrameRow* row = frame->firstRow; row; row = row->next) LocateRow(row, scratch);
     return frame;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/imaging/image.h"
@@ -152,6 +153,27 @@ TEST(Image, ClearsToItsPixelCopiesDeeplyAndChangesModel) {
     EXPECT_EQ(palette.dataModelType(), 2);
     EXPECT_FALSE(Image().isValid());
     EXPECT_THROW(Image({0, 3}, GrayModel()), Exception);
+}
+
+// A blank image is not written when it is made, and clearing a large one gives its pages back
+// rather than writing them: either way every pixel reads white, and it can be drawn on again.
+TEST(Image, StartsBlankAndClearsBackToBlankSmallOrLarge) {
+    for (const Size size : {Size{13, 3}, Size{9000, 4000}}) {
+        Image image(size, BitonalModel());
+        const std::int32_t right = size.width - 1, bottom = size.height - 1;
+        std::unique_ptr<ImageContext> context(image.createContext());
+        for (const auto& [x, y] : {std::pair{0, 0}, {right, bottom}, {right / 2, bottom / 2}}) {
+            EXPECT_EQ(context->get1(x, y), 0) << size.width;
+            context->put1(x, y, 1);
+        }
+        image.clear();
+        for (std::int32_t y : {0, bottom / 2, bottom})
+            for (std::int32_t i = 0; i < image.bytesPerRow(); ++i)
+                ASSERT_EQ(image.row(y)[i], 0) << size.width << " row " << y << " byte " << i;
+        context->put1(right, bottom, 1);
+        EXPECT_EQ(context->get1(right, bottom), 1);
+        EXPECT_EQ(context->get1(right - 1, bottom), 0);
+    }
 }
 
 TEST(DataBuffer, HoldsWholeWordsForBitonalRows) {

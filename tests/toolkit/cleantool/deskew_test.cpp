@@ -79,6 +79,46 @@ TEST(Deskew, ABlankPageIsUntouched) {
     kestrix::FreeTPicture(page);
 }
 
+// The rotation samples the nearest source pixel of each pixel of the page. A square page of a
+// width that ends inside a word, turned by nothing and by a quarter, shows every pixel where the
+// turn puts it, the partly used last word of each row included.
+TEST(Deskew, TheRotationPutsEveryPixelWhereTheTurnTakesIt) {
+    constexpr int32_t kSide = 45;  // a word and 13 pixels
+    TPicture* page = Blank(kSide, kSide, 200);
+    uint32_t seed = 11;
+    for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t x = 0; x < kSide; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            if ((seed >> 16) % 3 == 0) Fill(page, x, y, x, y);
+        }
+    Fill(page, kSide - 1, 0, kSide - 1, kSide - 1);  // the last column, all ink
+    const int32_t c = kSide / 2;
+    struct Turn {
+        double angle;
+        int32_t (*sourceX)(int32_t x, int32_t y, int32_t c);
+        int32_t (*sourceY)(int32_t x, int32_t y, int32_t c);
+    };
+    const Turn turns[] = {
+        {0.0, [](int32_t x, int32_t, int32_t) { return x; },
+         [](int32_t, int32_t y, int32_t) { return y; }},
+        {M_PI / 2, [](int32_t, int32_t y, int32_t c) { return 2 * c - y; },
+         [](int32_t x, int32_t, int32_t) { return x; }},
+    };
+    for (const Turn& turn : turns) {
+        TPicture* rotated = RotateImage(page, turn.angle);
+        ASSERT_NE(rotated, nullptr);
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x) {
+                const int32_t sx = turn.sourceX(x, y, c), sy = turn.sourceY(x, y, c);
+                const bool inside = sx >= 0 && sx < kSide && sy >= 0 && sy < kSide;
+                ASSERT_EQ(Black(rotated, x, y), inside && Black(page, sx, sy))
+                    << turn.angle << " at " << x << "," << y;
+            }
+        kestrix::FreeTPicture(rotated);
+    }
+    kestrix::FreeTPicture(page);
+}
+
 TEST(Deskew, AFailedRotationLeavesThePageAsItWas) {
     TextPage t;
     t.slope = std::tan(2.0 * M_PI / 180.0);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "toolkit/cr2vlib/vr_centre_table.h"
 #include "toolkit/cr2vlib/vr_skeleton.h"
@@ -45,6 +46,32 @@ ValueMap NaiveChamfer(const Pixels& ink) {
         }
     }
     return d;
+}
+
+// A row of three runs, the middle one without values: a window read in one sweep holds what
+// column-by-column reads give, wherever the window lies and in whatever order windows are asked
+// of one reader.
+TEST(RowReader, ReadsAWindowAsItReadsEachColumn) {
+    std::uint16_t left[] = {5, 6, 7, 0x8008}, right[] = {1, 2, 3, 4, 5};
+    VrFrameSlot slots[] = {{3, 4, left}, {9, 2, nullptr}, {12, 5, right}};
+    const VrFrameRow row{nullptr, nullptr, 3, slots};
+    VrRowReader windows(&row);
+    std::mt19937 rng(5);
+    for (std::int32_t trial = 0; trial < 400; ++trial) {
+        const std::int32_t first = static_cast<std::int32_t>(rng() % 24) - 3;
+        const std::int32_t count = static_cast<std::int32_t>(rng() % 10);
+        std::vector<std::int32_t> whole(static_cast<std::size_t>(count) + 1, -1);
+        std::vector<std::uint16_t> masked(static_cast<std::size_t>(count) + 1, 0xffff);
+        windows.Span(first, count, whole.data());
+        windows.Span(first, count, masked.data(), kVrDistanceBits);
+        VrRowReader columns(&row);
+        for (std::int32_t i = 0; i < count; ++i) {
+            ASSERT_EQ(whole[i], columns.Value(first + i)) << first << "+" << i;
+            ASSERT_EQ(masked[i], columns.Value(first + i) & kVrDistanceBits) << first << "+" << i;
+        }
+        EXPECT_EQ(whole[count], -1);  // nothing is written past the window
+        EXPECT_EQ(masked[count], 0xffff);
+    }
 }
 
 TEST_F(Skeleton, DistanceTransformEqualsNaiveChamfer) {
