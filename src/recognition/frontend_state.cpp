@@ -12,7 +12,7 @@
 #include "shell/prompt_table.h"
 #include "shell/text_convert.h"
 #include "support/qovadlg_prompts.h"
-#include "toolkit/recognition/frontend/recognition_frontend.h"
+#include "recognition/recognition_frontend.h"
 
 namespace zun::recognition::frontend {
 

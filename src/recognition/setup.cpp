@@ -10,7 +10,7 @@
 #include "platform/ui/recognition_setup_dialog.h"
 #include "shell/prompt_table.h"
 #include "shell/settings.h"
-#include "toolkit/recognition/frontend/recognition_frontend.h"
+#include "recognition/recognition_frontend.h"
 
 namespace zun::recognition::frontend {
 

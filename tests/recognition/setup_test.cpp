@@ -12,7 +12,7 @@
 #include "platform/ui/recognition_setup_dialog.h"
 #include "shell/feature_services.h"
 #include "shell/settings.h"
-#include "toolkit/recognition/frontend/recognition_frontend.h"
+#include "recognition/recognition_frontend.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "shell/feature_services.h"
 #include "shell/pixel_coordinates.h"
 #include "shell/text_convert.h"
-#include "toolkit/recognition/frontend/recognition_frontend.h"
+#include "recognition/recognition_frontend.h"
 
 namespace zun::recognition::frontend {
 

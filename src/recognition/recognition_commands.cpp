@@ -26,7 +26,7 @@
 #include "shell/text_convert.h"
 #include "support/qova_prompts.h"
 #include "toolkit/kestrix/edit/raster_edit.h"
-#include "toolkit/recognition/frontend/recognition_frontend.h"
+#include "recognition/recognition_frontend.h"
 
 using namespace zun::recognition::frontend;
 

@@ -10,7 +10,7 @@
 #include "platform/ui/dcl.h"
 #include "shell/prompt_table.h"
 #include "support/qovadlg_prompts.h"
-#include "toolkit/recognition/frontend/recognition_frontend.h"
+#include "recognition/recognition_frontend.h"
 
 namespace zun::recognition::frontend {
 

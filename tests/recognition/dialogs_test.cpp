@@ -7,7 +7,7 @@
 #include "image/image_geometry.h"
 #include "platform/ui/console.h"
 #include "platform/ui/dcl.h"
-#include "toolkit/recognition/frontend/recognition_frontend.h"
+#include "recognition/recognition_frontend.h"
 
 namespace {
 
