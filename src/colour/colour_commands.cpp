@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "colour/colour_dialogs.h"
 #include "colour/colour_image_choice.h"
 #include "colour/colour_separation.h"
 #include "image/error_report.h"
@@ -12,7 +13,6 @@
 #include "image/neighbour_services.h"
 #include "platform/cad/command_call.h"
 #include "platform/cad/editor_output.h"
-#include "platform/ui/colour_dialogs.h"
 #include "shell/command_input.h"
 #include "shell/command_line_output.h"
 #include "shell/feature_services.h"

@@ -7,12 +7,12 @@
 #include <numbers>
 
 #include "image/array_commands.h"
+#include "image/array_dialog.h"
 #include "image/drawing_bridge.h"
 #include "image/image_commands_common.h"
 #include "image/loaded_images.h"
 #include "image/pick_definition.h"
 #include "image/raster_selection.h"
-#include "platform/ui/array_dialog.h"
 #include "shell/command_input.h"
 #include "shell/command_line_output.h"
 #include "shell/feature_services.h"

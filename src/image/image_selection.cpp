@@ -6,6 +6,7 @@
 
 #include "image/image_activate.h"
 #include "image/image_geometry.h"
+#include "image/image_list_dialog.h"
 #include "image/image_state.h"
 #include "image/image_utilities.h"
 #include "image/loaded_images.h"
@@ -16,7 +17,6 @@
 #include "platform/cad/editor.h"
 #include "platform/cad/input_functions.h"
 #include "platform/imaging/image.h"
-#include "platform/ui/image_list_dialog.h"
 #include "shell/command_line_output.h"
 #include "shell/database_helpers.h"
 #include "shell/prompt_table.h"

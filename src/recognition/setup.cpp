@@ -7,10 +7,10 @@
 #include <cwchar>
 #include <iterator>
 
-#include "platform/ui/recognition_setup_dialog.h"
+#include "recognition/recognition_frontend.h"
+#include "recognition/recognition_setup_dialog.h"
 #include "shell/prompt_table.h"
 #include "shell/settings.h"
-#include "recognition/recognition_frontend.h"
 
 namespace zun::recognition::frontend {
 

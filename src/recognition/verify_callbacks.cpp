@@ -11,12 +11,12 @@
 #include <string>
 
 #include "platform/os/text.h"
-#include "platform/ui/verify_dialog.h"
+#include "recognition/recognition_frontend.h"
+#include "recognition/verify_dialog.h"
 #include "shell/entity_builders.h"
 #include "shell/feature_services.h"
 #include "shell/pixel_coordinates.h"
 #include "shell/text_convert.h"
-#include "recognition/recognition_frontend.h"
 
 namespace zun::recognition::frontend {
 

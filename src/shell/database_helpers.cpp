@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/ui/new_image_dialog_shell_b.h"
 #include "shell/command_line_output.h"
 #include "shell/feature_services.h"
+#include "shell/new_image_dialog.h"
 #include "shell/prompt_table.h"
 #include "shell/settings.h"
 #include "support/qova_prompts.h"

@@ -1,5 +1,5 @@
 // The warp command's control-point dialog answered through a scripted console.
-#include "platform/ui/warp_dialog.h"
+#include "image/warp_dialog.h"
 
 #include <gtest/gtest.h>
 

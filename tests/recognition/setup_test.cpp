@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "platform/ui/console.h"
-#include "platform/ui/recognition_setup_dialog.h"
+#include "recognition/recognition_frontend.h"
+#include "recognition/recognition_setup_dialog.h"
 #include "shell/feature_services.h"
 #include "shell/settings.h"
-#include "recognition/recognition_frontend.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/ui/recognition_setup_dialog.h"
+#include "recognition/recognition_setup_dialog.h"
 
 namespace zun::ui {
 

@@ -1,7 +1,7 @@
 // The recognition's verify dialog; see verify_dialog.h. The character is drawn by the caller's
 // display function into a canvas, cut to the box around its ink and reduced (a cell is ink when
 // any pixel under it is) until it fits in rows of kVerifyPictureSize / 2 characters.
-#include "platform/ui/verify_dialog.h"
+#include "recognition/verify_dialog.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -1,5 +1,5 @@
 // The colour-mode and colour-count dialogs, answered through the console.
-#include "platform/ui/colour_dialogs.h"
+#include "colour/colour_dialogs.h"
 
 #include <cwctype>
 #include <sstream>

@@ -1,5 +1,5 @@
 // The warp command's control-point dialog, answered through the console.
-#include "platform/ui/warp_dialog.h"
+#include "image/warp_dialog.h"
 
 #include <cwchar>
 #include <cwctype>

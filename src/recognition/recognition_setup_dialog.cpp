@@ -1,6 +1,6 @@
 // The recognition set-up dialog; see recognition_setup_dialog.h. The dialog edits a working copy
 // of the record, so that cancelling touches nothing; accepting writes the copy back.
-#include "platform/ui/recognition_setup_dialog.h"
+#include "recognition/recognition_setup_dialog.h"
 
 #include <cwchar>
 #include <cwctype>

@@ -1,5 +1,5 @@
 // The array dialog answered through the console.
-#include "platform/ui/array_dialog.h"
+#include "image/array_dialog.h"
 
 #include <cwctype>
 #include <sstream>

@@ -1,5 +1,5 @@
-// The new-image dialog; see new_image_dialog_shell_b.h.
-#include "platform/ui/new_image_dialog_shell_b.h"
+// The new-image dialog; see new_image_dialog.h.
+#include "shell/new_image_dialog.h"
 
 #include <cerrno>
 #include <cwchar>

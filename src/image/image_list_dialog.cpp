@@ -1,5 +1,5 @@
 // The image-list dialog; see image_list_dialog.h.
-#include "platform/ui/image_list_dialog.h"
+#include "image/image_list_dialog.h"
 
 #include <cwctype>
 
