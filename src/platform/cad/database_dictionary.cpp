@@ -351,27 +351,15 @@ Acad::ErrorStatus AcDbSortentsTable::moveToBottom(const AcDbObjectIdArray& ids) 
 }
 
 Acad::ErrorStatus AcDbSortentsTable::moveAbove(const AcDbObjectIdArray& ids, AcDbObjectId target) {
-    if (!assertWriteEnabled(false)) return Acad::eNotOpenForWrite;
-    AcDbObjectIdArray full;
-    Acad::ErrorStatus status = getFullDrawOrder(full);
-    if (status != Acad::eOk) return status;
-    if (!Valid(ids, full) || !full.contains(target) || ids.contains(target)) {
-        return Acad::eInvalidInput;
-    }
-    std::vector<AcDbObjectId> order, moved;
-    for (const AcDbObjectId& id : full) {
-        if (ids.contains(id)) moved.push_back(id);
-    }
-    for (const AcDbObjectId& id : full) {
-        if (ids.contains(id)) continue;
-        order.push_back(id);
-        if (id == target) order.insert(order.end(), moved.begin(), moved.end());
-    }
-    setOrder(order);
-    return Acad::eOk;
+    return moveBeside(ids, target, true);
 }
 
 Acad::ErrorStatus AcDbSortentsTable::moveBelow(const AcDbObjectIdArray& ids, AcDbObjectId target) {
+    return moveBeside(ids, target, false);
+}
+
+Acad::ErrorStatus AcDbSortentsTable::moveBeside(const AcDbObjectIdArray& ids, AcDbObjectId target,
+                                                bool above) {
     if (!assertWriteEnabled(false)) return Acad::eNotOpenForWrite;
     AcDbObjectIdArray full;
     Acad::ErrorStatus status = getFullDrawOrder(full);
@@ -385,8 +373,9 @@ Acad::ErrorStatus AcDbSortentsTable::moveBelow(const AcDbObjectIdArray& ids, AcD
     }
     for (const AcDbObjectId& id : full) {
         if (ids.contains(id)) continue;
-        if (id == target) order.insert(order.end(), moved.begin(), moved.end());
+        if (id == target && !above) order.insert(order.end(), moved.begin(), moved.end());
         order.push_back(id);
+        if (id == target && above) order.insert(order.end(), moved.begin(), moved.end());
     }
     setOrder(order);
     return Acad::eOk;

@@ -112,6 +112,9 @@ public:
 
 private:
     void setOrder(const std::vector<AcDbObjectId>& drawOrder);
+    // moveAbove and moveBelow: the listed entities, in draw order, just after or just before the
+    // target.
+    Acad::ErrorStatus moveBeside(const AcDbObjectIdArray& ids, AcDbObjectId target, bool above);
     AcDbObjectId block_;
     // (entity, sort handle) pairs as the file holds them.
     std::vector<std::pair<AcDbObjectId, uint64_t>> entries_;

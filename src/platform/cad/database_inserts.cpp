@@ -95,38 +95,17 @@ Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbObjectId& id, AcDbAttr
         if (status != Acad::eOk) return status;
         attribute->zunSetOwnerRaw(objectId());
         attributeIds_.push_back(id);
-        if (seqend_.isNull()) {
-            auto* end = new AcDbSequenceEnd;
-            end->setLayer(layer());
-            end->zunSetOwnerRaw(objectId());
-            db->addAcDbObject(seqend_, end);
-            end->close();
-        }
+        zun::cad::AddSequenceEnd(*this, seqend_);
         return Acad::eOk;
     }
     pending_.emplace_back(attribute);
     return Acad::eOk;
 }
 
+// An insert without attributes has no SEQEND.
 void AcDbBlockReference::zunMoveIntoDatabase() {
-    AcDbDatabase* db = database();
-    if (!db || pending_.empty()) return;
-    for (auto& attribute : pending_) {
-        AcDbObjectId id;
-        AcDbAttribute* a = attribute.release();
-        a->zunSetOwnerRaw(objectId());
-        db->addAcDbObject(id, a);
-        a->close();
-        attributeIds_.push_back(id);
-    }
-    pending_.clear();
-    if (seqend_.isNull()) {
-        auto* end = new AcDbSequenceEnd;
-        end->setLayer(layer());
-        end->zunSetOwnerRaw(objectId());
-        db->addAcDbObject(seqend_, end);
-        end->close();
-    }
+    if (pending_.empty()) return;
+    zun::cad::MoveSubentitiesIntoDatabase(*this, pending_, attributeIds_, seqend_);
 }
 
 AcDbObjectIterator* AcDbBlockReference::attributeIterator() const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cad/database.h"
+#include "platform/cad/database_entities.h"
 
 namespace zun::cad {
 
@@ -119,5 +120,37 @@ void WriteObjectRecord(const AcDbObject& object, AcDbDxfFiler& filer, const std:
 // then its own fields.
 Acad::ErrorStatus ReadObjectRecord(DatabaseState& state, AcDbObject& object,
                                    const DxfRecord& record);
+
+// Gives an owner of sub-entities (a polyline, an insert) the SEQEND that closes them, on its layer
+// and owned by it, when it has none yet.
+inline void AddSequenceEnd(AcDbEntity& owner, AcDbObjectId& seqend) {
+    if (!seqend.isNull()) return;
+    auto* end = new AcDbSequenceEnd;
+    end->setLayer(owner.layer());
+    end->zunSetOwnerRaw(owner.objectId());
+    owner.database()->addAcDbObject(seqend, end);
+    end->close();
+}
+
+// Puts the sub-entities an owner collected before it was in a database (a polyline's vertices,
+// an insert's attributes) into its database, owned by it and listed after the ones it has, then
+// closes them with a SEQEND.
+template <class Subentity>
+void MoveSubentitiesIntoDatabase(AcDbEntity& owner,
+                                 std::vector<std::unique_ptr<Subentity>>& pending,
+                                 std::vector<AcDbObjectId>& ids, AcDbObjectId& seqend) {
+    AcDbDatabase* db = owner.database();
+    if (!db) return;
+    for (auto& waiting : pending) {
+        AcDbObjectId id;
+        Subentity* subentity = waiting.release();
+        subentity->zunSetOwnerRaw(owner.objectId());
+        db->addAcDbObject(id, subentity);
+        subentity->close();
+        ids.push_back(id);
+    }
+    pending.clear();
+    AddSequenceEnd(owner, seqend);
+}
 
 }  // namespace zun::cad

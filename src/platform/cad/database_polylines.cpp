@@ -562,24 +562,7 @@ Acad::ErrorStatus AcDbOldPolyline::appendVertex(AcDbObjectId& id, AcDbVertex* ve
 }
 
 void AcDbOldPolyline::zunMoveIntoDatabase() {
-    AcDbDatabase* db = database();
-    if (!db) return;
-    for (auto& vertex : pending_) {
-        AcDbObjectId id;
-        AcDbVertex* v = vertex.release();
-        v->zunSetOwnerRaw(objectId());
-        db->addAcDbObject(id, v);
-        v->close();
-        vertexIds_.push_back(id);
-    }
-    pending_.clear();
-    if (seqend_.isNull()) {
-        auto* end = new AcDbSequenceEnd;
-        end->setLayer(layer());
-        end->zunSetOwnerRaw(objectId());
-        db->addAcDbObject(seqend_, end);
-        end->close();
-    }
+    zun::cad::MoveSubentitiesIntoDatabase(*this, pending_, vertexIds_, seqend_);
 }
 
 AcDbObjectIterator* AcDbOldPolyline::vertexIterator() const {

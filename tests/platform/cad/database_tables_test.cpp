@@ -149,3 +149,32 @@ TEST(DatabaseTables, DrawOrderMovesAndKeepsTheRest) {
     EXPECT_EQ(ids, (AcDbObjectIdArray{b, a, c, d}));
     order->close();
 }
+
+TEST(DatabaseTables, DrawOrderMovesEntitiesJustAboveOrBelowATarget) {
+    AcDbDatabase db;
+    AcDbObjectId a, b, c, d;
+    for (AcDbObjectId* id : {&a, &b, &c, &d}) *id = Append(db, new AcDbPoint(AcGePoint3d()));
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    AcDbSortentsTable* order = nullptr;
+    ASSERT_EQ(space->getSortentsTable(order, AcDb::kForWrite, true), Acad::eOk);
+    space->close();
+    AcDbObjectIdArray ids;
+    // Above: drawn right after the target; below: right before it, the moved ones keeping their
+    // own draw order whatever the order of the list.
+    ASSERT_EQ(order->moveAbove({a}, c), Acad::eOk);
+    order->getFullDrawOrder(ids);
+    EXPECT_EQ(ids, (AcDbObjectIdArray{b, c, a, d}));
+    ASSERT_EQ(order->moveBelow({d, b}, c), Acad::eOk);
+    order->getFullDrawOrder(ids);
+    EXPECT_EQ(ids, (AcDbObjectIdArray{b, d, c, a}));
+    ASSERT_EQ(order->moveAbove({b, d}, a), Acad::eOk);
+    order->getFullDrawOrder(ids);
+    EXPECT_EQ(ids, (AcDbObjectIdArray{c, a, b, d}));
+    // A target among the moved ones is refused and changes nothing.
+    EXPECT_EQ(order->moveBelow({a, b}, b), Acad::eInvalidInput);
+    EXPECT_EQ(order->moveAbove({a}, AcDbObjectId()), Acad::eInvalidInput);
+    order->getFullDrawOrder(ids);
+    EXPECT_EQ(ids, (AcDbObjectIdArray{c, a, b, d}));
+    order->close();
+}
