@@ -115,18 +115,6 @@ int32_t IsImageDefModified(AcDbObjectId id, int32_t* modified) {
     return 1;
 }
 
-int32_t CheckRowProvider(const Atil::RowProviderInterface* provider, const char* caller) {
-    if (!provider) {
-        acutPrintf(L"\n %hs - Failed to create rowprovider\n", caller);
-        return 0;
-    }
-    if (!provider->isValid()) {
-        acutPrintf(L"\n %hs - Rowprovider is not valid\n", caller);
-        return 0;
-    }
-    return 1;
-}
-
 int32_t IsmEraseObject(AcDbObjectId id) {
     AcDbObject* object = nullptr;
     const Acad::ErrorStatus status = acdbOpenObject(object, id, AcDb::kForWrite, true);

@@ -20,7 +20,6 @@ int32_t GetImageOrigin(AcDbObjectId entity, AcGePoint3d* origin);
 bool IsEmbeddedImageDef(const AcDbRasterImageDef* definition);
 int32_t QueryImageDefEmbedded(AcDbObjectId definition, int32_t* embedded);
 int32_t IsImageDefModified(AcDbObjectId definition, int32_t* modified);
-int32_t CheckRowProvider(const Atil::RowProviderInterface* provider, const char* caller);
 
 int32_t IsmEraseObject(AcDbObjectId id);
 Acad::ErrorStatus AppendEntityToSpace(AcDbEntity* entity, int32_t paper, AcDbObjectId* id);

@@ -39,6 +39,24 @@ void StoreKeywordCode(const KeywordEntry* table) {
     SetInputStatus(LookupKeywordUpper(table, CommandInput().InputTextBuffer));
 }
 
+// What a question records when it got no value: an empty answer, a cancel, or the code of the
+// keyword typed (looked up in the table). Any other result records nothing.
+void RecordUnanswered(int result, const KeywordEntry* table) {
+    switch (result) {
+        case RTNONE:
+            SetInputStatus(kInputEmpty);
+            break;
+        case RTCAN:
+            SetInputStatus(kInputCancelled);
+            break;
+        case RTKWORD:
+            StoreKeywordCode(table);
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 CommandInputState& CommandInput() {
@@ -79,22 +97,13 @@ int32_t GetPointOrKeyword(const KeywordEntry* table, const wchar_t* keywords, co
                           gPoint* point) {
     StartQuestion(0, keywords);
     ads_point answer = {0, 0, 0};
-    switch (acedGetPoint(nullptr, prompt, answer)) {
-        case RTNORM:
-            ToPoint(answer, point);
-            return 1;
-        case RTNONE:
-            SetInputStatus(kInputEmpty);
-            return 0;
-        case RTCAN:
-            SetInputStatus(kInputCancelled);
-            return 0;
-        case RTKWORD:
-            StoreKeywordCode(table);
-            return 0;
-        default:
-            return 0;
+    const int result = acedGetPoint(nullptr, prompt, answer);
+    if (result != RTNORM) {
+        RecordUnanswered(result, table);
+        return 0;
     }
+    ToPoint(answer, point);
+    return 1;
 }
 
 int32_t AskPointOrKeyword(const KeywordEntry* table, const wchar_t* keywords, const wchar_t* prompt,
@@ -136,42 +145,28 @@ int32_t GetKeyword(const KeywordEntry* table, const wchar_t* keywords, const wch
     StartQuestion(0, keywords);
     wchar_t* text = CommandInput().InputTextBuffer;
     text[0] = L'\0';
-    switch (acedGetKword(prompt, text, kInputTextLength)) {
-        case RTNONE:
-            SetInputStatus(kInputEmpty);
-            return 0;
-        case RTCAN:
-            SetInputStatus(kInputCancelled);
-            return 0;
-        default: {
-            const int32_t found = LookupKeywordUpper(table, text);
-            if (code) *code = found;
-            SetInputStatus(found);
-            return 1;
-        }
+    const int result = acedGetKword(prompt, text, kInputTextLength);
+    if (result == RTNONE || result == RTCAN) {
+        RecordUnanswered(result, table);
+        return 0;
     }
+    const int32_t found = LookupKeywordUpper(table, text);
+    if (code) *code = found;
+    SetInputStatus(found);
+    return 1;
 }
 
 int32_t GetRealValue(int32_t flags, const KeywordEntry* table, const wchar_t* keywords,
                      const wchar_t* prompt, double* value) {
     StartQuestion(flags, keywords);
     double answer = 0.0;
-    switch (acedGetReal(prompt, &answer)) {
-        case RTNORM:
-            *value = answer;
-            return 1;
-        case RTNONE:
-            SetInputStatus(kInputEmpty);
-            return 0;
-        case RTCAN:
-            SetInputStatus(kInputCancelled);
-            return 0;
-        case RTKWORD:
-            StoreKeywordCode(table);
-            return 0;
-        default:
-            return 0;
+    const int result = acedGetReal(prompt, &answer);
+    if (result != RTNORM) {
+        RecordUnanswered(result, table);
+        return 0;
     }
+    *value = answer;
+    return 1;
 }
 
 int32_t GetRealValueSimple(int32_t flags, const wchar_t* prompt, double* value) {

@@ -62,25 +62,9 @@ cr2vlib::VrFrame* scFrameCreator(TPicture* image, int32_t xmin, int32_t ymin, in
         LogNoMemory("scFrameCreator", __LINE__, kFrameNoMemory);
         return nullptr;
     }
-    try {
-        cr2vlib::VrFrameRow* last = nullptr;
-        for (uint16_t r = 0; r < rows; ++r) {
-            cr2vlib::VrFrameRow* row = cr2vlib::CreateFrameRecd(raster, r);
-            row->prev = last;
-            if (last)
-                last->next = row;
-            else
-                frame->firstRow = row;
-            last = row;
-            frame->lastRow = row;
-        }
-    } catch (...) {
-        // A row that cannot be made has freed the raster already; the failure goes on up, so
-        // that a vote short of one of its objects is never taken as the page's angle.
-        cr2vlib::vrFreeFrame(frame);
-        throw;
-    }
-    cr2vlib::vrRasterFree(raster);
+    // A row that cannot be made frees the raster and the frame, and the failure goes on up, so
+    // that a vote short of one of its objects is never taken as the page's angle.
+    cr2vlib::vrFrameTakeRows(frame, raster, rows);
     return frame;
 }
 

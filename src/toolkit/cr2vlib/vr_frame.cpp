@@ -105,6 +105,11 @@ VrFrame* VrFrameCreator(const VrObject* object) {
         kx::vrFree(frame);
         vrFailFatal("vrframcr", __LINE__, kx::log_code::kInternal, kBlackSlice);
     }
+    vrFrameTakeRows(frame, raster, rows);
+    return frame;
+}
+
+void vrFrameTakeRows(VrFrame* frame, VrRaster* raster, std::uint16_t rows) {
     VrFrameRow* last = nullptr;
     try {
         for (std::uint16_t r = 0; r < rows; ++r) {
@@ -122,7 +127,6 @@ VrFrame* VrFrameCreator(const VrObject* object) {
         throw;
     }
     vrRasterFree(raster);
-    return frame;
 }
 
 void vrFreeFrameRow(VrFrameRow* row) {

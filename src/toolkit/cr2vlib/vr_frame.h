@@ -42,6 +42,10 @@ struct VrFrame {
 
 VrFrame* VrFrameCreator(const VrObject* object);
 VrFrameRow* CreateFrameRecd(VrRaster* raster, std::uint16_t rowIndex);
+// Links one row record for each of the raster's first `rows` rows into the frame, top to bottom,
+// then frees the raster. A row that cannot be made frees the raster itself; the frame is then
+// freed too and the failure goes on up, so that the caller is left holding neither.
+void vrFrameTakeRows(VrFrame* frame, VrRaster* raster, std::uint16_t rows);
 void vrFreeFrame(VrFrame* frame);
 void vrFreeFrameRow(VrFrameRow* row);
 VrFrame* VrDistTransform(VrFrame* frame);
