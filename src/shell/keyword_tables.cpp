@@ -6,6 +6,7 @@
 
 #include "platform/os/text.h"
 #include "shell/prompt_table.h"
+#include "support/qova_prompts.h"
 
 namespace {
 
@@ -21,47 +22,179 @@ constexpr int32_t kNoPrompt = -1;
 // The longest word an upper-cased lookup looks at.
 constexpr std::size_t kUpperLookupLimit = 127;
 
-constexpr PromptKeyword kColour[] = {{243, 0}, {244, 0}, {245, 5}, {246, 5}, {247, 3}, {248, 3},
-                                     {249, 4}, {250, 4}, {241, 1}, {242, 1}, {251, 6}, {252, 6},
-                                     {253, 2}, {254, 2}, {255, 7}, {256, 7}};
-constexpr PromptKeyword kYesNo[] = {{135, 1}, {136, 1}, {137, 0}, {138, 0}};
+constexpr PromptKeyword kColour[] = {{prompt::kColourBlack, 0},   {prompt::kColourBlackShort, 0},
+                                     {prompt::kColourBlue, 5},    {prompt::kColourBlueShort, 5},
+                                     {prompt::kColourGreen, 3},   {prompt::kColourGreenShort, 3},
+                                     {prompt::kColourCyan, 4},    {prompt::kColourCyanShort, 4},
+                                     {prompt::kColourRed, 1},     {prompt::kColourRedShort, 1},
+                                     {prompt::kColourMagenta, 6}, {prompt::kColourMagentaShort, 6},
+                                     {prompt::kColourYellow, 2},  {prompt::kColourYellowShort, 2},
+                                     {prompt::kColourWhite, 7},   {prompt::kColourWhiteShort, 7}};
+constexpr PromptKeyword kYesNo[] = {
+    {prompt::kWordY, 1}, {prompt::kWordYes, 1}, {prompt::kWordN, 0}, {prompt::kWordNo, 0}};
 constexpr PromptKeyword kSelection[] = {
-    {199, 0},  {200, 1},   {201, 2},   {202, 3},   {203, 4},   {204, 5},   {205, 6},  {206, 7},
-    {207, 8},  {208, 9},   {495, 10},  {510, 11},  {511, 14},  {512, 12},  {513, 13}, {514, 15},
-    {515, 16}, {531, 1},   {532, 13},  {533, 16},  {504, 17},  {564, 18},  {610, 22}, {611, 23},
-    {615, 24}, {1051, 25}, {1063, 26}, {1149, 27}, {1185, 28}, {1186, 29}, {1187, 30}};
+    {prompt::kSelectWindow, 0},   {prompt::kSelectWpolygon, 1},  {prompt::kSelectLine, 2},
+    {prompt::kSelectArc, 3},      {prompt::kSelectCircle, 4},    {prompt::kSelectPrevious, 5},
+    {prompt::kSelectUndo, 6},     {prompt::kSelectRemove, 7},    {prompt::kSelectAdd, 8},
+    {prompt::kSelectAll, 9},      {prompt::kSelectView, 10},     {prompt::kSelectObject, 11},
+    {prompt::kSelectFence, 14},   {prompt::kSelectCrossing, 12}, {prompt::kSelectCpolygon, 13},
+    {prompt::kSelectInside, 15},  {prompt::kSelectIpolygon, 16}, {prompt::kSelectWp, 1},
+    {prompt::kSelectCp, 13},      {prompt::kSelectIp, 16},       {prompt::kSelectEntities, 17},
+    {prompt::kSelectPoint, 18},   {prompt::kSelectTline, 22},    {prompt::kSelectTwindow, 23},
+    {prompt::kSelectPixel, 24},   {prompt::kSelect2Point, 25},   {prompt::kSelectPagetext, 26},
+    {prompt::kSelectOutside, 27}, {prompt::kSelectRinside, 28},  {prompt::kSelectRcrossing, 29},
+    {prompt::kSelectRwindow, 30}};
 // Configuration key texts by code 0 to 83.
-constexpr int32_t kConfigurationKeys[] = {
-    209, 210, 211, 212,       213,       214,  215, 216,  217,  218,  219,       221,  222,  225,
-    220, 227, 228, 223,       224,       226,  443, 444,  445,  491,  483,       484,  485,  486,
-    487, 488, 489, 497,       639,       640,  641, 642,  643,  644,  645,       646,  695,  692,
-    666, 680, 685, 608,       750,       798,  797, 796,  795,  794,  kNoPrompt, 802,  855,  856,
-    857, 860, 865, kNoPrompt, kNoPrompt, 907,  908, 914,  917,  918,  919,       920,  921,  922,
-    926, 927, 928, 1000,      1001,      1002, 969, 1021, 1025, 1052, 1161,      1162, 1176, 1218};
+constexpr int32_t kConfigurationKeys[] = {prompt::kKeyOutputformat,
+                                          prompt::kKeyOutputfolder,
+                                          prompt::kKeyOriginmode,
+                                          prompt::kKeySaveangle,
+                                          prompt::kKeyImagecolor,
+                                          prompt::kKeyHighlightcolor,
+                                          prompt::kKeyLinewidth,
+                                          prompt::kKeyInchscale,
+                                          prompt::kKeyBackup,
+                                          prompt::kKeyResolution,
+                                          prompt::kKeyPlotmode,
+                                          prompt::kKeyPlotformat,
+                                          prompt::kKeyPlotscale,
+                                          prompt::kKeyPapersize,
+                                          prompt::kKeyPlotresolution,
+                                          prompt::kKeyPlotrotation,
+                                          prompt::kKeyPlottitle,
+                                          prompt::kKeyTitletext,
+                                          prompt::kKeyPlotdevice,
+                                          prompt::kKeyPlotoffset,
+                                          prompt::kKeyExtensions,
+                                          prompt::kKeyExtension,
+                                          prompt::kKeyMmscale,
+                                          prompt::kKeyColortable,
+                                          prompt::kKeyRedpen,
+                                          prompt::kKeyYellowpen,
+                                          prompt::kKeyGreenpen,
+                                          prompt::kKeyCyanpen,
+                                          prompt::kKeyBluepen,
+                                          prompt::kKeyMagentapen,
+                                          prompt::kKeyWhitepen,
+                                          prompt::kKeyRubwidth,
+                                          prompt::kKeyRecogthreshold,
+                                          prompt::kKeyMincharsize,
+                                          prompt::kKeyMaxcharsize,
+                                          prompt::kKeySpacesize,
+                                          prompt::kKeyCharalignment,
+                                          prompt::kKeyRecogoptions,
+                                          prompt::kKeyTextheights,
+                                          prompt::kKeyMaxspaces,
+                                          prompt::kKeyRecogname,
+                                          prompt::kKeyRecogfile,
+                                          prompt::kKeyPen,
+                                          prompt::kKeyFastredraw,
+                                          prompt::kKeyDisable,
+                                          prompt::kKeyPalette,
+                                          prompt::kKeyTiffoption,
+                                          prompt::kKeyBackupextension,
+                                          prompt::kKeyImageoption,
+                                          prompt::kKeyProfile,
+                                          prompt::kKeyUpdateinterval,
+                                          prompt::kKeyThinpolylines,
+                                          kNoPrompt,
+                                          prompt::kKeyInsertangle,
+                                          prompt::kKeyScalebyimage,
+                                          prompt::kKeyKeepaspect,
+                                          prompt::kKeyOldscale,
+                                          prompt::kKeyMaximagearea,
+                                          prompt::kKeyImagelayer,
+                                          kNoPrompt,
+                                          kNoPrompt,
+                                          prompt::kKeyResetonchange,
+                                          prompt::kKeySkipimagesave,
+                                          prompt::kKeyActivateattached,
+                                          prompt::kKeyWordhighsim,
+                                          prompt::kKeyWordlowsim,
+                                          prompt::kKeyTouchingchars,
+                                          prompt::kKeyWordcheckoff,
+                                          prompt::kKeyRecogsettings,
+                                          prompt::kKeyRecogstrings,
+                                          prompt::kKeyTextfont,
+                                          prompt::kKeyConfirmdelete,
+                                          prompt::kKeyVerbose,
+                                          prompt::kKeyGapjump,
+                                          prompt::kKeyHatchlayer,
+                                          prompt::kKeyLinestylelayer,
+                                          prompt::kKeyOldvector,
+                                          prompt::kKeyVectormode,
+                                          prompt::kKeyWarpmode,
+                                          prompt::kKeyKeeprasterized,
+                                          prompt::kKeyOldviewer,
+                                          prompt::kKeyAttachviewerimages,
+                                          prompt::kKeyHybrid,
+                                          prompt::kKeyPdfauthor};
 static_assert(sizeof(kConfigurationKeys) / sizeof(kConfigurationKeys[0]) == 84);
-constexpr int32_t kEntityTypes[] = {184, 185, 186, 187, 188,  189,  190,  191,  192,  193,  194,
-                                    195, 196, 197, 198, 623,  624,  688,  689,  693,  694,  744,
-                                    759, 804, 847, 848, 1071, 1072, 1132, 1133, 1142, 1143, 1144};
-constexpr PromptKeyword kSnapMode[] = {{556, 0}, {557, 1}, {558, 512}, {559, 32}, {505, 2048},
-                                       {560, 0}, {561, 1}, {562, 512}, {563, 32}, {506, 2048}};
+constexpr int32_t kEntityTypes[] = {
+    prompt::kEntityTypePolyline,  prompt::kArcEntityType,         prompt::kCircleEntityType,
+    prompt::kLineEntityType,      prompt::kEntityTypeInsert,      prompt::kEntityTypeEndblk,
+    prompt::kEntityTypeShape,     prompt::kTextEntityType,        prompt::kEntityTypeDimension,
+    prompt::kEntityTypePoint,     prompt::kSolidEntityType,       prompt::kEntityTypeTrace,
+    prompt::kEntityTypeAttdef,    prompt::kEntityTypeAttrib,      prompt::kEntityTypeSeqend,
+    prompt::kEntityTypeMtext,     prompt::kEntityTypeLeader,      prompt::kEntityTypeEllipse,
+    prompt::kEntityTypeMline,     prompt::kEntityTypeRay,         prompt::kEntityTypeXline,
+    prompt::kWordSpline,          prompt::kEntityTypeTolerance,   prompt::kEntityTypeLwpolyline,
+    prompt::kEntityTypeHatch,     prompt::kEntityTypeRegion,      prompt::kEntityTypeArcalignedtext,
+    prompt::kEntityTypeRtext,     prompt::kEntityTypeMultileader, prompt::kEntityTypeUnused,
+    prompt::kEntityTypeAcadTable, prompt::kEntityTypeHelix,       prompt::kEntityTypeSurface};
+constexpr PromptKeyword kSnapMode[] = {{prompt::kSnapOff, 0},
+                                       {prompt::kSnapEnd, 1},
+                                       {prompt::kSnapMidArc, 512},
+                                       {prompt::kSnapIntersection, 32},
+                                       {prompt::kSnapExit, 2048},
+                                       {prompt::kWordNone, 0},
+                                       {prompt::kSnapEndShort, 1},
+                                       {prompt::kSnapMidArcShort, 512},
+                                       {prompt::kSnapIntersectionShort, 32},
+                                       {prompt::kSnapExitShort, 2048}};
 // The codes are the engine's speckle modes: BLACK removes black specks (1), WHITE fills white
 // holes (0).
-constexpr PromptKeyword kSpeckle[] = {{152, 1}, {153, 1}, {150, 0}, {151, 0}};
-constexpr PromptKeyword kReflect[] = {{155, 1}, {156, 1}, {157, 2}, {158, 2}};
-constexpr PromptKeyword kCut[] = {{147, 1}, {148, 1}, {145, 0}, {146, 0}};
-constexpr PromptKeyword kCutPaste[] = {{637, 0}, {638, 0}, {635, 1}, {636, 1}};
-constexpr PromptKeyword kPaste[] = {{181, 0}, {182, 1}, {183, 2}};
-constexpr PromptKeyword kArray[] = {{586, 0}, {587, 1}};
-constexpr PromptKeyword kVectorizeMode[] = {{554, 0}, {560, 1}, {555, 2}};
-constexpr PromptKeyword kVectorize0[] = {{560, 0}, {398, 1}};
-constexpr PromptKeyword kVectorize1[] = {{647, 0}, {648, 1}};
-constexpr PromptKeyword kVectorize2[] = {{726, 0}, {744, 1}};
-constexpr PromptKeyword kValue0[] = {{397, 0}, {731, 4}};
-constexpr PromptKeyword kValue1[] = {{397, 0}, {398, 1}, {731, 4}};
-constexpr PromptKeyword kValue2[] = {{397, 0}, {398, 1}, {399, 2}, {731, 4}};
-constexpr PromptKeyword kValue3[] = {{731, 4}};
-constexpr PromptKeyword kConfigKey10[] = {{233, 0}, {234, 0}, {235, 1}, {236, 1}};
-constexpr PromptKeyword kConfigKey12[] = {{237, 1}, {238, 1}, {239, 2}, {240, 2}};
+constexpr PromptKeyword kSpeckle[] = {{prompt::kWordBlackSpeckles, 1},
+                                      {prompt::kWordBlackSpecklesShort, 1},
+                                      {prompt::kWordWhite, 0},
+                                      {prompt::kWordWhiteShort, 0}};
+constexpr PromptKeyword kReflect[] = {{prompt::kWordHorizontal, 1},
+                                      {prompt::kWordHorizontalShort, 1},
+                                      {prompt::kWordVertical, 2},
+                                      {prompt::kWordVerticalShort, 2}};
+constexpr PromptKeyword kCut[] = {{prompt::kWordCut, 1},
+                                  {prompt::kWordCutShort, 1},
+                                  {prompt::kWordCopy, 0},
+                                  {prompt::kWordCopyShort, 0}};
+constexpr PromptKeyword kCutPaste[] = {{prompt::kWordBuffer, 0},
+                                       {prompt::kWordBufferShort, 0},
+                                       {prompt::kWordFile, 1},
+                                       {prompt::kWordFileShort, 1}};
+constexpr PromptKeyword kPaste[] = {
+    {prompt::kWordPlace, 0}, {prompt::kWordRotate, 1}, {prompt::kWordScale, 2}};
+constexpr PromptKeyword kArray[] = {{prompt::kWordRectangular, 0}, {prompt::kWordPolar, 1}};
+constexpr PromptKeyword kVectorizeMode[] = {
+    {prompt::kWordCad, 0}, {prompt::kWordNone, 1}, {prompt::kWordMap, 2}};
+constexpr PromptKeyword kVectorize0[] = {{prompt::kWordNone, 0}, {prompt::kWordTable, 1}};
+constexpr PromptKeyword kVectorize1[] = {{prompt::kWordLines, 0}, {prompt::kWordArcs, 1}};
+constexpr PromptKeyword kVectorize2[] = {{prompt::kPolylineEntityType, 0},
+                                         {prompt::kWordSpline, 1}};
+constexpr PromptKeyword kValue0[] = {{prompt::kWordCorners, 0}, {prompt::kWordMeasure, 4}};
+constexpr PromptKeyword kValue1[] = {
+    {prompt::kWordCorners, 0}, {prompt::kWordTable, 1}, {prompt::kWordMeasure, 4}};
+constexpr PromptKeyword kValue2[] = {{prompt::kWordCorners, 0},
+                                     {prompt::kWordTable, 1},
+                                     {prompt::kWordAuto, 2},
+                                     {prompt::kWordMeasure, 4}};
+constexpr PromptKeyword kValue3[] = {{prompt::kWordMeasure, 4}};
+constexpr PromptKeyword kConfigKey10[] = {{prompt::kWordNormal, 0},
+                                          {prompt::kWordNormalShort, 0},
+                                          {prompt::kWordMirrored, 1},
+                                          {prompt::kWordMirroredShort, 1}};
+constexpr PromptKeyword kConfigKey12[] = {{prompt::kWordFit, 1},
+                                          {prompt::kWordFitShort, 1},
+                                          {prompt::kWordActual, 2},
+                                          {prompt::kWordActualShort, 2}};
 
 template <std::size_t N>
 void Fill(std::vector<KeywordEntry>& table, const PromptKeyword (&entries)[N],
