@@ -6,7 +6,9 @@
 //
 // Units: drawing units are the CAD drawing's; "inch length" fields are in inches whatever `units`
 // says; angles are radians; colours are CAD colour numbers 0 to 255; flags are 0 or 1. Text
-// fields keep the length limits of the configuration file (see the constants below).
+// fields keep the length limits of the configuration file (see the constants below). A field
+// named cfgN holds key N of "zunrast.cfg"; its comment names the key and says what it does, and
+// "kept, no effect" marks a key that is read and stored but changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +35,9 @@ struct PenEntry {
 struct RastSettings {
     double insertionX = 0, insertionY = 0;        // insertion point of the image, drawing units
     double paperWidth = 0, paperHeight = 0;       // custom paper size (inch lengths); not reset
-    double cfg19A = 0, cfg19B = 0;                // the two positive numbers of key 19
-    int32_t cfg2 = 0;                             // 1, 2 or 0
-    double cfg3Angle = 0;                         // save angle: 0, -90, -180 or -270 degrees
+    double cfg19A = 0, cfg19B = 0;                // PLOTOFFSET's two numbers; kept, no effect
+    int32_t cfg2 = 0;                             // ORIGINMODE: 1, 2 or 0; kept, no effect
+    double cfg3Angle = 0;                         // SAVEANGLE: turn of a saved image, 0 to -270
     double lineWidthA = 0;                        // pen width, drawing units
     double resolution = 0;                        // dots per inch of the current image
     double defaultResolution = 0;                 // configured dots per inch; 0: from the image
@@ -50,47 +52,47 @@ struct RastSettings {
     int32_t modified = 0;                         // named-save flag: saved under the user's name
     int32_t cutAnswer = 0;                        // GCUT's last answer
     int32_t makeBackup = 0;                       // save mode: back up before saving under a name
-    int32_t cfg43 = 0;                            // flag of key 43
+    int32_t cfg43 = 0;                            // FASTREDRAW: YES 1; kept, no effect
     std::vector<std::wstring> extensionList;      // ".ext" offered by the file prompts
     int32_t outputFormat = 0;                     // raster format number of saved images
     int32_t imageColour = 0;                      // colour of the image's black pixels
     int32_t highlightColour = 0;                  // colour of selected pixels
-    int32_t cfg10 = 0;                            // code of the key 10 table
+    int32_t cfg10 = 0;                            // PLOTMODE's code; kept, no effect
     int32_t plotFormat = 0;                       // raster format number of plot output
     int32_t units = 0;                            // 1 inches, 2 millimetres
     int32_t lineWidthBIsDefault = 0;              // rub width is the pen-table default
     int32_t lineWidthAIsDefault = 0;              // pen width is the pen-table default
     int32_t paperSize = 0;                        // 0-4 A-E, 5-9 A4-A0, -1 custom
-    int32_t cfg15Angle = 0;                       // 0-3 for 0, 90, 180, 270 degrees
-    int32_t cfg12 = 0;                            // code of the key 12 table
+    int32_t cfg15Angle = 0;                       // PLOTROTATION: 0-3 for 0 to 270; no effect
+    int32_t cfg12 = 0;                            // PLOTSCALE's code; kept, no effect
     int32_t selectionOption = 0;                  // last selection keyword code; not reset
     int32_t lineWidthPixels = 0;                  // rasteriser line width in pixels; not reset
     std::wstring outputFolder;                    // folder of written files; ends in a separator
-    std::wstring cfg17Text;                       // text of key 17
-    std::wstring cfg16Text;                       // text of key 16
+    std::wstring cfg17Text;                       // TITLETEXT; kept, no effect
+    std::wstring cfg16Text;                       // PLOTTITLE; kept, no effect
     std::wstring outputExtension;                 // "." and the extension of outputFormat
     std::wstring defaultExtension;                // "." and the first of extensionList
     std::wstring imageName;                       // file name of the image
     std::wstring lastFileName;                    // file last chosen in GCUT and GPASTE
     std::wstring layerName;                       // "L" and a number in a copy; not reset
     std::wstring backupExtension;                 // extension of backups
-    std::wstring cfg49Name;                       // one of main prompts 799, 800, 801
-    int32_t cfg50 = 0;                            // at least 60
-    int32_t cfg48 = 0;                            // 0-7, for the image initialisation
-    int32_t cfg51 = 0;                            // thin polylines (read by the rasteriser)
-    double cfg53Angle = 0;                        // 0, 90, 180 or 270 degrees
+    std::wstring cfg49Name;                       // PROFILE: DEFAULT, DRAFT or FINE; no effect
+    int32_t cfg50 = 0;                            // UPDATEINTERVAL, at least 60; no effect
+    int32_t cfg48 = 0;                            // IMAGEOPTION, 0-7; kept, no effect
+    int32_t cfg51 = 0;                            // THINPOLYLINES: 1 burns with the thinnest pen
+    double cfg53Angle = 0;                        // INSERTANGLE, 0 to 270; kept, no effect
     int32_t imageReady = 0;                       // the picture of the image exists; not reset
     int32_t imageBlocked = 0;                     // the image counts as not ready; not reset
     int32_t recogThreshold = 0;                   // text recognition threshold, 0-100
     double minCharSize = 0;                       // smallest character, inch length
     double maxCharSize = 0;                       // largest character, inch length
     double spaceSize = 0;                         // space size, above 0, at most 10
-    double cfg38Lengths[8] = {};                  // standard text heights, inch lengths
+    double cfg38Lengths[8] = {};                  // TEXTHEIGHTS: text heights, inch lengths
     double charAlignment = 0;                     // character alignment, 0-2
     int32_t maxSpaces = 0;                        // largest number of spaces, 0-100
     int32_t tiffSaveOption = 0;                   // 1-5
-    int32_t cfg54 = 0;                            // scale by image: x scale from y times a factor
-    int32_t cfg55 = 0;                            // flag of key 55
+    int32_t cfg54 = 0;                            // SCALEBYIMAGE: x scale from y and pixel size
+    int32_t cfg55 = 0;                            // KEEPASPECT, 0 or 1; kept, no effect
     double maxImageArea = 0;                      // largest picture area in pixels; 0 no limit
     std::wstring imageFolder;                     // the image layer's name (key 58)
     int32_t touchFlag = 0;                        // touching characters; not reset
@@ -100,10 +102,10 @@ struct RastSettings {
     int32_t wordCheckOff = 0;                     // words are checked only when 0
     int32_t resetOnImageChange = 0;               // a changed watched image resets the edit state
     int32_t skipImageSave = 0;                    // saving or closing saves no images
-    int32_t cfg63 = 0;                            // make an attached image current
-    int32_t cfg71 = 0;                            // flag of key 71
-    int32_t cfg72 = 0;                            // flag of key 72
-    int32_t cfg78 = 0;                            // warp option: mode 1 when set; not reset
+    int32_t cfg63 = 0;                            // ACTIVATEATTACHED: make attached images current
+    int32_t cfg71 = 0;                            // CONFIRMDELETE: YES 1; kept, no effect
+    int32_t cfg72 = 0;                            // VERBOSE: YES 1; kept, no effect
+    int32_t cfg78 = 0;                            // WARPMODE: GWARP fills its gap; not reset
     int32_t attachViewerImages = 0;               // attach the file viewer's images at reset
     int32_t keepSource = 0;                       // hybrid flag; not reset
     std::wstring pdfAuthor;                       // author of exported PDF files

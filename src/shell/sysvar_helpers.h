@@ -8,10 +8,14 @@
 
 // Each reads the variable named by its prompt, writes back the low 16 bits of `value` and
 // returns the old value (sign-extended); 0, writing nothing, when it cannot be read.
+// SwapSysvarInt: CMDECHO, whether the host echoes the commands the module sends it.
 int32_t SwapSysvarInt(int32_t value);
+// SwapRasterizeSysvarInt: HIGHLIGHT, switched off while the rasteriser walks the entities.
 int32_t SwapRasterizeSysvarInt(int32_t value);
+// SwapAuxSysvarInt: BLIPMODE, the host's marks where points are picked.
 int32_t SwapAuxSysvarInt(int32_t value);
-// The raster snap mode bits; 0 when they cannot be read.
+// GetSysvarShort: OSMODE, the object snap mode bits the raster snaps follow; 0 when it cannot be
+// read.
 int32_t GetSysvarShort();
 // acedGetVar of the named variable: on RTNORM the value; returns the host's result.
 int32_t ReadSysvarShort(int32_t ignored, const wchar_t* name, int32_t* value);
