@@ -1,183 +1,88 @@
-// train-classifier CLASSIFIER REFERENCES FACE...
+// train-classifier CLASSIFIER REFERENCES [--reference] FACE...
 //
 // Makes the classifier that ships with the system and the reference patterns that split touching
-// characters. Every capital and digit of each face is rendered at several sizes (capitals 0.07 to
-// 0.2 inch high at 300 dpi) and pen weights, upright and turned a quarter counter-clockwise, into a
-// picture of its own: a TrueType face through FreeType, a stroke font (a face named *.shx) by
-// drawing its strokes with round pens of several widths; the character is picked and converted
-// through RasterEdit with a classifier in training, and the verify callback names it and asks for
-// it to be trained, exactly as a user teaches the system. The reference file holds each character
-// of every face once, at a middle size, as rows of '*': the splitting of touching characters cuts
-// where one reference ends and the next begins, and a face without references of its own is often
-// cut inside its characters.
+// characters.
+//
+// The classifier knows what drawings and their notes are written in: capitals, small letters,
+// digits, the punctuation of dimensions and notes and the degree, plus-minus and diameter signs.
+// Every character of each face is rendered at cap heights from 10 to 80 pixels (8-point text at
+// 150 dpi up to large titles at 300) and in several kinds of wear (thickened and ragged, thinned,
+// drawn with the thin pens of burnt text), into a picture of its own, and taught exactly as a
+// user teaches the system: the picture is converted through RasterEdit with a classifier in
+// training, and the verify callback names the character and says whether to train it.
+//
+// It trains only what the classifier does not read yet: a character already read right with a
+// sure confidence adds nothing, so the classifier keeps a pattern for each way a character can
+// look rather than one for every sample, and stays small and quick to search.
+//
+// Recognition scales every character to its pattern grid, so a character's size never tells it
+// from another. Small letters that are their capital's shape (c o s v w x z, and l beside I) are
+// therefore not taught: they read as the capital, which drawings use most. Pairs that look alike
+// in some faces only (0, O and the degree sign, I 1 i, J j, the point, comma and quotes when
+// they are a few pixels, the hyphen and a small equals sign) are taught when the classifier reads
+// the sample as anything but its look-alikes; read as a look-alike with a fair confidence, it
+// adds nothing, and the first one taught keeps the shape. Characters of several pieces are taught
+// by their pieces: the stem of i and j as i and j (the dot reads as a point); the colon, the
+// equals sign and the like are read as the pieces they are made of. A piece of a few pixels is a
+// dot whatever it came from, and only the point is taught from one.
+//
+// The reference file holds the capitals and digits of each face marked --reference once, at a
+// middle size, upright and turned a quarter, as rows of '*': the splitting of touching
+// characters cuts where one reference ends and the next begins.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "rasterize/shx_font.h"
-#include "rasterize/shx_shape.h"
-#include "rasterize/shx_text.h"
+#include "glyph_samples.h"
 #include "toolkit/kestrix/edit/edit_state.h"
 #include "toolkit/kestrix/edit/raster_edit.h"
 #include "toolkit/recognition/recognition.h"
 
 namespace {
 
+using trainer::Bitmap;
+using trainer::Face;
+using trainer::Wear;
 using zun::recognition::DisplayFn;
 
-constexpr const char* kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-// Pixel heights of the em: capitals 22 to 60 pixels high, evenly spaced.
-constexpr int32_t kSizes[] = {30, 37, 45, 52, 60, 67, 75, 82};
-constexpr int32_t kPens[] = {0, 1, 2};                  // extra pixels of ink around each stroke
-constexpr int32_t kStrokeHeights[] = {22, 30, 38, 46};  // cap heights of the stroke font
-constexpr double kStrokePens[] = {2.0, 3.5};            // pen widths in pixels
-constexpr double kArcStep = 0.2;                        // radians per chord of an arc
+// Code page 1252: 0xB0 degree, 0xB1 plus-minus, 0xD8 capital O with stroke (the diameter sign).
+constexpr const char* kCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abdefghijkmnpqrtuy"
+    ".,-+/\\()[]%#'<>\"=:;\xB0\xB1\xD8";
+constexpr const char* kReferenceCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// Characters that are taught turned a quarter too.
+constexpr const char* kTurnedCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abdefghkmnpqrtuy";
+// Characters whose pieces are taught apart, the largest under the character's own name.
+constexpr const char* kDottedCharacters = "ij";
+// Groups of taught characters that look alike in some faces and sizes.
+constexpr const char* kLookAlikes[] = {"O0\xB0", "I1i", "Jj", "-=", ".,'\":;"};
+// Cap heights in pixels, the largest first.
+constexpr int32_t kCaps[] = {80, 56, 40, 28, 20, 15, 12, 10};
+// The last two wears draw the stroke font with the thin pens that burning text into an image uses
+// (to an outline face they are the first wear again, and teach nothing new).
+constexpr Wear kWears[] = {
+    {128, 0, 0}, {60, 0, 0.1}, {200, 0, 0}, {128, 0, 0, 1.5}, {128, 0, 0, 2}};
+// A piece no larger than this both ways is a dot, whatever character it came from; only the
+// point is taught from such pieces, so that the decimal point keeps its shape.
+constexpr int32_t kDotSide = 5;
+// A character read right with at least this confidence adds no pattern.
+constexpr int32_t kSureConfidence = 88;
+// A character read as a look-alike with at least this confidence adds no pattern either.
+constexpr int32_t kLookAlikeConfidence = 50;
+constexpr uint32_t kSeed = 20240;  // the wear's noise, the same in every build
 constexpr int32_t kMargin = 12;
-constexpr int32_t kReferenceSize = 60;          // em of the TrueType references
-constexpr int32_t kReferenceStrokeHeight = 44;  // cap height of the stroke-font references
-constexpr double kReferenceStrokePen = 4.0;
 constexpr int32_t kTurned = 90;
-
-struct Bitmap {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> ink;
-    uint8_t at(int32_t x, int32_t y) const { return ink[size_t(y) * width + x]; }
-    uint8_t& at(int32_t x, int32_t y) { return ink[size_t(y) * width + x]; }
-};
-
-// The character rendered at `pixels`, thresholded at half grey, thickened by `pen`.
-bool Render(FT_Face face, char c, int32_t pixels, int32_t pen, Bitmap* out) {
-    if (FT_Set_Pixel_Sizes(face, 0, pixels) || FT_Load_Char(face, c, FT_LOAD_RENDER)) return false;
-    const FT_Bitmap& b = face->glyph->bitmap;
-    Bitmap g;
-    g.width = int32_t(b.width) + 2 * pen;
-    g.height = int32_t(b.rows) + 2 * pen;
-    g.ink.assign(size_t(g.width) * g.height, 0);
-    for (int32_t y = 0; y < int32_t(b.rows); ++y)
-        for (int32_t x = 0; x < int32_t(b.width); ++x) {
-            if (b.buffer[y * b.pitch + x] < 128) continue;
-            for (int32_t dy = 0; dy <= 2 * pen; ++dy)
-                for (int32_t dx = 0; dx <= 2 * pen; ++dx) g.at(x + dx, y + dy) = 1;
-        }
-    *out = g;
-    return g.width > 0 && g.height > 0;
-}
-
-// Collects the strokes of one stroke-font character, arcs cut into chords.
-class StrokeCollector : public ShxStrokeSink {
-public:
-    std::vector<std::pair<gPoint, gPoint>> lines;
-    int32_t Line(const gPoint& a, const gPoint& b) override {
-        lines.push_back({a, b});
-        return kShxShapeDone;
-    }
-    int32_t Arc(const RasterArc& arc, bool) override {
-        double sweep = arc.endangle - arc.stangle;
-        if (sweep <= 0) sweep += 2 * M_PI;
-        const int32_t chords = std::max(1, int32_t(std::ceil(sweep / kArcStep)));
-        const auto at = [&](double t) {
-            return gPoint{arc.xcenter + arc.radius * std::cos(t),
-                          arc.ycenter + arc.radius * std::sin(t)};
-        };
-        for (int32_t i = 0; i < chords; ++i)
-            lines.push_back(
-                {at(arc.stangle + sweep * i / chords), at(arc.stangle + sweep * (i + 1) / chords)});
-        return kShxShapeDone;
-    }
-};
-
-double DistanceToSegment(double x, double y, const gPoint& a, const gPoint& b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double length = dx * dx + dy * dy;
-    double t = length > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / length : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(x - (a.x + t * dx), y - (a.y + t * dy));
-}
-
-// The character of the stroke font at cap height `pixels`, drawn with a round pen `pen` pixels
-// wide: a pixel is ink when its centre lies within half the pen of a stroke.
-bool RenderStrokes(char c, int32_t pixels, double pen, Bitmap* out) {
-    TextPlacement placement;
-    placement.height = pixels;
-    StrokeCollector strokes;
-    if (DrawShxTextLine(std::string(1, c), "", "simplex", placement, 0, strokes) != 0 ||
-        strokes.lines.empty())
-        return false;
-    double xmin = 1e9, ymin = 1e9, xmax = -1e9, ymax = -1e9;
-    for (const auto& [a, b] : strokes.lines)
-        for (const gPoint& p : {a, b}) {
-            xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
-            ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
-        }
-    const double r = pen / 2;
-    Bitmap g;
-    g.width = int32_t(std::ceil(xmax - xmin + pen)) + 1;
-    g.height = int32_t(std::ceil(ymax - ymin + pen)) + 1;
-    g.ink.assign(size_t(g.width) * g.height, 0);
-    for (int32_t y = 0; y < g.height; ++y)
-        for (int32_t x = 0; x < g.width; ++x) {
-            // Picture rows grow downwards, the font's y upwards.
-            const double fx = xmin - r + x + 0.5, fy = ymax + r - y - 0.5;
-            for (const auto& [a, b] : strokes.lines)
-                if (DistanceToSegment(fx, fy, a, b) <= r) {
-                    g.at(x, y) = 1;
-                    break;
-                }
-        }
-    *out = g;
-    return true;
-}
-
-bool IsStrokeFont(const std::string& face) {
-    return face.size() > 4 && face.compare(face.size() - 4, 4, ".shx") == 0;
-}
-
-// Whether the ink is one 8-connected piece, as the recognition will see a single character; thin
-// strokes of small renderings may break, and such renderings are not taught.
-bool OnePiece(const Bitmap& b) {
-    std::vector<uint8_t> seen(b.ink.size(), 0);
-    int32_t pieces = 0;
-    std::vector<std::pair<int32_t, int32_t>> stack;
-    for (int32_t y = 0; y < b.height; ++y)
-        for (int32_t x = 0; x < b.width; ++x) {
-            if (!b.at(x, y) || seen[size_t(y) * b.width + x]) continue;
-            if (++pieces > 1) return false;
-            stack.push_back({x, y});
-            seen[size_t(y) * b.width + x] = 1;
-            while (!stack.empty()) {
-                const auto [px, py] = stack.back();
-                stack.pop_back();
-                for (int32_t dy = -1; dy <= 1; ++dy)
-                    for (int32_t dx = -1; dx <= 1; ++dx) {
-                        const int32_t nx = px + dx, ny = py + dy;
-                        if (nx < 0 || ny < 0 || nx >= b.width || ny >= b.height) continue;
-                        if (!b.at(nx, ny) || seen[size_t(ny) * b.width + nx]) continue;
-                        seen[size_t(ny) * b.width + nx] = 1;
-                        stack.push_back({nx, ny});
-                    }
-            }
-        }
-    return pieces == 1;
-}
-
-// Turned a quarter counter-clockwise on the screen.
-Bitmap Turn(const Bitmap& b) {
-    Bitmap t;
-    t.width = b.height;
-    t.height = b.width;
-    t.ink.assign(b.ink.size(), 0);
-    for (int32_t y = 0; y < b.height; ++y)
-        for (int32_t x = 0; x < b.width; ++x) t.at(y, b.width - 1 - x) = b.at(x, y);
-    return t;
-}
+constexpr int32_t kReferenceCap = 44;
+constexpr double kReferenceStrokePen = 4.0;
+constexpr int32_t kReferenceRows = 70;
+constexpr int32_t kReferenceColumns = 199;
 
 int32_t Edit(int32_t op, void* packet = nullptr) {
     return RasterEdit(op, packet);
@@ -213,16 +118,38 @@ bool LoadPicture(const Bitmap& g) {
     return Edit(REDIT_WINDOW, &window) == 0;
 }
 
-// What the teacher answers: the character's name, at the orientation it was drawn.
-char gLabel = 0;
-int32_t gOrientation = 0;
+bool LookAlike(char a, char b) {
+    for (const char* group : kLookAlikes)
+        if (std::strchr(group, a) && std::strchr(group, b)) return true;
+    return false;
+}
 
-int32_t Answer(int32_t, char* label, int32_t length, double*, double* orientation, int32_t,
-               DisplayFn, DisplayFn, int32_t* train) {
+// The teacher: the character's name, and whether the classifier still has to learn it. A letter
+// or digit turned a quarter is taught whenever its upright self was: a stored pattern compared
+// through the quarter-turn map misses the turned character by the rounding of its centre. Marks
+// and bars are not (a turned hyphen would read as an upright I), nor are the stems of i and j.
+struct Teacher {
+    char label = 0;
+    bool turned = false;  // the picture is a taught character turned a quarter: train it
+    bool lastTrained = false;
+    int32_t asked = 0;
+    int32_t trained = 0;
+};
+Teacher gTeacher;
+
+int32_t Answer(int32_t, char* label, int32_t length, double*, double* orientation,
+               int32_t confidence, DisplayFn, DisplayFn, int32_t* train) {
+    const char read = label[0] != 0 && label[1] == 0 ? label[0] : 0;
+    const bool known =
+        (read == gTeacher.label && confidence >= kSureConfidence) ||
+        (read != 0 && LookAlike(read, gTeacher.label) && confidence >= kLookAlikeConfidence);
     std::memset(label, 0, size_t(length));
-    label[0] = gLabel;
-    *orientation = gOrientation;
-    *train = 1;
+    label[0] = gTeacher.label;
+    *orientation = gTeacher.turned ? kTurned : 0;
+    *train = known && !gTeacher.turned ? 0 : 1;
+    gTeacher.lastTrained = *train != 0;
+    ++gTeacher.asked;
+    gTeacher.trained += *train;
     return 1;
 }
 
@@ -230,50 +157,113 @@ int32_t IgnoreStrings(int32_t, char**, double*, gPoint*, int32_t, int32_t) {
     return 1;
 }
 
-bool Teach(const Bitmap& g, char c, int32_t orientation) {
+bool Teach(const Bitmap& g, char c, bool turned) {
     if (!LoadPicture(g)) return false;
+    gTeacher.turned = turned;
+    gTeacher.lastTrained = false;
     reditTextConvert convert;
     convert.spacesize = 1;
     convert.maxSpaces = 1;
-    convert.minCharSize = 1;
+    convert.minCharSize = 0;
     convert.maxCharSize = 1000;
     convert.recogthresh = 100;
     convert.wordhighsim = 100;
     convert.callback = IgnoreStrings;
     convert.ptrVerifyFunction = Answer;
-    gLabel = c;
-    gOrientation = orientation;
+    gTeacher.label = c;
     return Edit(REDIT_CONVERT_TEXT, &convert) == 0;
+}
+
+// The one piece of a rendering that is taught under the character's name, or an empty bitmap:
+// the whole character when it is one piece, the stem of a dotted letter, nothing for the rest.
+Bitmap PieceToTeach(const Bitmap& rendering, char c) {
+    std::vector<Bitmap> pieces = trainer::Pieces(rendering);
+    if (pieces.size() != 1 && (pieces.size() != 2 || !std::strchr(kDottedCharacters, c))) return {};
+    if (c != '.' && pieces.front().width <= kDotSide && pieces.front().height <= kDotSide)
+        return {};
+    return std::move(pieces.front());
+}
+
+// Turned a quarter counter-clockwise on the screen.
+Bitmap Turn(const Bitmap& b) {
+    Bitmap t;
+    t.width = b.height;
+    t.height = b.width;
+    t.ink.assign(b.ink.size(), 0);
+    for (int32_t y = 0; y < b.height; ++y)
+        for (int32_t x = 0; x < b.width; ++x) t.at(y, b.width - 1 - x) = b.at(x, y);
+    return t;
 }
 
 void WriteReference(std::ofstream& out, const Bitmap& g, char c) {
     out << "-\n'" << c << "'\nsize: " << g.height << "\n";
-    for (int32_t y = 0; y < g.height && y < 70; ++y) {
+    for (int32_t y = 0; y < g.height && y < kReferenceRows; ++y) {
         std::string line = "|";
-        for (int32_t x = 0; x < g.width && x < 199; ++x) line += g.at(x, y) ? '*' : ' ';
+        for (int32_t x = 0; x < g.width && x < kReferenceColumns; ++x)
+            line += g.at(x, y) ? '*' : ' ';
         out << line << "\n";
     }
     out << "\n";
 }
 
-// A character's references, upright and turned a quarter: turned text goes through the same
+// A face's references, upright and turned a quarter: turned text goes through the same
 // splitting, and a turned character must find itself among the references, not a chain of others.
-void WriteReferences(std::ofstream& out, const Bitmap& g, char c) {
-    WriteReference(out, g, c);
-    WriteReference(out, Turn(g), c);
+void WriteReferences(std::ofstream& out, const Face& face) {
+    std::mt19937 unused(kSeed);
+    Wear wear;
+    wear.strokePen = kReferenceStrokePen;
+    for (const char* c = kReferenceCharacters; *c; ++c) {
+        const Bitmap g = face.Render(static_cast<unsigned char>(*c), kReferenceCap, wear, unused);
+        if (g.empty() || trainer::Pieces(g).size() != 1) continue;
+        WriteReference(out, g, *c);
+        WriteReference(out, Turn(g), *c);
+    }
+}
+
+// Every sample of every face, the largest first; false when the recognition failed.
+bool TrainPass(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& random) {
+    for (int32_t cap : kCaps)
+        for (const auto& face : faces)
+            for (const char* c = kCharacters; *c; ++c)
+                for (const Wear& wear : kWears) {
+                    const Bitmap g = PieceToTeach(
+                        face->Render(static_cast<unsigned char>(*c), cap, wear, random), *c);
+                    if (g.empty()) continue;
+                    if (!Teach(g, *c, false) ||
+                        (gTeacher.lastTrained && std::strchr(kTurnedCharacters, *c) &&
+                         !Teach(Turn(g), *c, true))) {
+                        std::fprintf(stderr, "train-classifier: training %s failed\n",
+                                     face->path().c_str());
+                        return false;
+                    }
+                }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: train-classifier CLASSIFIER REFERENCES FACE...\n");
+        std::fprintf(stderr,
+                     "usage: train-classifier CLASSIFIER REFERENCES [--reference] FACE...\n");
         return 2;
     }
     const char* classifier = argv[1];
     std::ofstream(classifier, std::ios::binary | std::ios::trunc);  // a new, empty classifier
     FT_Library library;
     if (FT_Init_FreeType(&library)) return 1;
+    std::vector<std::unique_ptr<Face>> faces;
+    std::ofstream references(argv[2], std::ios::binary | std::ios::trunc);
+    for (int32_t a = 3; a < argc; ++a) {
+        const bool reference = std::strcmp(argv[a], "--reference") == 0;
+        if (reference && ++a == argc) break;
+        faces.push_back(std::make_unique<Face>(library, argv[a]));
+        if (!faces.back()->ok()) {
+            std::fprintf(stderr, "train-classifier: cannot read %s\n", argv[a]);
+            return 1;
+        }
+        if (reference) WriteReferences(references, *faces.back());
+    }
     reditICROpen open;
     open.fileName = classifier;
     if (Edit(REDIT_TEXT_ICR_OPEN, &open) != 0) return 1;
@@ -285,60 +275,18 @@ int main(int argc, char** argv) {
     init.orientations = upright;
     init.numOfOrients = 1;
     if (Edit(REDIT_TEXT_ICR_TRAIN, &train) != 0 || Edit(REDIT_TEXT_ICR_INIT, &init) != 0) return 1;
-    std::ofstream references(argv[2], std::ios::binary | std::ios::trunc);
-    int32_t taught = 0;
-    for (int32_t f = 3; f < argc; ++f) {
-        if (IsStrokeFont(argv[f])) {
-            const std::string path = argv[f];
-            ShxHost().findFile = [path](const std::string& name) {
-                return name == "simplex.shx" ? path : std::string();
-            };
-            for (const char* c = kCharacters; *c; ++c) {
-                Bitmap g;
-                if (RenderStrokes(*c, kReferenceStrokeHeight, kReferenceStrokePen, &g) &&
-                    OnePiece(g))
-                    WriteReferences(references, g, *c);
-                for (int32_t height : kStrokeHeights)
-                    for (double pen : kStrokePens) {
-                        if (!RenderStrokes(*c, height, pen, &g) || !OnePiece(g)) continue;
-                        if (!Teach(g, *c, 0) || !Teach(Turn(g), *c, kTurned)) {
-                            std::fprintf(stderr, "train-classifier: training %c failed\n", *c);
-                            return 1;
-                        }
-                        taught += 2;
-                    }
-            }
-            continue;
-        }
-        FT_Face face;
-        if (FT_New_Face(library, argv[f], 0, &face)) {
-            std::fprintf(stderr, "train-classifier: cannot read %s\n", argv[f]);
-            return 1;
-        }
-        for (const char* c = kCharacters; *c; ++c) {
-            Bitmap g;
-            if (Render(face, *c, kReferenceSize, 0, &g) && OnePiece(g))
-                WriteReferences(references, g, *c);
-            for (int32_t size : kSizes)
-                for (int32_t pen : kPens) {
-                    if (!Render(face, *c, size, pen, &g) || !OnePiece(g)) continue;
-                    if (!Teach(g, *c, 0) || !Teach(Turn(g), *c, kTurned)) {
-                        std::fprintf(stderr, "train-classifier: training %c failed\n", *c);
-                        return 1;
-                    }
-                    taught += 2;
-                }
-        }
-        FT_Done_Face(face);
-    }
+    std::mt19937 random(kSeed);
+    if (!TrainPass(faces, random)) return 1;
+    faces.clear();
     FT_Done_FreeType(library);
     reditICRSave save;
     save.fileName = classifier;
     save.fileID = open.fileID;
-    if (Edit(REDIT_TEXT_ICR_SAVE, &save) != 0 || save.numOfChars != taught || !references) {
+    if (Edit(REDIT_TEXT_ICR_SAVE, &save) != 0 || save.numOfChars != gTeacher.trained ||
+        !references) {
         std::fprintf(stderr, "train-classifier: writing failed\n");
         return 1;
     }
-    std::printf("train-classifier: %d patterns\n", save.numOfChars);
+    std::printf("train-classifier: %d patterns from %d samples\n", save.numOfChars, gTeacher.asked);
     return 0;
 }
