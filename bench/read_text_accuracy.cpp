@@ -482,6 +482,11 @@ void ReadPage(const Page& page, const std::string& truth, const fs::path& out,
             : -1;
     const std::string read = TextsOfDxf(folder / "out.dxf");
     tallies["zunrx"].Add(truth, read, ours);
+    if (ours < 0) {  // what the host said, and the page, for a look at the failure
+        std::ofstream(out / (stem + ".zunrx.log")) << run.output;
+        fs::copy_file(folder / "page.tif", out / (stem + ".tif"),
+                      fs::copy_options::overwrite_existing);
+    }
     std::ofstream(out / (stem + ".truth.txt")) << truth;
     std::ofstream(out / (stem + ".zunrx.txt")) << read;
     if (fs::exists(folder / "out.dxf"))

@@ -32,6 +32,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -62,11 +63,11 @@ constexpr const char* kTurnedCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789a
 // Characters whose pieces are taught apart, the largest under the character's own name.
 constexpr const char* kDottedCharacters = "ij";
 // Groups of taught characters that look alike in some faces and sizes.
-constexpr const char* kLookAlikes[] = {"O0\xB0", "I1i", "Jj", "-=", ".,'\":;"};
+constexpr const char* kLookAlikes[] = {"Ii", "Jj", "-=", ".,'\":;"};
 // Cap heights in pixels, the largest first.
-constexpr int32_t kCaps[] = {80, 56, 40, 28, 20, 15, 12, 10};
+constexpr int32_t kCaps[] = {80, 56, 45, 36, 28, 20, 15, 12, 10};
 // The last two wears draw the stroke font with the thin pens that burning text into an image uses
-// (to an outline face they are the first wear again, and teach nothing new).
+// (to an outline face they are the first wear again, and are left out).
 constexpr Wear kWears[] = {
     {128, 0, 0}, {60, 0, 0.1}, {200, 0, 0}, {128, 0, 0, 1.5}, {128, 0, 0, 2}};
 // A piece no larger than this both ways is a dot, whatever character it came from; only the
@@ -75,9 +76,10 @@ constexpr int32_t kDotSide = 5;
 // A character read right with at least this confidence adds no pattern.
 constexpr int32_t kSureConfidence = 88;
 // A character read as a look-alike with at least this confidence adds no pattern either.
-constexpr int32_t kLookAlikeConfidence = 50;
+constexpr int32_t kLookAlikeConfidence = 80;
 constexpr uint32_t kSeed = 20240;  // the wear's noise, the same in every build
 constexpr int32_t kMargin = 12;
+constexpr int32_t kTileSide = 32;  // rows of a picture tile
 constexpr int32_t kTurned = 90;
 constexpr int32_t kReferenceCap = 44;
 constexpr double kReferenceStrokePen = 4.0;
@@ -88,33 +90,54 @@ int32_t Edit(int32_t op, void* packet = nullptr) {
     return RasterEdit(op, packet);
 }
 
-// The picture to convert: the character with a white margin around it.
-bool LoadPicture(const Bitmap& g) {
+// A character to teach: its picture and its name.
+struct Sample {
+    Bitmap picture;
+    char label = 0;
+};
+
+// The band of picture rows a sample takes in a batch: whole tiles, one of them blank, so that the
+// segmentation, which scans tile row after tile row, meets the samples in their order.
+int32_t BandHeight(const Sample& s) {
+    return (s.picture.height + 2 * kTileSide - 1) / kTileSide * kTileSide;
+}
+
+// The picture to convert: the samples one under the other, each in its band, all selected.
+bool LoadPicture(const std::vector<Sample>& samples) {
+    int32_t width = 0, height = 0;
+    for (const Sample& s : samples) {
+        width = std::max(width, s.picture.width + 2 * kMargin);
+        height += BandHeight(s);
+    }
     reditCreate create;
-    create.width = g.width + 2 * kMargin;
-    create.height = g.height + 2 * kMargin;
+    create.width = width;
+    create.height = height;
     create.rowDpi = create.columnDpi = 300;
     zun::kestrix::ResetSession();
     reditCurRastLayer layer;
     layer.layer = 0;
     if (Edit(REDIT_SET_CUR_RAST_LAYER, &layer) != 0 || Edit(REDIT_CREATE, &create) != 0)
         return false;
-    const int32_t width = g.width + 2 * kMargin;
     std::vector<uint32_t> words((width + 31) / 32);
     auto* bytes = reinterpret_cast<uint8_t*>(words.data());  // leftmost pixel: top bit of byte 0
-    for (int32_t y = 0; y < g.height; ++y) {
-        std::fill(words.begin(), words.end(), 0u);
-        for (int32_t x = 0; x < g.width; ++x)
-            if (g.at(x, y)) bytes[(x + kMargin) / 8] |= uint8_t(0x80u >> ((x + kMargin) % 8));
-        reditRow row;
-        row.row = y + kMargin;
-        row.words = words.data();
-        if (Edit(REDIT_PUT_ROW, &row) != 0) return false;
+    int32_t top = 0;
+    for (const Sample& s : samples) {
+        const Bitmap& g = s.picture;
+        for (int32_t y = 0; y < g.height; ++y) {
+            std::fill(words.begin(), words.end(), 0u);
+            for (int32_t x = 0; x < g.width; ++x)
+                if (g.at(x, y)) bytes[(x + kMargin) / 8] |= uint8_t(0x80u >> ((x + kMargin) % 8));
+            reditRow row;
+            row.row = top + kTileSide / 2 + y;
+            row.words = words.data();
+            if (Edit(REDIT_PUT_ROW, &row) != 0) return false;
+        }
+        top += BandHeight(s);
     }
     Edit(REDIT_PICK_SELECT);
     Edit(REDIT_ADD);
     reditWindow window;
-    window.extents = {0, 0, create.width - 1, create.height - 1};
+    window.extents = {0, 0, double(width - 1), double(height - 1)};
     return Edit(REDIT_WINDOW, &window) == 0;
 }
 
@@ -124,14 +147,16 @@ bool LookAlike(char a, char b) {
     return false;
 }
 
-// The teacher: the character's name, and whether the classifier still has to learn it. A letter
-// or digit turned a quarter is taught whenever its upright self was: a stored pattern compared
-// through the quarter-turn map misses the turned character by the rounding of its centre. Marks
-// and bars are not (a turned hyphen would read as an upright I), nor are the stems of i and j.
+// The teacher: the names of the samples of the picture being converted, in order, and whether
+// the classifier still has to learn each. A letter or digit turned a quarter is taught whenever
+// its upright self was: a stored pattern compared through the quarter-turn map misses the turned
+// character by the rounding of its centre. Marks and bars are not (a turned hyphen would read as
+// an upright I), nor are the stems of i and j.
 struct Teacher {
-    char label = 0;
-    bool turned = false;  // the picture is a taught character turned a quarter: train it
-    bool lastTrained = false;
+    const std::vector<Sample>* samples = nullptr;
+    size_t next = 0;      // the sample the next question is about
+    bool turned = false;  // the samples are taught characters turned a quarter: train them all
+    std::vector<bool> taught;
     int32_t asked = 0;
     int32_t trained = 0;
 };
@@ -139,15 +164,16 @@ Teacher gTeacher;
 
 int32_t Answer(int32_t, char* label, int32_t length, double*, double* orientation,
                int32_t confidence, DisplayFn, DisplayFn, int32_t* train) {
+    if (!gTeacher.samples || gTeacher.next >= gTeacher.samples->size()) return 0;
+    const char truth = (*gTeacher.samples)[gTeacher.next].label;
     const char read = label[0] != 0 && label[1] == 0 ? label[0] : 0;
-    const bool known =
-        (read == gTeacher.label && confidence >= kSureConfidence) ||
-        (read != 0 && LookAlike(read, gTeacher.label) && confidence >= kLookAlikeConfidence);
+    const bool known = (read == truth && confidence >= kSureConfidence) ||
+                       (read != 0 && LookAlike(read, truth) && confidence >= kLookAlikeConfidence);
     std::memset(label, 0, size_t(length));
-    label[0] = gTeacher.label;
+    label[0] = truth;
     *orientation = gTeacher.turned ? kTurned : 0;
     *train = known && !gTeacher.turned ? 0 : 1;
-    gTeacher.lastTrained = *train != 0;
+    gTeacher.taught[gTeacher.next++] = *train != 0;
     ++gTeacher.asked;
     gTeacher.trained += *train;
     return 1;
@@ -157,10 +183,15 @@ int32_t IgnoreStrings(int32_t, char**, double*, gPoint*, int32_t, int32_t) {
     return 1;
 }
 
-bool Teach(const Bitmap& g, char c, bool turned) {
-    if (!LoadPicture(g)) return false;
+// Teaches the samples in one conversion; false when it failed or did not ask about each sample
+// once. Afterwards gTeacher.taught tells which were trained.
+bool Teach(const std::vector<Sample>& samples, bool turned) {
+    if (samples.empty()) return true;
+    if (!LoadPicture(samples)) return false;
+    gTeacher.samples = &samples;
+    gTeacher.next = 0;
     gTeacher.turned = turned;
-    gTeacher.lastTrained = false;
+    gTeacher.taught.assign(samples.size(), false);
     reditTextConvert convert;
     convert.spacesize = 1;
     convert.maxSpaces = 1;
@@ -170,8 +201,9 @@ bool Teach(const Bitmap& g, char c, bool turned) {
     convert.wordhighsim = 100;
     convert.callback = IgnoreStrings;
     convert.ptrVerifyFunction = Answer;
-    gTeacher.label = c;
-    return Edit(REDIT_CONVERT_TEXT, &convert) == 0;
+    const bool done = Edit(REDIT_CONVERT_TEXT, &convert) == 0 && gTeacher.next == samples.size();
+    gTeacher.samples = nullptr;
+    return done;
 }
 
 // The one piece of a rendering that is taught under the character's name, or an empty bitmap:
@@ -220,23 +252,30 @@ void WriteReferences(std::ofstream& out, const Face& face) {
     }
 }
 
-// Every sample of every face, the largest first; false when the recognition failed.
-bool TrainPass(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& random) {
+// Every sample of every face, the largest first, one conversion for each face and size (and one
+// more for the turned characters); false when the recognition failed.
+bool TrainAll(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& random) {
     for (int32_t cap : kCaps)
-        for (const auto& face : faces)
+        for (const auto& face : faces) {
+            std::vector<Sample> samples;
             for (const char* c = kCharacters; *c; ++c)
                 for (const Wear& wear : kWears) {
-                    const Bitmap g = PieceToTeach(
+                    if (wear.strokePen > 0 && !face->stroke()) continue;  // the first wear again
+                    Bitmap g = PieceToTeach(
                         face->Render(static_cast<unsigned char>(*c), cap, wear, random), *c);
-                    if (g.empty()) continue;
-                    if (!Teach(g, *c, false) ||
-                        (gTeacher.lastTrained && std::strchr(kTurnedCharacters, *c) &&
-                         !Teach(Turn(g), *c, true))) {
-                        std::fprintf(stderr, "train-classifier: training %s failed\n",
-                                     face->path().c_str());
-                        return false;
-                    }
+                    if (!g.empty()) samples.push_back({std::move(g), *c});
                 }
+            std::vector<Sample> turned;
+            const bool upright = Teach(samples, false);
+            for (size_t i = 0; upright && i < samples.size(); ++i)
+                if (gTeacher.taught[i] && std::strchr(kTurnedCharacters, samples[i].label))
+                    turned.push_back({Turn(samples[i].picture), samples[i].label});
+            if (!upright || !Teach(turned, true)) {
+                std::fprintf(stderr, "train-classifier: training %s failed\n",
+                             face->path().c_str());
+                return false;
+            }
+        }
     return true;
 }
 
@@ -276,7 +315,7 @@ int main(int argc, char** argv) {
     init.numOfOrients = 1;
     if (Edit(REDIT_TEXT_ICR_TRAIN, &train) != 0 || Edit(REDIT_TEXT_ICR_INIT, &init) != 0) return 1;
     std::mt19937 random(kSeed);
-    if (!TrainPass(faces, random)) return 1;
+    if (!TrainAll(faces, random)) return 1;
     faces.clear();
     FT_Done_FreeType(library);
     reditICRSave save;

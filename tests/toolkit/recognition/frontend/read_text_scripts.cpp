@@ -85,6 +85,24 @@ TEST_F(ReadText, EveryLineOfThePageBecomesATextEntity) {
               std::multiset<std::string>(lines.begin(), lines.end()));
 }
 
+// Decimal points are characters of their line; the shipped classifier knows them, the diameter
+// sign, brackets and the small letters that are not a capital's shape. (A degree sign is a small
+// O once scaled to the pattern grid, and reads as one.)
+TEST_F(ReadText, PointsSignsAndSmallLettersAreReadInTheirLine) {
+    WorkFolder folder("read-text-marks");
+    const std::vector<std::string> lines = {"R3.5 0.75", "%%c8.5 THRU", "(25.4)", "[3.00]",
+                                            "depth 8"};
+    const auto run = folder.Run(PageScript(lines, "0"));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const std::vector<std::string> texts = Read(folder);
+    const std::vector<std::string> expected = {"R3.5 0.75",
+                                               "\xD8"
+                                               "8.5 THRU",
+                                               "(25.4)", "[3.00]", "depth 8"};
+    EXPECT_EQ(std::multiset<std::string>(texts.begin(), texts.end()),
+              std::multiset<std::string>(expected.begin(), expected.end()));
+}
+
 TEST_F(ReadText, TextTurnedAQuarterIsReadToo) {
     WorkFolder folder("read-text-turned");
     const std::vector<std::string> lines = {"NOTE 3", "GRID 45"};
