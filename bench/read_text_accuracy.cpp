@@ -1,17 +1,24 @@
-// Text recognition accuracy and time on drawing notes, beside two other OCR programs.
+// Text recognition accuracy and time on drawing notes, beside tesseract (and ocrad when it is
+// installed), all on the same pages in one run.
 //
 //   read_text_accuracy [OUTPUT_FOLDER]
 //
-// Pages of 8.5 x 11 inches at 300 dpi hold sixteen lines of notes in capitals and digits, each
-// line at its own cap height between 0.1 and 0.2 inch (30 to 60 pixels). The faces the shipped
-// classifier was trained on (DejaVu Sans, Serif and Sans Mono) are set at sizes it was not
-// trained at, and so is the stroke font, drawn with a 4-pixel pen; the untrained faces are DejaVu
-// Sans Condensed Bold and, when the samples hold it, the ISO 3098 stroke lettering drawn with a
-// 4-pixel pen. Each page is read by examples/read-text.scr in a zuncad process of its own, and by
-// tesseract and ocrad when they are installed. A page's score is the share of its characters read
-// right: one less the edit distance between the truth and what was read, spaces and line breaks
-// left out, over the number of characters; O and 0, I and 1 count as alike. Times are the whole
-// process, page read included.
+// A page of 8.5 x 11 inches holds sixteen lines of one kind of text, each line at its own size
+// between 8 and 16 points: notes in capitals and numbers, lower-case notes, numbers with decimal
+// points, or dimension notes (radii, diameters, tolerances, scales, angles, section names). Every
+// kind is set in faces the shipped classifier was trained on (tools/train-classifier) and in
+// faces of the same packages left out of its training, at 150, 200 and 300 dpi. The stroke font
+// is drawn with a pen of a tenth of its cap height; an untrained stroke font can be given in
+// ZUN_BENCH_UNTRAINED_SHX. Each page is read by examples/read-text.scr in a zuncad process of its
+// own, and by the other programs. A page's score is the share of its characters read right: one
+// less the edit distance between the truth and what was read, spaces and line breaks left out,
+// over the number of characters; O and 0, I and 1 count as alike. A second score counts the
+// pairs that differ only in size (c C, o O, s S, v V, w W, x X, z Z, l I) as alike too, since
+// the recognition scales every character to its pattern grid. Times are the whole process, page
+// read included. The table gives each face, kind and resolution; the summary lines at its end
+// give (a) the trained faces, (b) the faces left out, (c) each kind on the trained faces, (d)
+// each resolution on all faces, and the time a page. ZUN_BENCH_FACES (names parted by commas)
+// keeps only the faces named.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -24,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -42,61 +50,146 @@ namespace {
 namespace fs = std::filesystem;
 using imagetest::Page;
 
-constexpr int32_t kWidth = 2550;
-constexpr int32_t kHeight = 3300;
-constexpr double kDpi = 300;
+constexpr double kPageInches[] = {8.5, 11};
 constexpr int32_t kLines = 16;
-constexpr int32_t kLeft = 150;
-constexpr int32_t kTop = 200;
-constexpr double kCapShare = 0.729;  // DejaVu's cap height in ems
-// The ems the shipped classifier was trained at (tools/train-classifier).
-constexpr int32_t kTrainedEms[] = {30, 37, 45, 52, 60, 67, 75, 82};
-constexpr double kStrokePen = 4;
+constexpr double kMarginInches = 0.5;
+constexpr int32_t kSmallestPoints = 8, kLargestPoints = 16;
+constexpr double kLineSpacing = 1.6;  // baseline to baseline, in ems
+constexpr double kStrokePenShare = 0.1;
+constexpr int32_t kResolutions[] = {150, 200, 300};
+constexpr unsigned char kDegree = 0xB0, kPlusMinus = 0xB1, kDiameter = 0xD8;  // code page 1252
 
 struct Ink {
-    std::vector<std::vector<bool>> rows =
-        std::vector<std::vector<bool>>(kHeight, std::vector<bool>(kWidth, false));
+    int32_t width = 0, height = 0;
+    std::vector<std::vector<bool>> rows;
+    Ink(int32_t w, int32_t h) : width(w), height(h), rows(h, std::vector<bool>(w, false)) {}
     void Set(int32_t x, int32_t y) {
-        if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) rows[y][x] = true;
+        if (x >= 0 && y >= 0 && x < width && y < height) rows[y][x] = true;
     }
 };
 
-// Notes: words of capitals and numbers, four to six a line.
-std::vector<std::string> Notes(uint32_t seed) {
-    std::mt19937 random(seed);
-    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ", digits = "0123456789";
-    std::vector<std::string> lines;
-    for (int32_t l = 0; l < kLines; ++l) {
-        std::string line;
-        const int32_t words = 4 + int32_t(random() % 3);
-        for (int32_t w = 0; w < words; ++w) {
-            const bool number = random() % 3 == 0;
-            const int32_t length = number ? 1 + int32_t(random() % 4) : 2 + int32_t(random() % 6);
-            if (!line.empty()) line += ' ';
-            for (int32_t c = 0; c < length; ++c)
-                line += number ? digits[random() % 10] : letters[random() % 26];
+enum class Kind { kCapitals, kLowerCase, kNumbers, kDimensions };
+constexpr Kind kKinds[] = {Kind::kCapitals, Kind::kLowerCase, Kind::kNumbers, Kind::kDimensions};
+
+const char* KindName(Kind kind) {
+    switch (kind) {
+        case Kind::kCapitals:
+            return "capitals";
+        case Kind::kLowerCase:
+            return "lower case";
+        case Kind::kNumbers:
+            return "decimals";
+        case Kind::kDimensions:
+            return "dimensions";
+    }
+    return "";
+}
+
+// A number with one to three decimals, sometimes below 1.
+std::string Decimal(std::mt19937& random) {
+    const int32_t whole = random() % 4 == 0 ? 0 : int32_t(random() % 1000);
+    const int32_t places = 1 + int32_t(random() % 3);
+    std::string text = std::to_string(whole) + ".";
+    for (int32_t i = 0; i < places; ++i) text += char('0' + random() % 10);
+    return text;
+}
+
+std::string Pick(const std::vector<std::string>& words, std::mt19937& random) {
+    return words[random() % words.size()];
+}
+
+// One line of the kind: words of capitals and numbers, words of a note in lower case, numbers
+// with decimal points, or dimension notes.
+std::string Line(Kind kind, std::mt19937& random) {
+    static const std::vector<std::string> lower = {
+        "hole",     "holes",   "thread",  "break",     "sharp",     "edges",   "finish",
+        "all",      "over",    "unless",  "otherwise", "specified", "surface", "remove",
+        "burrs",    "paint",   "weld",    "both",      "sides",     "equal",   "spaced",
+        "typical",  "through", "drill",   "and",       "ream",      "to",      "depth",
+        "of",       "the",     "plate",   "steel",     "bolt",      "washer",  "nut",
+        "chamfer",  "radius",  "view",    "from",      "left",      "right",   "top",
+        "bottom",   "section", "detail",  "scale",     "material",  "mild",    "galvanized",
+        "assembly", "drawing", "revised", "checked",   "approved",  "date",    "sheet",
+        "quantity", "length",  "width",   "height",    "maximum",   "minimum", "hello",
+        "world",    "for",     "with",    "see",       "note",      "fixing",  "bracket"};
+    static const std::vector<std::string> capitals = {
+        "SECTION", "DETAIL", "VIEW", "SCALE", "THRU", "TYP", "DEEP", "EQ",  "SP",  "CHAMFER",
+        "HOLES",   "DRILL",  "BOLT", "PLATE", "NOTE", "REV", "FULL", "MAX", "MIN", "TOL"};
+    std::string line;
+    const auto add = [&](const std::string& word) { line += (line.empty() ? "" : " ") + word; };
+    const int32_t words = 4 + int32_t(random() % 3);
+    for (int32_t w = 0; w < words; ++w) {
+        switch (kind) {
+            case Kind::kCapitals: {
+                const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ", digits = "0123456789";
+                const bool number = random() % 3 == 0;
+                const int32_t length =
+                    number ? 1 + int32_t(random() % 4) : 2 + int32_t(random() % 6);
+                std::string word;
+                for (int32_t c = 0; c < length; ++c)
+                    word += number ? digits[random() % 10] : letters[random() % 26];
+                add(word);
+                break;
+            }
+            case Kind::kLowerCase:
+                add(Pick(lower, random));
+                break;
+            case Kind::kNumbers:
+                add((random() % 5 == 0 ? "-" : "") + Decimal(random));
+                break;
+            case Kind::kDimensions:
+                switch (random() % 12) {
+                    case 0:
+                        add("R" + Decimal(random));
+                        break;
+                    case 1:
+                        add(std::string(1, char(kDiameter)) + Decimal(random));
+                        break;
+                    case 2:
+                        add(std::string(1, char(kPlusMinus)) + Decimal(random));
+                        break;
+                    case 3:
+                        add(std::to_string(random() % 90) + std::string(1, char(kDegree)));
+                        break;
+                    case 4:
+                        add("1:" + std::to_string(1 + random() % 100));
+                        break;
+                    case 5:
+                        add(std::string("SECTION ") + char('A' + random() % 26) + "-" +
+                            char('A' + random() % 26));
+                        break;
+                    case 6:
+                        add(std::to_string(2 + random() % 8) + "X M" +
+                            std::to_string(3 + random() % 20));
+                        break;
+                    case 7:
+                        add("(" + Decimal(random) + ")");
+                        break;
+                    case 8:
+                        add("[" + Decimal(random) + "]");
+                        break;
+                    case 9:
+                        add("+" + Decimal(random) + "/-" + Decimal(random));
+                        break;
+                    case 10:
+                        add("#" + std::to_string(random() % 12) + "-" +
+                            std::to_string(random() % 40));
+                        break;
+                    default:
+                        add(Pick(capitals, random));
+                }
+                break;
         }
-        lines.push_back(line);
     }
-    return lines;
+    return line;
 }
 
-// A cap height of 30 to 60 pixels for each line, at an em no trained size has.
-int32_t UntrainedEm(std::mt19937& random) {
-    for (;;) {
-        const int32_t cap = 30 + int32_t(random() % 31);
-        const int32_t em = int32_t(std::lround(cap / kCapShare));
-        if (std::find(std::begin(kTrainedEms), std::end(kTrainedEms), em) == std::end(kTrainedEms))
-            return em;
-    }
-}
-
-void DrawTrueTypeLine(FT_Face face, const std::string& text, int32_t em, int32_t baseline,
-                      Ink& ink) {
+void DrawTrueTypeLine(FT_Face face, const std::string& text, int32_t em, int32_t left,
+                      int32_t baseline, Ink& ink) {
     FT_Set_Pixel_Sizes(face, 0, em);
-    int32_t pen = kLeft;
+    int32_t pen = left;
     for (char c : text) {
-        if (FT_Load_Char(face, c, FT_LOAD_RENDER)) continue;
+        if (FT_Load_Char(face, static_cast<unsigned char>(c), FT_LOAD_RENDER)) continue;
         const FT_GlyphSlot g = face->glyph;
         for (int32_t y = 0; y < int32_t(g->bitmap.rows); ++y)
             for (int32_t x = 0; x < int32_t(g->bitmap.width); ++x)
@@ -106,9 +199,23 @@ void DrawTrueTypeLine(FT_Face face, const std::string& text, int32_t em, int32_t
     }
 }
 
+// The stroke font's text of a line: its three signs go through their control codes.
+std::string StrokeText(const std::string& line) {
+    std::string text;
+    for (char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += byte == kDegree      ? "%%d"
+                : byte == kPlusMinus ? "%%p"
+                : byte == kDiameter  ? "%%c"
+                : byte == '%'        ? "%%%"
+                                     : std::string(1, c);
+    }
+    return text;
+}
+
 class StrokeInk : public ShxStrokeSink {
 public:
-    explicit StrokeInk(Ink& ink) : ink_(ink) {}
+    StrokeInk(Ink& ink, double pen) : ink_(ink), pen_(pen) {}
     int32_t Line(const gPoint& a, const gPoint& b) override {
         const double length = std::hypot(b.x - a.x, b.y - a.y);
         const int32_t steps = std::max(1, int32_t(std::ceil(length)));
@@ -130,14 +237,15 @@ public:
 private:
     // Strokes are drawn in page pixels with y upwards from the bottom row.
     void Dot(double x, double y) {
-        const double r = kStrokePen / 2;
+        const double r = pen_ / 2;
         for (int32_t dy = -int32_t(r) - 1; dy <= int32_t(r) + 1; ++dy)
             for (int32_t dx = -int32_t(r) - 1; dx <= int32_t(r) + 1; ++dx)
                 if (dx * dx + dy * dy <= r * r)
                     ink_.Set(int32_t(std::lround(x)) + dx,
-                             kHeight - 1 - int32_t(std::lround(y)) - dy);
+                             ink_.height - 1 - int32_t(std::lround(y)) - dy);
     }
     Ink& ink_;
+    double pen_;
 };
 
 struct Face {
@@ -145,10 +253,20 @@ struct Face {
     std::string path;
     bool trained = false;
     bool stroke = false;
+    double capShare = 0.72;  // cap height in ems
 };
 
-Page Render(const Face& face, const std::vector<std::string>& lines, uint32_t seed) {
-    Ink ink;
+// The cap height of a face in ems, from its H.
+double CapShare(FT_Face face) {
+    constexpr int32_t kProbe = 200;
+    if (FT_Set_Pixel_Sizes(face, 0, kProbe) || FT_Load_Char(face, 'H', FT_LOAD_RENDER)) return 0.72;
+    return double(face->glyph->bitmap.rows) / kProbe;
+}
+
+Page Render(const Face& face, const std::vector<std::string>& lines, int32_t dpi, uint32_t seed) {
+    const int32_t width = int32_t(kPageInches[0] * dpi), height = int32_t(kPageInches[1] * dpi);
+    const int32_t left = int32_t(kMarginInches * dpi);
+    Ink ink(width, height);
     std::mt19937 random(seed);
     FT_Library library = nullptr;
     FT_Face ft = nullptr;
@@ -158,23 +276,26 @@ Page Render(const Face& face, const std::vector<std::string>& lines, uint32_t se
     } else {
         ShxHost().findFile = [path = face.path](const std::string&) { return path; };
     }
-    int32_t baseline = kTop;
+    int32_t baseline = left;
     for (const std::string& line : lines) {
-        const int32_t em = UntrainedEm(random);
-        baseline += int32_t(em * 1.6);
+        const int32_t points =
+            kSmallestPoints + int32_t(random() % (kLargestPoints - kSmallestPoints + 1));
+        const int32_t em = int32_t(std::lround(points * dpi / 72.0));
+        baseline += int32_t(em * kLineSpacing);
         if (ft) {
-            DrawTrueTypeLine(ft, line, em, baseline, ink);
+            DrawTrueTypeLine(ft, line, em, left, baseline, ink);
         } else {
             TextPlacement placement;
-            placement.height = em * kCapShare;
-            placement.insertion = {double(kLeft), double(kHeight - 1 - baseline)};
-            StrokeInk sink(ink);
-            DrawShxTextLine(line, "", fs::path(face.path).stem().string(), placement, 0, sink);
+            placement.height = em * face.capShare;
+            placement.insertion = {double(left), double(height - 1 - baseline)};
+            StrokeInk sink(ink, std::max(1.5, placement.height * kStrokePenShare));
+            DrawShxTextLine(StrokeText(line), "", fs::path(face.path).stem().string(), placement, 0,
+                            sink);
         }
     }
     if (ft) FT_Done_Face(ft);
     if (library) FT_Done_FreeType(library);
-    return imagetest::MakePage(kWidth, kHeight, kDpi,
+    return imagetest::MakePage(width, height, dpi,
                                [&](int32_t x, int32_t y) { return bool(ink.rows[y][x]); });
 }
 
@@ -257,17 +378,45 @@ std::string TextsOfDxf(const fs::path& dxf) {
     return all;
 }
 
-std::string Normalised(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (std::isspace(static_cast<unsigned char>(c))) continue;
-        out += c == 'O' ? '0' : c == 'I' ? '1' : c;
+// The code points of a text: UTF-8 where it is valid, a byte of code page 1252 where it is not
+// (the three signs of the notes have the same code in both).
+std::u32string CodePoints(const std::string& text) {
+    std::u32string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const int32_t extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+        bool valid = true;
+        for (int32_t k = 1; valid && k <= extra; ++k) {
+            const auto n = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+            valid = (n & 0xC0) == 0x80;
+            c = (c << 6) | (n & 0x3F);
+        }
+        if (b >= 0x80 && (extra == 0 || !valid)) {
+            out += char32_t(b);
+            ++i;
+            continue;
+        }
+        out += c;
+        i += size_t(extra) + 1;
     }
     return out;
 }
 
-double Score(const std::string& truth, const std::string& read) {
-    const std::string a = Normalised(truth), b = Normalised(read);
+// Spaces and line breaks left out; O and 0, I and 1 alike; with `sizeBlind`, the pairs that
+// differ only in size too.
+std::u32string Normalised(const std::string& text, bool sizeBlind) {
+    std::u32string out;
+    for (char32_t c : CodePoints(text)) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        if (sizeBlind && c < 0x80 && std::strchr("cosvwxzl", int(c))) c = c == 'l' ? U'I' : c - 32;
+        out += c == U'O' ? U'0' : c == U'I' ? U'1' : c;
+    }
+    return out;
+}
+
+double Score(const std::string& truth, const std::string& read, bool sizeBlind) {
+    const std::u32string a = Normalised(truth, sizeBlind), b = Normalised(read, sizeBlind);
     std::vector<size_t> previous(b.size() + 1), current(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j) previous[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
@@ -280,17 +429,83 @@ double Score(const std::string& truth, const std::string& read) {
     return std::max(0.0, 1.0 - double(previous[b.size()]) / double(a.size()));
 }
 
+// Pages read by one engine: scores and seconds summed.
 struct Tally {
-    double score = 0, seconds = 0;
+    double score = 0, sizeBlind = 0, seconds = 0;
     int32_t pages = 0, failed = 0;
-    void Add(double s, double t) {
+    void Add(const std::string& truth, const std::string& read, double t) {
         if (t < 0) {
             ++failed;
             return;
         }
-        score += s, seconds += t, ++pages;
+        score += Score(truth, read, false), sizeBlind += Score(truth, read, true);
+        seconds += t, ++pages;
+    }
+    void Add(const Tally& other) {
+        score += other.score, sizeBlind += other.sizeBlind, seconds += other.seconds;
+        pages += other.pages, failed += other.failed;
     }
 };
+
+constexpr const char* kEngines[] = {"zunrx", "tesseract", "ocrad"};
+using Tallies = std::map<std::string, Tally>;  // by engine
+
+void PrintRow(const std::string& label, const Tallies& tallies) {
+    for (const char* engine : kEngines) {
+        const auto found = tallies.find(engine);
+        if (found == tallies.end()) continue;
+        const Tally& t = found->second;
+        if (t.pages == 0) {
+            std::printf("%-52s %-9s %8s %8s %8s  0 (%d failed)\n", label.c_str(), engine, "-", "-",
+                        "-", t.failed);
+            continue;
+        }
+        std::printf("%-52s %-9s %8.2f %8.2f %8.2f  %d\n", label.c_str(), engine,
+                    100 * t.score / t.pages, 100 * t.sizeBlind / t.pages, t.seconds / t.pages,
+                    t.pages);
+    }
+}
+
+// The page read by every engine, each tally told its result.
+void ReadPage(const Page& page, const std::string& truth, const fs::path& out,
+              const std::string& stem, Tallies& tallies) {
+    imagetest::WorkFolder folder("read-text-bench");
+    imagetest::WriteTiff(page, folder / "page.tif");
+    fs::copy_file(ZUN_BENCH_CLASSIFIER, folder / "zunrx.icr");
+    const auto start = std::chrono::steady_clock::now();
+    const auto run =
+        folder.RunFile(ZUN_BENCH_EXAMPLES "/read-text.scr",
+                       {(folder / "page.tif").string(), (folder / "out.dxf").string()});
+    const double ours =
+        run.exitStatus == 0
+            ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+            : -1;
+    const std::string read = TextsOfDxf(folder / "out.dxf");
+    tallies["zunrx"].Add(truth, read, ours);
+    if (ours < 0) {  // what the host said, and the page, for a look at the failure
+        std::ofstream(out / (stem + ".zunrx.log")) << run.output;
+        fs::copy_file(folder / "page.tif", out / (stem + ".tif"),
+                      fs::copy_options::overwrite_existing);
+    }
+    std::ofstream(out / (stem + ".truth.txt")) << truth;
+    std::ofstream(out / (stem + ".zunrx.txt")) << read;
+    if (fs::exists(folder / "out.dxf"))
+        fs::copy_file(folder / "out.dxf", out / (stem + ".zunrx.dxf"),
+                      fs::copy_options::overwrite_existing);
+    const double tess = Run({"tesseract", (folder / "page.tif").string(), "-", "--psm", "6"},
+                            folder / "tesseract.txt");
+    tallies["tesseract"].Add(truth, Slurp(folder / "tesseract.txt"), tess);
+    fs::copy_file(folder / "tesseract.txt", out / (stem + ".tesseract.txt"),
+                  fs::copy_options::overwrite_existing);
+    // ocrad only when it is there: a program that cannot start costs nothing.
+    WritePbm(page, folder / "page.pbm");
+    const double ocrad = Run({"ocrad", (folder / "page.pbm").string()}, folder / "ocrad.txt");
+    if (ocrad >= 0) {
+        tallies["ocrad"].Add(truth, Slurp(folder / "ocrad.txt"), ocrad);
+        fs::copy_file(folder / "ocrad.txt", out / (stem + ".ocrad.txt"),
+                      fs::copy_options::overwrite_existing);
+    }
+}
 
 }  // namespace
 
@@ -298,68 +513,73 @@ int main(int argc, char** argv) {
     const fs::path out =
         argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "read-text-bench";
     fs::create_directories(out);
-    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+    const std::string fonts = "/usr/share/fonts/";
+    // The trained faces are among those tools/train-classifier is given; the others are faces of
+    // the same packages that its training leaves out.
     std::vector<Face> faces = {
-        {"DejaVu Sans", dejavu + "DejaVuSans.ttf", true, false},
-        {"DejaVu Serif", dejavu + "DejaVuSerif.ttf", true, false},
-        {"DejaVu Sans Mono", dejavu + "DejaVuSansMono.ttf", true, false},
-        {"DejaVu Sans Condensed Bold", dejavu + "DejaVuSansCondensed-Bold.ttf", false, false},
-        {"stroke font", ZUN_BENCH_STROKE_FONT, true, true}};
-    // An untrained stroke font, when the run is given one (ZUN_BENCH_UNTRAINED_SHX).
+        {"DejaVu Sans", fonts + "truetype/dejavu/DejaVuSans.ttf", true},
+        {"DejaVu Serif", fonts + "truetype/dejavu/DejaVuSerif.ttf", true},
+        {"Nimbus Sans", fonts + "opentype/urw-base35/NimbusSans-Regular.otf", true},
+        {"Nimbus Roman", fonts + "opentype/urw-base35/NimbusRoman-Regular.otf", true},
+        {"FreeMono", fonts + "truetype/freefont/FreeMono.ttf", true},
+        {"stroke font", ZUN_BENCH_STROKE_FONT, true, true},
+        {"Liberation Sans", fonts + "truetype/liberation/LiberationSans-Regular.ttf"},
+        {"Liberation Serif", fonts + "truetype/liberation/LiberationSerif-Regular.ttf"},
+        {"Liberation Mono", fonts + "truetype/liberation/LiberationMono-Regular.ttf"},
+        {"URW Bookman Light", fonts + "opentype/urw-base35/URWBookman-Light.otf"},
+        {"DejaVu Sans Condensed Bold", fonts + "truetype/dejavu/DejaVuSansCondensed-Bold.ttf"}};
     if (const char* untrained = std::getenv("ZUN_BENCH_UNTRAINED_SHX");
         untrained && fs::exists(untrained))
         faces.push_back({"untrained stroke font", untrained, false, true});
-    const char* engines[] = {"zunrx", "tesseract", "ocrad"};
-    std::printf("%-40s %-9s %8s %8s  %s\n", "face", "engine", "right %", "s/page", "pages");
-    for (const Face& face : faces) {
-        std::map<std::string, Tally> tallies;
-        for (uint32_t seed = 1; seed <= 3; ++seed) {
-            const std::vector<std::string> lines = Notes(seed * 7919u + face.name.size());
-            std::string truth;
-            for (const std::string& l : lines) truth += l + "\n";
-            imagetest::WorkFolder folder("read-text-bench");
-            const Page page = Render(face, lines, seed);
-            imagetest::WriteTiff(page, folder / "page.tif");
-            WritePbm(page, folder / "page.pbm");
-            fs::copy_file(ZUN_BENCH_CLASSIFIER, folder / "zunrx.icr");
-            const auto start = std::chrono::steady_clock::now();
-            const auto run =
-                folder.RunFile(ZUN_BENCH_EXAMPLES "/read-text.scr",
-                               {(folder / "page.tif").string(), (folder / "out.dxf").string()});
-            const double ours =
-                run.exitStatus == 0
-                    ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                          .count()
-                    : -1;
-            const std::string read = TextsOfDxf(folder / "out.dxf");
-            tallies["zunrx"].Add(Score(truth, read), ours);
-            const std::string stem =
-                "face" + std::to_string(&face - faces.data()) + "-" + std::to_string(seed);
-            std::ofstream(out / (stem + ".truth.txt")) << truth;
-            std::ofstream(out / (stem + ".zunrx.txt")) << read;
-            const double tess =
-                Run({"tesseract", (folder / "page.tif").string(), "-", "--psm", "6"},
-                    folder / "tesseract.txt");
-            tallies["tesseract"].Add(Score(truth, Slurp(folder / "tesseract.txt")), tess);
-            const double ocrad =
-                Run({"ocrad", (folder / "page.pbm").string()}, folder / "ocrad.txt");
-            tallies["ocrad"].Add(Score(truth, Slurp(folder / "ocrad.txt")), ocrad);
-            for (const char* other : {"tesseract", "ocrad"})
-                fs::copy_file(folder / (std::string(other) + ".txt"),
-                              out / (stem + "." + other + ".txt"),
-                              fs::copy_options::overwrite_existing);
-        }
-        for (const char* engine : engines) {
-            const Tally& t = tallies[engine];
-            const std::string label = face.name + (face.trained ? "" : " (untrained)");
-            if (t.pages == 0) {
-                std::printf("%-40s %-9s %8s %8s  0 (%d failed)\n", label.c_str(), engine, "-", "-",
-                            t.failed);
-                continue;
+    // ZUN_BENCH_FACES, a list of face names parted by commas, keeps only those faces.
+    const char* only = std::getenv("ZUN_BENCH_FACES");
+    // A face that is not installed is left out, and said so.
+    std::erase_if(faces, [only](const Face& f) {
+        if (only && ("," + std::string(only) + ",").find("," + f.name + ",") == std::string::npos)
+            return true;
+        if (fs::exists(f.path)) return false;
+        std::fprintf(stderr, "read_text_accuracy: %s is not installed\n", f.path.c_str());
+        return true;
+    });
+    std::map<std::string, Tallies> groups;  // by summary line
+    std::printf("%-52s %-9s %8s %8s %8s  %s\n", "face, kind, dpi", "engine", "right %", "alike %",
+                "s/page", "pages");
+    for (size_t f = 0; f < faces.size(); ++f) {
+        Face& face = faces[f];
+        if (!face.stroke) {
+            FT_Library library = nullptr;
+            FT_Face ft = nullptr;
+            if (!FT_Init_FreeType(&library) && !FT_New_Face(library, face.path.c_str(), 0, &ft)) {
+                face.capShare = CapShare(ft);
+                FT_Done_Face(ft);
             }
-            std::printf("%-40s %-9s %8.2f %8.2f  %d\n", label.c_str(), engine,
-                        100 * t.score / t.pages, t.seconds / t.pages, t.pages);
+            if (library) FT_Done_FreeType(library);
         }
+        for (Kind kind : kKinds)
+            for (int32_t dpi : kResolutions) {
+                const uint32_t seed = uint32_t(7919 * (f + 1) + 131 * int32_t(kind) + dpi);
+                std::mt19937 random(seed);
+                std::string truth;
+                std::vector<std::string> lines;
+                for (int32_t l = 0; l < kLines; ++l) lines.push_back(Line(kind, random));
+                for (const std::string& l : lines) truth += l + "\n";
+                const std::string stem = "face" + std::to_string(f) + "-" +
+                                         std::to_string(int32_t(kind)) + "-" + std::to_string(dpi);
+                Tallies tallies;
+                ReadPage(Render(face, lines, dpi, seed), truth, out, stem, tallies);
+                PrintRow(face.name + (face.trained ? "" : " (untrained)") + ", " + KindName(kind) +
+                             ", " + std::to_string(dpi),
+                         tallies);
+                std::fflush(stdout);
+                const auto into = [&](const std::string& group) {
+                    for (const auto& [engine, t] : tallies) groups[group][engine].Add(t);
+                };
+                into(face.trained ? "summary (a) trained faces" : "summary (b) untrained faces");
+                if (face.trained) into(std::string("summary (c) ") + KindName(kind));
+                into("summary (d) " + std::to_string(dpi) + " dpi");
+                into("summary all pages");
+            }
     }
+    for (const auto& [group, tallies] : groups) PrintRow(group, tallies);
     return 0;
 }

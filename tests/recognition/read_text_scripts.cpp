@@ -93,6 +93,24 @@ TEST_F(ReadText, EveryLineOfThePageBecomesATextEntity) {
         EXPECT_NEAR(std::stod(height), 0.15, 1e-9) << height;
 }
 
+// Decimal points are characters of their line; the shipped classifier knows them, the diameter
+// sign, brackets and the small letters that are not a capital's shape. (A degree sign is a small
+// O once scaled to the pattern grid, and reads as one.)
+TEST_F(ReadText, PointsSignsAndSmallLettersAreReadInTheirLine) {
+    WorkFolder folder("read-text-marks");
+    const std::vector<std::string> lines = {"R3.5 0.75", "%%c8.5 THRU", "(25.4)", "[3.00]",
+                                            "depth 8"};
+    const auto run = folder.Run(PageScript(lines, "0"));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const std::vector<std::string> texts = Read(folder);
+    const std::vector<std::string> expected = {"R3.5 0.75",
+                                               "\xD8"
+                                               "8.5 THRU",
+                                               "(25.4)", "[3.00]", "depth 8"};
+    EXPECT_EQ(std::multiset<std::string>(texts.begin(), texts.end()),
+              std::multiset<std::string>(expected.begin(), expected.end()));
+}
+
 TEST_F(ReadText, TextTurnedAQuarterIsReadToo) {
     WorkFolder folder("read-text-turned");
     const std::vector<std::string> lines = {"NOTE 3", "GRID 45"};
@@ -109,8 +127,15 @@ TEST_F(ReadText, TouchingPatternsThatCannotBeReadAreReported) {
     WorkFolder folder("read-text-touch");
     ASSERT_EQ(folder.Run(PageScript({"HOLE 12"}, "0")).exitStatus, 0);
     std::filesystem::copy_file(ZUN_TEST_CLASSIFIER, folder / "zunrx.icr");
+    // The example with touching characters split, as a user who turns the splitting on has it.
+    {
+        std::ifstream example(ZUN_TEST_EXAMPLES "/read-text.scr");
+        std::ofstream splitting(folder / "read-touching.scr");
+        for (std::string line; std::getline(example, line);)
+            splitting << (line == "touching = 0" ? "touching = 1" : line) << "\n";
+    }
     const auto read = [&] {
-        return folder.RunFile(ZUN_TEST_EXAMPLES "/read-text.scr",
+        return folder.RunFile((folder / "read-touching.scr").string(),
                               {(folder / "page.tif").string(), (folder / "out.dxf").string()});
     };
     const auto good = read();

@@ -1,171 +1,219 @@
-// train-classifier CLASSIFIER REFERENCES FACE...
+// train-classifier CLASSIFIER REFERENCES [--reference] FACE...
 //
 // Makes the classifier that ships with the system and the reference patterns that split touching
-// characters. Every capital and digit of each face is rendered at several sizes (capitals 0.07 to
-// 0.2 inch high at 300 dpi) and pen weights, upright and turned a quarter counter-clockwise, into a
-// picture of its own: a TrueType face through FreeType, a stroke font (a face named *.shx) by
-// drawing its strokes with round pens of several widths; the character is picked and converted
-// through RasterEdit with a classifier in training, and the verify callback names it and asks for
-// it to be trained, exactly as a user teaches the system. The reference file holds each character
-// of every face once, at a middle size, as rows of '*': the splitting of touching characters cuts
-// where one reference ends and the next begins, and a face without references of its own is often
-// cut inside its characters.
+// characters.
+//
+// The classifier knows what drawings and their notes are written in: capitals, small letters,
+// digits, the punctuation of dimensions and notes and the degree, plus-minus and diameter signs.
+// Every character of each face is rendered at cap heights from 10 to 80 pixels (8-point text at
+// 150 dpi up to large titles at 300) and in several kinds of wear (thickened and ragged, thinned,
+// drawn with the thin pens of burnt text), into a picture of its own, and taught exactly as a
+// user teaches the system: the picture is converted through RasterEdit with a classifier in
+// training, and the verify callback names the character and says whether to train it.
+//
+// It trains only what the classifier does not read yet: a character already read right with a
+// sure confidence adds nothing, so the classifier keeps a pattern for each way a character can
+// look rather than one for every sample, and stays small and quick to search.
+//
+// Recognition scales every character to its pattern grid, so a character's size never tells it
+// from another. Small letters that are their capital's shape (c o s v w x z, and l beside I) are
+// therefore not taught: they read as the capital, which drawings use most. Pairs that look alike
+// in some faces only (0, O and the degree sign, I 1 i, J j, the point, comma and quotes when
+// they are a few pixels, the hyphen and a small equals sign) are taught when the classifier reads
+// the sample as anything but its look-alikes; read as a look-alike with a fair confidence, it
+// adds nothing, and the first one taught keeps the shape. Characters of several pieces are taught
+// by their pieces: the stem of i and j as i and j (the dot reads as a point); the colon, the
+// equals sign and the like are read as the pieces they are made of. A piece of a few pixels is a
+// dot whatever it came from, and only the point is taught from one.
+//
+// The reference file holds the capitals and digits of each face marked --reference once, at a
+// middle size, upright and turned a quarter, as rows of '*': the splitting of touching
+// characters cuts where one reference ends and the next begins.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "rasterize/shx_font.h"
-#include "rasterize/shx_shape.h"
-#include "rasterize/shx_text.h"
+#include "glyph_samples.h"
 #include "toolkit/kestrix/edit/edit_state.h"
 #include "toolkit/kestrix/edit/raster_edit.h"
 #include "toolkit/recognition/recognition.h"
 
 namespace {
 
+using trainer::Bitmap;
+using trainer::Face;
+using trainer::Wear;
 using zun::recognition::DisplayFn;
 
-constexpr const char* kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-// Pixel heights of the em: capitals 22 to 60 pixels high, evenly spaced.
-constexpr int32_t kSizes[] = {30, 37, 45, 52, 60, 67, 75, 82};
-constexpr int32_t kPens[] = {0, 1, 2};                  // extra pixels of ink around each stroke
-constexpr int32_t kStrokeHeights[] = {22, 30, 38, 46};  // cap heights of the stroke font
-constexpr double kStrokePens[] = {2.0, 3.5};            // pen widths in pixels
-constexpr double kArcStep = 0.2;                        // radians per chord of an arc
+// Code page 1252: 0xB0 degree, 0xB1 plus-minus, 0xD8 capital O with stroke (the diameter sign).
+constexpr const char* kCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abdefghijkmnpqrtuy"
+    ".,-+/\\()[]%#'<>\"=:;\xB0\xB1\xD8";
+constexpr const char* kReferenceCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// Characters that are taught turned a quarter too.
+constexpr const char* kTurnedCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abdefghkmnpqrtuy";
+// Characters whose pieces are taught apart, the largest under the character's own name.
+constexpr const char* kDottedCharacters = "ij";
+// Groups of taught characters that look alike in some faces and sizes.
+constexpr const char* kLookAlikes[] = {"Ii", "Jj", "-=", ".,'\":;"};
+// Cap heights in pixels, the largest first.
+constexpr int32_t kCaps[] = {80, 56, 45, 36, 28, 20, 15, 12, 10};
+// The last two wears draw the stroke font with the thin pens that burning text into an image uses
+// (to an outline face they are the first wear again, and are left out).
+constexpr Wear kWears[] = {
+    {128, 0, 0}, {60, 0, 0.1}, {200, 0, 0}, {128, 0, 0, 1.5}, {128, 0, 0, 2}};
+// A piece no larger than this both ways is a dot, whatever character it came from; only the
+// point is taught from such pieces, so that the decimal point keeps its shape.
+constexpr int32_t kDotSide = 5;
+// A character read right with at least this confidence adds no pattern.
+constexpr int32_t kSureConfidence = 88;
+// A character read as a look-alike with at least this confidence adds no pattern either.
+constexpr int32_t kLookAlikeConfidence = 80;
+constexpr uint32_t kSeed = 20240;  // the wear's noise, the same in every build
 constexpr int32_t kMargin = 12;
-constexpr int32_t kReferenceSize = 60;          // em of the TrueType references
-constexpr int32_t kReferenceStrokeHeight = 44;  // cap height of the stroke-font references
-constexpr double kReferenceStrokePen = 4.0;
+constexpr int32_t kTileSide = 32;  // rows of a picture tile
 constexpr int32_t kTurned = 90;
+constexpr int32_t kReferenceCap = 44;
+constexpr double kReferenceStrokePen = 4.0;
+constexpr int32_t kReferenceRows = 70;
+constexpr int32_t kReferenceColumns = 199;
 
-struct Bitmap {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> ink;
-    uint8_t at(int32_t x, int32_t y) const { return ink[size_t(y) * width + x]; }
-    uint8_t& at(int32_t x, int32_t y) { return ink[size_t(y) * width + x]; }
-};
-
-// The character rendered at `pixels`, thresholded at half grey, thickened by `pen`.
-bool Render(FT_Face face, char c, int32_t pixels, int32_t pen, Bitmap* out) {
-    if (FT_Set_Pixel_Sizes(face, 0, pixels) || FT_Load_Char(face, c, FT_LOAD_RENDER)) return false;
-    const FT_Bitmap& b = face->glyph->bitmap;
-    Bitmap g;
-    g.width = int32_t(b.width) + 2 * pen;
-    g.height = int32_t(b.rows) + 2 * pen;
-    g.ink.assign(size_t(g.width) * g.height, 0);
-    for (int32_t y = 0; y < int32_t(b.rows); ++y)
-        for (int32_t x = 0; x < int32_t(b.width); ++x) {
-            if (b.buffer[y * b.pitch + x] < 128) continue;
-            for (int32_t dy = 0; dy <= 2 * pen; ++dy)
-                for (int32_t dx = 0; dx <= 2 * pen; ++dx) g.at(x + dx, y + dy) = 1;
-        }
-    *out = g;
-    return g.width > 0 && g.height > 0;
+int32_t Edit(int32_t op, void* packet = nullptr) {
+    return RasterEdit(op, packet);
 }
 
-// Collects the strokes of one stroke-font character, arcs cut into chords.
-class StrokeCollector : public ShxStrokeSink {
-public:
-    std::vector<std::pair<gPoint, gPoint>> lines;
-    int32_t Line(const gPoint& a, const gPoint& b) override {
-        lines.push_back({a, b});
-        return kShxShapeDone;
-    }
-    int32_t Arc(const RasterArc& arc, bool) override {
-        double sweep = arc.endangle - arc.stangle;
-        if (sweep <= 0) sweep += 2 * M_PI;
-        const int32_t chords = std::max(1, int32_t(std::ceil(sweep / kArcStep)));
-        const auto at = [&](double t) {
-            return gPoint{arc.xcenter + arc.radius * std::cos(t),
-                          arc.ycenter + arc.radius * std::sin(t)};
-        };
-        for (int32_t i = 0; i < chords; ++i)
-            lines.push_back(
-                {at(arc.stangle + sweep * i / chords), at(arc.stangle + sweep * (i + 1) / chords)});
-        return kShxShapeDone;
-    }
+// A character to teach: its picture and its name.
+struct Sample {
+    Bitmap picture;
+    char label = 0;
 };
 
-double DistanceToSegment(double x, double y, const gPoint& a, const gPoint& b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double length = dx * dx + dy * dy;
-    double t = length > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / length : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(x - (a.x + t * dx), y - (a.y + t * dy));
+// The band of picture rows a sample takes in a batch: whole tiles, one of them blank, so that the
+// segmentation, which scans tile row after tile row, meets the samples in their order.
+int32_t BandHeight(const Sample& s) {
+    return (s.picture.height + 2 * kTileSide - 1) / kTileSide * kTileSide;
 }
 
-// The character of the stroke font at cap height `pixels`, drawn with a round pen `pen` pixels
-// wide: a pixel is ink when its centre lies within half the pen of a stroke.
-bool RenderStrokes(char c, int32_t pixels, double pen, Bitmap* out) {
-    TextPlacement placement;
-    placement.height = pixels;
-    StrokeCollector strokes;
-    if (DrawShxTextLine(std::string(1, c), "", "simplex", placement, 0, strokes) != 0 ||
-        strokes.lines.empty())
+// The picture to convert: the samples one under the other, each in its band, all selected.
+bool LoadPicture(const std::vector<Sample>& samples) {
+    int32_t width = 0, height = 0;
+    for (const Sample& s : samples) {
+        width = std::max(width, s.picture.width + 2 * kMargin);
+        height += BandHeight(s);
+    }
+    reditCreate create;
+    create.width = width;
+    create.height = height;
+    create.rowDpi = create.columnDpi = 300;
+    zun::kestrix::ResetSession();
+    reditCurRastLayer layer;
+    layer.layer = 0;
+    if (Edit(REDIT_SET_CUR_RAST_LAYER, &layer) != 0 || Edit(REDIT_CREATE, &create) != 0)
         return false;
-    double xmin = 1e9, ymin = 1e9, xmax = -1e9, ymax = -1e9;
-    for (const auto& [a, b] : strokes.lines)
-        for (const gPoint& p : {a, b}) {
-            xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
-            ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+    std::vector<uint32_t> words((width + 31) / 32);
+    auto* bytes = reinterpret_cast<uint8_t*>(words.data());  // leftmost pixel: top bit of byte 0
+    int32_t top = 0;
+    for (const Sample& s : samples) {
+        const Bitmap& g = s.picture;
+        for (int32_t y = 0; y < g.height; ++y) {
+            std::fill(words.begin(), words.end(), 0u);
+            for (int32_t x = 0; x < g.width; ++x)
+                if (g.at(x, y)) bytes[(x + kMargin) / 8] |= uint8_t(0x80u >> ((x + kMargin) % 8));
+            reditRow row;
+            row.row = top + kTileSide / 2 + y;
+            row.words = words.data();
+            if (Edit(REDIT_PUT_ROW, &row) != 0) return false;
         }
-    const double r = pen / 2;
-    Bitmap g;
-    g.width = int32_t(std::ceil(xmax - xmin + pen)) + 1;
-    g.height = int32_t(std::ceil(ymax - ymin + pen)) + 1;
-    g.ink.assign(size_t(g.width) * g.height, 0);
-    for (int32_t y = 0; y < g.height; ++y)
-        for (int32_t x = 0; x < g.width; ++x) {
-            // Picture rows grow downwards, the font's y upwards.
-            const double fx = xmin - r + x + 0.5, fy = ymax + r - y - 0.5;
-            for (const auto& [a, b] : strokes.lines)
-                if (DistanceToSegment(fx, fy, a, b) <= r) {
-                    g.at(x, y) = 1;
-                    break;
-                }
-        }
-    *out = g;
-    return true;
+        top += BandHeight(s);
+    }
+    Edit(REDIT_PICK_SELECT);
+    Edit(REDIT_ADD);
+    reditWindow window;
+    window.extents = {0, 0, double(width - 1), double(height - 1)};
+    return Edit(REDIT_WINDOW, &window) == 0;
 }
 
-bool IsStrokeFont(const std::string& face) {
-    return face.size() > 4 && face.compare(face.size() - 4, 4, ".shx") == 0;
+bool LookAlike(char a, char b) {
+    for (const char* group : kLookAlikes)
+        if (std::strchr(group, a) && std::strchr(group, b)) return true;
+    return false;
 }
 
-// Whether the ink is one 8-connected piece, as the recognition will see a single character; thin
-// strokes of small renderings may break, and such renderings are not taught.
-bool OnePiece(const Bitmap& b) {
-    std::vector<uint8_t> seen(b.ink.size(), 0);
-    int32_t pieces = 0;
-    std::vector<std::pair<int32_t, int32_t>> stack;
-    for (int32_t y = 0; y < b.height; ++y)
-        for (int32_t x = 0; x < b.width; ++x) {
-            if (!b.at(x, y) || seen[size_t(y) * b.width + x]) continue;
-            if (++pieces > 1) return false;
-            stack.push_back({x, y});
-            seen[size_t(y) * b.width + x] = 1;
-            while (!stack.empty()) {
-                const auto [px, py] = stack.back();
-                stack.pop_back();
-                for (int32_t dy = -1; dy <= 1; ++dy)
-                    for (int32_t dx = -1; dx <= 1; ++dx) {
-                        const int32_t nx = px + dx, ny = py + dy;
-                        if (nx < 0 || ny < 0 || nx >= b.width || ny >= b.height) continue;
-                        if (!b.at(nx, ny) || seen[size_t(ny) * b.width + nx]) continue;
-                        seen[size_t(ny) * b.width + nx] = 1;
-                        stack.push_back({nx, ny});
-                    }
-            }
-        }
-    return pieces == 1;
+// The teacher: the names of the samples of the picture being converted, in order, and whether
+// the classifier still has to learn each. A letter or digit turned a quarter is taught whenever
+// its upright self was: a stored pattern compared through the quarter-turn map misses the turned
+// character by the rounding of its centre. Marks and bars are not (a turned hyphen would read as
+// an upright I), nor are the stems of i and j.
+struct Teacher {
+    const std::vector<Sample>* samples = nullptr;
+    size_t next = 0;      // the sample the next question is about
+    bool turned = false;  // the samples are taught characters turned a quarter: train them all
+    std::vector<bool> taught;
+    int32_t asked = 0;
+    int32_t trained = 0;
+};
+Teacher gTeacher;
+
+int32_t Answer(int32_t, char* label, int32_t length, double*, double* orientation,
+               int32_t confidence, DisplayFn, DisplayFn, int32_t* train) {
+    if (!gTeacher.samples || gTeacher.next >= gTeacher.samples->size()) return 0;
+    const char truth = (*gTeacher.samples)[gTeacher.next].label;
+    const char read = label[0] != 0 && label[1] == 0 ? label[0] : 0;
+    const bool known = (read == truth && confidence >= kSureConfidence) ||
+                       (read != 0 && LookAlike(read, truth) && confidence >= kLookAlikeConfidence);
+    std::memset(label, 0, size_t(length));
+    label[0] = truth;
+    *orientation = gTeacher.turned ? kTurned : 0;
+    *train = known && !gTeacher.turned ? 0 : 1;
+    gTeacher.taught[gTeacher.next++] = *train != 0;
+    ++gTeacher.asked;
+    gTeacher.trained += *train;
+    return 1;
+}
+
+int32_t IgnoreStrings(int32_t, char**, double*, gPoint*, int32_t, int32_t) {
+    return 1;
+}
+
+// Teaches the samples in one conversion; false when it failed or did not ask about each sample
+// once. Afterwards gTeacher.taught tells which were trained.
+bool Teach(const std::vector<Sample>& samples, bool turned) {
+    if (samples.empty()) return true;
+    if (!LoadPicture(samples)) return false;
+    gTeacher.samples = &samples;
+    gTeacher.next = 0;
+    gTeacher.turned = turned;
+    gTeacher.taught.assign(samples.size(), false);
+    reditTextConvert convert;
+    convert.spacesize = 1;
+    convert.maxSpaces = 1;
+    convert.minCharSize = 0;
+    convert.maxCharSize = 1000;
+    convert.recogthresh = 100;
+    convert.wordhighsim = 100;
+    convert.callback = IgnoreStrings;
+    convert.ptrVerifyFunction = Answer;
+    const bool done = Edit(REDIT_CONVERT_TEXT, &convert) == 0 && gTeacher.next == samples.size();
+    gTeacher.samples = nullptr;
+    return done;
+}
+
+// The one piece of a rendering that is taught under the character's name, or an empty bitmap:
+// the whole character when it is one piece, the stem of a dotted letter, nothing for the rest.
+Bitmap PieceToTeach(const Bitmap& rendering, char c) {
+    std::vector<Bitmap> pieces = trainer::Pieces(rendering);
+    if (pieces.size() != 1 && (pieces.size() != 2 || !std::strchr(kDottedCharacters, c))) return {};
+    if (c != '.' && pieces.front().width <= kDotSide && pieces.front().height <= kDotSide)
+        return {};
+    return std::move(pieces.front());
 }
 
 // Turned a quarter counter-clockwise on the screen.
@@ -179,101 +227,82 @@ Bitmap Turn(const Bitmap& b) {
     return t;
 }
 
-int32_t Edit(int32_t op, void* packet = nullptr) {
-    return RasterEdit(op, packet);
-}
-
-// The picture to convert: the character with a white margin around it.
-bool LoadPicture(const Bitmap& g) {
-    reditCreate create;
-    create.width = g.width + 2 * kMargin;
-    create.height = g.height + 2 * kMargin;
-    create.rowDpi = create.columnDpi = 300;
-    zun::kestrix::ResetSession();
-    reditCurRastLayer layer;
-    layer.layer = 0;
-    if (Edit(REDIT_SET_CUR_RAST_LAYER, &layer) != 0 || Edit(REDIT_CREATE, &create) != 0)
-        return false;
-    const int32_t width = g.width + 2 * kMargin;
-    std::vector<uint32_t> words((width + 31) / 32);
-    auto* bytes = reinterpret_cast<uint8_t*>(words.data());  // leftmost pixel: top bit of byte 0
-    for (int32_t y = 0; y < g.height; ++y) {
-        std::fill(words.begin(), words.end(), 0u);
-        for (int32_t x = 0; x < g.width; ++x)
-            if (g.at(x, y)) bytes[(x + kMargin) / 8] |= uint8_t(0x80u >> ((x + kMargin) % 8));
-        reditRow row;
-        row.row = y + kMargin;
-        row.words = words.data();
-        if (Edit(REDIT_PUT_ROW, &row) != 0) return false;
-    }
-    Edit(REDIT_PICK_SELECT);
-    Edit(REDIT_ADD);
-    reditWindow window;
-    window.extents = {0, 0, create.width - 1, create.height - 1};
-    return Edit(REDIT_WINDOW, &window) == 0;
-}
-
-// What the teacher answers: the character's name, at the orientation it was drawn.
-char gLabel = 0;
-int32_t gOrientation = 0;
-
-int32_t Answer(int32_t, char* label, int32_t length, double*, double* orientation, int32_t,
-               DisplayFn, DisplayFn, int32_t* train) {
-    std::memset(label, 0, size_t(length));
-    label[0] = gLabel;
-    *orientation = gOrientation;
-    *train = 1;
-    return 1;
-}
-
-int32_t IgnoreStrings(int32_t, char**, double*, gPoint*, int32_t, int32_t) {
-    return 1;
-}
-
-bool Teach(const Bitmap& g, char c, int32_t orientation) {
-    if (!LoadPicture(g)) return false;
-    reditTextConvert convert;
-    convert.spacesize = 1;
-    convert.maxSpaces = 1;
-    convert.minCharSize = 1;
-    convert.maxCharSize = 1000;
-    convert.recogthresh = 100;
-    convert.wordhighsim = 100;
-    convert.callback = IgnoreStrings;
-    convert.ptrVerifyFunction = Answer;
-    gLabel = c;
-    gOrientation = orientation;
-    return Edit(REDIT_CONVERT_TEXT, &convert) == 0;
-}
-
 void WriteReference(std::ofstream& out, const Bitmap& g, char c) {
     out << "-\n'" << c << "'\nsize: " << g.height << "\n";
-    for (int32_t y = 0; y < g.height && y < 70; ++y) {
+    for (int32_t y = 0; y < g.height && y < kReferenceRows; ++y) {
         std::string line = "|";
-        for (int32_t x = 0; x < g.width && x < 199; ++x) line += g.at(x, y) ? '*' : ' ';
+        for (int32_t x = 0; x < g.width && x < kReferenceColumns; ++x)
+            line += g.at(x, y) ? '*' : ' ';
         out << line << "\n";
     }
     out << "\n";
 }
 
-// A character's references, upright and turned a quarter: turned text goes through the same
+// A face's references, upright and turned a quarter: turned text goes through the same
 // splitting, and a turned character must find itself among the references, not a chain of others.
-void WriteReferences(std::ofstream& out, const Bitmap& g, char c) {
-    WriteReference(out, g, c);
-    WriteReference(out, Turn(g), c);
+void WriteReferences(std::ofstream& out, const Face& face) {
+    std::mt19937 unused(kSeed);
+    Wear wear;
+    wear.strokePen = kReferenceStrokePen;
+    for (const char* c = kReferenceCharacters; *c; ++c) {
+        const Bitmap g = face.Render(static_cast<unsigned char>(*c), kReferenceCap, wear, unused);
+        if (g.empty() || trainer::Pieces(g).size() != 1) continue;
+        WriteReference(out, g, *c);
+        WriteReference(out, Turn(g), *c);
+    }
+}
+
+// Every sample of every face, the largest first, one conversion for each face and size (and one
+// more for the turned characters); false when the recognition failed.
+bool TrainAll(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& random) {
+    for (int32_t cap : kCaps)
+        for (const auto& face : faces) {
+            std::vector<Sample> samples;
+            for (const char* c = kCharacters; *c; ++c)
+                for (const Wear& wear : kWears) {
+                    if (wear.strokePen > 0 && !face->stroke()) continue;  // the first wear again
+                    Bitmap g = PieceToTeach(
+                        face->Render(static_cast<unsigned char>(*c), cap, wear, random), *c);
+                    if (!g.empty()) samples.push_back({std::move(g), *c});
+                }
+            std::vector<Sample> turned;
+            const bool upright = Teach(samples, false);
+            for (size_t i = 0; upright && i < samples.size(); ++i)
+                if (gTeacher.taught[i] && std::strchr(kTurnedCharacters, samples[i].label))
+                    turned.push_back({Turn(samples[i].picture), samples[i].label});
+            if (!upright || !Teach(turned, true)) {
+                std::fprintf(stderr, "train-classifier: training %s failed\n",
+                             face->path().c_str());
+                return false;
+            }
+        }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: train-classifier CLASSIFIER REFERENCES FACE...\n");
+        std::fprintf(stderr,
+                     "usage: train-classifier CLASSIFIER REFERENCES [--reference] FACE...\n");
         return 2;
     }
     const char* classifier = argv[1];
     std::ofstream(classifier, std::ios::binary | std::ios::trunc);  // a new, empty classifier
     FT_Library library;
     if (FT_Init_FreeType(&library)) return 1;
+    std::vector<std::unique_ptr<Face>> faces;
+    std::ofstream references(argv[2], std::ios::binary | std::ios::trunc);
+    for (int32_t a = 3; a < argc; ++a) {
+        const bool reference = std::strcmp(argv[a], "--reference") == 0;
+        if (reference && ++a == argc) break;
+        faces.push_back(std::make_unique<Face>(library, argv[a]));
+        if (!faces.back()->ok()) {
+            std::fprintf(stderr, "train-classifier: cannot read %s\n", argv[a]);
+            return 1;
+        }
+        if (reference) WriteReferences(references, *faces.back());
+    }
     reditICROpen open;
     open.fileName = classifier;
     if (Edit(REDIT_TEXT_ICR_OPEN, &open) != 0) return 1;
@@ -285,60 +314,18 @@ int main(int argc, char** argv) {
     init.orientations = upright;
     init.numOfOrients = 1;
     if (Edit(REDIT_TEXT_ICR_TRAIN, &train) != 0 || Edit(REDIT_TEXT_ICR_INIT, &init) != 0) return 1;
-    std::ofstream references(argv[2], std::ios::binary | std::ios::trunc);
-    int32_t taught = 0;
-    for (int32_t f = 3; f < argc; ++f) {
-        if (IsStrokeFont(argv[f])) {
-            const std::string path = argv[f];
-            ShxHost().findFile = [path](const std::string& name) {
-                return name == "simplex.shx" ? path : std::string();
-            };
-            for (const char* c = kCharacters; *c; ++c) {
-                Bitmap g;
-                if (RenderStrokes(*c, kReferenceStrokeHeight, kReferenceStrokePen, &g) &&
-                    OnePiece(g))
-                    WriteReferences(references, g, *c);
-                for (int32_t height : kStrokeHeights)
-                    for (double pen : kStrokePens) {
-                        if (!RenderStrokes(*c, height, pen, &g) || !OnePiece(g)) continue;
-                        if (!Teach(g, *c, 0) || !Teach(Turn(g), *c, kTurned)) {
-                            std::fprintf(stderr, "train-classifier: training %c failed\n", *c);
-                            return 1;
-                        }
-                        taught += 2;
-                    }
-            }
-            continue;
-        }
-        FT_Face face;
-        if (FT_New_Face(library, argv[f], 0, &face)) {
-            std::fprintf(stderr, "train-classifier: cannot read %s\n", argv[f]);
-            return 1;
-        }
-        for (const char* c = kCharacters; *c; ++c) {
-            Bitmap g;
-            if (Render(face, *c, kReferenceSize, 0, &g) && OnePiece(g))
-                WriteReferences(references, g, *c);
-            for (int32_t size : kSizes)
-                for (int32_t pen : kPens) {
-                    if (!Render(face, *c, size, pen, &g) || !OnePiece(g)) continue;
-                    if (!Teach(g, *c, 0) || !Teach(Turn(g), *c, kTurned)) {
-                        std::fprintf(stderr, "train-classifier: training %c failed\n", *c);
-                        return 1;
-                    }
-                    taught += 2;
-                }
-        }
-        FT_Done_Face(face);
-    }
+    std::mt19937 random(kSeed);
+    if (!TrainAll(faces, random)) return 1;
+    faces.clear();
     FT_Done_FreeType(library);
     reditICRSave save;
     save.fileName = classifier;
     save.fileID = open.fileID;
-    if (Edit(REDIT_TEXT_ICR_SAVE, &save) != 0 || save.numOfChars != taught || !references) {
+    if (Edit(REDIT_TEXT_ICR_SAVE, &save) != 0 || save.numOfChars != gTeacher.trained ||
+        !references) {
         std::fprintf(stderr, "train-classifier: writing failed\n");
         return 1;
     }
-    std::printf("train-classifier: %d patterns\n", save.numOfChars);
+    std::printf("train-classifier: %d patterns from %d samples\n", save.numOfChars, gTeacher.asked);
     return 0;
 }

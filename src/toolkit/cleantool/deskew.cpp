@@ -167,26 +167,31 @@ struct PassResult {
     double angle = 0.0;
 };
 
-// One orientation of the row estimate; false when the grid could not be built.
-// The log entries of a histogram buffer that cannot be had.
-constexpr const char* kHistogramSource = "cleantool\\Source\\deskew";
+// The log entries of the deskew's memory failures; the histogram buffers have lines of their own.
+constexpr const char* kDeskewSource = "cleantool\\Source\\deskew";
 constexpr int32_t kFirstHistogramLine = 696;
 constexpr int32_t kSecondHistogramLine = 698;
 constexpr const char* kHistogramNoMemory = "vrobjsch - Insufficient memory";
+// The log entry of the levels, the grid or the pool that cannot be made.
+constexpr const char* kDeskewNoMemory = "Deskew - Insufficient memory";
 
-// A histogram buffer of `bins` zeroed bins; empty, after a fatal entry in the error log (whose
-// handler may unwind the deskew), when memory ran out.
+// A histogram buffer of `bins` zeroed bins; the deskew does not go on without it.
 std::vector<int32_t> HistogramBuffer(size_t bins, int32_t line) {
     try {
         return std::vector<int32_t>(bins);
     } catch (const std::bad_alloc&) {
-        ErrLog(kHistogramSource, line, log_level::kFatalError, log_code::kOutOfMemory,
-               kHistogramNoMemory, nullptr, 0);
-        return {};
+        DeskewOutOfMemory(kDeskewSource, line, kHistogramNoMemory);
     }
 }
 
-bool RowPass(ctLevel* level0, int32_t orientation, int32_t kind, int32_t halfWidth,
+// The page grid of one pass, whose cells go on every way out of the pass.
+struct PassGrid {
+    ctGrid grid{};
+    ~PassGrid() { grid_free(&grid); }
+};
+
+// One orientation of the row estimate.
+void RowPass(ctLevel* level0, int32_t orientation, int32_t kind, int32_t halfWidth,
              std::vector<int32_t>& bins, std::vector<int32_t>& scratch, PassResult* result) {
     const int32_t dpi = DpiOf(level0->image);
     const int32_t minSize = dpi < 180 ? 5 : dpi / 30;
@@ -196,8 +201,10 @@ bool RowPass(ctLevel* level0, int32_t orientation, int32_t kind, int32_t halfWid
         ctObject* o = level0->array[i];
         if (o->transposed != orientation) SwapObjectAxes(o);
     }
-    ctGrid grid{};
-    if (!grid_build(level0, orientation, minSize, dpi, &grid)) return false;
+    PassGrid held;
+    ctGrid& grid = held.grid;
+    if (!grid_build(level0, orientation, minSize, dpi, &grid))
+        DeskewOutOfMemory(kDeskewSource, __LINE__, kDeskewNoMemory);
     for (int32_t k = 0; k < grid.cellCount; ++k)
         for (const ctObject* o = grid.cells[k].head; o; o = o->next)
             if (o->height < kHistogramBins && o->height < 8 * o->width && o->width < 8 * o->height)
@@ -210,11 +217,34 @@ bool RowPass(ctLevel* level0, int32_t orientation, int32_t kind, int32_t halfWid
     const int32_t hMin = kind == 2 ? hMax : std::min(p0, p1);
     DeskewByRows(level0, &grid, hMin, hMax, level0->lineMass, orientation);
     result->count = vote_best(1, &result->angle);
-    grid_free(&grid);
-    return true;
 }
 
+// What one estimate makes, released on every way out, the unwinding of a memory failure
+// included: the vectoriser's chunks and, when the estimate made it, its pool; the levels; the
+// object fill's scratch row.
+struct EstimateHoldings {
+    bool ownPool = false;
+    bool poolMade = false;
+    ctLevel* levels = nullptr;
+    EstimateHoldings() = default;
+    EstimateHoldings(const EstimateHoldings&) = delete;
+    EstimateHoldings& operator=(const EstimateHoldings&) = delete;
+    ~EstimateHoldings() {
+        if (poolMade) {
+            OGMMFreeKey(0);
+            if (ownPool) OGMMDestroyPool();
+        }
+        levels_free(levels);
+        pick_release();
+    }
+};
+
 }  // namespace
+
+void DeskewOutOfMemory(const char* source, int32_t line, const char* message) {
+    ErrLog(source, line, log_level::kFatalError, log_code::kOutOfMemory, message, nullptr, 0);
+    throw ToolkitFatalError(log_level::kFatalError, log_code::kOutOfMemory, message);
+}
 
 double EstimateSkew(TPicture* page) {
     if (page == nullptr || page->width == 0 || page->height == 0) return 0.0;
@@ -223,16 +253,15 @@ double EstimateSkew(TPicture* page) {
     const auto binCount = static_cast<size_t>(2 * halfWidth + kHistogramSpare);
     std::vector<int32_t> bins = HistogramBuffer(binCount, kFirstHistogramLine);
     std::vector<int32_t> scratch = HistogramBuffer(binCount, kSecondHistogramLine);
-    // The deskew does not go on without its buffers.
-    if (bins.empty() || scratch.empty()) return 0.0;
+    EstimateHoldings held;
     // The line vote vectorises on the OGMM pool; one made here is destroyed here.
-    const bool ownPool = !OGMMPoolExists();
-    if (!ZUN_initOGMMPool()) return 0.0;
-    ctLevel* level0 = levels_create(page, 2, 0);
-    if (level0 == nullptr) {
-        if (ownPool) OGMMDestroyPool();
-        return 0.0;
-    }
+    held.ownPool = !OGMMPoolExists();
+    if (!ZUN_initOGMMPool()) DeskewOutOfMemory(kDeskewSource, __LINE__, kDeskewNoMemory);
+    held.poolMade = true;
+    // A page always has its levels (a blank one has no objects): only memory can refuse them.
+    held.levels = levels_create(page, 2, 0);
+    if (held.levels == nullptr) DeskewOutOfMemory(kDeskewSource, __LINE__, kDeskewNoMemory);
+    ctLevel* level0 = held.levels;
     level_classify(level0, 2);
     const int32_t kind = level0->kind;
     int32_t orientation = level0->vertical;
@@ -243,11 +272,7 @@ double EstimateSkew(TPicture* page) {
         // The first pass left the objects in its grid, its rows and its big list; gather them
         // again in the grabber's order so that the second pass and the line vote see them all.
         if (pass == 1) level_relink(level0);
-        if (!RowPass(level0, orientation, kind, halfWidth, bins, scratch, &passes[pass])) {
-            angle = passes[0].count >= 1 ? passes[0].angle : 0.0;
-            settled = true;
-            break;
-        }
+        RowPass(level0, orientation, kind, halfWidth, bins, scratch, &passes[pass]);
         if (passes[pass].count >= kSettledCount) {
             angle = passes[pass].angle;
             settled = true;
@@ -264,10 +289,6 @@ double EstimateSkew(TPicture* page) {
             angle = best.count >= 1 ? best.angle : 0.0;
         }
     }
-    OGMMFreeKey(0);
-    if (ownPool) OGMMDestroyPool();
-    levels_free(level0);
-    pick_release();
     return std::fabs(angle) < kNoAngle ? 0.0 : angle;
 }
 
@@ -347,7 +368,18 @@ TPicture* RotatedPage(TPicture* page, double angle) {
 TPicture* DeskewKeep(TPicture* page, double* angle) {
     if (angle) *angle = 0.0;
     if (page == nullptr) return nullptr;
-    const double a = EstimateSkew(page);
+    double a = 0.0;
+    try {
+        a = EstimateSkew(page);
+    } catch (const ToolkitFatalError&) {
+        // An estimate short of memory is no angle: the page is left as it was and the deskew
+        // fails, so that its caller reports the memory and keeps nothing of it.
+        FailTool(tool_error::kFailed, "Deskew");
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        FailTool(tool_error::kFailed, "Deskew");
+        return nullptr;
+    }
     if (a == 0.0) return page;
     TPicture* rotated = RotatedPage(page, a);
     if (rotated == nullptr) {

@@ -15,12 +15,19 @@ namespace zun::cleantool {
 // The deskewed page and the rotation applied (0 when none). A rotation is made into a new picture
 // that replaces the page only when it succeeds: the result is then that new picture and the page
 // passed has been freed. Without a rotation the page itself comes back. Null, with the page intact
-// and the toolkit last error set, when the rotation failed; null for a null page.
+// and the toolkit last error set, when the rotation failed or memory ran out in the estimate;
+// null for a null page.
 TPicture* Deskew(TPicture* page, double* angle);
 // The same, but the page passed is never freed: a rotated page comes back as a new picture.
 TPicture* DeskewKeep(TPicture* page, double* angle);
-// The estimate alone; 0 when the page shows no skew.
+// The estimate alone; 0 when the page shows no skew. Memory that runs out anywhere in it is no
+// estimate: the error log gets its fatal out-of-memory entry and the estimate ends by throwing
+// ToolkitFatalError (or std::bad_alloc), everything it made freed first. Deskew and DeskewKeep
+// turn that into their null result.
 double EstimateSkew(TPicture* page);
+// The end of an estimate that ran out of memory: the fatal entry in the error log, then, should
+// the log's handler return, the same error thrown.
+[[noreturn]] void DeskewOutOfMemory(const char* source, int32_t line, const char* message);
 
 // The page rotated by the angle about its centre, row by row in 1.15 fixed point, as a new picture
 // of the same size; null when memory ran out.

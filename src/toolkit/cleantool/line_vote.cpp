@@ -27,40 +27,45 @@ constexpr int32_t kSparseRatio = 400;
 // The result of a vectorising run that gave nothing.
 constexpr int32_t kNoVectors = 20;
 
-// A memory failure of the line vote goes to the error log as a fatal entry; the log's handler
-// decides whether the clean-up goes on (the default one unwinds it).
-void LogNoMemory(const char* source, int32_t line, const char* message) {
-    ErrLog(source, line, log_level::kFatalError, log_code::kOutOfMemory, message, nullptr, 0);
-}
+// A memory failure of the line vote fails the whole estimate (see DeskewOutOfMemory): a vote
+// short of one of its objects is never taken as the page's angle.
 constexpr const char* kFrameNoMemory = "scFrameCreator - Insufficient memory";
 constexpr const char* kObjectSource = "cleantool\\Source\\objectr2v";
 constexpr int32_t kObjectSourceLine = 90;
 constexpr const char* kObjectNoMemory = "VrObjectGrabber - Insufficient memory";
+constexpr const char* kVoteSource = "cleantool\\Source\\deskew";
+constexpr const char* kVoteNoMemory = "SkewFromLines - Insufficient memory";
 
 // The frame of one object, made from its pixels found by flood fill from its seed inside its
-// box; the page is painted back, so it ends unchanged. Null when memory ran out.
+// box; the page is painted back, so it ends unchanged. Memory that runs out ends the estimate.
 cr2vlib::VrFrame* scFrameCreator(TPicture* image, int32_t xmin, int32_t ymin, int32_t xmax,
                                  int32_t ymax, int32_t mass, int32_t seedX) {
     auto* frame = static_cast<cr2vlib::VrFrame*>(vrCalloc(1, sizeof(cr2vlib::VrFrame)));
-    if (!frame) {
-        LogNoMemory("scFrameCreator", __LINE__, kFrameNoMemory);
-        return nullptr;
-    }
+    if (!frame) DeskewOutOfMemory("scFrameCreator", __LINE__, kFrameNoMemory);
     frame->pixelCount = mass;
     frame->xmin = static_cast<uint16_t>(xmin);
     frame->xmax = static_cast<uint16_t>(xmax);
     frame->ymin = static_cast<uint16_t>(ymin);
     frame->ymax = static_cast<uint16_t>(ymax);
     const auto rows = static_cast<uint16_t>(ymax - ymin + 1);
-    cr2vlib::VrRaster* raster = cr2vlib::vrRasterCreate(rows, static_cast<uint16_t>(xmax + 1));
     const int32_t box[4] = {xmin, ymin, xmax, ymax};
     const ctSeedPoint seed{seedX, ymin};
     const ctSeedList seeds{{xmin, ymin, xmax, ymax}, 1, &seed};
-    if (!raster || !PickAndMoveObject(image, nullptr, box, 1, &seeds, raster, ymin, 1)) {
+    cr2vlib::VrRaster* raster = nullptr;
+    bool picked = false;
+    try {
+        raster = cr2vlib::vrRasterCreate(rows, static_cast<uint16_t>(xmax + 1));
+        picked = PickAndMoveObject(image, nullptr, box, 1, &seeds, raster, ymin, 1) != 0;
+    } catch (...) {
+        // A raster that could not be made or grown has freed itself, and the fill has given the
+        // page its pixels back.
+        vrFree(frame);
+        throw;
+    }
+    if (!picked) {
         cr2vlib::vrRasterFree(raster);
         vrFree(frame);
-        LogNoMemory("scFrameCreator", __LINE__, kFrameNoMemory);
-        return nullptr;
+        DeskewOutOfMemory("scFrameCreator", __LINE__, kFrameNoMemory);
     }
     // A row that cannot be made frees the raster and the frame, and the failure goes on up, so
     // that a vote short of one of its objects is never taken as the page's angle.
@@ -70,7 +75,7 @@ cr2vlib::VrFrame* scFrameCreator(TPicture* image, int32_t xmin, int32_t ymin, in
 
 // Vectorises one object and hands each of its vectors (by output type, in 1/1024 pixel) to the
 // callback. Returns the run's result (0 done); a failure inside the run is trapped there and never
-// ends the process. An object whose frame cannot be made gives no vectors.
+// ends the process. Memory that runs out before the run (its list, its frame) ends the estimate.
 int32_t ObjectR2v(TPicture* page, ctObject* object, int32_t flag,
                   int32_t (*callback)(int32_t, const int32_t*)) {
     constexpr int32_t kMaxCoordinate = 65534;
@@ -80,14 +85,13 @@ int32_t ObjectR2v(TPicture* page, ctObject* object, int32_t flag,
     if (o.xmax >= kMaxCoordinate || o.ymax >= kMaxCoordinate) return kNoVectors;
     const int32_t dpi = std::clamp(PictureDpi(page), 1, 65535);
     auto* list = static_cast<cr2vlib::VrObjectList*>(vrCalloc(1, sizeof(cr2vlib::VrObjectList)));
-    if (!list) {
-        LogNoMemory(kObjectSource, kObjectSourceLine, kObjectNoMemory);
-        return kNoVectors;
-    }
-    cr2vlib::VrFrame* frame = scFrameCreator(page, o.xmin, o.ymin, o.xmax, o.ymax, o.mass, o.seedX);
-    if (!frame) {
+    if (!list) DeskewOutOfMemory(kObjectSource, kObjectSourceLine, kObjectNoMemory);
+    cr2vlib::VrFrame* frame = nullptr;
+    try {
+        frame = scFrameCreator(page, o.xmin, o.ymin, o.xmax, o.ymax, o.mass, o.seedX);
+    } catch (...) {
         vrFree(list);
-        return kNoVectors;
+        throw;
     }
     *list = cr2vlib::VrObjectList{o.xmin,      o.xmax,  o.ymin,  o.ymax, 1,
                                   double(dpi), nullptr, nullptr, frame};
@@ -104,6 +108,9 @@ int32_t VoteSkewAngle(TPicture* page, ctObject* object, double window, double mi
                    static_cast<int32_t>(page->height));
     const int32_t code = ObjectR2v(page, object, 0, SkewVoteCallback);
     OGMMFreeKey(0);
+    // A run that ran out of memory left the object unvoted: the estimate cannot be had.
+    if (code == r2vtool::run_result::kOutOfMemory)
+        DeskewOutOfMemory(kVoteSource, __LINE__, kVoteNoMemory);
     if (code != 0) return 0;
     return vote_best(minCount, angle);
 }

@@ -242,9 +242,11 @@ struct SpanItem {
     int32_t row, lo, hi;
 };
 
-// The fill's scratch row, kept between calls until pick_release.
+// The fill's scratch row and its record of the runs it took out of the source, kept between calls
+// until pick_release.
 struct PickState {
     std::vector<int32_t> runs;
+    std::vector<SpanItem> taken;
 };
 
 PickState& Pick() {
@@ -279,6 +281,7 @@ bool FillFrom(TPicture* source, TPicture* target, const int32_t box[4], cr2vlib:
             const int32_t a = r[0], b = r[1];
             if (!seeded ? (a > x || b <= x) : (a > item.hi || b < item.lo)) continue;
             if (!MoveRun(source, target, raster, rowOffset, item.row, a, b)) return false;
+            Pick().taken.push_back({item.row, a, b});
             stack.push_back({item.row - 1, a, b});
             stack.push_back({item.row + 1, a, b});
         }
@@ -299,10 +302,21 @@ int32_t PickAndMoveObject(TPicture* source, TPicture* target, const int32_t box[
     bool ok = true;
     if (b[0] <= b[2] && b[1] <= b[3]) {
         Pick().runs.resize(static_cast<size_t>(source->width) + kSlineSpare + 3);
-        for (int32_t i = 0; ok && i < seeds->count; ++i) {
-            const ctSeedPoint p = seeds->points[i];
-            if (p.x < b[0] || p.x > b[2] || p.y < b[1] || p.y > b[3]) continue;
-            ok = FillFrom(source, target, b, raster, rowOffset, p.x, p.y);
+        Pick().taken.clear();
+        try {
+            for (int32_t i = 0; ok && i < seeds->count; ++i) {
+                const ctSeedPoint p = seeds->points[i];
+                if (p.x < b[0] || p.x > b[2] || p.y < b[1] || p.y > b[3]) continue;
+                ok = FillFrom(source, target, b, raster, rowOffset, p.x, p.y);
+            }
+        } catch (...) {
+            // The raster that ran out of memory is gone with what it held (the vectoriser frees
+            // a raster it fails on): the runs taken so far go back from the fill's own record,
+            // so that the source loses no pixel.
+            for (const SpanItem& t : Pick().taken)
+                PutRowSpanTPicture(source, static_cast<uint32_t>(t.row), t.lo, t.hi - 1, kBlack);
+            if (target != nullptr) TPictureOrTPicture(source, target, kEmptySource);
+            throw;
         }
     }
     if (copyBack == 1 && raster != nullptr)
@@ -322,6 +336,7 @@ int32_t PickObjectsInBox(TPicture* target, TPicture* source, const ctObject* o) 
 
 void pick_release() {
     std::vector<int32_t>().swap(Pick().runs);
+    std::vector<SpanItem>().swap(Pick().taken);
 }
 
 }  // namespace zun::cleantool

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/os/private_heap.h"
 #include "toolkit/cleantool/page_fixtures.h"
+#include "toolkit/kestrix/picture/ogmm_pool.h"
 #include "toolkit/kestrix/picture/tool_error.h"
 
 namespace zun::cleantool {
@@ -173,7 +175,7 @@ TEST(Deskew, RuledLinesAloneGiveTheAngle) {
     }
 }
 
-// The error log's entries of the line vote, with a handler that lets the clean-up go on.
+// The error log's entries, with a handler that returns.
 std::vector<std::string>& LoggedMessages() {
     static std::vector<std::string> messages;
     return messages;
@@ -182,26 +184,61 @@ void KeepLogEntry(int32_t, const char* message, const void*, std::size_t) {
     LoggedMessages().emplace_back(message ? message : "");
 }
 
-TEST(Deskew, MemoryFailuresOfTheLineVoteGoToTheErrorLog) {
-    TPicture* page = RuledForm(std::tan(1.0 * M_PI / 180.0));
-    const auto previous = kestrix::SetErrLogHandler(KeepLogEntry);
-    bool logged = false;
-    for (uint64_t failAt = 1; failAt < 300 && !logged; ++failAt) {
-        LoggedMessages().clear();
-        os::FailNthHeapAllocation(failAt);
-        EstimateSkew(page);
-        os::FailNthHeapAllocation(0);
-        for (const std::string& m : LoggedMessages())
-            logged |= m == "scFrameCreator - Insufficient memory" ||
-                      m == "VrObjectGrabber - Insufficient memory";
+// A small page of three long lines turned by `slope`: few enough allocations to fail each one.
+TPicture* SmallRuledPage(double slope) {
+    TPicture* p = Blank(600, 400, 100);
+    for (int32_t y : {100, 200, 300})
+        for (int32_t x = 80; x < 520; ++x) {
+            const int32_t yy = y + static_cast<int32_t>(std::lround((x - 300) * slope));
+            Fill(p, x, yy, x, yy + 2);
+        }
+    return p;
+}
+
+TEST(Deskew, EveryAllocationOfTheEstimateFailedInTurnFailsTheDeskewOrGivesItsAngle) {
+    TPicture* page = SmallRuledPage(std::tan(1.0 * M_PI / 180.0));
+    const int64_t ink = Ink(page);
+    const uint64_t before = os::HeapAllocationCount();
+    const double good = EstimateSkew(page);
+    const uint64_t allocations = os::HeapAllocationCount() - before;
+    ASSERT_NEAR(good, M_PI / 180.0, 0.005);
+    ASSERT_EQ(Ink(page), ink);
+    // The default handler unwinds from the fatal entry; one that returns must not let the
+    // estimate go on short of its data either.
+    std::set<std::string> logged;
+    for (const kestrix::ErrLogHandler handler : {kestrix::ErrLogDefaultHandler, KeepLogEntry}) {
+        const auto previous = kestrix::SetErrLogHandler(handler);
+        int32_t failures = 0;
+        for (uint64_t failAt = 1; failAt <= allocations; ++failAt) {
+            LoggedMessages().clear();
+            kestrix::SetErrLogLastCode(0);
+            kestrix::ClearToolLastError();
+            os::FailNthHeapAllocation(failAt);
+            double angle = 1.0;
+            TPicture* result = DeskewKeep(page, &angle);
+            os::FailNthHeapAllocation(0);
+            EXPECT_FALSE(kestrix::OGMMPoolExists()) << failAt;
+            if (result) {
+                EXPECT_EQ(angle, good) << failAt;
+                if (result != page) kestrix::FreeTPicture(result);
+                continue;
+            }
+            ++failures;
+            EXPECT_EQ(angle, 0.0) << failAt;
+            EXPECT_EQ(kestrix::ErrLogLastCode(), kestrix::log_code::kOutOfMemory) << failAt;
+            EXPECT_EQ(kestrix::ToolLastError(), kestrix::tool_error::kFailed) << failAt;
+            EXPECT_EQ(Ink(page), ink) << failAt;
+            logged.insert(LoggedMessages().begin(), LoggedMessages().end());
+        }
+        kestrix::SetErrLogHandler(previous);
+        EXPECT_GT(failures, 0);
     }
-    kestrix::SetErrLogHandler(previous);
-    EXPECT_TRUE(logged);
-    // The page itself is never harmed by a failed vote.
-    double angle = 0.0;
-    TPicture* straight = Deskew(page, &angle);
-    EXPECT_NEAR(angle, M_PI / 180.0, 0.005);
-    kestrix::FreeTPicture(straight);
+    // The entries name where memory ran out: the levels, the object's list and frame, the run.
+    for (const char* entry :
+         {"Deskew - Insufficient memory", "VrObjectGrabber - Insufficient memory",
+          "scFrameCreator - Insufficient memory", "SkewFromLines - Insufficient memory"})
+        EXPECT_EQ(logged.count(entry), 1u) << entry;
+    kestrix::FreeTPicture(page);
 }
 
 }  // namespace

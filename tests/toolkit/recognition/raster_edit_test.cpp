@@ -130,6 +130,66 @@ TEST(RecognitionOperations, TrainSaveReloadAndConvertAPickedPage) {
     EXPECT_EQ(Current().Count(), 0);
 }
 
+#ifdef ZUN_TEST_CLASSIFIER
+// A user's own classifier adds to the shipped one: a mark the shipped classifier has never seen
+// (a square with a point hung from its top side) is taught once into the user's file, and after
+// both files are opened again it reads as what the user named it.
+TEST(RecognitionOperations, AUsersTrainingAddsToTheShippedClassifier) {
+    Scratch s;
+    Bitmap page(160, 160);
+    for (int32_t i = 40; i < 120; ++i)
+        for (int32_t t = 0; t < 6; ++t) {
+            page.at(i, 40 + t) = page.at(i, 114 + t) = 1;
+            page.at(40 + t, i) = page.at(114 + t, i) = 1;
+        }
+    for (int32_t y = 46; y < 88; ++y)
+        for (int32_t x = 72; x < 88; ++x) page.at(x, y) = y >= 72 || (x >= 78 && x < 82);
+    int16_t upright[] = {0};
+    reditICRInit init{upright, 1};
+    ASSERT_EQ(Edit(REDIT_TEXT_ICR_INIT, &init), 0);
+    const auto read = [&](const char* label) {
+        LoadImage(page);
+        PickAll(page);
+        reditTextConvert p = Packet();
+        p.maxCharSize = 200;
+        p.recogthresh = 0;
+        if (label) {
+            p.recogthresh = 100;  // asks about every character, so that it can be trained
+            p.ptrVerifyFunction = Train;
+            gLabel = *label;
+        }
+        gStrings.clear();
+        EXPECT_EQ(Edit(REDIT_CONVERT_TEXT, &p), 0);
+        return gStrings;
+    };
+    const std::string user = s.File("user.icr", "");
+    reditICROpen shipped;
+    shipped.fileName = ZUN_TEST_CLASSIFIER;
+    ASSERT_EQ(Edit(REDIT_TEXT_ICR_OPEN, &shipped), 0);
+    EXPECT_GT(shipped.numOfChars, 1000);
+    const int32_t shippedPatterns = shipped.numOfChars;
+    reditICROpen own;
+    own.fileName = user.c_str();
+    ASSERT_EQ(Edit(REDIT_TEXT_ICR_OPEN, &own), 0);
+    reditICRTrain on{own.fileID, 1};
+    ASSERT_EQ(Edit(REDIT_TEXT_ICR_TRAIN, &on), 0);
+    ASSERT_EQ(read(nullptr).size(), 1u);
+    EXPECT_NE(read(nullptr)[0], "&") << "the shipped classifier knows no ampersand";
+    read("&");
+    reditICRSave save{user.c_str(), own.fileID, 0};
+    ASSERT_EQ(Edit(REDIT_TEXT_ICR_SAVE, &save), 0);
+    EXPECT_EQ(save.numOfChars, 1);
+    for (const reditICROpen* open : {&shipped, &own}) {
+        reditICRClose close{open->fileID};
+        ASSERT_EQ(Edit(REDIT_TEXT_ICR_CLOSE, &close), 0);
+    }
+    ASSERT_EQ(Edit(REDIT_TEXT_ICR_OPEN, &shipped), 0);
+    EXPECT_EQ(shipped.numOfChars, shippedPatterns) << "the shipped file is not written";
+    ASSERT_EQ(Edit(REDIT_TEXT_ICR_OPEN, &own), 0);
+    EXPECT_EQ(read(nullptr), std::vector<std::string>{"&"});
+}
+#endif
+
 TEST(RecognitionOperations, SetUpOperationsWithNothingToDo) {
     reditTextWordSave words;
     EXPECT_EQ(Edit(REDIT_TEXT_WORD_SAVE, &words), 0) << "no training list";
