@@ -7,12 +7,12 @@
 #include <fstream>
 
 #include "platform/os/format.h"
+#include "recognition/recognition_frontend.h"
 #include "shell/message_boxes.h"
 #include "shell/path_utils.h"
 #include "shell/prompt_table.h"
 #include "shell/text_convert.h"
 #include "support/qovadlg_prompts.h"
-#include "recognition/recognition_frontend.h"
 
 namespace zun::recognition::frontend {
 

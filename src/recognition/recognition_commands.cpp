@@ -15,6 +15,7 @@
 #include "platform/cad/editor_output.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
+#include "recognition/recognition_frontend.h"
 #include "shell/command_line_output.h"
 #include "shell/feature_services.h"
 #include "shell/host_version.h"
@@ -26,7 +27,6 @@
 #include "shell/text_convert.h"
 #include "support/qova_prompts.h"
 #include "toolkit/kestrix/edit/raster_edit.h"
-#include "recognition/recognition_frontend.h"
 
 using namespace zun::recognition::frontend;
 

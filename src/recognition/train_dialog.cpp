@@ -8,9 +8,9 @@
 #include "platform/cad/host_extras_shell_b.h"
 #include "platform/os/format.h"
 #include "platform/ui/dcl.h"
+#include "recognition/recognition_frontend.h"
 #include "shell/prompt_table.h"
 #include "support/qovadlg_prompts.h"
-#include "recognition/recognition_frontend.h"
 
 namespace zun::recognition::frontend {
 
