@@ -146,18 +146,18 @@ Acad::ErrorStatus AppendEntityToSpace(AcDbEntity* entity, int32_t paper, AcDbObj
     return status;
 }
 
-int32_t PurgeUnusedImageDefsNow() {
+void PurgeUnusedImageDefs() {
     const AcDbObjectId dictionaryId = ImageDictionaryId();
-    if (dictionaryId.isNull()) return 0;
+    if (dictionaryId.isNull()) return;
     AcDbDictionary* dictionary = nullptr;
     const Acad::ErrorStatus open = acdbOpenObject(dictionary, dictionaryId, AcDb::kForWrite);
     if (open != Acad::eOk) {
         acutPrintf(L"\nError:  %s\n", acadErrorStatusText(open));
-        return 0;
+        return;
     }
     if (dictionary->numEntries() == 0) {
         dictionary->close();
-        return 0;
+        return;
     }
     AcDbObjectIdArray unused;
     std::unique_ptr<AcDbDictionaryIterator> it(dictionary->newIterator());
@@ -177,11 +177,6 @@ int32_t PurgeUnusedImageDefsNow() {
         if (removed != Acad::eOk) acutPrintf(L"%s\n", acadErrorStatusText(removed));
     }
     dictionary->close();
-    return 1;
-}
-
-void PurgeUnusedImageDefs() {
-    PurgeUnusedImageDefsNow();
 }
 
 int32_t SetImageEntityGeometry(AcDbObjectId entityId, const double origin[2], const double scale[2],

@@ -23,7 +23,8 @@ int32_t IsImageDefModified(AcDbObjectId definition, int32_t* modified);
 
 int32_t IsmEraseObject(AcDbObjectId id);
 Acad::ErrorStatus AppendEntityToSpace(AcDbEntity* entity, int32_t paper, AcDbObjectId* id);
-int32_t PurgeUnusedImageDefsNow();
+// Erases the image definitions that no entity shows and that are not embedded.
+void PurgeUnusedImageDefs();
 
 int32_t SetImageEntityGeometry(AcDbObjectId entity, const double origin[2], const double scale[2],
                                double angle);
