@@ -292,12 +292,70 @@ double EstimateSkew(TPicture* page) {
     return std::fabs(angle) < kNoAngle ? 0.0 : angle;
 }
 
+namespace {
+
+// Appends bits to a row, the leftmost in the top bit of the first byte, a word at a time.
+class RowBitWriter {
+public:
+    explicit RowBitWriter(uint8_t* bytes) : out_(bytes) {}
+    // Appends the top `count` bits (at most 32) of `bits`; the bits below them are zero.
+    void Put(uint32_t bits, int32_t count) {
+        pending_ |= static_cast<uint64_t>(bits) << (32 - held_);
+        held_ += count;
+        if (held_ >= 32) {
+            Flush32();
+            pending_ <<= 32;
+            held_ -= 32;
+        }
+    }
+    void White(int32_t count) {
+        for (; count >= 32; count -= 32) Put(0, 32);
+        if (count > 0) Put(0, count);
+    }
+    // Writes what is held; the rest of the last word is padding (zero).
+    void Finish() {
+        if (held_ > 0) Flush32();
+    }
+
+private:
+    void Flush32() {
+        const auto word = static_cast<uint32_t>(pending_ >> 32);
+        out_[0] = static_cast<uint8_t>(word >> 24);
+        out_[1] = static_cast<uint8_t>(word >> 16);
+        out_[2] = static_cast<uint8_t>(word >> 8);
+        out_[3] = static_cast<uint8_t>(word);
+        out_ += 4;
+    }
+    uint8_t* out_;
+    uint64_t pending_ = 0;  // the held bits, from the top
+    int32_t held_ = 0;
+};
+
+// The `count` (at most 32) source bits from bit `first` of a row, in the top bits of the result.
+// The row's buffer holds at least 8 bytes past the bit's byte.
+uint32_t SourceBits(const uint8_t* row, int64_t first, int32_t count) {
+    const uint8_t* at = row + (first >> 3);
+    uint64_t window = 0;
+    for (int32_t k = 0; k < 8; ++k) window = (window << 8) | at[k];
+    window <<= first & 7;
+    return static_cast<uint32_t>((window >> 32) & ~(0xffffffffull >> count));
+}
+
+}  // namespace
+
+// Each pixel takes its nearest source pixel, the source point (u, v) in 1.15 fixed point moving by
+// (C, S) as x grows. Rather than one pixel at a time, a row is read in stretches over which the
+// source stays on one row (v >> 15 constant) and advances one pixel a step: for a turn of a
+// degree or so that is thousands of pixels, copied as whole words. Along a stretch, u's fraction
+// f loses 32768 - C a step, and the source stands still for one step once f falls below that; v
+// leaves its row once it crosses a multiple of 32768.
 TPicture* RotateImage(TPicture* page, double angle) {
     const int32_t W = static_cast<int32_t>(page->width), H = static_cast<int32_t>(page->height);
     const int32_t words = (W + 31) / 32;
     TPicture* out = AllocTPictureLike(page);
     if (out == nullptr) return nullptr;
-    std::vector<TileWord> source(static_cast<size_t>(words) * H, 0);
+    // Two spare words let a stretch read a 64-bit window at the end of the last row.
+    std::vector<TileWord> source(static_cast<size_t>(words) * H + 2, 0);
     std::vector<TileWord> row(static_cast<size_t>(words), 0);
     for (int32_t y = 0; y < H && W > 0; ++y)
         GetRowWordsTPicture(page, y, 0, W - 1, nullptr, &source[static_cast<size_t>(y) * words]);
@@ -306,8 +364,10 @@ TPicture* RotateImage(TPicture* page, double angle) {
     const int64_t S = static_cast<int64_t>(std::sin(angle) * kFixedOne + 0.5);
     const int64_t cx = W / 2, cy = H / 2;
     const size_t rowBytes = static_cast<size_t>(words) * 4;
+    // A step that moves the source by a pixel or not at all; otherwise pixels go one by one.
+    const bool stretches = C > 0 && C <= kFixedOne;
+    const int64_t lag = kFixedOne - C;
     for (int32_t j = 0; j < H; ++j) {
-        auto* out8 = reinterpret_cast<uint8_t*>(row.data());
         const int64_t u0 = cx * kFixedOne - cx * C - (j - cy) * S;
         const int64_t v0 = cy * kFixedOne + (j - cy) * C - cx * S;
         // The source point moves along a straight line as x grows, so the pixels whose source
@@ -319,29 +379,32 @@ TPicture* RotateImage(TPicture* page, double angle) {
         int32_t first = 0, last = W - 1;
         while (first < W && !inside(first)) ++first;
         while (last >= first && !inside(last)) --last;
-        // The pixels of a row are gathered 32 at a time, the leftmost in the top bit, and each
-        // word is stored once, its bytes left to right as the picture's rows hold them.
-        for (int32_t w = 0; w < words; ++w) {
-            const int32_t begin = 32 * w, end = std::min(W, begin + 32);
-            const int32_t lo = std::max(begin, first), hi = std::min(end, last + 1);
-            uint32_t bits = 0;
-            if (lo < hi) {
-                int64_t u = u0 + lo * C, v = v0 + lo * S;
-                for (int32_t x = lo; x < hi; ++x, u += C, v += S) {
-                    const size_t sx = static_cast<size_t>(u >> 15);
-                    const size_t sy = static_cast<size_t>(v >> 15);
-                    bits =
-                        (bits << 1) | ((bytes[sy * rowBytes + (sx >> 3)] >> (7 - (sx & 7))) & 1u);
-                }
-                bits <<= end - hi;  // the white pixels after the stretch
+        RowBitWriter writer(reinterpret_cast<uint8_t*>(row.data()));
+        writer.White(first);
+        int32_t x = first;
+        while (x <= last) {
+            const int64_t u = u0 + x * C, v = v0 + x * S;
+            const int64_t sx = u >> 15, sy = v >> 15;
+            // The steps after x that keep the source on row sy and one pixel further each.
+            int64_t steps = last - x;
+            if (!stretches) {
+                steps = 0;
+            } else {
+                if (lag > 0) steps = std::min(steps, (u & (kFixedOne - 1)) / lag);
+                if (S > 0) steps = std::min(steps, (((sy + 1) << 15) - 1 - v) / S);
+                if (S < 0) steps = std::min(steps, (v - (sy << 15)) / -S);
             }
-            bits <<= 32 - (end - begin);  // the padding past the row's last pixel
-            uint8_t* at = out8 + 4 * static_cast<size_t>(w);
-            at[0] = static_cast<uint8_t>(bits >> 24);
-            at[1] = static_cast<uint8_t>(bits >> 16);
-            at[2] = static_cast<uint8_t>(bits >> 8);
-            at[3] = static_cast<uint8_t>(bits);
+            const uint8_t* sourceRow = bytes + static_cast<size_t>(sy) * rowBytes;
+            for (int64_t left = steps + 1, from = sx; left > 0;) {
+                const auto count = static_cast<int32_t>(std::min<int64_t>(left, 32));
+                writer.Put(SourceBits(sourceRow, from, count), count);
+                from += count;
+                left -= count;
+            }
+            x += static_cast<int32_t>(steps) + 1;
         }
+        writer.White(W - 1 - last);
+        writer.Finish();
         if (!PutRowWordsTPicture(out, j, 0, row.data(), words)) {
             FreeTPicture(out);
             return nullptr;

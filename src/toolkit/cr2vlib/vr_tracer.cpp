@@ -15,6 +15,7 @@
 #include <deque>
 #include <exception>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "toolkit/cr2vlib/vr_errors.h"
@@ -47,25 +48,31 @@ struct Pixel {
     std::int32_t x = 0, y = 0;
 };
 
+// A sub-run's pixels lie in its row's pixel store, from column `first` to `last`.
 struct SubRun {
     std::int32_t first, last;
+    std::span<Pixel> pixels;
+};
+
+// The sub-runs of one row, left to right, and the store of their pixels. The three rows the
+// tracer holds take turns, so that a row's storage is made once and reused for the rows after.
+struct Row {
+    std::vector<SubRun> runs;
     std::vector<Pixel> pixels;
 };
 
-using Row = std::vector<SubRun>;
-
 // The pixel of a row at column x, or null.
 Pixel* PixelAt(Row& row, std::int32_t x) {
-    auto it = std::upper_bound(row.begin(), row.end(), x,
+    auto it = std::upper_bound(row.runs.begin(), row.runs.end(), x,
                                [](std::int32_t v, const SubRun& s) { return v < s.first; });
-    if (it == row.begin()) return nullptr;
+    if (it == row.runs.begin()) return nullptr;
     --it;
     return x <= it->last ? &it->pixels[x - it->first] : nullptr;
 }
 
 // First pixel of the row within columns a..b, or null.
 Pixel* FirstWithin(Row& row, std::int32_t a, std::int32_t b) {
-    for (SubRun& s : row) {
+    for (SubRun& s : row.runs) {
         if (s.last < a) continue;
         if (s.first > b) return nullptr;
         return &s.pixels[std::max(a, s.first) - s.first];
@@ -73,23 +80,30 @@ Pixel* FirstWithin(Row& row, std::int32_t a, std::int32_t b) {
     return nullptr;
 }
 
-// Splits a frame row into sub-runs and frees it.
-Row TakeRow(VrFrameRow* frameRow, std::int32_t y) {
-    Row row;
-    if (!frameRow) return row;
+// Splits a frame row into sub-runs, into `row` (whose earlier contents go).
+void TakeRow(VrFrameRow* frameRow, std::int32_t y, Row& row) {
+    row.runs.clear();
+    row.pixels.clear();
+    if (!frameRow) return;
     for (std::int32_t k = 0; k < frameRow->slotCount; ++k) {
         const VrFrameSlot& slot = frameRow->slots[k];
         if (!slot.values) continue;
         for (std::int32_t i = 0; i < slot.length; ++i) {
             if (!slot.values[i]) continue;
             const std::int32_t x = slot.start + i;
-            if (row.empty() || row.back().last != x - 1) row.push_back(SubRun{x, x, {}});
-            row.back().last = x;
-            row.back().pixels.push_back(
-                Pixel{PixelState::kFree, slot.values[i], nullptr, nullptr, x, y});
+            if (row.runs.empty() || row.runs.back().last != x - 1)
+                row.runs.push_back(SubRun{x, x, {}});
+            row.runs.back().last = x;
+            row.pixels.push_back(Pixel{PixelState::kFree, slot.values[i], nullptr, nullptr, x, y});
         }
     }
-    return row;
+    // The store no longer grows: each sub-run's pixels follow those of the sub-run before it.
+    std::size_t offset = 0;
+    for (SubRun& run : row.runs) {
+        const auto count = static_cast<std::size_t>(run.last - run.first + 1);
+        run.pixels = std::span<Pixel>(row.pixels.data() + offset, count);
+        offset += count;
+    }
 }
 
 struct TraceState {
@@ -562,16 +576,17 @@ VrTraceResult* VrTracer(VrFrame* frame) {
     result->ymin = frame->ymin, result->ymax = frame->ymax;
     TraceState t;
     try {
-        Row above, current;
+        Row above, current, below;
         VrFrameRow* row = frame->firstRow;
         std::int32_t y = frame->ymin;
-        Row below = TakeRow(row, y);
+        TakeRow(row, y, below);
         while (row) {
-            above = std::move(current);
-            current = std::move(below);
+            // The rows move up by one; the row that leaves at the top takes the next one in.
+            std::swap(above, current);
+            std::swap(current, below);
             VrFrameRow* next = row->next;
-            below = TakeRow(next, y + 1);
-            for (SubRun& run : current) TraceSubRun(t, run, above, below);
+            TakeRow(next, y + 1, below);
+            for (SubRun& run : current.runs) TraceSubRun(t, run, above, below);
             vrFreeFrameRow(row);
             frame->firstRow = next;
             row = next;

@@ -121,6 +121,42 @@ TEST(Deskew, TheRotationPutsEveryPixelWhereTheTurnTakesIt) {
     kestrix::FreeTPicture(page);
 }
 
+// Each pixel of the turned page takes the source pixel nearest to where the turn takes it back,
+// in 1.15 fixed point about the page's centre: at small turns (where a row's source stays on one
+// row for long stretches, the cosine rounding to one or just under it), at a turn whose source
+// stands still every other step or so, and at turns past a quarter (the cosine not positive).
+TEST(Deskew, EveryTurnedPixelTakesItsNearestSourcePixel) {
+    constexpr int32_t kWidth = 301, kHeight = 97;  // rows end inside a word
+    TPicture* page = Blank(kWidth, kHeight, 200);
+    uint32_t seed = 5;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            if ((seed >> 16) % 2 == 0) Fill(page, x, y, x, y);
+        }
+    constexpr int64_t kOne = 32768;
+    const double degrees[] = {0.2, -0.2, 1.0, -1.7, 3.0, 44.0, -60.0, 100.0, 180.0};
+    for (const double d : degrees) {
+        const double a = d * M_PI / 180.0;
+        TPicture* turned = RotateImage(page, a);
+        ASSERT_NE(turned, nullptr);
+        const int64_t C = static_cast<int64_t>(std::cos(a) * kOne + 0.5);
+        const int64_t S = static_cast<int64_t>(std::sin(a) * kOne + 0.5);
+        const int64_t cx = kWidth / 2, cy = kHeight / 2;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const int64_t u = cx * kOne + (x - cx) * C - (y - cy) * S;
+                const int64_t v = cy * kOne + (y - cy) * C + (x - cx) * S;
+                const bool inside = u >= 0 && v >= 0 && u / kOne < kWidth && v / kOne < kHeight;
+                const bool ink = inside && Black(page, static_cast<int32_t>(u / kOne),
+                                                 static_cast<int32_t>(v / kOne));
+                ASSERT_EQ(Black(turned, x, y), ink) << d << " degrees at " << x << "," << y;
+            }
+        kestrix::FreeTPicture(turned);
+    }
+    kestrix::FreeTPicture(page);
+}
+
 TEST(Deskew, AFailedRotationLeavesThePageAsItWas) {
     TextPage t;
     t.slope = std::tan(2.0 * M_PI / 180.0);

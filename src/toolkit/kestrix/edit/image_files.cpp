@@ -297,13 +297,16 @@ int32_t reditOpPutRow(const reditRow* packet) {
     if (!RowInPicture(packet)) return REDIT_NO_IMAGE;
     TPicture* current = Session().current;
     const int32_t count = RowWordCount(current);
-    std::vector<TileWord> words(packet->words, packet->words + count);
-    // Pixels beyond the width stay white: edge tiles also cover them.
+    if (count == 0) return REDIT_OK;
+    const auto row = static_cast<uint32_t>(packet->row);
+    // Pixels beyond the width stay white: edge tiles also cover them. The words before the last
+    // go in as they are; the last goes in with those pixels cleared.
+    const auto whole = static_cast<uint32_t>(count - 1);
+    TileWord last = packet->words[whole];
     const int32_t used = PicWidth(current) % 32;
-    if (used != 0 && count > 0)
-        words[static_cast<size_t>(count - 1)] &= RowWordFromValue(~0u << (32 - used));
-    if (!PutRowWordsTPicture(current, static_cast<uint32_t>(packet->row), 0, words.data(),
-                             static_cast<uint32_t>(count)))
+    if (used != 0) last &= RowWordFromValue(~0u << (32 - used));
+    if (!PutRowWordsTPicture(current, row, 0, packet->words, whole) ||
+        !PutRowWordsTPicture(current, row, whole, &last, 1))
         return REDIT_NO_MEMORY;
     return REDIT_OK;
 }

@@ -123,12 +123,15 @@ std::int32_t PutRowWordsTPicture(TPicture* picture, std::uint32_t row,
                                  std::uint32_t count) {
     if (row >= GridHeight(picture) || firstTileColumn >= picture->tileColumns) return 1;
     count = std::min(count, picture->tileColumns - firstTileColumn);
+    // The slots of one tile row lie side by side; a marker that already reads as the word is
+    // left as it is.
+    TileSlot* const slots = &SlotAt(picture, firstTileColumn, row / 32);
     for (std::uint32_t i = 0; i < count; ++i) {
-        TileSlot& slot = SlotAt(picture, firstTileColumn + i, row / 32);
         const TileWord word = words[i];
-        if (SlotIsWhite(slot) && word == kWhiteWord) continue;
-        if (SlotIsBlack(slot) && word == kBlackWord) continue;
-        TileWord* tile = MakeTileOf(picture, slot);
+        const TileSlot value = SlotValue(slots[i]);
+        if (value == kWhiteSlot ? word == kWhiteWord : value == kBlackSlot && word == kBlackWord)
+            continue;
+        TileWord* tile = MakeTileOf(picture, slots[i]);
         if (tile == nullptr) return 0;
         tile[row % 32] = word;
     }
