@@ -207,6 +207,14 @@ struct Opened {
     explicit operator bool() const { return object != nullptr; }
 };
 
+// The record called `name` in the symbol table `table`; null when there is none.
+AcDbObjectId RecordNamed(AcDbObjectId table, const std::wstring& name) {
+    Opened<AcDbSymbolTable> symbols(table);
+    AcDbObjectId id;
+    if (!symbols || symbols->getAt(name.c_str(), id) != Acad::eOk) return {};
+    return id;
+}
+
 }  // namespace
 
 // How an entity is drawn once its colour and linetype are settled, and what it passes on to
@@ -244,19 +252,12 @@ struct PictureDrawer::Caches {
         const std::wstring key = Upper(name);
         if (auto found = layers.find(key); found != layers.end()) return found->second;
         Layer layer;
-        AcDbLayerTable* table = nullptr;
-        if (database.getLayerTable(table, AcDb::kForRead) == Acad::eOk) {
-            AcDbObjectId id;
-            if (table->getAt(name.c_str(), id) == Acad::eOk) {
-                Opened<AcDbLayerTableRecord> record(id);
-                if (record) {
-                    layer.colour = ColourOf(record->color());
-                    layer.shown = !record->isOff() && !record->isFrozen() &&
-                                  record->color().colorIndex() >= 0;
-                    layer.linetype = record->linetypeObjectId();
-                }
-            }
-            table->close();
+        Opened<AcDbLayerTableRecord> record(RecordNamed(database.layerTableId(), name));
+        if (record) {
+            layer.colour = ColourOf(record->color());
+            layer.shown =
+                !record->isOff() && !record->isFrozen() && record->color().colorIndex() >= 0;
+            layer.linetype = record->linetypeObjectId();
         }
         return layers.emplace(key, layer).first->second;
     }
@@ -280,28 +281,21 @@ struct PictureDrawer::Caches {
         const std::wstring key = Upper(name);
         if (auto found = styles.find(key); found != styles.end()) return found->second;
         Style style;
-        AcDbTextStyleTable* table = nullptr;
-        if (database.getTextStyleTable(table, AcDb::kForRead) == Acad::eOk) {
-            AcDbObjectId id;
-            if (table->getAt(name.c_str(), id) == Acad::eOk) {
-                Opened<AcDbTextStyleTableRecord> record(id);
-                if (record) {
-                    ACHAR* face = nullptr;
-                    int32_t charset = 0, pitch = 0;
-                    if (record->font(face, style.bold, style.italic, charset, pitch) == Acad::eOk)
-                        style.face = face ? face : L"";
-                    acutDelString(face);
-                    const ACHAR* font = nullptr;
-                    const ACHAR* bigfont = nullptr;
-                    record->fileName(font);
-                    record->bigFontFileName(bigfont);
-                    style.font = font ? font : L"";
-                    style.bigfont = bigfont ? bigfont : L"";
-                    style.vertical = record->isVertical();
-                    style.size = record->textSize();
-                }
-            }
-            table->close();
+        Opened<AcDbTextStyleTableRecord> record(RecordNamed(database.textStyleTableId(), name));
+        if (record) {
+            ACHAR* face = nullptr;
+            int32_t charset = 0, pitch = 0;
+            if (record->font(face, style.bold, style.italic, charset, pitch) == Acad::eOk)
+                style.face = face ? face : L"";
+            acutDelString(face);
+            const ACHAR* font = nullptr;
+            const ACHAR* bigfont = nullptr;
+            record->fileName(font);
+            record->bigFontFileName(bigfont);
+            style.font = font ? font : L"";
+            style.bigfont = bigfont ? bigfont : L"";
+            style.vertical = record->isVertical();
+            style.size = record->textSize();
         }
         return styles.emplace(key, style).first->second;
     }
