@@ -18,40 +18,15 @@ import math
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 
+from bitonal_tiff import write_bitonal_tiff
+
 ZUNCAD, SHIM, EXAMPLES, CLASSIFIER = (os.path.abspath(a) for a in sys.argv[1:5])
 SECONDS = 120
 MOST_RUNS = 160  # a job with more allocations is sampled
-
-
-def write_bitonal_tiff(path, width, height, dpi, ink):
-    """An uncompressed bitonal TIFF (1 is ink), little-endian, one strip."""
-    stride = (width + 7) // 8
-    rows = bytearray()
-    for y in range(height):
-        row = bytearray(stride)
-        for x in range(width):
-            if ink(x, y):
-                row[x // 8] |= 0x80 >> (x % 8)
-        rows += row
-    entries = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, 1, 1), (259, 3, 1, 1),
-               (262, 3, 1, 0), (273, 4, 1, 0), (277, 3, 1, 1), (278, 4, 1, height),
-               (279, 4, 1, len(rows)), (282, 5, 1, 0), (283, 5, 1, 0), (296, 3, 1, 2)]
-    rational = 8 + 2 + 12 * len(entries) + 4
-    out = b"II*\x00" + struct.pack("<I", 8) + struct.pack("<H", len(entries))
-    for tag, kind, count, value in entries:
-        if tag == 273:
-            value = rational + 8
-        if tag in (282, 283):
-            value = rational
-        out += struct.pack("<HHII", tag, kind, count, value)
-    out += struct.pack("<I", 0) + struct.pack("<II", dpi, 1) + rows
-    with open(path, "wb") as f:
-        f.write(out)
 
 
 def line_work(x, y):
