@@ -4,17 +4,11 @@
 # moments of the save: the file must always be the old version or the new one, whole.
 set -euo pipefail
 zuncad=$1
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-# A drawing of many lines, written directly as a small R12 file.
-/usr/bin/python3 - <<'PY'
-with open("big.dxf", "w") as f:
-    f.write("0\nSECTION\n2\nENTITIES\n")
-    for i in range(150000):
-        f.write(f"0\nLINE\n8\n0\n10\n{i % 1000}\n20\n{i // 1000}\n30\n0\n11\n{i % 1000 + 5}\n21\n{i // 1000 + 3}\n31\n0\n")
-    f.write("0\nENDSEC\n0\nEOF\n")
-PY
+/usr/bin/python3 "$here/big_drawing.py"
 printf 'OPEN\nbig.dxf\nSAVEAS\ntarget.dxf\n' > old.scr
 printf 'OPEN\nbig.dxf\nLINE\n0,0\n10,10\n\nSAVEAS\nnew.dxf\n' > new.scr
 "$zuncad" old.scr > old.log 2>&1

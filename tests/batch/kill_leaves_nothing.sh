@@ -4,18 +4,13 @@
 # beside the one it was saving, and a private temporary folder that the next run removes.
 set -euo pipefail
 zuncad=$1
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 mkdir tmp
 export TMPDIR=$work/tmp
-/usr/bin/python3 - <<'PY'
-with open("big.dxf", "w") as f:
-    f.write("0\nSECTION\n2\nENTITIES\n")
-    for i in range(150000):
-        f.write(f"0\nLINE\n8\n0\n10\n{i % 1000}\n20\n{i // 1000}\n30\n0\n11\n{i % 1000 + 5}\n21\n{i // 1000 + 3}\n31\n0\n")
-    f.write("0\nENDSEC\n0\nEOF\n")
-PY
+/usr/bin/python3 "$here/big_drawing.py"
 printf 'OPEN\nbig.dxf\nSAVEAS\ntarget.dxf\n' > first.scr
 "$zuncad" first.scr > first.log 2>&1
 printf 'OPEN\nbig.dxf\nLINE\n0,0\n10,10\n\nSAVEAS\ntarget.dxf\nYes\n' > over.scr
