@@ -45,14 +45,6 @@ INSTANTIATE_TEST_SUITE_P(Angles, SkewOfTextPage,
                                            SkewCase{0.5, false}, SkewCase{2.0, true},
                                            SkewCase{-1.0, true}));
 
-}  // namespace
-}  // namespace zun::cleantool
-
-namespace zun::cleantool {
-namespace {
-
-using namespace testing;
-
 TEST(Deskew, AFourteenInchPageIsTurnedAsWell) {
     TextPage t;
     t.width = 1700;
@@ -181,14 +173,6 @@ TEST(Deskew, AFailedRotationLeavesThePageAsItWas) {
     kestrix::FreeTPicture(page);
 }
 
-}  // namespace
-}  // namespace zun::cleantool
-
-namespace zun::cleantool {
-namespace {
-
-using namespace testing;
-
 // A ruled form: long thin lines only, no text, turned by the slope.
 TPicture* RuledForm(double slope) {
     TPicture* p = Blank(1700, 2200, 200);
@@ -276,14 +260,6 @@ TEST(Deskew, EveryAllocationOfTheEstimateFailedInTurnFailsTheDeskewOrGivesItsAng
         EXPECT_EQ(logged.count(entry), 1u) << entry;
     kestrix::FreeTPicture(page);
 }
-
-}  // namespace
-}  // namespace zun::cleantool
-
-namespace zun::cleantool {
-namespace {
-
-using namespace testing;
 
 // A plan at 200 dpi turned by `degrees` about the page centre: a border 4 px wide, four long
 // lines 3 px wide and, below them, three circles, which the grabber finds last. Without the
