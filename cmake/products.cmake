@@ -2,7 +2,7 @@
 # the host zuncad, which loads it. Both stand on the platform layer's shared libraries in lib/.
 
 set(ZUN_HOST_SIDE zun_shell zun_image zun_colour zun_files zun_rasterize zun_vectorize
-    zun_recognition_frontend)
+    zun_recognition_frontend zun_module)
 
 set(module_parts "")
 foreach(part ${ZUN_HOST_SIDE})

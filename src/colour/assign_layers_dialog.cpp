@@ -4,8 +4,8 @@
 #include <cwctype>
 
 #include "files/file_types.h"
+#include "image/raster_commands.h"
 #include "platform/os/format.h"
-#include "shell/feature_services.h"
 #include "shell/prompt_table.h"
 #include "support/qovadlg_prompts.h"
 

@@ -15,3 +15,9 @@ int32_t ReduceImageColorsInteractive(const AcDbObjectId* entity);
 // Reduces the image to two colours and saves it under a name the user chooses; 1 when all of it
 // succeeded. Otherwise the colour image, and whether it counted as modified, are as they were.
 int32_t ConvertColorImageToBitonal(CIsmColorImage& image);
+
+// The bodies of GFILTER, GSEPARATE, GREDUCE and GBITONAL.
+int32_t CmdFilter();
+int32_t CmdSeparate();
+int32_t CmdReduce();
+int32_t CmdBitonal();

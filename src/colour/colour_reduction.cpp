@@ -11,9 +11,9 @@
 
 #include "colour/octree_quantizer.h"
 #include "colour/status_meter.h"
-#include "image/error_report.h"
 #include "platform/cad/editor_output.h"
 #include "platform/cad/editor_progress.h"
+#include "shell/error_report.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <sstream>
 
+#include "image/raster_commands.h"
 #include "platform/os/format.h"
 #include "platform/os/paths.h"
 #include "platform/ui/message_box.h"
-#include "shell/feature_services.h"
 #include "shell/prompt_table.h"
 #include "support/qova_prompts.h"
 #include "support/qovadlg_prompts.h"

@@ -9,10 +9,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "image/error_report.h"
 #include "image/toolkit_wrappers.h"
 #include "platform/cad/editor_output.h"
-#include "shell/feature_services.h"
+#include "shell/error_report.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 #include "files/file_types.h"
 
 #include "platform/os/win32.h"
-#include "shell/feature_services.h"
 
 namespace {
 

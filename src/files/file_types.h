@@ -43,3 +43,6 @@ int32_t FileTypeIdAt(const FileTypeTable& table, int32_t row);
 
 // The format name of an extension in the extension-to-format table (any case), or null.
 const wchar_t* FileTypeFromExtension(const wchar_t* extension);
+
+// Start-up's call once the prompt tables are loaded.
+void PromptsLoadedHook();

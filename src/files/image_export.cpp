@@ -17,7 +17,7 @@
 #include "platform/os/text.h"
 #include "platform/ui/file_dialog.h"
 #include "shell/command_line_output.h"
-#include "shell/feature_services.h"
+#include "shell/error_report.h"
 #include "shell/host_version.h"
 #include "shell/prompt_table.h"
 #include "shell/question_boxes.h"

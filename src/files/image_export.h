@@ -12,3 +12,6 @@ std::wstring ExportDialogStartName(const std::wstring& path);
 bool RunExportDialog(std::wstring& path, std::wstring& extension, int32_t& filterIndex);
 // Asks for the file and writes the current picture to it: true when written.
 bool ExportImageFile(std::wstring& path, bool verbose);
+
+// The body of GEXPORT.
+int32_t CmdExport();

@@ -10,7 +10,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "image/error_report.h"
 #include "image/image_activate.h"
 #include "image/image_state.h"
 #include "image/image_utilities.h"
@@ -26,6 +25,7 @@
 #include "shell/command_line_output.h"
 #include "shell/database_helpers.h"
 #include "shell/draw_order.h"
+#include "shell/error_report.h"
 #include "shell/path_utils.h"
 #include "shell/prompt_table.h"
 #include "shell/question_boxes.h"

@@ -28,3 +28,10 @@ int32_t RunSaveModifiedImages();
 int32_t RunSaveModifiedImagesOnClose(int32_t ask);
 int32_t GetImageDefKind(int32_t* bitonal, int32_t* palette);
 std::optional<std::wstring> GetSelectedImageFileName(int32_t boxMode);
+
+// The load-time check that every file-based image's file can be read and written.
+void CheckImageFilesExist();
+
+// The save pass of a drawing save, and the close pass (ask = 1: per image).
+void SaveModifiedImages();
+void SaveModifiedImagesOnClose(int32_t ask);

@@ -21,3 +21,6 @@ int32_t PdfWriteImagePage(const std::wstring& fileName);
 // 0 when the document was written, -1 without a document, else the writer's error number.
 int32_t PdfCloseDocument(int32_t count);
 int32_t PdfAddNoImagesPage();
+
+// The body of GPDFSAVE.
+int32_t CmdPdfSave();

@@ -13,3 +13,6 @@ void ImportPdfDialog();
 // numbers of files that exist, and attaches them. 0 when images were attached, 2 when none
 // could be; `message` holds the last error text.
 int32_t ImportPdfImages(const std::wstring& file, const std::wstring& base, std::wstring& message);
+
+// The body of GPDFATTACH.
+int32_t CmdPdfAttach();

@@ -29,7 +29,7 @@
 #include "platform/ui/message_box.h"
 #include "shell/command_line_output.h"
 #include "shell/database_helpers.h"
-#include "shell/feature_services.h"
+#include "shell/error_report.h"
 #include "shell/host_version.h"
 #include "shell/path_utils.h"
 #include "shell/prompt_table.h"

@@ -31,3 +31,14 @@ bool ConvertImageDefToTiff(AcDbObjectId definition, bool ask);
 
 // The name of a definition's TIFF copy.
 std::wstring TiffCopyName(const std::wstring& fileName);
+
+// The bodies of GIMPORT and GREFERENCE.
+int32_t CmdImport();
+int32_t CmdReference();
+
+// The drawing-load and command-end passes: the drawing's definitions of toolkit-format files
+// pointed at TIFF copies; the last entity kept before a host command; the TIFF copy of a
+// toolkit-format image that the command added, attached.
+void ConvertToolkitImageDefs();
+void RecordLastEntity();
+void OpenNewToolkitImage();

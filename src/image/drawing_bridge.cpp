@@ -16,7 +16,6 @@
 #include <cstring>
 #include <new>
 
-#include "image/error_report.h"
 #include "image/image_state.h"
 #include "image/toolkit_wrappers.h"
 #include "platform/cad/database_image.h"
@@ -24,6 +23,7 @@
 #include "platform/imaging/image.h"
 #include "shell/database_helpers.h"
 #include "shell/draw_order.h"
+#include "shell/error_report.h"
 
 namespace {
 

@@ -79,3 +79,6 @@ void IsmDrawingMode(int32_t first, int32_t second);
 int32_t IsmRowBufferCapacity();
 RunListStore& IsmRunStore();
 int32_t IsmPaintValue();
+
+// Frees the row buffer of the drawing passes (module unload).
+void IsmFreeRowBuffer();

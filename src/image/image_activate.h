@@ -39,3 +39,6 @@ int32_t GetImageDefResolution(AcDbObjectId definition, double* columnDpi, double
                               double* width, double* height);
 int32_t SetImageDefModified(AcDbObjectId definition, int32_t flag);
 void WarnClippedImage();
+
+// The image-save request that GSAVE's stub raises before its body runs.
+int32_t& ImageSaveRequestFlag();

@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "image/error_report.h"
 #include "image/toolkit_wrappers.h"
 #include "platform/cad/database_image.h"
 #include "platform/cad/editor.h"
 #include "platform/imaging/image.h"
+#include "shell/error_report.h"
 
 namespace {
 

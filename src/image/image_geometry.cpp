@@ -11,6 +11,7 @@
 
 #include "image/image_activate.h"
 #include "platform/cad/host_extras_shell_b.h"
+#include "shell/feature_hooks.h"
 #include "shell/settings.h"
 #include "toolkit/kestrix/geometry/geo.h"
 
@@ -174,4 +175,12 @@ void ModelToPixelInPlace(double* point) {
 double AngleOfVector(double x, double y) {
     if (std::fabs(x) < kZeroVector && std::fabs(y) < kZeroVector) return 0.0;
     return zun::kestrix::geoNormalizeAngle(std::atan2(y, x));
+}
+
+void BindPixelFrame() {
+    FeatureHooks& hooks = Hooks();
+    hooks.pixelToModel = PixelToModel;
+    hooks.modelToPixel = ModelToPixel;
+    hooks.pixelsPerDrawingUnit = GetModelPerPixelScale;
+    hooks.imageAngle = GetImageAngle;
 }

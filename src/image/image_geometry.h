@@ -57,6 +57,9 @@ void PixelToModelInPlace(double* point);
 double* ModelToPixel(double* point);
 void ModelToPixelInPlace(double* point);
 
+// Hands the shell this record's conversions as the pixel frame of its coordinate conversions.
+void BindPixelFrame();
+
 // The angle of (x, y) about the origin in [0, 2 pi); 0 for a vector within 1e-8 of zero.
 double AngleOfVector(double x, double y);
 

@@ -15,7 +15,6 @@
 #include "shell/command_bookkeeping.h"
 #include "shell/command_line_output.h"
 #include "shell/database_helpers.h"
-#include "shell/feature_services.h"
 #include "shell/message_boxes.h"
 #include "shell/prompt_table.h"
 #include "shell/settings.h"

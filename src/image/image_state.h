@@ -90,3 +90,6 @@ void IsmReportStateError(int32_t code, const char* caller, int32_t boxMode);
 void IsmOnImageModified();
 void IsmOnImageErased();
 void IsmOnImageGoodbye();
+
+// Drops a reset of the edit state asked for while a command ran.
+void ClearPendingReset();

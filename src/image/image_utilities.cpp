@@ -3,14 +3,13 @@
 
 #include <cmath>
 
-#include "image/error_report.h"
 #include "platform/cad/database_dictionary.h"
 #include "platform/cad/database_image.h"
 #include "platform/cad/database_tables.h"
 #include "platform/cad/editor.h"
 #include "platform/imaging/image.h"
 #include "shell/database_helpers.h"
-#include "shell/feature_services.h"
+#include "shell/error_report.h"
 
 namespace {
 

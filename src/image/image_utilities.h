@@ -34,3 +34,6 @@ int32_t CopyImageAttributesToClone(AcDbObjectId clone, AcDbObjectId main);
 int32_t ResizeImageDefPixels(double height, double width, AcDbObjectId definition);
 int32_t ResizeBitonalImage(double height, double width, Atil::Image& image);
 int32_t SetRasterImageQuality(int32_t argument);
+
+// The drawing's raster image variables, set at every drawing load (mode 1).
+int32_t SetRasterVariablesFrame(int32_t mode);

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "image/error_report.h"
 #include "image/image_activate.h"
 #include "image/image_attach.h"
 #include "image/image_state.h"
@@ -14,6 +13,7 @@
 #include "shell/command_input.h"
 #include "shell/command_line_output.h"
 #include "shell/entity_builders.h"
+#include "shell/error_report.h"
 #include "shell/host_version.h"
 #include "shell/keyword_tables.h"
 #include "shell/pixel_coordinates.h"

@@ -52,3 +52,6 @@ int32_t HostSnapToRasterSnap(int32_t mask);
 // Types the text into the host's command line followed by one blank, so that the question
 // waiting there takes it as if the user had typed it: 1, or 0 without a current document.
 int32_t SendCommandToHost(const wchar_t* text);
+
+// The raster drawing transform back to scale 1 and origin 0,0.
+void ResetDrawingTransform();

@@ -18,7 +18,7 @@
 #include <cmath>
 #include <memory>
 
-#include "shell/feature_services.h"
+#include "shell/error_report.h"
 #include "toolkit/kestrix/geometry/geo.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include <new>
 #include <vector>
 
-#include "shell/feature_services.h"
+#include "shell/error_report.h"
 #include "shell/pixel_coordinates.h"
 #include "shell/settings.h"
 

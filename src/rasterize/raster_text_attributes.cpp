@@ -14,7 +14,7 @@
 #include "rasterize/text_entities.h"
 #include "shell/command_line_output.h"
 #include "shell/database_helpers.h"
-#include "shell/feature_services.h"
+#include "shell/error_report.h"
 
 namespace {
 

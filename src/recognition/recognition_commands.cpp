@@ -15,12 +15,13 @@
 #include "platform/cad/editor_output.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
+#include "recognition/recognition_commands.h"
 #include "recognition/recognition_frontend.h"
 #include "shell/command_line_output.h"
-#include "shell/feature_services.h"
+#include "shell/dialog_file.h"
+#include "shell/error_report.h"
 #include "shell/host_version.h"
 #include "shell/message_boxes.h"
-#include "shell/other_dialogs.h"
 #include "shell/path_utils.h"
 #include "shell/prompt_table.h"
 #include "shell/settings.h"
@@ -268,8 +269,8 @@ int32_t CmdTrain() {
     int32_t confirmed = 0, orientationCount = 0, characterCount = 0;
     int16_t* orientations = nullptr;
     wchar_t** characters = nullptr;
-    if (!RunTextTrainDialog(&confirmed, &orientationCount, &orientations, &characterCount,
-                            &characters))
+    if (!ShowTextTrainDialog(GetDialogFileId(), &confirmed, &orientationCount, &orientations,
+                             &characterCount, &characters))
         return 0;
     std::vector<std::string> narrow;
     for (int32_t i = 0; i < characterCount; ++i) {

@@ -135,6 +135,6 @@ int32_t callbackTextString(int32_t count, char** strings, double* heights, gPoin
 
 }  // namespace zun::recognition::frontend
 
-// The training dialog, opened with the module's dialog file (the shell's launcher calls it).
+// The training dialog, opened with the module's dialog file.
 int32_t ShowTextTrainDialog(int32_t dialogFileId, int32_t* accepted, int32_t* orientationCount,
                             int16_t** orientations, int32_t* characterCount, wchar_t*** characters);

@@ -14,7 +14,6 @@
 #include "recognition/recognition_frontend.h"
 #include "recognition/verify_dialog.h"
 #include "shell/entity_builders.h"
-#include "shell/feature_services.h"
 #include "shell/pixel_coordinates.h"
 #include "shell/text_convert.h"
 

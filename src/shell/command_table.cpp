@@ -1,7 +1,8 @@
-// The command table: the module's 94 commands, their names, flags and stubs.
+// The command table: the order of the module's 94 commands, and the rows the features bind.
 #include "shell/command_table.h"
 
 #include <string>
+#include <string_view>
 
 #include "platform/cad/editor.h"
 #include "shell/command_stubs.h"
@@ -15,124 +16,67 @@ namespace {
 constexpr const wchar_t* kGroupName = L"ZUN_";
 constexpr const wchar_t* kHelpFile = L"rerozuz.evu";
 constexpr int32_t kHelpCommand = 0x101;
-constexpr int32_t kNoPrompt = -1;
-// The local name of a row without a prompt of its own is its global name.
 constexpr std::size_t kHelpTopicStart = 2;
 
-constexpr int32_t kModal = ACRX_CMD_MODAL;
-constexpr int32_t kTransparent = ACRX_CMD_TRANSPARENT;
-constexpr int32_t kPickFirst = ACRX_CMD_USEPICKSET;
+static_assert(kModalCommand == ACRX_CMD_MODAL && kTransparentCommand == ACRX_CMD_TRANSPARENT &&
+              kPickFirstCommand == ACRX_CMD_USEPICKSET);
 
-// A row as it is defined: its global name, the main prompt of its local name and its flags.
-struct RowDefinition {
-    const wchar_t* globalName;
-    int32_t localNamePrompt;
-    int32_t flags;
+// The commands in the order of their registration; a command's index is its function code.
+constexpr const wchar_t* kCommandNames[kCommandCount] = {
+    L"GTRACE",        L"GPASTE",     L"GSAVE",    L"GCUT",       L"GCROP",       L"GRASTER",
+    L"GERASE",        L"GSPECKL",    L"GCOPY",    L"GMOVE",      L"GSCALE",      L"GROTATE",
+    L"GMIRROR",       L"GDESKEW",    L"GVECTOR",  L"GINFO",      L"GCHANGE",     L"GCREATE",
+    L"TESTPLOT",      L"GSMOOTH",    L"GINVERT",  L"GRESIZE",    L"GTURN",       L"GARRAY",
+    L"GHELP",         L"GINACTIVE",  L"GREFLCT",  L"GCONVRT",    L"GRUB",        L"GOSNAP",
+    L"GTCONVRT",      L"GEDGE",      L"GECONVRT", L"GTCONFIG",   L"GTRAIN",      L"GARC",
+    L"GCIRCLE",       L"GLINE",      L"GOFFSET",  L"GADESKEW",   L"GOSR",        L"GBURN",
+    L"GACTIVE",       L"GATTACH",    L"RNONE",    L"REND",       L"RINT",        L"RNEA",
+    L"REDGE",         L"RMID",       L"RPER",     L"RCEN",       L"RPERA",       L"RTAN",
+    L"RMIDA",         L"GWARP",      L"GVSCAN",   L"GSCAN",      L"GCELEV",      L"GRAHEAD",
+    L"GRELIMIT",      L"GJOIN",      L"GVSKEW",   L"GCONCEN",    L"GCALIKE",     L"GAUTOSNAP",
+    L"GACLEAN",       L"GCLEANIOP",  L"GFILTER",  L"GSEPARATE",  L"GREDUCE",     L"GBITONAL",
+    L"GSLICE",        L"GRECTANGLE", L"GLINE2",   L"GCLINE",     L"GCARC",       L"GCCIRCLE",
+    L"GCCIRCLE2P",    L"GDETACH",    L"GTEXT",    L"GCTEXT",     L"GHYBRIDMODE", L"GHTEXT",
+    L"GROTRECTANGLE", L"GMCOPY",     L"GCOORDS",  L"GPDFATTACH", L"GPDFSAVE",    L"GIMPORT",
+    L"GREFERENCE",    L"GEXPORT",    L"GUNEMBED", L"GUNDO",
 };
 
-constexpr RowDefinition kRows[kCommandCount] = {
-    {L"GTRACE", prompt::kCommandGtrace, kModal},
-    {L"GPASTE", prompt::kCommandGpaste, kModal},
-    {L"GSAVE", prompt::kCommandGsave, kModal},
-    {L"GCUT", prompt::kCommandGcut, kModal},
-    {L"GCROP", prompt::kCommandGcrop, kModal},
-    {L"GRASTER", prompt::kCommandGraster, kPickFirst},
-    {L"GERASE", prompt::kCommandGerase, kModal},
-    {L"GSPECKL", prompt::kCommandGspeckl, kModal},
-    {L"GCOPY", prompt::kCommandGcopy, kModal},
-    {L"GMOVE", prompt::kCommandGmove, kModal},
-    {L"GSCALE", prompt::kCommandGscale, kModal},
-    {L"GROTATE", prompt::kCommandGrotate, kModal},
-    {L"GMIRROR", prompt::kCommandGmirror, kModal},
-    {L"GDESKEW", prompt::kCommandGdeskew, kModal},
-    {L"GVECTOR", prompt::kCommandGvector, kModal},
-    {L"GINFO", prompt::kCommandGinfo, kModal},
-    {L"GCHANGE", prompt::kCommandGchange, kModal},
-    {L"GCREATE", prompt::kCommandGcreate, kModal},
-    {L"TESTPLOT", kNoPrompt, kModal},
-    {L"GSMOOTH", prompt::kCommandGsmooth, kModal},
-    {L"GINVERT", prompt::kCommandGinvert, kModal},
-    {L"GRESIZE", prompt::kCommandGresize, kModal},
-    {L"GTURN", prompt::kCommandGturn, kModal},
-    {L"GARRAY", prompt::kCommandGarray, kModal},
-    {L"GHELP", prompt::kCommandGhelp, kModal},
-    {L"GINACTIVE", prompt::kCommandGinactive, kModal},
-    {L"GREFLCT", prompt::kCommandGreflct, kModal},
-    {L"GCONVRT", prompt::kCommandGconvrt, kModal},
-    {L"GRUB", prompt::kCommandGrub, kModal},
-    {L"GOSNAP", prompt::kCommandGosnap, kModal},
-    {L"GTCONVRT", prompt::kCommandGtconvrt, kModal},
-    {L"GEDGE", prompt::kCommandGedge, kModal},
-    {L"GECONVRT", prompt::kCommandGeconvrt, kModal},
-    {L"GTCONFIG", prompt::kCommandGtconfig, kModal},
-    {L"GTRAIN", prompt::kCommandGtrain, kModal},
-    {L"GARC", prompt::kCommandGarc, kModal},
-    {L"GCIRCLE", prompt::kCommandGcircle, kModal},
-    {L"GLINE", prompt::kCommandGline, kModal},
-    {L"GOFFSET", prompt::kCommandGoffset, kModal},
-    {L"GADESKEW", prompt::kCommandGadeskew, kModal},
-    {L"GOSR", prompt::kCommandGosr, kModal},
-    {L"GBURN", prompt::kCommandGburn, kModal},
-    {L"GACTIVE", prompt::kCommandGactive, kModal},
-    {L"GATTACH", prompt::kCommandGattach, kModal},
-    {L"RNONE", prompt::kCommandRnone, kTransparent},
-    {L"REND", prompt::kCommandRend, kTransparent},
-    {L"RINT", prompt::kCommandRint, kTransparent},
-    {L"RNEA", prompt::kCommandRnea, kTransparent},
-    {L"REDGE", prompt::kCommandRedge, kTransparent},
-    {L"RMID", prompt::kCommandRmid, kTransparent},
-    {L"RPER", prompt::kCommandRper, kTransparent},
-    {L"RCEN", prompt::kCommandRcen, kTransparent},
-    {L"RPERA", prompt::kCommandRpera, kTransparent},
-    {L"RTAN", prompt::kCommandRtan, kTransparent},
-    {L"RMIDA", prompt::kCommandRmida, kTransparent},
-    {L"GWARP", prompt::kCommandGwarp, kModal},
-    {L"GVSCAN", prompt::kCommandGvscan, kModal},
-    {L"GSCAN", prompt::kCommandGscan, kModal},
-    {L"GCELEV", prompt::kCommandGcelev, kModal},
-    {L"GRAHEAD", prompt::kCommandGrahead, kPickFirst},
-    {L"GRELIMIT", prompt::kCommandGrelimit, kModal},
-    {L"GJOIN", prompt::kCommandGjoin, kModal},
-    {L"GVSKEW", prompt::kCommandGvskew, kPickFirst},
-    {L"GCONCEN", prompt::kCommandGconcen, kPickFirst},
-    {L"GCALIKE", prompt::kCommandGcalike, kPickFirst},
-    {L"GAUTOSNAP", prompt::kCommandGautosnap, kModal},
-    {L"GACLEAN", prompt::kCommandGaclean, kModal},
-    {L"GCLEANIOP", prompt::kCommandGcleaniop, kModal},
-    {L"GFILTER", prompt::kCommandGfilter, kModal},
-    {L"GSEPARATE", prompt::kCommandGseparate, kModal},
-    {L"GREDUCE", prompt::kCommandGreduce, kModal},
-    {L"GBITONAL", prompt::kCommandGbitonal, kModal},
-    {L"GSLICE", prompt::kCommandGslice, kModal},
-    {L"GRECTANGLE", prompt::kCommandGrectangle, kModal},
-    {L"GLINE2", prompt::kCommandGline2, kModal},
-    {L"GCLINE", prompt::kCommandGcline, kModal},
-    {L"GCARC", prompt::kCommandGcarc, kModal},
-    {L"GCCIRCLE", prompt::kCommandGccircle, kModal},
-    {L"GCCIRCLE2P", prompt::kCommandGccircle2P, kModal},
-    {L"GDETACH", prompt::kCommandGdetach, kModal},
-    {L"GTEXT", prompt::kCommandGtext, kModal},
-    {L"GCTEXT", prompt::kCommandGctext, kModal},
-    {L"GHYBRIDMODE", prompt::kCommandGhybridmode, kModal},
-    {L"GHTEXT", prompt::kCommandGhtext, kModal},
-    {L"GROTRECTANGLE", prompt::kCommandGrotrectangle, kModal},
-    {L"GMCOPY", prompt::kCommandGmcopy, kModal},
-    {L"GCOORDS", prompt::kCommandGcoords, kModal},
-    {L"GPDFATTACH", prompt::kCommandGpdfattach, kModal},
-    {L"GPDFSAVE", prompt::kCommandGpdfsave, kModal},
-    {L"GIMPORT", prompt::kCommandGimport, kModal},
-    {L"GREFERENCE", prompt::kCommandGreference, kModal},
-    {L"GEXPORT", prompt::kCommandGexport, kModal},
-    {L"GUNEMBED", prompt::kCommandGunembed, kModal},
-    {L"GUNDO", prompt::kCommandGundo, kModal},
+// The shell's one command: TESTPLOT only prints that there is nothing to plot.
+const CommandBinding kShellRows[] = {
+    {L"TESTPLOT", kGlobalNameIsLocal, kModalCommand, ModalStub<CmdTestPlot>},
 };
+
+int32_t IndexOf(const wchar_t* globalName) {
+    if (!globalName) return -1;
+    for (int32_t i = 0; i < kCommandCount; ++i)
+        if (std::wstring_view(kCommandNames[i]) == globalName) return i;
+    return -1;
+}
 
 struct TableState {
     CommandTableRow rows[kCommandCount] = {};
+    int32_t localNamePrompts[kCommandCount] = {};
     int32_t registered = 0;
+
     TableState() {
-        for (int32_t i = 0; i < kCommandCount; ++i)
-            rows[i] = {kGroupName, L"", L"", StubForRow(i), kRows[i].flags, kCommandEnabled};
+        for (int32_t i = 0; i < kCommandCount; ++i) {
+            rows[i] = {kGroupName, L"", L"", nullptr, kModalCommand, kCommandEnabled};
+            localNamePrompts[i] = kGlobalNameIsLocal;
+        }
+        Bind(kShellRows, 1);
+    }
+
+    int32_t Bind(const CommandBinding* bindings, int32_t count) {
+        int32_t bound = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t index = IndexOf(bindings[i].globalName);
+            if (index < 0) continue;
+            rows[index].handler = bindings[i].stub;
+            rows[index].flags = bindings[i].flags;
+            localNamePrompts[index] = bindings[i].localNamePrompt;
+            ++bound;
+        }
+        return bound;
     }
 };
 
@@ -156,14 +100,22 @@ int32_t CommandsRegistered() {
 }
 
 int32_t FillCommandNames() {
-    CommandTableRow* rows = Table().rows;
+    TableState& table = Table();
     for (int32_t i = 0; i < kCommandCount; ++i) {
-        rows[i].globalName = kRows[i].globalName;
-        rows[i].localName = kRows[i].localNamePrompt == kNoPrompt
-                                ? kRows[i].globalName
-                                : GetPrompt(kRows[i].localNamePrompt);
+        const int32_t localName = table.localNamePrompts[i];
+        table.rows[i].globalName = kCommandNames[i];
+        table.rows[i].localName =
+            localName == kGlobalNameIsLocal ? kCommandNames[i] : GetPrompt(localName);
     }
     return kCommandCount;
+}
+
+int32_t BindCommands(const CommandBinding* rows, int32_t count) {
+    return rows ? Table().Bind(rows, count) : 0;
+}
+
+int32_t CommandIndex(const wchar_t* globalName) {
+    return IndexOf(globalName);
 }
 
 int32_t RegisterCommands(CommandTableRow* table, int32_t count) {
@@ -172,6 +124,7 @@ int32_t RegisterCommands(CommandTableRow* table, int32_t count) {
     if (HostVersion() > kLastHostWithoutBoxes) SwapSysvarInt(SwapSysvarInt(0));
     for (int32_t i = 0; i < count; ++i) {
         const CommandTableRow& row = table[i];
+        if (!row.handler) continue;
         AcEdCommandStack* stack = CommandStack();
         if (!stack) return 0;
         if (stack->addCommand(row.groupName, row.globalName, row.localName, row.flags,

@@ -16,7 +16,8 @@
 #include "platform/os/text.h"
 #include "platform/os/win32.h"
 #include "shell/command_table.h"
-#include "shell/feature_services.h"
+#include "shell/error_report.h"
+#include "shell/feature_hooks.h"
 #include "shell/keyword_tables.h"
 #include "shell/path_utils.h"
 #include "shell/prompt_table.h"
@@ -519,7 +520,7 @@ bool ConfigurationReader::Apply(int32_t code, const std::wstring& fullKey,
             std::vector<const wchar_t*> list;
             for (const std::wstring& token : tokens) list.push_back(token.c_str());
             list.push_back(nullptr);
-            TextRecognitionNoop(list.data());
+            Hooks().recognitionTokens(list.data());
             return !tooLong;
         }
         case kTextHeights:
@@ -527,11 +528,11 @@ bool ConfigurationReader::Apply(int32_t code, const std::wstring& fullKey,
         case kMaxSpaces:
             return ScanIntRange(s_.maxSpaces, 0, 100, 1, upper);
         case kRecognitionName:
-            AddRecognitionName(value.c_str());
+            Hooks().addRecognitionName(value.c_str());
             return true;
         case kRecognitionFile:
             if (const std::wstring file = ReadableFile(value); !file.empty())
-                AddRecognitionFile(file.c_str());
+                Hooks().addRecognitionFile(file.c_str());
             return true;
         case kNumberedPen: {
             const std::wstring digits =
@@ -600,7 +601,7 @@ bool ConfigurationReader::Apply(int32_t code, const std::wstring& fullKey,
             return true;
         case kRecognitionOptions:
             if (const std::wstring file = ReadableFile(value); !file.empty())
-                AddRecognitionString(file.c_str());
+                Hooks().addRecognitionString(file.c_str());
             return true;
         case kAccepted70:
         case kAccepted77:

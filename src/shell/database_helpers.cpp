@@ -5,7 +5,7 @@
 #include <string>
 
 #include "shell/command_line_output.h"
-#include "shell/feature_services.h"
+#include "shell/error_report.h"
 #include "shell/new_image_dialog.h"
 #include "shell/prompt_table.h"
 #include "shell/settings.h"

@@ -1,4 +1,4 @@
-// The module protocol and the application messages.
+// The application messages.
 //
 // Start-up registers the Saver class and service, loads the dialog and main prompt tables (then
 // the keyword tables, command names and configuration) and installs the document reactor. Each
@@ -21,7 +21,7 @@
 #include "platform/ui/message_box.h"
 #include "shell/command_table.h"
 #include "shell/configuration.h"
-#include "shell/feature_services.h"
+#include "shell/feature_hooks.h"
 #include "shell/host_version.h"
 #include "shell/keyword_tables.h"
 #include "shell/path_utils.h"
@@ -43,8 +43,6 @@ constexpr const wchar_t* kPromptErrorBox =
     L"application.  Exiting.";
 constexpr const wchar_t* kPromptErrorCaption = L"MorvaneCAD Alert";
 constexpr uint32_t kWarningBox = 0x30;
-constexpr int32_t kApiBuild = 0;
-constexpr int32_t kApiRevision = 0;
 
 struct EntryState {
     int32_t promptFileError = 0;
@@ -56,19 +54,6 @@ EntryState& State() {
     static EntryState state;
     return state;
 }
-
-// The module object of the module protocol: hands the module's file name to the host's loader on
-// initialisation and to its unloader on uninitialisation; the loader here keeps the file name
-// itself, so there is nothing more to do.
-class ZunModule : public OdRxModule {
-public:
-    void initApp() override {}
-    void uninitApp() override {}
-    void deleteModule() override {
-        this->~ZunModule();
-        odrxFree(this);
-    }
-};
 
 AcRxDynamicLinker* DynamicLinker() {
     return AcRxDynamicLinker::cast(acrxSysRegistry()->at(L"DynamicLinker"));
@@ -136,19 +121,19 @@ void ShowPromptFileError() {
 void HandleDrawingLoaded() {
     if (acDocManager && acDocManager->documentCount() == 1) {
         InstallSaveWatch();
-        SetRasterVariablesFrame(1);
+        Hooks().setRasterVariables(1);
         FirstDocumentLoaded(1);
     } else {
-        SetRasterVariablesFrame(1);
-        ResetRasterModule();
+        Hooks().setRasterVariables(1);
+        Hooks().resetRasterModule();
     }
-    CheckImageFilesExist();
-    ConvertToolkitImageDefs();
+    Hooks().checkImageFiles();
+    Hooks().convertToolkitImageDefs();
 }
 
 void HandleDrawingUnloaded() {
     if (acDocManager && acDocManager->documentCount() == 1) {
-        SaveTextRecognition(1);
+        Hooks().saveTextRecognition(1);
         UnregisterCommands();
     }
     acutPrintf(L"ZunRX Unloaded.\n");
@@ -235,8 +220,8 @@ int32_t LoadCommandPrompts() {
 int32_t InitApplication(int32_t& errorFlag) {
     RegisterSaverAndProgress();
     if (LoadDialogPrompts() && LoadCommandPrompts()) {
-        PromptsLoadedHook();
-        ResetDrawingTransform();
+        Hooks().promptsLoaded();
+        Hooks().resetDrawingTransform();
     } else {
         errorFlag = 1;
     }
@@ -246,7 +231,7 @@ int32_t InitApplication(int32_t& errorFlag) {
 int32_t FirstDocumentLoaded(int32_t resetRasterModule) {
     ReadHostVersion();
     if (!CommandsRegistered()) RegisterCommands(CommandTable(), kCommandCount);
-    if (resetRasterModule) ResetRasterModule();
+    if (resetRasterModule) Hooks().resetRasterModule();
     acutPrintf(L"ZunRX Loaded - MDE aware.\n");
     return RTNORM;
 }
@@ -258,12 +243,10 @@ void UnloadApplication() {
         DeleteSaverClass();
         State().saverRegistered = 0;
     }
-    IsmFreeRowBuffer();
+    Hooks().freeRowBuffer();
 }
 
-extern "C" {
-
-AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message, void* applicationId) {
+AcRx::AppRetCode HandleModuleMessage(AcRx::AppMsgCode message, void* applicationId) {
     try {
         Dispatch(message, applicationId);
     } catch (...) {
@@ -271,22 +254,3 @@ AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message, void* applicationId) {
     }
     return AcRx::kRetOK;
 }
-
-int acrxGetApiVersion(int* major, int* minor, int* build, int* revision) {
-    if (major) *major = kHostApiMajor;
-    if (minor) *minor = kHostApiMinor;
-    if (build) *build = kApiBuild;
-    if (revision) *revision = kApiRevision;
-    return 0;
-}
-
-int odrxGetAPIVersion(int* major, int* minor, int* build, int* revision) {
-    return acrxGetApiVersion(major, minor, build, revision);
-}
-
-OdRxModule* odrxCreateModuleObject() {
-    void* memory = odrxAlloc(sizeof(ZunModule));
-    return memory ? new (memory) ZunModule : nullptr;
-}
-
-}  // extern "C"

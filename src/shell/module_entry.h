@@ -1,18 +1,15 @@
-// The module's front door: the four exports of the host's module protocol and the handling of
-// the host's application messages (start-up, each drawing loaded and unloaded, saves, quitting,
-// unloading).
+// The handling of the host's application messages (start-up, each drawing loaded and unloaded,
+// saves, quitting, unloading). The module's exports (module/exports.cpp) hand every message
+// here once the features are bound.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/cad/module_loader.h"
 
-extern "C" {
-AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message, void* applicationId);
-int acrxGetApiVersion(int* major, int* minor, int* build, int* revision);
-int odrxGetAPIVersion(int* major, int* minor, int* build, int* revision);
-OdRxModule* odrxCreateModuleObject();
-}
+// One application message; an exception that reaches here is written to the debug log. Always
+// kRetOK.
+AcRx::AppRetCode HandleModuleMessage(AcRx::AppMsgCode message, void* applicationId);
 
 // Start-up: sets `errorFlag` to 1 when a prompt table cannot be loaded; 0.
 int32_t InitApplication(int32_t& errorFlag);

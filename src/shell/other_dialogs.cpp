@@ -5,10 +5,6 @@
 
 #include "shell/dialog_file.h"
 
-// The training dialog belongs to the text recognition.
-int32_t ShowTextTrainDialog(int32_t dialogFileId, int32_t* accepted, int32_t* orientationCount,
-                            int16_t** orientations, int32_t* characterCount, wchar_t*** characters);
-
 namespace {
 
 constexpr int32_t kStatusYes = 16;
@@ -134,10 +130,4 @@ int32_t EdgeDetectDialog(int32_t* choice) {
     ads_start_dialog(dialog, &status);
     *choice = OtherDialogs().EdgeDetectRaster;
     return status;
-}
-
-int32_t RunTextTrainDialog(int32_t* accepted, int32_t* orientationCount, int16_t** orientations,
-                           int32_t* characterCount, wchar_t*** characters) {
-    return ShowTextTrainDialog(GetDialogFileId(), accepted, orientationCount, orientations,
-                               characterCount, characters);
 }

@@ -1,6 +1,6 @@
-// The remaining dialogs: the base elevation and interval of the contour-elevation command, the
-// launcher of the text-training dialog, a Yes/No/Cancel save question sized to its text, and
-// the choice between raster and vector edge output.
+// The remaining dialogs: the base elevation and interval of the contour-elevation command, a
+// Yes/No/Cancel save question sized to its text, and the choice between raster and vector edge
+// output.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +20,5 @@ int32_t ElevationDialog();
 int32_t YesNoSaveDialog(const wchar_t* firstLine, const wchar_t* secondLine, int32_t* answer);
 // The dialog status; the choice receives the edge output whenever the dialog ran.
 int32_t EdgeDetectDialog(int32_t* choice);
-// The training dialog of the text recognition, opened with the module's dialog file.
-int32_t RunTextTrainDialog(int32_t* accepted, int32_t* orientationCount, int16_t** orientations,
-                           int32_t* characterCount, wchar_t*** characters);
 // The save question's dialog for a first line of this many characters.
 const wchar_t* SaveQuestionDialogName(size_t firstLineLength);

@@ -19,7 +19,7 @@
 #include "platform/os/system_error.h"
 #include "platform/os/text.h"
 #include "platform/os/win32.h"
-#include "shell/feature_services.h"
+#include "shell/error_report.h"
 #include "shell/prompt_table.h"
 #include "shell/settings.h"
 #include "shell/text_convert.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "image/image_geometry.h"
 #include "platform/cad/database_resbuf.h"
+#include "shell/feature_hooks.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ void Translate(double point[2], CoordinateSystem from, CoordinateSystem to) {
 
 void PointToUcs(double& x, double& y) {
     double p[2] = {x, y};
-    PixelToModelInPlace(p);
+    Hooks().pixelToModel(p);
     Translate(p, kWorld, kUcs);
     x = p[0];
     y = p[1];
@@ -42,7 +42,7 @@ void PointToUcs(double& x, double& y) {
 void PointToPixel(double& x, double& y) {
     double p[2] = {x, y};
     Translate(p, kUcs, kWorld);
-    ModelToPixel(p);
+    Hooks().modelToPixel(p);
     x = p[0];
     y = p[1];
 }
@@ -69,14 +69,14 @@ gPoint* PointUcsToPixel(gPoint* point) {
 
 gPoint* PixelToWcs(gPoint* point) {
     double p[2] = {point->x, point->y};
-    PixelToModel(p);
+    Hooks().pixelToModel(p);
     *point = {p[0], p[1]};
     return point;
 }
 
 gPoint* WcsToPixel(gPoint* point) {
     double p[2] = {point->x, point->y};
-    ModelToPixel(p);
+    Hooks().modelToPixel(p);
     *point = {p[0], p[1]};
     return point;
 }
@@ -104,7 +104,7 @@ void CircleUcsToPixel(gCircle* circle) {
 void ArcPixelToUcs(gArc* arc) {
     PointToUcs(arc->xcenter, arc->ycenter);
     arc->radius = PixelToModelDistance(arc->radius);
-    const double angle = GetImageAngle();
+    const double angle = Hooks().imageAngle();
     arc->stangle += angle;
     arc->endangle += angle;
 }
@@ -112,7 +112,7 @@ void ArcPixelToUcs(gArc* arc) {
 void ArcUcsToPixel(gArc* arc) {
     PointToPixel(arc->xcenter, arc->ycenter);
     arc->radius = ModelToPixelDistance(arc->radius);
-    const double angle = GetImageAngle();
+    const double angle = Hooks().imageAngle();
     arc->stangle -= angle;
     arc->endangle -= angle;
 }
@@ -138,7 +138,7 @@ void PolygonUcsToPixel(gPolygon* polygon) {
 }
 
 double PixelToModelDistance(double pixels) {
-    return pixels / GetModelPerPixelScale();
+    return pixels / Hooks().pixelsPerDrawingUnit();
 }
 
 double PixelToModelFactor(double value) {
@@ -146,7 +146,7 @@ double PixelToModelFactor(double value) {
 }
 
 double ModelToPixelDistance(double units) {
-    return units * GetModelPerPixelScale();
+    return units * Hooks().pixelsPerDrawingUnit();
 }
 
 double ModelToPixelFactor(double value) {

@@ -1,10 +1,11 @@
 // Conversions between the pixels of the current image and the drawing, for the toolkit's
 // geometry records: points, lines, circles, arcs, windows and polygons, and distances.
 //
-// Pixel coordinates are doubles, x along the columns and y down the rows of the current image
-// (see image/image_geometry.h for the half-pixel offset). Drawing points are world (WCS) or
-// current-UCS points as the names say; the UCS forms translate with the host's acedTrans, so a
-// pick made under a rotated UCS reaches the right pixels. Distances relate through the current
+// Pixel coordinates are doubles, x along the columns and y down the rows of the current image.
+// The image code hands the shell the current image's pixel frame (feature_hooks.h), which
+// keeps the half-pixel offset between the module's pixels and the host's. Drawing points are world
+// (WCS) or current-UCS points as the names say; the UCS forms translate with the host's acedTrans,
+// so a pick made under a rotated UCS reaches the right pixels. Distances relate through the current
 // image's pixels per drawing unit; angles are radians.
 #pragma once
 

@@ -7,7 +7,7 @@
 #include "shell/command_bookkeeping.h"
 #include "shell/command_line_output.h"
 #include "shell/configuration.h"
-#include "shell/feature_services.h"
+#include "shell/feature_hooks.h"
 #include "shell/host_version.h"
 #include "shell/prompt_table.h"
 #include "shell/saver.h"
@@ -92,7 +92,7 @@ SaveWatch::~SaveWatch() {
 
 void SaveWatch::commandWillStart(const ACHAR* commandName) {
     saveRunning = IsOneOf(commandName, kSaveCommands) ? 1 : 0;
-    RecordLastEntity();
+    Hooks().recordLastEntity();
 }
 
 void SaveWatch::commandEnded(const ACHAR* commandName) {
@@ -107,29 +107,29 @@ void SaveWatch::commandEnded(const ACHAR* commandName) {
     } else {
         for (const int32_t prompt : kResettingCommands) {
             if (IsPromptName(commandName, prompt)) {
-                ResetEditSession();
+                Hooks().resetEditSession();
                 break;
             }
         }
     }
     if ((commandName && std::wstring_view(commandName) == L"IEMBED") ||
         IsPromptName(commandName, prompt::kHostEmbedCommand)) {
-        ResetEditSession();
-        PurgeUnusedImageDefs();
+        Hooks().resetEditSession();
+        Hooks().purgeUnusedImageDefs();
     }
     EndCommand();
-    ClearPendingReset();
-    OpenNewToolkitImage();
+    Hooks().clearPendingReset();
+    Hooks().openNewToolkitImage();
 }
 
 void SaveWatch::commandCancelled(const ACHAR*) {
     EndCommand();
-    ClearPendingReset();
+    Hooks().clearPendingReset();
 }
 
 void SaveWatch::commandFailed(const ACHAR*) {
     EndCommand();
-    ClearPendingReset();
+    Hooks().clearPendingReset();
 }
 
 void SaveWatch::beginSave(AcDbDatabase*, const ACHAR* fileName) {
@@ -151,7 +151,7 @@ void SaveWatch::saveComplete(AcDbDatabase* database, const ACHAR*) {
 }
 
 void GCDocReactor::documentBecameCurrent(AcApDocument*) {
-    ResetEditSession();
+    Hooks().resetEditSession();
     ReloadConfiguration();
 }
 
@@ -166,13 +166,13 @@ void GCDocReactor::documentLockModeChanged(AcApDocument* document, AcAp::DocLock
 void GCDocReactor::documentToBeActivated(AcApDocument*) {}
 
 void GCDocReactor::documentToBeDeactivated(AcApDocument*) {
-    ResetEditSession();
+    Hooks().resetEditSession();
 }
 
 void GCDocReactor::documentToBeDestroyed(AcApDocument*) {
     if (!CurrentSettings().skipImageSave && !State().quitting)
-        SaveModifiedImagesOnClose(DialogsEnabled());
-    ResetEditSession();
+        Hooks().saveModifiedImagesOnClose(DialogsEnabled());
+    Hooks().resetEditSession();
 }
 
 SaveWatch* TheSaveWatch() {
@@ -226,11 +226,11 @@ void OnDrawingSaved() {
     if (AcApDocManager* manager = acDocManager)
         if (AcApDocument* document = manager->curDocument()) code = document->formatForSave();
     PromptLine(GetPrompt(SaveFormatMessage(code)));
-    SaveModifiedImages();
+    Hooks().saveModifiedImages();
 }
 
 void ReloadConfiguration() {
-    ResetDrawingTransform();
+    Hooks().resetDrawingTransform();
     ReadConfiguration(CurrentSettings());
 }
 

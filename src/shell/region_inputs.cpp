@@ -14,7 +14,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "image/region_jigs.h"
 #include "platform/os/numbers.h"
 #include "shell/command_line_output.h"
 #include "shell/pixel_coordinates.h"
@@ -248,61 +247,6 @@ int32_t GetWindow(const KeywordEntry* table, const wchar_t* keywords, const wcha
     window->ymin = std::min(first.y, second.y);
     window->xmax = std::max(first.x, second.x);
     window->ymax = std::max(first.y, second.y);
-    return 1;
-}
-
-int32_t GetArcByJig(const wchar_t* firstPrompt, const wchar_t* secondPrompt,
-                    const wchar_t* dragPrompt, gArc* arc) {
-    gPoint first{}, second{};
-    if (!GetPointOrKeyword(nullptr, nullptr, firstPrompt, &first)) return 0;
-    if (!NextPoint(kNoEmpty, secondPrompt, acedGetPoint, first, &second)) return 0;
-    return DragArcRegion(first, second, dragPrompt, arc);
-}
-
-int32_t GetCircleByCenterJig(const wchar_t* centrePrompt, const wchar_t* radiusPrompt,
-                             gCircle* circle) {
-    return DragCircleFromCenter(centrePrompt, radiusPrompt, circle);
-}
-
-int32_t GetCircleByJig(const KeywordEntry* table, const wchar_t* keywords,
-                       const wchar_t* firstPrompt, const wchar_t* dragPrompt, gCircle* circle) {
-    gPoint first{};
-    if (!GetPointOrKeyword(table, keywords, firstPrompt, &first)) return 0;
-    acutPrintf(L"\n");
-    return DragCircleTwoPoint(dragPrompt, first, circle);
-}
-
-int32_t GetRotatedRectangleByJig(const wchar_t* firstPrompt, const wchar_t* secondPrompt,
-                                 const wchar_t* dragPrompt, gPoint points[4]) {
-    gPoint corners[4] = {};
-    if (!GetPointPair(nullptr, nullptr, firstPrompt, secondPrompt, nullptr, corners)) return 0;
-    if (!DragRotatedRectangleRegion(corners, dragPrompt)) return 0;
-    std::copy(corners, corners + 4, points);
-    return 1;
-}
-
-int32_t GetRotatedRectanglePolygon(const KeywordEntry* table, const wchar_t* keywords,
-                                   const wchar_t* firstPrompt, const wchar_t* secondPrompt,
-                                   const wchar_t* dragPrompt, gPolygon* polygon) {
-    constexpr int32_t kRectangleVertices = 5;
-    polygon->vertcnt = kRectangleVertices;
-    polygon->closed = kGeometryClosed;
-    gPoint* v = polygon->vertlst;
-    gPoint corners[4] = {};
-    if (!GetPointPair(table, keywords, firstPrompt, secondPrompt, nullptr, corners)) return 0;
-    if (!DragRotatedRectangleRegion(corners, dragPrompt)) return 0;
-    std::copy(corners, corners + 4, v);
-    v[4] = v[0];
-    return 1;
-}
-
-int32_t GetPolygonDisplacement(gPoint points[4], const gPoint& base, gPoint* destination) {
-    acedPrompt(L"\n");
-    acedPrompt(L"\n");
-    if (!DragPolygonRegion(points, base, destination, GetPrompt(prompt::kSecondPoint))) {
-        acedPrompt(L"\n");
-        return 0;
-    }
     return 1;
 }
 

@@ -1,7 +1,8 @@
 // The composite questions from which the raster commands take their regions and transforms:
-// point pairs and windows, circles and arcs through three points or dragged, rotated
-// rectangles, polygons and fences (with a temporary outline while they are picked), rotations,
-// scale factors, a skew angle, a value or a measured side, a size and a text placement.
+// point pairs and windows, circles and arcs through three points, polygons and fences (with a
+// temporary outline while they are picked), rotations, scale factors, a skew angle, a value or a
+// measured side, a size and a text placement. The questions that end in a drag are the image
+// code's (image/jig_inputs.h).
 //
 // The conventions of command_input.h hold: a new line first, result 1 for success and 0 for
 // failure, outputs written only on success, InputStatus set as each function says. Points,
@@ -25,20 +26,6 @@ int32_t GetPointPairOrEnter(const KeywordEntry* table, const wchar_t* keywords,
 // The window ordered: xmin, ymin the smaller values.
 int32_t GetWindow(const KeywordEntry* table, const wchar_t* keywords, const wchar_t* firstPrompt,
                   const wchar_t* cornerPrompt, const gPoint* givenFirst, gExtents* window);
-
-int32_t GetArcByJig(const wchar_t* firstPrompt, const wchar_t* secondPrompt,
-                    const wchar_t* dragPrompt, gArc* arc);
-int32_t GetCircleByCenterJig(const wchar_t* centrePrompt, const wchar_t* radiusPrompt,
-                             gCircle* circle);
-int32_t GetCircleByJig(const KeywordEntry* table, const wchar_t* keywords,
-                       const wchar_t* firstPrompt, const wchar_t* dragPrompt, gCircle* circle);
-int32_t GetRotatedRectangleByJig(const wchar_t* firstPrompt, const wchar_t* secondPrompt,
-                                 const wchar_t* dragPrompt, gPoint points[4]);
-// Five vertices, closed, the last one the first again.
-int32_t GetRotatedRectanglePolygon(const KeywordEntry* table, const wchar_t* keywords,
-                                   const wchar_t* firstPrompt, const wchar_t* secondPrompt,
-                                   const wchar_t* dragPrompt, gPolygon* polygon);
-int32_t GetPolygonDisplacement(gPoint points[4], const gPoint& base, gPoint* destination);
 
 int32_t GetArcThroughPoints(const KeywordEntry* table, const wchar_t* keywords,
                             const wchar_t* firstPrompt, const wchar_t* secondPrompt,

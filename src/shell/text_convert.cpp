@@ -9,7 +9,7 @@
 #include "platform/cad/editor.h"
 #include "platform/os/system_error.h"
 #include "platform/os/text.h"
-#include "shell/feature_services.h"
+#include "shell/error_report.h"
 #include "shell/prompt_table.h"
 #include "support/qova_prompts.h"
 

@@ -23,7 +23,7 @@
 #include "image/point_list.h"
 #include "shell/dialog_options.h"
 #include "shell/entity_builders.h"
-#include "shell/feature_services.h"
+#include "shell/error_report.h"
 #include "shell/pixel_coordinates.h"
 #include "shell/settings.h"
 #include "toolkit/kestrix/edit/raster_edit.h"

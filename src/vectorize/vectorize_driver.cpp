@@ -21,7 +21,7 @@
 #include "shell/database_helpers.h"
 #include "shell/dialog_options.h"
 #include "shell/entity_builders.h"
-#include "shell/feature_services.h"
+#include "shell/error_report.h"
 #include "shell/host_version.h"
 #include "shell/keyword_tables.h"
 #include "shell/pixel_coordinates.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "image/error_report.h"
+#include "shell/error_report.h"
 
 namespace {
 

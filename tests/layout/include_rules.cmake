@@ -27,14 +27,18 @@ foreach(folder ${toolkit_order})
     set(allowed_${folder} ${below})
     list(APPEND below ${folder})
 endforeach()
-# The host side uses the platform, the prompt names the build generates, each other, and of the
-# toolkit only RasterEdit and the headers docs/architecture.md lists as its vocabulary.
+# The host side uses the platform, the prompt names the build generates, and of the toolkit only
+# RasterEdit and the headers docs/architecture.md lists as its vocabulary. The shell is its floor:
+# the features use the shell and each other, the shell uses none of them. The module's exports
+# stand above them all and bind each feature to the shell.
 set(host_vocabulary toolkit/kestrix/edit/raster_edit.h toolkit/kestrix/rast/packet_geometry.h
     toolkit/kestrix/geometry/geo.h toolkit/recognition/recognition.h toolkit/rio/rio.h
     toolkit/r2vtool/r2v_runs.h)
 foreach(folder ${host_side})
     set(allowed_${folder} ${platform} support ${host_side} ${host_vocabulary})
 endforeach()
+set(allowed_shell ${platform} support ${host_vocabulary})
+set(allowed_module ${platform} support shell ${host_side})
 set(allowed_zuncad ${platform})
 
 # The layer of a path relative to src/.

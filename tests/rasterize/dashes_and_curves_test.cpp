@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/image_geometry.h"
 #include "platform/cad/database.h"
 #include "rasterize/dashed_shapes.h"
 #include "rasterize/entity_walker.h"
@@ -20,7 +21,10 @@ constexpr double kPi = 3.141592653589793;
 
 class CollectedStrokes : public ::testing::Test {
 protected:
-    void SetUp() override { Reset(); }
+    void SetUp() override {
+        BindPixelFrame();  // the pixel frame of the current image
+        Reset();
+    }
     void TearDown() override { StrokeCollector().mode = 0; }
     static void Reset() {
         PointPairList& c = StrokeCollector();

@@ -105,6 +105,7 @@ int32_t DrawL(int32_t width, int32_t height, zun::kestrix::rastRunSinkFn run) {
 }
 
 TEST(VerifyCharacter, ShowsTheGlyphAndLeavesAnUneditedHeightExact) {
+    BindPixelFrame();
     ImageGeometry().modelToPixel = AcGeMatrix3d::scaling(200);  // 200 pixels a drawing unit
     Frontend() = FrontendState{};
     for (double pixels = 1; pixels <= 100; ++pixels) {

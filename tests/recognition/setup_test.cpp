@@ -9,9 +9,9 @@
 #include <fstream>
 
 #include "platform/ui/console.h"
+#include "recognition/recognition_commands.h"
 #include "recognition/recognition_frontend.h"
 #include "recognition/recognition_setup_dialog.h"
-#include "shell/feature_services.h"
 #include "shell/settings.h"
 
 namespace {

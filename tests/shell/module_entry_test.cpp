@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "module/exports.h"
 #include "platform/cad/editor.h"
 #include "shell/module_entry.h"
 #include "shell/prompt_table.h"

@@ -1,4 +1,5 @@
-// A session for the shell's unit tests: a new drawing in the host's editor, the module's prompt
+// A session for the shell's unit tests: the features bound as in the module, a new drawing in the
+// host's editor, the module's prompt
 // tables and dialog file loaded from the build's support folder, command-line answers and
 // dialog answers fed from scripts, and the command line captured.
 #pragma once
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "module/exports.h"
 #include "platform/cad/editor.h"
 #include "platform/cad/editor_core.h"
 #include "platform/cad/host_commands.h"
@@ -37,6 +39,7 @@ inline std::unique_ptr<PromptTable> LoadTable(const char* name) {
 class ShellSession : public testing::Test {
 protected:
     void SetUp() override {
+        BindModuleFeatures();
         zun::cad::TheEditor().SetOutput(&output_);
         zun::cad::RegisterHostCommands();
         acDocManager->New();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "module/exports.h"
 #include "platform/cad/editor_core.h"
 #include "platform/os/text.h"
 #include "shell/command_table.h"
@@ -17,8 +18,10 @@
 
 namespace shell_test {
 
-// Loads the prompt files the build made, and fills the keyword tables and command names.
+// Binds the features as the module does, loads the prompt files the build made, and fills the
+// keyword tables and command names.
 inline void LoadModulePrompts() {
+    BindModuleFeatures();
     for (const auto& [name, setter] : {std::pair{"qova.pmt", &SetMainPromptTable},
                                        std::pair{"qovadlg.pmt", &SetDialogPromptTable}}) {
         const std::string path = std::string(ZUN_SUPPORT_DIR) + "/" + name;

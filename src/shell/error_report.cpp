@@ -3,7 +3,7 @@
 // The last system error is a number the platform keeps per thread for its own failed calls (not
 // errno, which any library call may leave behind), so what follows a report is the error of the
 // step that failed. It is read before anything else, because reporting may itself set it.
-#include "image/error_report.h"
+#include "shell/error_report.h"
 
 #include <string>
 
