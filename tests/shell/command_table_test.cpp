@@ -7,6 +7,7 @@
 #include "shell/command_bookkeeping.h"
 #include "shell/command_table.h"
 #include "shell_test_support.h"
+#include "support/qova_prompts.h"
 
 namespace {
 
@@ -53,6 +54,41 @@ TEST(CommandTable, RegistersTheNinetyFourCommandsWithTheirNamesAndFlags) {
     UnregisterCommands();
     EXPECT_EQ(CommandsRegistered(), 0);
     EXPECT_TRUE(ModuleCommands().empty());
+}
+
+int stubRuns = 0;
+void CountingStub() {
+    ++stubRuns;
+}
+
+// The shell alone holds the order of the commands and its own TESTPLOT; a feature's row lands on
+// the command of its name, and a row that no feature bound stays out of the host's stack.
+TEST(CommandTable, FeaturesBindRowsByNameAndAnUnboundRowIsNotRegistered) {
+    zun::cad::RegisterHostServices();
+    EXPECT_EQ(CommandIndex(L"GTRACE"), 0);
+    EXPECT_EQ(CommandIndex(L"GERASE"), 6);
+    EXPECT_EQ(CommandIndex(L"GUNDO"), kCommandCount - 1);
+    EXPECT_EQ(CommandIndex(L"GNOSUCH"), -1);
+
+    const CommandBinding rows[] = {
+        {L"GERASE", prompt::kCommandGerase, kPickFirstCommand, CountingStub},
+        {L"GNOSUCH", prompt::kCommandGerase, kModalCommand, CountingStub},
+    };
+    EXPECT_EQ(BindCommands(rows), 1);
+    shell_test::LoadPromptFiles();
+    ASSERT_EQ(RegisterCommands(CommandTable(), kCommandCount), 1);
+
+    const auto commands = ModuleCommands();
+    ASSERT_EQ(commands.size(), 2u);
+    const AcEdCommand* erase = nullptr;
+    for (const AcEdCommand* command : commands)
+        if (std::wstring_view(command->globalName()) == L"GERASE") erase = command;
+    ASSERT_TRUE(erase);
+    EXPECT_EQ(std::wstring(erase->localName()), L"C:GERASE");
+    EXPECT_EQ(erase->commandFlags(), ACRX_CMD_USEPICKSET);
+    erase->functionAddr()();
+    EXPECT_EQ(stubRuns, 1);
+    UnregisterCommands();
 }
 
 // One row per event: what runs, then the three flags, the guard's mark and count, and whether

@@ -18,10 +18,8 @@
 
 namespace shell_test {
 
-// Binds the features as the module does, loads the prompt files the build made, and fills the
-// keyword tables and command names.
-inline void LoadModulePrompts() {
-    BindModuleFeatures();
+// Loads the prompt files the build made, and fills the keyword tables and command names.
+inline void LoadPromptFiles() {
     for (const auto& [name, setter] : {std::pair{"qova.pmt", &SetMainPromptTable},
                                        std::pair{"qovadlg.pmt", &SetDialogPromptTable}}) {
         const std::string path = std::string(ZUN_SUPPORT_DIR) + "/" + name;
@@ -32,6 +30,12 @@ inline void LoadModulePrompts() {
     }
     LoadKeywordTables();
     FillCommandNames();
+}
+
+// The same, with the features bound first as the module binds them.
+inline void LoadModulePrompts() {
+    BindModuleFeatures();
+    LoadPromptFiles();
 }
 
 // A fresh folder that is the working folder while the object lives.
