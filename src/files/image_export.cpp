@@ -8,8 +8,8 @@
 #include <exception>
 
 #include "files/file_types.h"
+#include "image/image_def_lookups.h"
 #include "image/image_state.h"
-#include "image/image_utilities.h"
 #include "image/loaded_images.h"
 #include "image/toolkit_wrappers.h"
 #include "platform/cad/editor.h"

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "image/image_activate.h"
+#include "image/image_def_lookups.h"
 #include "image/image_state.h"
-#include "image/image_utilities.h"
 #include "platform/cad/database_dictionary.h"
 #include "platform/cad/database_image.h"
 #include "platform/cad/editor.h"

@@ -3,11 +3,11 @@
 
 #include "image/drawing_bridge.h"
 #include "image/image_attach.h"
+#include "image/image_def_lookups.h"
 #include "image/image_defs.h"
 #include "image/image_geometry.h"
 #include "image/image_selection.h"
 #include "image/image_state.h"
-#include "image/image_utilities.h"
 #include "image/loaded_images.h"
 #include "image/neighbour_services.h"
 #include "image/pick_definition.h"

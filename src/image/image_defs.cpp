@@ -4,8 +4,8 @@
 #include <cwctype>
 #include <filesystem>
 
+#include "image/image_def_lookups.h"
 #include "image/image_state.h"
-#include "image/image_utilities.h"
 #include "platform/cad/database_dictionary.h"
 #include "platform/cad/editor.h"
 #include "shell/command_line_output.h"

@@ -5,10 +5,10 @@
 #include <numbers>
 
 #include "image/image_activate.h"
+#include "image/image_def_lookups.h"
 #include "image/image_geometry.h"
 #include "image/image_list_dialog.h"
 #include "image/image_state.h"
-#include "image/image_utilities.h"
 #include "image/loaded_images.h"
 #include "platform/cad/database_dictionary.h"
 #include "platform/cad/database_image.h"

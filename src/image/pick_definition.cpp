@@ -1,9 +1,9 @@
 // The pick definition and the clone; see pick_definition.h.
 #include "image/pick_definition.h"
 
+#include "image/image_def_lookups.h"
 #include "image/image_defs.h"
 #include "image/image_state.h"
-#include "image/image_utilities.h"
 #include "platform/cad/database_image.h"
 #include "platform/cad/editor.h"
 #include "platform/imaging/image.h"

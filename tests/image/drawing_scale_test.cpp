@@ -8,9 +8,9 @@
 
 #include "image/image_activate.h"
 #include "image/image_attach.h"
+#include "image/image_def_lookups.h"
 #include "image/image_geometry.h"
 #include "image/image_state.h"
-#include "image/image_utilities.h"
 #include "image/script_harness.h"
 #include "platform/cad/document_manager.h"
 #include "shell/settings.h"

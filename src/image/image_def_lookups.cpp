@@ -1,5 +1,5 @@
 // Image definition and entity utilities; see image_utilities.h.
-#include "image/image_utilities.h"
+#include "image/image_def_lookups.h"
 
 #include <cmath>
 
