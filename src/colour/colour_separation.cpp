@@ -12,7 +12,7 @@
 #include "files/file_types.h"
 #include "image/image_activate.h"
 #include "image/image_attach.h"
-#include "image/image_def_lookups.h"
+#include "image/image_entities.h"
 #include "image/reduction_filters.h"
 #include "image/toolkit_wrappers.h"
 #include "platform/cad/database_tables.h"

@@ -15,6 +15,7 @@
 #include "image/image_activate.h"
 #include "image/image_attach.h"
 #include "image/image_def_lookups.h"
+#include "image/image_entities.h"
 #include "image/image_selection.h"
 #include "image/image_state.h"
 #include "image/toolkit_wrappers.h"

@@ -7,6 +7,7 @@
 #include "image/image_activate.h"
 #include "image/image_def_lookups.h"
 #include "image/image_defs.h"
+#include "image/image_entities.h"
 #include "image/image_selection.h"
 #include "image/image_state.h"
 #include "platform/cad/database_dictionary.h"

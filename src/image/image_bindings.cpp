@@ -8,6 +8,7 @@
 #include "image/image_activate.h"
 #include "image/image_attach.h"
 #include "image/image_def_lookups.h"
+#include "image/image_entities.h"
 #include "image/image_geometry.h"
 #include "image/image_state.h"
 #include "image/loaded_images.h"
@@ -109,7 +110,7 @@ void BindImageFeature() {
     BindPixelFrame();
     FeatureHooks& hooks = Hooks();
     hooks.resetDrawingTransform = ResetDrawingTransform;
-    hooks.setRasterVariables = SetRasterVariablesFrame;
+    hooks.setRasterVariables = SetRasterImageQuality;
     hooks.resetRasterModule = ResetRasterModule;
     hooks.freeRowBuffer = IsmFreeRowBuffer;
     hooks.resetEditSession = ResetEditSession;

@@ -3,13 +3,16 @@
 
 #include <cwctype>
 #include <filesystem>
+#include <new>
 
-#include "image/image_def_lookups.h"
+#include "image/image_entities.h"
 #include "image/image_state.h"
 #include "platform/cad/database_dictionary.h"
 #include "platform/cad/editor.h"
+#include "platform/imaging/image.h"
 #include "shell/command_line_output.h"
 #include "shell/database_helpers.h"
+#include "shell/error_report.h"
 #include "shell/prompt_table.h"
 #include "support/qova_prompts.h"
 
@@ -358,4 +361,73 @@ int32_t RemoveDefReactor(AcDbObjectId definitionId, AcDbObjectId reactorId) {
 
 int32_t GetImageDefSaveFlag(const AcDbRasterImageDef*) {
     return 0;
+}
+
+// ---- resizing a definition's pixels
+
+namespace {
+
+// The entities that show a definition keep their size per pixel when it is resized: each takes
+// the new pixel count, which the host reports as a change of its graphics.
+void ResizeEntitiesOfDef(const AcDbRasterImageDef& definition, const AcGeVector2d& size) {
+    for (const AcDbObjectId& reactorId : definition.getPersistentReactors()) {
+        AcDbObjectId owner;
+        {
+            AcDbObjectPointer<AcDbRasterImageDefReactor> reactor(reactorId, AcDb::kForRead);
+            if (!reactor) continue;
+            owner = reactor->ownerId();
+        }
+        AcDbObjectPointer<AcDbRasterImage> entity(owner, AcDb::kForWrite);
+        if (entity) entity->zunSetImageSize(size);
+    }
+}
+
+// Replaces the image by a white bitonal image of the new size: 1, or 0 with the image as it was.
+int32_t ResizeBitonalImage(double height, double width, Atil::Image& image) {
+    const int32_t columns = static_cast<int32_t>(width);
+    const int32_t rows = static_cast<int32_t>(height);
+    try {
+        Atil::ImagePixel clear;
+        clear.setToZero();
+        Atil::Image resized(Atil::Size{columns, rows}, Atil::BitonalModel(), clear);
+        if (!resized.isValid()) {
+            acutPrintf(L"%s\n", GetPrompt(prompt::kResizeInvalidImage));
+            ReportError(kErrorImageLost);
+            return 0;
+        }
+        resized.clear();
+        image = resized;
+    } catch (const Atil::Exception&) {
+        acutPrintf(L"%s\n", GetPrompt(prompt::kResizeException));
+        return 0;
+    } catch (const std::bad_alloc&) {
+        acutPrintf(L"%s\n", GetPrompt(prompt::kResizeNoMemory));
+        ReportError(kErrorAllocation);
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int32_t ResizeImageDefPixels(double height, double width, AcDbObjectId id) {
+    AcDbObjectPointer<AcDbRasterImageDef> definition(id, AcDb::kForWrite);
+    if (!definition) return 0;
+    const AcGeVector2d pixel = definition->resolutionMMPerPixel();
+    Atil::Image* image = nullptr;
+    if (definition->openImage(image) != Acad::eOk || !image) return 0;
+    int32_t result = 1;
+    const Atil::Size size = image->size();
+    if (size.width != static_cast<int32_t>(width) || size.height != static_cast<int32_t>(height)) {
+        result = ResizeBitonalImage(height, width, *image);
+    } else {
+        image->clear();
+    }
+    definition->closeImage();
+    const AcGeVector2d newSize(image->size().width, image->size().height);
+    definition->zunSetSize(newSize);
+    ResizeEntitiesOfDef(*definition.object(), newSize);
+    if (definition->resolutionMMPerPixel().x != pixel.x) definition->setResolutionMMPerPixel(pixel);
+    definition->setImageModified(true);
+    return result;
 }

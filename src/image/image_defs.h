@@ -71,3 +71,9 @@ public:
     DefReactorsOff(const DefReactorsOff&) = delete;
     DefReactorsOff& operator=(const DefReactorsOff&) = delete;
 };
+
+// Gives the definition's image the new size in pixels, white (the same size is only cleared),
+// and the entities that show it the new pixel count; the resolution stays and the image is
+// marked modified. 1, or 0 when the definition or its image does not open or the new image
+// cannot be made.
+int32_t ResizeImageDefPixels(double height, double width, AcDbObjectId definition);

@@ -1,8 +1,8 @@
 // The pick definition and the clone; see pick_definition.h.
 #include "image/pick_definition.h"
 
-#include "image/image_def_lookups.h"
 #include "image/image_defs.h"
+#include "image/image_entities.h"
 #include "image/image_state.h"
 #include "platform/cad/database_image.h"
 #include "platform/cad/editor.h"

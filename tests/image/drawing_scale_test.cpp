@@ -8,7 +8,7 @@
 
 #include "image/image_activate.h"
 #include "image/image_attach.h"
-#include "image/image_def_lookups.h"
+#include "image/image_entities.h"
 #include "image/image_geometry.h"
 #include "image/image_state.h"
 #include "image/script_harness.h"
