@@ -1,7 +1,7 @@
 // The host side of the text recognition: the state its commands keep between commands, the
 // list routines of the set-up, the training dialogs and the verify callbacks that the engine
 // calls during a conversion or a training pass. The commands themselves (GTCONFIG, GTCONVRT,
-// GTRAIN, the save at unload and the start-up options) are the shell's feature services.
+// GTRAIN), the save at unload and the start-up options are in recognition_commands.h.
 //
 // Orientations are whole degrees, counter-clockwise; character heights reach the callbacks in
 // pixels and the dialogs in drawing units. Narrow texts are those of the engine's labels.

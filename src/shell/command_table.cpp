@@ -114,10 +114,6 @@ int32_t BindCommands(const CommandBinding* rows, int32_t count) {
     return rows ? Table().Bind(rows, count) : 0;
 }
 
-int32_t CommandIndex(const wchar_t* globalName) {
-    return IndexOf(globalName);
-}
-
 int32_t RegisterCommands(CommandTableRow* table, int32_t count) {
     for (int32_t i = 0; i < count; ++i)
         if (table[i].enabled == kCommandDisabled) table[i].handler = DisabledCommandStub;

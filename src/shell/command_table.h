@@ -41,8 +41,6 @@ template <std::size_t N>
 int32_t BindCommands(const CommandBinding (&rows)[N]) {
     return BindCommands(rows, static_cast<int32_t>(N));
 }
-// The index of the command of that global name, or -1.
-int32_t CommandIndex(const wchar_t* globalName);
 
 struct CommandTableRow {
     const wchar_t* groupName;

@@ -1,4 +1,4 @@
-// The error reports of the raster commands. `ReportError(n)` shows main prompt n (a warning box
+// The error reports of the module's commands. `ReportError(n)` shows main prompt n (a warning box
 // when dialogs are enabled, else the command line), marks the current image broken for the
 // numbers 1 and 21, and prints the system's text of the last system error, read first, when
 // there is one. The shell's own failed system calls report through the same functions.

@@ -65,17 +65,17 @@ void CountingStub() {
 // the command of its name, and a row that no feature bound stays out of the host's stack.
 TEST(CommandTable, FeaturesBindRowsByNameAndAnUnboundRowIsNotRegistered) {
     zun::cad::RegisterHostServices();
-    EXPECT_EQ(CommandIndex(L"GTRACE"), 0);
-    EXPECT_EQ(CommandIndex(L"GERASE"), 6);
-    EXPECT_EQ(CommandIndex(L"GUNDO"), kCommandCount - 1);
-    EXPECT_EQ(CommandIndex(L"GNOSUCH"), -1);
-
     const CommandBinding rows[] = {
         {L"GERASE", prompt::kCommandGerase, kPickFirstCommand, CountingStub},
         {L"GNOSUCH", prompt::kCommandGerase, kModalCommand, CountingStub},
     };
     EXPECT_EQ(BindCommands(rows), 1);
     shell_test::LoadPromptFiles();
+    const CommandTableRow* table = CommandTable();
+    EXPECT_EQ(std::wstring(table[0].globalName), L"GTRACE");
+    EXPECT_EQ(std::wstring(table[6].globalName), L"GERASE");
+    EXPECT_EQ(table[6].handler, CountingStub);
+    EXPECT_EQ(std::wstring(table[kCommandCount - 1].globalName), L"GUNDO");
     ASSERT_EQ(RegisterCommands(CommandTable(), kCommandCount), 1);
 
     const auto commands = ModuleCommands();
