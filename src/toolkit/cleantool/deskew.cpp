@@ -11,7 +11,9 @@
 #include "toolkit/cleantool/deskew.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -334,12 +336,28 @@ private:
 // The `count` (at most 32) source bits from bit `first` of a row, in the top bits of the result.
 // The row's buffer holds at least 8 bytes past the bit's byte.
 uint32_t SourceBits(const uint8_t* row, int64_t first, int32_t count) {
-    const uint8_t* at = row + (first >> 3);
     uint64_t window = 0;
-    for (int32_t k = 0; k < 8; ++k) window = (window << 8) | at[k];
+    std::memcpy(&window, row + (first >> 3), sizeof window);
+    if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
     window <<= first & 7;
     return static_cast<uint32_t>((window >> 32) & ~(0xffffffffull >> count));
 }
+
+// Division of a fraction of a pixel (0 to 32767, in 1.15 fixed point) by a fixed divisor of 1 to
+// 32768, as a multiplication by the divisor's reciprocal rounded up to 32 bits: the excess it
+// adds is below 2^15 / 2^32, less than the 1 / divisor that separates a quotient from the next, so
+// the quotient is exact.
+class FractionDivider {
+public:
+    explicit FractionDivider(int64_t divisor)
+        : reciprocal_(divisor > 0 ? (uint64_t{1} << 32) / static_cast<uint64_t>(divisor) + 1 : 0) {}
+    int64_t operator()(int64_t fraction) const {
+        return static_cast<int64_t>((static_cast<uint64_t>(fraction) * reciprocal_) >> 32);
+    }
+
+private:
+    uint64_t reciprocal_;
+};
 
 }  // namespace
 
@@ -367,6 +385,7 @@ TPicture* RotateImage(TPicture* page, double angle) {
     // A step that moves the source by a pixel or not at all; otherwise pixels go one by one.
     const bool stretches = C > 0 && C <= kFixedOne;
     const int64_t lag = kFixedOne - C;
+    const FractionDivider perLag(lag), perRise(S > 0 ? S : -S);
     for (int32_t j = 0; j < H; ++j) {
         const int64_t u0 = cx * kFixedOne - cx * C - (j - cy) * S;
         const int64_t v0 = cy * kFixedOne + (j - cy) * C - cx * S;
@@ -390,9 +409,9 @@ TPicture* RotateImage(TPicture* page, double angle) {
             if (!stretches) {
                 steps = 0;
             } else {
-                if (lag > 0) steps = std::min(steps, (u & (kFixedOne - 1)) / lag);
-                if (S > 0) steps = std::min(steps, (((sy + 1) << 15) - 1 - v) / S);
-                if (S < 0) steps = std::min(steps, (v - (sy << 15)) / -S);
+                if (lag > 0) steps = std::min(steps, perLag(u & (kFixedOne - 1)));
+                if (S > 0) steps = std::min(steps, perRise(((sy + 1) << 15) - 1 - v));
+                if (S < 0) steps = std::min(steps, perRise(v - (sy << 15)));
             }
             const uint8_t* sourceRow = bytes + static_cast<size_t>(sy) * rowBytes;
             for (int64_t left = steps + 1, from = sx; left > 0;) {
