@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <random>
 #include <set>
@@ -53,6 +55,43 @@ std::vector<std::string> RandomRows(std::mt19937& rng, int32_t w, int32_t h, int
     return rows;
 }
 
+// The measures of each object of a labelled page, counted pixel by pixel: the box, the mass, the
+// perimeter (columns covered in one of two consecutive rows only, the page's last row adding no
+// bottom edge, plus 2 a run) and the share of runs shorter than 3.
+struct PlainMeasures {
+    int32_t xmin = INT32_MAX, ymin = INT32_MAX, xmax = -1, ymax = -1;
+    int32_t mass = 0, perimeter = 0, runs = 0, thin = 0;
+};
+
+std::vector<PlainMeasures> Measure(const std::vector<int32_t>& label, int32_t n, int32_t w,
+                                   int32_t h) {
+    std::vector<PlainMeasures> m(static_cast<size_t>(n));
+    const auto at = [&](int32_t x, int32_t y) { return y < 0 || y >= h ? -1 : label[y * w + x]; };
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t l = at(x, y);
+            if (l < 0) continue;
+            PlainMeasures& o = m[l];
+            o.xmin = std::min(o.xmin, x), o.xmax = std::max(o.xmax, x);
+            o.ymin = std::min(o.ymin, y), o.ymax = std::max(o.ymax, y);
+            ++o.mass;
+            if (x > 0 && at(x - 1, y) == l) continue;
+            int32_t end = x;
+            while (end < w && at(end, y) == l) ++end;
+            o.perimeter += 2;
+            ++o.runs;
+            if (end - x < 3) ++o.thin;
+        }
+    for (int32_t y = -1; y + 1 < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t a = at(x, y), b = at(x, y + 1);
+            if (a == b) continue;
+            if (a >= 0) ++m[a].perimeter;
+            if (b >= 0) ++m[b].perimeter;
+        }
+    return m;
+}
+
 TEST(PageObjects, GrabberAndFloodFillAgreeWithAPlainFill) {
     std::mt19937 rng(11);
     for (int32_t trial = 0; trial < 300; ++trial) {
@@ -61,9 +100,7 @@ TEST(PageObjects, GrabberAndFloodFillAgreeWithAPlainFill) {
         const auto rows = RandomRows(rng, w, h, 25 + static_cast<int32_t>(rng() % 30));
         int32_t n = 0;
         const auto label = Labels(rows, &n);
-        std::vector<int32_t> mass(static_cast<size_t>(n), 0);
-        for (int32_t l : label)
-            if (l >= 0) ++mass[l];
+        const std::vector<PlainMeasures> plain = Measure(label, n, w, h);
         TPicture* page = Picture(rows);
         ctObjectList* list = grab_objects(page);
         ASSERT_NE(list, nullptr);
@@ -71,7 +108,12 @@ TEST(PageObjects, GrabberAndFloodFillAgreeWithAPlainFill) {
         for (ctObject* o = list->first; o; o = o->next) {
             const int32_t l = label[o->ymin * w + o->seedX];
             ASSERT_GE(l, 0) << "the seed is black";
-            EXPECT_EQ(o->mass, mass[l]);
+            const PlainMeasures& m = plain[l];
+            EXPECT_EQ(o->mass, m.mass);
+            EXPECT_EQ(std::vector<int32_t>({o->xmin, o->ymin, o->xmax, o->ymax}),
+                      std::vector<int32_t>({m.xmin, m.ymin, m.xmax, m.ymax}));
+            EXPECT_EQ(o->perimeter, m.perimeter) << "trial " << trial;
+            EXPECT_EQ(o->pctShort, m.thin * 100 / m.runs);
             // Picking the object from its seed moves exactly its pixels.
             TPicture* target = Blank(w, h, 300);
             ASSERT_EQ(PickObjectsInBox(target, page, o), 1);
