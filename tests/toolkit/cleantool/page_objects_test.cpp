@@ -242,6 +242,43 @@ TEST(Levels, BlobsOfLevelTwoCarryPageBoxesAndTheGridSortsBySize) {
     FreeTPicture(page);
 }
 
+// Level 2 is the page's character boxes (10 pixels up to half an inch on a side) filled in and
+// reduced to a quarter: every pixel of it, and its size, as filling them into a page and reducing
+// that page gives. Boxes end on every offset of the 4-pixel cells, and the page's sides are not
+// multiples of 4.
+TEST(Levels, LevelTwoIsTheCharacterBoxesFilledAndReducedToAQuarter) {
+    std::mt19937 rng(3);
+    TPicture* page = Blank(403, 245, 100);
+    for (int32_t k = 0; k < 60; ++k) {
+        const int32_t x = static_cast<int32_t>(rng() % 380), y = static_cast<int32_t>(rng() % 220);
+        const int32_t w = 1 + static_cast<int32_t>(rng() % 60),
+                      h = 1 + static_cast<int32_t>(rng() % 24);
+        Fill(page, x, y, std::min(x + w, 402), std::min(y + h, 244));
+    }
+    ctLevel* l0 = levels_create(page, 2, 0);
+    ASSERT_NE(l0, nullptr);
+    TPicture* boxes = Blank(403, 245, 100);
+    for (const ctObject* o = l0->first; o; o = o->next) {
+        const bool character =
+            (o->height >= 10 && o->height < 50) || (o->width >= 10 && o->width < 50);
+        if (character) Fill(boxes, o->xmin, o->ymin, o->xmax, o->ymax);
+    }
+    TPicture* expected = kestrix::rastScaleImage(boxes, 0.25, 0.25, 1);
+    ASSERT_NE(expected, nullptr);
+    const TPicture* level2 = level_seek(l0, 2)->image;
+    ASSERT_EQ(level2->width, expected->width);
+    ASSERT_EQ(level2->height, expected->height);
+    EXPECT_EQ(level2->columnDpi, 100.0f);
+    EXPECT_GT(Ink(expected), 0);
+    for (int32_t y = 0; y < static_cast<int32_t>(expected->height); ++y)
+        for (int32_t x = 0; x < static_cast<int32_t>(expected->width); ++x)
+            ASSERT_EQ(Black(level2, x, y), Black(expected, x, y)) << x << "," << y;
+    FreeTPicture(expected);
+    FreeTPicture(boxes);
+    levels_free(l0);
+    FreeTPicture(page);
+}
+
 // Grid query lists: a list in use is never handed out twice, a released one is reused empty.
 TEST(GridLists, PoolHandsOutFreeListsAndReusesReleasedOnes) {
     ctPage page{};
