@@ -11,7 +11,9 @@
 #include "toolkit/cleantool/deskew.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -294,69 +296,67 @@ double EstimateSkew(TPicture* page) {
 
 namespace {
 
-// Appends bits to a row, the leftmost in the top bit of the first byte, a word at a time.
-class RowBitWriter {
+// The bits of a row from its bit `at` on, read as one big-endian 64-bit window (at most 7 bits of
+// it lie before `at`), and written back. The row's buffer holds at least 8 bytes past that byte.
+uint64_t LoadWindow(const uint8_t* row, int64_t at) {
+    uint64_t window = 0;
+    std::memcpy(&window, row + (at >> 3), sizeof window);
+    if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
+    return window;
+}
+void StoreWindow(uint8_t* row, int64_t at, uint64_t window) {
+    if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
+    std::memcpy(row + (at >> 3), &window, sizeof window);
+}
+
+// The most bits a stretch piece moves at once: a window less its 7 bits of misalignment, whole.
+constexpr int32_t kPieceBits = 56;
+
+// The `count` (1 to kPieceBits) source bits from bit `first` of a row, in the top bits of the
+// result, the rest zero.
+uint64_t SourceBits(const uint8_t* row, int64_t first, int32_t count) {
+    return (LoadWindow(row, first) << (first & 7)) & ~(~uint64_t{0} >> count);
+}
+
+// ORs bits (top-aligned, as SourceBits gives them) into a row from its bit `at` on.
+void PutBits(uint8_t* row, int64_t at, uint64_t bits) {
+    StoreWindow(row, at, LoadWindow(row, at) | (bits >> (at & 7)));
+}
+
+// Division of a fraction of a pixel (0 to 32767, in 1.15 fixed point) by a fixed divisor of 1 to
+// 32768, as a multiplication by the divisor's reciprocal rounded up to 32 bits: the excess it
+// adds is below 2^15 / 2^32, less than the 1 / divisor that separates a quotient from the next, so
+// the quotient is exact.
+class FractionDivider {
 public:
-    explicit RowBitWriter(uint8_t* bytes) : out_(bytes) {}
-    // Appends the top `count` bits (at most 32) of `bits`; the bits below them are zero.
-    void Put(uint32_t bits, int32_t count) {
-        pending_ |= static_cast<uint64_t>(bits) << (32 - held_);
-        held_ += count;
-        if (held_ >= 32) {
-            Flush32();
-            pending_ <<= 32;
-            held_ -= 32;
-        }
-    }
-    void White(int32_t count) {
-        for (; count >= 32; count -= 32) Put(0, 32);
-        if (count > 0) Put(0, count);
-    }
-    // Writes what is held; the rest of the last word is padding (zero).
-    void Finish() {
-        if (held_ > 0) Flush32();
+    explicit FractionDivider(int64_t divisor)
+        : reciprocal_(divisor > 0 ? (uint64_t{1} << 32) / static_cast<uint64_t>(divisor) + 1 : 0) {}
+    int64_t operator()(int64_t fraction) const {
+        return static_cast<int64_t>((static_cast<uint64_t>(fraction) * reciprocal_) >> 32);
     }
 
 private:
-    void Flush32() {
-        const auto word = static_cast<uint32_t>(pending_ >> 32);
-        out_[0] = static_cast<uint8_t>(word >> 24);
-        out_[1] = static_cast<uint8_t>(word >> 16);
-        out_[2] = static_cast<uint8_t>(word >> 8);
-        out_[3] = static_cast<uint8_t>(word);
-        out_ += 4;
-    }
-    uint8_t* out_;
-    uint64_t pending_ = 0;  // the held bits, from the top
-    int32_t held_ = 0;
+    uint64_t reciprocal_;
 };
-
-// The `count` (at most 32) source bits from bit `first` of a row, in the top bits of the result.
-// The row's buffer holds at least 8 bytes past the bit's byte.
-uint32_t SourceBits(const uint8_t* row, int64_t first, int32_t count) {
-    const uint8_t* at = row + (first >> 3);
-    uint64_t window = 0;
-    for (int32_t k = 0; k < 8; ++k) window = (window << 8) | at[k];
-    window <<= first & 7;
-    return static_cast<uint32_t>((window >> 32) & ~(0xffffffffull >> count));
-}
 
 }  // namespace
 
 // Each pixel takes its nearest source pixel, the source point (u, v) in 1.15 fixed point moving by
 // (C, S) as x grows. Rather than one pixel at a time, a row is read in stretches over which the
 // source stays on one row (v >> 15 constant) and advances one pixel a step: for a turn of a
-// degree or so that is thousands of pixels, copied as whole words. Along a stretch, u's fraction
-// f loses 32768 - C a step, and the source stands still for one step once f falls below that; v
-// leaves its row once it crosses a multiple of 32768.
+// degree that is some fifty pixels, for a tenth of one some five hundred, each moved up to 56 bits
+// at a time into a row that starts white. Along a stretch, u's fraction f loses 32768 - C a step,
+// and the source stands still for one step once f falls below that; v leaves its row once it
+// crosses a multiple of 32768.
 TPicture* RotateImage(TPicture* page, double angle) {
     const int32_t W = static_cast<int32_t>(page->width), H = static_cast<int32_t>(page->height);
     const int32_t words = (W + 31) / 32;
     TPicture* out = AllocTPictureLike(page);
     if (out == nullptr) return nullptr;
-    // Two spare words let a stretch read a 64-bit window at the end of the last row.
+    // Two spare words let a stretch read or write a 64-bit window at the end of a row.
     std::vector<TileWord> source(static_cast<size_t>(words) * H + 2, 0);
-    std::vector<TileWord> row(static_cast<size_t>(words), 0);
+    std::vector<TileWord> row(static_cast<size_t>(words) + 2, 0);
+    auto* rowBits = reinterpret_cast<uint8_t*>(row.data());
     for (int32_t y = 0; y < H && W > 0; ++y)
         GetRowWordsTPicture(page, y, 0, W - 1, nullptr, &source[static_cast<size_t>(y) * words]);
     const auto* bytes = reinterpret_cast<const uint8_t*>(source.data());
@@ -367,6 +367,7 @@ TPicture* RotateImage(TPicture* page, double angle) {
     // A step that moves the source by a pixel or not at all; otherwise pixels go one by one.
     const bool stretches = C > 0 && C <= kFixedOne;
     const int64_t lag = kFixedOne - C;
+    const FractionDivider perLag(lag), perRise(S > 0 ? S : -S);
     for (int32_t j = 0; j < H; ++j) {
         const int64_t u0 = cx * kFixedOne - cx * C - (j - cy) * S;
         const int64_t v0 = cy * kFixedOne + (j - cy) * C - cx * S;
@@ -379,8 +380,8 @@ TPicture* RotateImage(TPicture* page, double angle) {
         int32_t first = 0, last = W - 1;
         while (first < W && !inside(first)) ++first;
         while (last >= first && !inside(last)) --last;
-        RowBitWriter writer(reinterpret_cast<uint8_t*>(row.data()));
-        writer.White(first);
+        // The row starts white; only the stretches are written into it.
+        std::fill(row.begin(), row.end(), 0);
         int32_t x = first;
         while (x <= last) {
             const int64_t u = u0 + x * C, v = v0 + x * S;
@@ -390,21 +391,20 @@ TPicture* RotateImage(TPicture* page, double angle) {
             if (!stretches) {
                 steps = 0;
             } else {
-                if (lag > 0) steps = std::min(steps, (u & (kFixedOne - 1)) / lag);
-                if (S > 0) steps = std::min(steps, (((sy + 1) << 15) - 1 - v) / S);
-                if (S < 0) steps = std::min(steps, (v - (sy << 15)) / -S);
+                if (lag > 0) steps = std::min(steps, perLag(u & (kFixedOne - 1)));
+                if (S > 0) steps = std::min(steps, perRise(((sy + 1) << 15) - 1 - v));
+                if (S < 0) steps = std::min(steps, perRise(v - (sy << 15)));
             }
             const uint8_t* sourceRow = bytes + static_cast<size_t>(sy) * rowBytes;
-            for (int64_t left = steps + 1, from = sx; left > 0;) {
-                const auto count = static_cast<int32_t>(std::min<int64_t>(left, 32));
-                writer.Put(SourceBits(sourceRow, from, count), count);
+            for (int64_t left = steps + 1, from = sx, at = x; left > 0;) {
+                const auto count = static_cast<int32_t>(std::min<int64_t>(left, kPieceBits));
+                PutBits(rowBits, at, SourceBits(sourceRow, from, count));
                 from += count;
+                at += count;
                 left -= count;
             }
             x += static_cast<int32_t>(steps) + 1;
         }
-        writer.White(W - 1 - last);
-        writer.Finish();
         if (!PutRowWordsTPicture(out, j, 0, row.data(), words)) {
             FreeTPicture(out);
             return nullptr;

@@ -46,6 +46,37 @@ bool FillBlobBoxes(TPicture* picture, const ctLevel* found) {
     return true;
 }
 
+// Level 2's picture made straight from the blob boxes of a level-0 node, reduced by 2^rowShift
+// and 2^columnShift. Filling the boxes into a picture of the page's size and reducing that (a
+// reduced pixel is black when any page pixel of its cell is) blackens, for each box, exactly the
+// reduced pixels from its corners shifted right, so the boxes are filled there at once. The
+// picture has the size and the resolution the reduction gives: (side >> shift) + 1 pixels.
+TPicture* ReducedBlobBoxes(const ctLevel* found, int32_t rowShift, int32_t columnShift) {
+    const TPicture* page = found->image;
+    TPicture* reduced =
+        AllocTPicture((page->height >> rowShift) + 1, (page->width >> columnShift) + 1);
+    if (reduced == nullptr) return nullptr;
+    reduced->columnDpi = page->columnDpi;
+    reduced->rowDpi = page->rowDpi;
+    const int32_t half = static_cast<int32_t>(rastGetImageColumnDPI(found->image) * 0.5);
+    rastGC gc;
+    rastSetGCColor(&gc, 1);
+    rastSetGCLineWidth(&gc, 1);
+    for (ctObject* o = found->first; o; o = o->next) {
+        if (o->cls != 0) continue;
+        const bool byHeight = o->height >= kBlobMinSide && o->height < half;
+        const bool byWidth = o->width >= kBlobMinSide && o->width < half;
+        if (!byHeight && !byWidth) continue;
+        const gExtents box{double(o->xmin >> columnShift), double(o->ymin >> rowShift),
+                           double(o->xmax >> columnShift), double(o->ymax >> rowShift)};
+        if (!rastDrawFilledRectangle(reduced, &box, &gc)) {
+            rastFreeImage(reduced);
+            return nullptr;
+        }
+    }
+    return reduced;
+}
+
 }  // namespace
 
 TPicture* ReducedPicture(TPicture* image, double rowFactor, double columnFactor) {
@@ -122,7 +153,13 @@ ctLevel* level_make(ctLevel* any, int32_t level, int32_t type) {
     const double rowScale = type == kLevelTypeColumnsOnly ? 1.0 : f;
     const double colScale = type == kLevelTypeRowsOnly ? 1.0 : f;
     TPicture* picture = nullptr;
-    if (level == 2) {
+    const int32_t shift = level - found->level;
+    const int32_t rowShift = type == kLevelTypeColumnsOnly ? 0 : shift;
+    const int32_t columnShift = type == kLevelTypeRowsOnly ? 0 : shift;
+    if (level == 2 && found->level == 0 && (found->image->height >> rowShift) >= 1 &&
+        (found->image->width >> columnShift) >= 1) {
+        picture = ReducedBlobBoxes(found, rowShift, columnShift);
+    } else if (level == 2) {
         TPicture* boxes = rastAllocRegisterImage(found->image);
         if (boxes == nullptr) return nullptr;
         if (FillBlobBoxes(boxes, found)) picture = ReducedPicture(boxes, rowScale, colScale);

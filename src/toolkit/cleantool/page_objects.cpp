@@ -80,16 +80,29 @@ void AddRun(Growing& o, int32_t g, int32_t h, int32_t row) {
     if (h - g < kThinRun) o.thin += 1;
 }
 
-// One row: links its runs to the runs above, then counts the row pair's horizontal edges.
+// The end of a run of the row above once no run of this row can touch it any more: its length
+// is edge unless a run below covers it (taken off as the overlaps are met), and its chain ends
+// here when no run continued it.
+void EndAbove(std::vector<Growing>& objects, const Active& a) {
+    Growing& o = objects[Find(objects, a.object)];
+    o.perimeter += a.end - a.start;
+    if (!a.continued && a.chain >= 2) o.strokes += 1;
+}
+
+// One row: links its runs to the runs above and counts the row pair's horizontal edges in the
+// same sweep. Every column covered in one row only is edge: each run adds its length, and each
+// overlap of a run with one above (always the same object by then) takes its length off twice.
+// The sums go to whichever object is the root at the time; merging carries them along.
 void GrabRow(std::vector<Growing>& objects, std::vector<Active>& above, std::vector<Active>& here,
              const int32_t* runs, int32_t row) {
     here.clear();
     size_t first = 0;
     for (const int32_t* r = runs; r[0] != kSlineEnd; r += 2) {
         const int32_t g = r[0], h = r[1];
-        while (first < above.size() && above[first].end < g) ++first;
+        while (first < above.size() && above[first].end < g) EndAbove(objects, above[first++]);
         int32_t object = -1;
         int32_t chain = 1;
+        int64_t covered = 0;
         for (size_t k = first; k < above.size() && above[k].start <= h; ++k) {
             Active& a = above[k];
             const int32_t root = Find(objects, a.object);
@@ -99,33 +112,22 @@ void GrabRow(std::vector<Growing>& objects, std::vector<Active>& above, std::vec
                     a.continued = true;
                     chain = a.chain + 1;
                 }
-            } else {
+            } else if (root != object) {
                 Merge(objects, object, root);
             }
+            const int32_t lo = std::max(a.start, g), hi = std::min(a.end, h);
+            if (hi > lo) covered += hi - lo;
         }
         if (object < 0) {
             object = static_cast<int32_t>(objects.size());
             objects.push_back(Growing{object, g, row, h - 1, row, 0, 0, 0, 0, 0, g});
         }
-        AddRun(objects[object], g, h, row);
+        Growing& o = objects[object];
+        AddRun(o, g, h, row);
+        o.perimeter += (h - g) - 2 * covered;
         here.push_back(Active{g, h, object, chain, false});
     }
-    // Chains of the row above that no run continued end here.
-    for (const Active& a : above)
-        if (!a.continued && a.chain >= 2) objects[Find(objects, a.object)].strokes += 1;
-    // Edges: every column covered in one row only. Overlaps always join the same object.
-    for (const Active& a : above) objects[Find(objects, a.object)].perimeter += a.end - a.start;
-    for (const Active& a : here) objects[Find(objects, a.object)].perimeter += a.end - a.start;
-    size_t i = 0, j = 0;
-    while (i < above.size() && j < here.size()) {
-        const int32_t lo = std::max(above[i].start, here[j].start);
-        const int32_t hi = std::min(above[i].end, here[j].end);
-        if (hi > lo) objects[Find(objects, here[j].object)].perimeter -= 2 * (hi - lo);
-        if (above[i].end < here[j].end)
-            ++i;
-        else
-            ++j;
-    }
+    while (first < above.size()) EndAbove(objects, above[first++]);
 }
 
 int16_t Ratio(int64_t mass, int64_t perimeter) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <random>
 #include <set>
@@ -53,6 +55,43 @@ std::vector<std::string> RandomRows(std::mt19937& rng, int32_t w, int32_t h, int
     return rows;
 }
 
+// The measures of each object of a labelled page, counted pixel by pixel: the box, the mass, the
+// perimeter (columns covered in one of two consecutive rows only, the page's last row adding no
+// bottom edge, plus 2 a run) and the share of runs shorter than 3.
+struct PlainMeasures {
+    int32_t xmin = INT32_MAX, ymin = INT32_MAX, xmax = -1, ymax = -1;
+    int32_t mass = 0, perimeter = 0, runs = 0, thin = 0;
+};
+
+std::vector<PlainMeasures> Measure(const std::vector<int32_t>& label, int32_t n, int32_t w,
+                                   int32_t h) {
+    std::vector<PlainMeasures> m(static_cast<size_t>(n));
+    const auto at = [&](int32_t x, int32_t y) { return y < 0 || y >= h ? -1 : label[y * w + x]; };
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t l = at(x, y);
+            if (l < 0) continue;
+            PlainMeasures& o = m[l];
+            o.xmin = std::min(o.xmin, x), o.xmax = std::max(o.xmax, x);
+            o.ymin = std::min(o.ymin, y), o.ymax = std::max(o.ymax, y);
+            ++o.mass;
+            if (x > 0 && at(x - 1, y) == l) continue;
+            int32_t end = x;
+            while (end < w && at(end, y) == l) ++end;
+            o.perimeter += 2;
+            ++o.runs;
+            if (end - x < 3) ++o.thin;
+        }
+    for (int32_t y = -1; y + 1 < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t a = at(x, y), b = at(x, y + 1);
+            if (a == b) continue;
+            if (a >= 0) ++m[a].perimeter;
+            if (b >= 0) ++m[b].perimeter;
+        }
+    return m;
+}
+
 TEST(PageObjects, GrabberAndFloodFillAgreeWithAPlainFill) {
     std::mt19937 rng(11);
     for (int32_t trial = 0; trial < 300; ++trial) {
@@ -61,9 +100,7 @@ TEST(PageObjects, GrabberAndFloodFillAgreeWithAPlainFill) {
         const auto rows = RandomRows(rng, w, h, 25 + static_cast<int32_t>(rng() % 30));
         int32_t n = 0;
         const auto label = Labels(rows, &n);
-        std::vector<int32_t> mass(static_cast<size_t>(n), 0);
-        for (int32_t l : label)
-            if (l >= 0) ++mass[l];
+        const std::vector<PlainMeasures> plain = Measure(label, n, w, h);
         TPicture* page = Picture(rows);
         ctObjectList* list = grab_objects(page);
         ASSERT_NE(list, nullptr);
@@ -71,7 +108,12 @@ TEST(PageObjects, GrabberAndFloodFillAgreeWithAPlainFill) {
         for (ctObject* o = list->first; o; o = o->next) {
             const int32_t l = label[o->ymin * w + o->seedX];
             ASSERT_GE(l, 0) << "the seed is black";
-            EXPECT_EQ(o->mass, mass[l]);
+            const PlainMeasures& m = plain[l];
+            EXPECT_EQ(o->mass, m.mass);
+            EXPECT_EQ(std::vector<int32_t>({o->xmin, o->ymin, o->xmax, o->ymax}),
+                      std::vector<int32_t>({m.xmin, m.ymin, m.xmax, m.ymax}));
+            EXPECT_EQ(o->perimeter, m.perimeter) << "trial " << trial;
+            EXPECT_EQ(o->pctShort, m.thin * 100 / m.runs);
             // Picking the object from its seed moves exactly its pixels.
             TPicture* target = Blank(w, h, 300);
             ASSERT_EQ(PickObjectsInBox(target, page, o), 1);
@@ -196,6 +238,43 @@ TEST(Levels, BlobsOfLevelTwoCarryPageBoxesAndTheGridSortsBySize) {
     EXPECT_EQ(inCells, 20) << "the 4-pixel mark is dropped";
     EXPECT_EQ(big, 1);
     grid_free(&grid);
+    levels_free(l0);
+    FreeTPicture(page);
+}
+
+// Level 2 is the page's character boxes (10 pixels up to half an inch on a side) filled in and
+// reduced to a quarter: every pixel of it, and its size, as filling them into a page and reducing
+// that page gives. Boxes end on every offset of the 4-pixel cells, and the page's sides are not
+// multiples of 4.
+TEST(Levels, LevelTwoIsTheCharacterBoxesFilledAndReducedToAQuarter) {
+    std::mt19937 rng(3);
+    TPicture* page = Blank(403, 245, 100);
+    for (int32_t k = 0; k < 60; ++k) {
+        const int32_t x = static_cast<int32_t>(rng() % 380), y = static_cast<int32_t>(rng() % 220);
+        const int32_t w = 1 + static_cast<int32_t>(rng() % 60),
+                      h = 1 + static_cast<int32_t>(rng() % 24);
+        Fill(page, x, y, std::min(x + w, 402), std::min(y + h, 244));
+    }
+    ctLevel* l0 = levels_create(page, 2, 0);
+    ASSERT_NE(l0, nullptr);
+    TPicture* boxes = Blank(403, 245, 100);
+    for (const ctObject* o = l0->first; o; o = o->next) {
+        const bool character =
+            (o->height >= 10 && o->height < 50) || (o->width >= 10 && o->width < 50);
+        if (character) Fill(boxes, o->xmin, o->ymin, o->xmax, o->ymax);
+    }
+    TPicture* expected = kestrix::rastScaleImage(boxes, 0.25, 0.25, 1);
+    ASSERT_NE(expected, nullptr);
+    const TPicture* level2 = level_seek(l0, 2)->image;
+    ASSERT_EQ(level2->width, expected->width);
+    ASSERT_EQ(level2->height, expected->height);
+    EXPECT_EQ(level2->columnDpi, 100.0f);
+    EXPECT_GT(Ink(expected), 0);
+    for (int32_t y = 0; y < static_cast<int32_t>(expected->height); ++y)
+        for (int32_t x = 0; x < static_cast<int32_t>(expected->width); ++x)
+            ASSERT_EQ(Black(level2, x, y), Black(expected, x, y)) << x << "," << y;
+    FreeTPicture(expected);
+    FreeTPicture(boxes);
     levels_free(l0);
     FreeTPicture(page);
 }

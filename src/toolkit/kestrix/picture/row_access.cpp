@@ -162,10 +162,20 @@ void GetRowRunsTPicture(const TPicture* picture, std::uint32_t row, std::int32_t
         bool open = false;
         const std::uint32_t firstColumn = x0 / 32;
         const std::uint32_t lastColumn = x1 / 32;
+        const TileSlot* slots = picture->directory[row / 32];
         for (std::uint32_t c = firstColumn; c <= lastColumn; ++c) {
-            std::uint32_t value = RowWordValue(RowWordAt(picture, c, row));
+            const TileSlot slot = slots[c];
+            std::uint32_t value = SlotIsWhite(slot)   ? 0u
+                                  : SlotIsBlack(slot) ? 0xffffffffu
+                                                      : RowWordValue(SlotTile(slot)[row % 32]);
             if (c == firstColumn) value &= FromPixel(x0 % 32);
             if (c == lastColumn) value &= ~FromPixel(x1 % 32 + 1);
+            // Most words of a page are of one colour: they end or start a run at most.
+            if (value == 0u || value == 0xffffffffu) {
+                if (open != (value != 0u)) *out++ = static_cast<std::int32_t>(32 * c);
+                open = value != 0u;
+                continue;
+            }
             out = AppendWordRunEdges(value, static_cast<std::int32_t>(32 * c), open, out);
         }
         if (open) *out++ = static_cast<std::int32_t>(x1 + 1);

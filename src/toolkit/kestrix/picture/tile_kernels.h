@@ -62,8 +62,19 @@ constexpr std::uint32_t FromPixel(std::uint32_t p) {
 // Appends the run edges of a (masked) row word value whose pixel 0 is column `base`: a run's first
 // column, then its column after the last. `open` carries a run that goes on from the word before
 // and is left set when one goes on into the next. Returns the end of what was appended.
-std::int32_t* AppendWordRunEdges(std::uint32_t value, std::int32_t base, bool& open,
-                                 std::int32_t* out);
+// A bit of `edges` is set where a pixel differs from the one before it (the first pixel from the
+// colour left open), so the set bits, from the top, are the word's run edges in order.
+inline std::int32_t* AppendWordRunEdges(std::uint32_t value, std::int32_t base, bool& open,
+                                        std::int32_t* out) {
+    std::uint32_t edges = value ^ ((value >> 1) | (open ? 0x80000000u : 0u));
+    while (edges != 0) {
+        const std::int32_t p = std::countl_zero(edges);
+        *out++ = base + p;
+        edges ^= 0x80000000u >> p;
+    }
+    open = (value & 1u) != 0;
+    return out;
+}
 
 // ---- Tile kernels (tiles are pointers to 32 row words; nothing is validated) ----
 
