@@ -40,45 +40,58 @@ struct Neighbourhood {
     explicit Neighbourhood(const VrFrameRow* row) : up(row->prev), here(row), down(row->next) {}
 };
 
-// The addresses of the eight neighbours of every pixel of one run, found once for the run: the
-// rows above and below from one column before the run to one column after it, and the pixels
-// just beyond its ends in its own row. While a stage works on a run it changes values but never
-// which pixels have values, so the addresses stay right; values are read through them when they
-// are needed, and so see every change made before.
+// The addresses of the eight neighbours of the pixels of one run. The rows above and below are
+// read a stretch of the run at a time, from one column before the stretch to one column after
+// it, when a pixel of the stretch is first asked about; a run whose pixels are never asked about
+// costs nothing. While a stage works on a run it changes values but never which pixels have
+// values, so the addresses stay right; values are read through them when they are needed, and
+// so see every change made before.
 class RunNeighbours {
 public:
-    void Read(Neighbourhood& n, const VrFrameSlot& slot) {
-        const std::int32_t span = slot.length + 2;
-        addresses_.resize(2 * static_cast<std::size_t>(span));
-        above_ = addresses_.data();
-        below_ = above_ + span;
-        n.up.Addresses(slot.start - 1, span, above_);
-        n.down.Addresses(slot.start - 1, span, below_);
-        left_ = n.here.At(slot.start - 1);
-        right_ = n.here.At(slot.start + slot.length);
+    // Starts on a run of the middle row of `n`, which must outlive the reads.
+    void Start(Neighbourhood& n, const VrFrameSlot& slot) {
+        rows_ = &n;
+        start_ = slot.start;
         values_ = slot.values;
         length_ = slot.length;
+        left_ = n.here.At(slot.start - 1);
+        right_ = n.here.At(slot.start + slot.length);
+        stretch_ = -1;
     }
     // The neighbours of pixel i of the run, in the order of vr_skeleton.h (null: none).
-    void Around(std::int32_t i, std::uint16_t* out[kNeighbours]) const {
+    void Around(std::int32_t i, std::uint16_t* out[kNeighbours]) {
+        if (i / kStretch != stretch_) ReadStretch(i / kStretch);
+        const std::int32_t j = i - stretch_ * kStretch;
         out[0] = i + 1 < length_ ? values_ + i + 1 : right_;
-        out[1] = above_[i + 2];
-        out[2] = above_[i + 1];
-        out[3] = above_[i];
+        out[1] = above_[j + 2];
+        out[2] = above_[j + 1];
+        out[3] = above_[j];
         out[4] = i > 0 ? values_ + i - 1 : left_;
-        out[5] = below_[i];
-        out[6] = below_[i + 1];
-        out[7] = below_[i + 2];
+        out[5] = below_[j];
+        out[6] = below_[j + 1];
+        out[7] = below_[j + 2];
     }
 
 private:
-    std::vector<std::uint16_t*> addresses_;
-    std::uint16_t** above_ = nullptr;
-    std::uint16_t** below_ = nullptr;
-    std::uint16_t* left_ = nullptr;
-    std::uint16_t* right_ = nullptr;
+    static constexpr std::int32_t kStretch = 64;  // pixels of the run read at a time
+
+    void ReadStretch(std::int32_t stretch) {
+        stretch_ = stretch;
+        const std::int32_t first = start_ + stretch * kStretch - 1;
+        const std::int32_t count = std::min(kStretch, length_ - stretch * kStretch) + 2;
+        rows_->up.Addresses(first, count, above_);
+        rows_->down.Addresses(first, count, below_);
+    }
+
+    Neighbourhood* rows_ = nullptr;
+    std::int32_t start_ = 0;
     std::uint16_t* values_ = nullptr;
     std::int32_t length_ = 0;
+    std::uint16_t* left_ = nullptr;
+    std::uint16_t* right_ = nullptr;
+    std::int32_t stretch_ = -1;  // the stretch read, in kStretch pixels from the run's start
+    std::uint16_t* above_[kStretch + 2] = {};
+    std::uint16_t* below_[kStretch + 2] = {};
 };
 
 std::uint16_t ValueAt(const std::uint16_t* v) {
@@ -149,7 +162,7 @@ void ConnectRow(VrFrameRow* row, bool forward, RunNeighbours& around) {
                 continue;
             }
             if (!read) {
-                around.Read(n, slot);
+                around.Start(n, slot);
                 read = true;
             }
             std::uint16_t* near[kNeighbours];
@@ -243,7 +256,7 @@ constexpr std::array<std::uint8_t, 256> kConnectivity = [] {
 constexpr std::uint32_t kEdgeNeighbours = 0x55;  // right, up, left and down
 constexpr std::uint32_t kUp = 1u << 2, kLeft = 1u << 4;
 
-bool KeepsPixel(const RunNeighbours& around, std::int32_t i) {
+bool KeepsPixel(RunNeighbours& around, std::int32_t i) {
     std::uint16_t* near[kNeighbours];
     around.Around(i, near);
     std::uint32_t present = 0, deleted = 0;
@@ -315,7 +328,7 @@ bool ThinningSweep(VrFrame* frame, RunNeighbours& around, SweepRecord& record) {
                     std::uint16_t& p = slot.values[i];
                     if (p == 0 || Marked(p)) continue;
                     if (!read) {
-                        around.Read(n, slot);
+                        around.Start(n, slot);
                         read = true;
                     }
                     if (KeepsPixel(around, i)) continue;
