@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <vector>
 
 #include "toolkit/cr2vlib/vr_centre_table.h"
@@ -260,13 +259,15 @@ bool KeepsPixel(RunNeighbours& around, std::int32_t i) {
     std::uint16_t* near[kNeighbours];
     around.Around(i, near);
     std::uint32_t present = 0, deleted = 0;
+    std::int32_t presentCount = 0;
     for (std::int32_t k = 0; k < kNeighbours; ++k) {
         const std::uint16_t v = ValueAt(near[k]);
         present |= static_cast<std::uint32_t>(v != 0) << k;
         deleted |= static_cast<std::uint32_t>(Marked(v)) << k;
+        presentCount += v != 0;
     }
     if ((present & kEdgeNeighbours) == kEdgeNeighbours) return true;
-    if (std::popcount(present) < 2) return true;
+    if (presentCount < 2) return true;
     if ((present & ~deleted) == 0) return true;
     if (kConnectivity[present] != 1) return true;
     for (std::uint32_t k : {kUp, kLeft})
