@@ -221,29 +221,6 @@ void BuildByteScaleTables(std::int32_t x0, std::int32_t x1, std::int32_t y0, std
     t.entries = j;
 }
 
-std::int32_t* AppendWordRunEdges(std::uint32_t value, std::int32_t base, bool& open,
-                                 std::int32_t* out) {
-    if (value == 0) {
-        if (open) *out++ = base;
-        open = false;
-        return out;
-    }
-    if (value == 0xffffffffu) {
-        if (!open) *out++ = base;
-        open = true;
-        return out;
-    }
-    std::uint32_t p = 0;
-    while (p < 32) {
-        const std::uint32_t rest = (open ? ~value : value) & FromPixel(p);
-        if (rest == 0) break;
-        p = static_cast<std::uint32_t>(std::countl_zero(rest));
-        *out++ = base + static_cast<std::int32_t>(p);
-        open = !open;
-    }
-    return out;
-}
-
 const ByteScaleTables& GetByteScaleTables() {
     return Scale().tables;
 }

@@ -61,9 +61,30 @@ constexpr std::uint32_t FromPixel(std::uint32_t p) {
 }
 // Appends the run edges of a (masked) row word value whose pixel 0 is column `base`: a run's first
 // column, then its column after the last. `open` carries a run that goes on from the word before
-// and is left set when one goes on into the next. Returns the end of what was appended.
-std::int32_t* AppendWordRunEdges(std::uint32_t value, std::int32_t base, bool& open,
-                                 std::int32_t* out);
+// and is left set when one goes on into the next. Returns the end of what was appended. Inline:
+// the row readers call it for every word of a row, most of them all white.
+inline std::int32_t* AppendWordRunEdges(std::uint32_t value, std::int32_t base, bool& open,
+                                        std::int32_t* out) {
+    if (value == 0) {
+        if (open) *out++ = base;
+        open = false;
+        return out;
+    }
+    if (value == 0xffffffffu) {
+        if (!open) *out++ = base;
+        open = true;
+        return out;
+    }
+    std::uint32_t p = 0;
+    while (p < 32) {
+        const std::uint32_t rest = (open ? ~value : value) & FromPixel(p);
+        if (rest == 0) break;
+        p = static_cast<std::uint32_t>(std::countl_zero(rest));
+        *out++ = base + static_cast<std::int32_t>(p);
+        open = !open;
+    }
+    return out;
+}
 
 // ---- Tile kernels (tiles are pointers to 32 row words; nothing is validated) ----
 
