@@ -206,11 +206,17 @@ TEST_F(Skeleton, RingThinsToAClosedCurve) {
     vrFreeFrame(frame);
 }
 
-// The three skeleton stages read plainly from their rules, one pixel at a time, over a map of
-// the object's pixels: (row, column) -> value, a pixel outside the object reading 0.
+// The three skeleton stages read plainly from their rules, one pixel at a time, over a grid of
+// the object's box with a blank border: a pixel outside the object reads 0.
 class PlainStages {
 public:
-    explicit PlainStages(const VrFrame* frame) {
+    explicit PlainStages(const VrFrame* frame)
+        : xmin_(frame->xmin - 1),
+          ymin_(frame->ymin),
+          width_(frame->xmax - frame->xmin + 3),
+          height_(frame->ymax - frame->ymin + 3),
+          v_(static_cast<std::size_t>(width_ * height_), 0),
+          inside_(v_.size(), false) {
         std::int32_t y = frame->ymin;
         for (const VrFrameRow* row = frame->firstRow; row; row = row->next, ++y) {
             std::vector<std::int32_t>& xs = rows_.emplace_back();
@@ -218,30 +224,34 @@ public:
                 const VrFrameSlot& slot = row->slots[s];
                 for (std::int32_t i = 0; i < slot.length; ++i) {
                     xs.push_back(slot.start + i);
-                    v_[{y, slot.start + i}] = slot.values ? slot.values[i] : 0;
+                    inside_[Index(y, slot.start + i)] = true;
+                    v_[Index(y, slot.start + i)] = slot.values ? slot.values[i] : 0;
                 }
             }
         }
-        ymin_ = frame->ymin;
     }
 
     void CentreLocate() {
-        for (auto& [pixel, value] : v_) {
-            const std::uint16_t e = value & kVrDistanceBits;
-            if (e == 0) continue;
-            std::int32_t pattern = 0, weight = 1;
-            for (std::int32_t k = 0; k < 8; ++k, weight *= 3) {
-                const std::uint16_t n = Around(pixel.first, pixel.second, k) & kVrDistanceBits;
-                pattern += weight * (n < e ? 0 : (n == e ? 1 : 2));
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            const std::int32_t y = ymin_ + static_cast<std::int32_t>(r);
+            for (std::int32_t x : rows_[r]) {
+                std::uint16_t& value = *Find(y, x);
+                const std::uint16_t e = value & kVrDistanceBits;
+                if (e == 0) continue;
+                std::int32_t pattern = 0, weight = 1;
+                for (std::int32_t k = 0; k < 8; ++k, weight *= 3) {
+                    const std::uint16_t n = Around(y, x, k) & kVrDistanceBits;
+                    pattern += weight * (n < e ? 0 : (n == e ? 1 : 2));
+                }
+                if (vrIsCentrePattern(pattern)) value |= kVrMark;
             }
-            if (vrIsCentrePattern(pattern)) value |= kVrMark;
         }
     }
 
     void Connect() {
         for (std::size_t r = 0; r < rows_.size(); ++r) ConnectRow(r, true);
         for (std::size_t r = rows_.size(); r-- > 0;) ConnectRow(r, false);
-        for (auto& [pixel, value] : v_) value = (value & kVrMark) ? value & kVrDistanceBits : 0;
+        for (std::uint16_t& value : v_) value = (value & kVrMark) ? value & kVrDistanceBits : 0;
     }
 
     void Thin() {
@@ -250,7 +260,7 @@ public:
             for (std::size_t r = 0; r < rows_.size(); ++r) {
                 const std::int32_t y = ymin_ + static_cast<std::int32_t>(r);
                 for (std::int32_t x : rows_[r]) {
-                    std::uint16_t& p = v_[{y, x}];
+                    std::uint16_t& p = *Find(y, x);
                     if (p == 0 || (p & kVrMark) || Keeps(y, x)) continue;
                     p |= kVrMark;
                     deleted = true;
@@ -263,8 +273,10 @@ public:
 
     ValueMap Values() const {  // the non-zero values, keyed (column, row) as FrameValues
         ValueMap out;
-        for (const auto& [pixel, value] : v_)
-            if (value) out[{pixel.second, pixel.first}] = value;
+        for (std::int32_t y = 0; y < height_; ++y)
+            for (std::int32_t x = 0; x < width_; ++x)
+                if (const std::uint16_t value = v_[static_cast<std::size_t>(y * width_ + x)])
+                    out[{x + xmin_, y + ymin_ - 1}] = value;
         return out;
     }
 
@@ -272,9 +284,12 @@ private:
     static constexpr std::int32_t kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
     static constexpr std::int32_t kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
 
+    std::size_t Index(std::int32_t y, std::int32_t x) const {
+        return static_cast<std::size_t>((y - ymin_ + 1) * width_ + (x - xmin_));
+    }
     std::uint16_t* Find(std::int32_t y, std::int32_t x) {
-        const auto it = v_.find({y, x});
-        return it == v_.end() ? nullptr : &it->second;
+        const std::size_t i = Index(y, x);
+        return inside_[i] ? &v_[i] : nullptr;
     }
     std::uint16_t Around(std::int32_t y, std::int32_t x, std::int32_t k) {
         const std::uint16_t* n = Find(y + kDy[k], x + kDx[k]);
@@ -295,7 +310,7 @@ private:
         const auto count = static_cast<std::int32_t>(xs.size());
         for (std::int32_t i = forward ? 0 : count - 1; i >= 0 && i < count;) {
             const std::int32_t x = xs[i];
-            std::uint16_t& p = v_[{y, x}];
+            std::uint16_t& p = *Find(y, x);
             if (!(p & kVrMark)) {
                 i += step;
                 continue;
@@ -361,12 +376,14 @@ private:
     void Settle(std::size_t r) {
         const std::int32_t y = ymin_ + static_cast<std::int32_t>(r);
         for (std::int32_t x : rows_[r])
-            if (std::uint16_t& p = v_[{y, x}]; p & kVrMark) p = 0;
+            if (std::uint16_t& p = *Find(y, x); p & kVrMark) p = 0;
     }
 
-    std::map<std::pair<std::int32_t, std::int32_t>, std::uint16_t> v_;  // (row, column)
+    std::int32_t xmin_, ymin_;  // the grid's first column; the object's first row
+    std::int32_t width_, height_;
+    std::vector<std::uint16_t> v_;                 // row by row, one row of border above
+    std::vector<bool> inside_;                     // the pixel belongs to the object
     std::vector<std::vector<std::int32_t>> rows_;  // the object's columns, row by row
-    std::int32_t ymin_ = 0;
 };
 
 // Random strokes of every width from one to nine pixels, crossing and touching one another,
