@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "image/image_state.h"
@@ -124,28 +125,13 @@ const int32_t* RunListStore::Row(int32_t row) const {
 // ---------------------------------------------------------------------------------------------
 // The filter
 
-CDrawAtil::CDrawAtil(Atil::RowProviderInterface* input) {
-    connectInput(input);
-    const Atil::Size size = input->size();
-    total_ = remaining_ = size.height;
-    // Runs are clipped to the rows of the image this filter paints.
-    Bridge().targetWidth = size.width;
-    init(size);
-}
+namespace {
 
-void CDrawAtil::getNextRow(Atil::DataBuffer& buffer) {
-    input(0)->getNextRow(buffer);
-    if (remaining_ <= 0) return;
-    IsmFillRowRuns(total_ - remaining_, buffer.dataPtr());
-    --remaining_;
-}
-
-void IsmPaintRun(int32_t first, int32_t end, uint8_t* bytes) {
-    const int32_t width = Bridge().targetWidth;
+// Sets (black) or clears the pixels first .. end - 1 of a row of `width` pixels.
+void PaintRunInto(int32_t first, int32_t end, uint8_t* bytes, int32_t width, bool black) {
     first = std::max(first, 0);
     end = std::min(end, width);
     if (first >= end) return;
-    const bool black = Bridge().paint == 1;
     // The run's first and last bytes are painted under a mask, the whole bytes between at once.
     auto paint = [&](int32_t byte, uint8_t mask) {
         if (black) {
@@ -168,12 +154,52 @@ void IsmPaintRun(int32_t first, int32_t end, uint8_t* bytes) {
     paint(lastByte, to);
 }
 
-void IsmFillRowRuns(int32_t row, uint8_t* bytes) {
-    if (!Bridge().store) return;
-    const int32_t* runs = Bridge().store->Row(row);
+void FillRowRunsFrom(const RunListStore& store, int32_t row, uint8_t* bytes, int32_t width,
+                     bool black) {
+    const int32_t* runs = store.Row(row);
     if (!runs) return;
     for (; runs[0] != kRunEnd && runs[1] != kRunEnd; runs += 2)
-        IsmPaintRun(runs[0], runs[1], bytes);
+        PaintRunInto(runs[0], runs[1], bytes, width, black);
+}
+
+}  // namespace
+
+CDrawAtil::CDrawAtil(Atil::RowProviderInterface* input) {
+    connectInput(input);
+    const Atil::Size size = input->size();
+    total_ = remaining_ = size.height;
+    // Runs are clipped to the rows of the image this filter paints.
+    Bridge().targetWidth = size.width;
+    init(size);
+}
+
+CDrawAtil::CDrawAtil(Atil::RowProviderInterface* input, std::shared_ptr<const RunListStore> rows,
+                     int32_t paint)
+    : rows_(std::move(rows)), paint_(paint) {
+    connectInput(input);
+    const Atil::Size size = input->size();
+    total_ = remaining_ = size.height;
+    width_ = size.width;
+    init(size);
+}
+
+void CDrawAtil::getNextRow(Atil::DataBuffer& buffer) {
+    input(0)->getNextRow(buffer);
+    if (remaining_ <= 0) return;
+    if (rows_)
+        FillRowRunsFrom(*rows_, total_ - remaining_, buffer.dataPtr(), width_, paint_ == 1);
+    else
+        IsmFillRowRuns(total_ - remaining_, buffer.dataPtr());
+    --remaining_;
+}
+
+void IsmPaintRun(int32_t first, int32_t end, uint8_t* bytes) {
+    PaintRunInto(first, end, bytes, Bridge().targetWidth, Bridge().paint == 1);
+}
+
+void IsmFillRowRuns(int32_t row, uint8_t* bytes) {
+    if (!Bridge().store) return;
+    FillRowRunsFrom(*Bridge().store, row, bytes, Bridge().targetWidth, Bridge().paint == 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -294,6 +320,63 @@ void IsmDrawingMode(int32_t first, int32_t) {
     if (GetIsmState().GetMode() == kIsmModeClone && first == kForegroundColour) bridge.paint = 0;
 }
 
+namespace {
+
+// Pastes the image onto itself through the filter `make` wraps around a read pipe of the whole
+// image: null, or the message of the pipe that could not be made.
+template <typename MakeFilter>
+const wchar_t* PasteThroughFilter(Atil::Image& image, MakeFilter make) {
+    Atil::RowProviderInterface* pipe = nullptr;
+    try {
+        pipe = image.read(image.size(), Atil::Offset{0, 0});
+    } catch (const Atil::Exception&) {
+        pipe = nullptr;
+    }
+    if (!pipe) return L"\n IsmDraw - Failed to create pipe\n";
+    if (!pipe->isValid()) {
+        delete pipe;
+        return L"\n IsmDraw - Pipe is not valid\n";
+    }
+    CDrawAtil* filter = make(pipe);
+    if (!filter) {
+        delete pipe;
+        return L"\n IsmDraw - Failed to create pipe\n";
+    }
+    if (filter->isValid()) {
+        image.paste(filter, Atil::Offset{0, 0}, false);
+    } else {
+        delete filter;
+    }
+    return nullptr;
+}
+
+// Hands the pass's rows, with the paint value they were stored with, to the pick definition as
+// a paste put off until its pixels are looked at. Nothing shows the pick image on its own, and a
+// pick usually ends by clearing it, so most such pastes are never made. False, with nothing
+// changed, when there is no memory to keep the rows back; else the definition's status is in
+// `status`.
+bool KeepBackForPickImage(AcDbRasterImageDef& definition, Acad::ErrorStatus* status) {
+    BridgeState& bridge = Bridge();
+    std::shared_ptr<RunListStore> rows;
+    std::function<void(Atil::Image&)> paste;
+    try {
+        rows = std::make_shared<RunListStore>();
+        paste = [rows, paint = bridge.paint](Atil::Image& image) {
+            const wchar_t* failure = PasteThroughFilter(image, [&](Atil::RowProviderInterface* p) {
+                return new (std::nothrow) CDrawAtil(p, rows, paint);
+            });
+            if (failure) acutPrintf(L"%s", failure);
+        };
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    *rows = std::move(*bridge.store);
+    *status = definition.zunDeferPaint(std::move(paste));
+    return true;
+}
+
+}  // namespace
+
 int32_t IsmDraw(AcDbObjectId target) {
     BridgeState& bridge = Bridge();
     if (!bridge.pending) return 0;
@@ -312,6 +395,15 @@ int32_t IsmDraw(AcDbObjectId target) {
         acutPrintf(L" Can't open image def for write\n");
         return 0;
     }
+    if (Acad::ErrorStatus kept = Acad::eOk;
+        definitionId == GetIsmState().GetPickDefId() && KeepBackForPickImage(*definition, &kept)) {
+        if (kept != Acad::eOk) {
+            acutPrintf(L"%s", acadErrorStatusText(kept));
+            acutPrintf(L" Can't open image (IeImg)\n");
+        }
+        definition->close();
+        return kept == Acad::eOk ? 1 : 0;
+    }
     Atil::Image* image = nullptr;
     const Acad::ErrorStatus status = definition->openImage(image);
     if (status != Acad::eOk || !image) {
@@ -327,27 +419,10 @@ int32_t IsmDraw(AcDbObjectId target) {
         return 0;
     };
     if (!image->isValid()) return giveUp(L"\n pImage not valid\n");
-    Atil::RowProviderInterface* pipe = nullptr;
-    try {
-        pipe = image->read(image->size(), Atil::Offset{0, 0});
-    } catch (const Atil::Exception&) {
-        pipe = nullptr;
-    }
-    if (!pipe) return giveUp(L"\n IsmDraw - Failed to create pipe\n");
-    if (!pipe->isValid()) {
-        delete pipe;
-        return giveUp(L"\n IsmDraw - Pipe is not valid\n");
-    }
-    auto* filter = new (std::nothrow) CDrawAtil(pipe);
-    if (!filter) {
-        delete pipe;
-        return giveUp(L"\n IsmDraw - Failed to create pipe\n");
-    }
-    if (filter->isValid()) {
-        image->paste(filter, Atil::Offset{0, 0}, false);
-    } else {
-        delete filter;
-    }
+    const wchar_t* failure = PasteThroughFilter(*image, [](Atil::RowProviderInterface* pipe) {
+        return new (std::nothrow) CDrawAtil(pipe);
+    });
+    if (failure) return giveUp(failure);
     // Every paste into the current image is an edit the next save must write.
     if (definitionId == GetIsmState().GetImageDefId()) definition->setImageModified(true);
     definition->closeImage();

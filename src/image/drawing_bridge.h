@@ -1,7 +1,9 @@
 // The drawing bridge: the toolkit's display callbacks that carry every repainted row of the
 // drawing target back into the host image the drawing shows. Rows arrive as run lists while the
 // toolkit repaints; they are kept in a run-list store and, at the end of the pass, painted into
-// the host image by the `CDrawAtil` filter while the image is pasted onto itself.
+// the host image by the `CDrawAtil` filter while the image is pasted onto itself. The pick image
+// only shows a selection: a pass into it keeps its rows and is pasted when the pick image's
+// pixels are next looked at, or dropped when the pick image is cleared first.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,13 @@ public:
     ~RunListStore() { Release(); }
     RunListStore(const RunListStore&) = delete;
     RunListStore& operator=(const RunListStore&) = delete;
+    // Takes the other's rows and flag over; the other is left without slots.
+    RunListStore& operator=(RunListStore&& other) noexcept {
+        rows_ = std::move(other.rows_);
+        other.rows_.clear();
+        outOfMemory_ = other.outOfMemory_;
+        return *this;
+    }
 
     // Room for n rows, every row empty. False when the slot array cannot be had.
     bool Alloc(int32_t rows);
@@ -37,16 +46,22 @@ private:
     bool outOfMemory_ = false;
 };
 
-// The filter that paints the stored runs into each row flowing through it.
+// The filter that paints the stored runs into each row flowing through it: the bridge's store
+// with its paint value, or the rows of a pass kept back with the paint value it had.
 class CDrawAtil : public Atil::ImageFilter {
 public:
     explicit CDrawAtil(Atil::RowProviderInterface* input);
+    CDrawAtil(Atil::RowProviderInterface* input, std::shared_ptr<const RunListStore> rows,
+              int32_t paint);
     void getNextRow(Atil::DataBuffer& buffer) override;
     std::int32_t rowsRemaining() override { return remaining_; }
 
 private:
     int32_t total_ = 0;
     int32_t remaining_ = 0;
+    std::shared_ptr<const RunListStore> rows_;  // null: the bridge's store
+    int32_t paint_ = 1;
+    int32_t width_ = 0;
 };
 
 // Row buffer handed to the toolkit (capacity n, room for n + 2 ints).
@@ -62,7 +77,8 @@ int32_t IsmUnregisterDrawing();
 int32_t IsmCancelEdit();
 // Sizes the run-list store for the target entity's definition: 1 or 0.
 int32_t IsmPrepareRunStore(AcDbObjectId target);
-// Pastes the stored rows into the target's host image: 1 pasted, 0 not.
+// Pastes the stored rows into the target's host image: 1 pasted, 0 not. Into the pick image
+// the paste is put off until its pixels are looked at (a clear drops it).
 int32_t IsmDraw(AcDbObjectId target);
 // Paints the stored runs of one row into its bytes (one bit a pixel, top bit leftmost).
 void IsmFillRowRuns(int32_t row, uint8_t* bytes);

@@ -108,13 +108,12 @@ int32_t ClearImageDefPixels(AcDbObjectId id) {
         return 0;
     }
     const AcGeVector2d pixel = definition->resolutionMMPerPixel();
-    Atil::Image* image = nullptr;
-    if (definition->openImage(image) != Acad::eOk || !image) {
+    // Paints of the pick image still put off are dropped: the clear covers them.
+    if (definition->zunClearImage() != Acad::eOk) {
         definition->close();
         acutPrintf(L" Can't open image (IeImg)\n");
         return 0;
     }
-    image->clear();
     definition->closeImage();
     if (definition->resolutionMMPerPixel().x != pixel.x) definition->setResolutionMMPerPixel(pixel);
     definition->close();

@@ -1,14 +1,19 @@
 // The drawing bridge on its own: the run-list store, the filter that paints stored runs into the
-// rows of a host image, the paint colours of the two modes and the size of the row buffer.
+// rows of a host image, the paint colours of the two modes, the size of the row buffer, and the
+// passes into the pick image that wait until it is looked at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "image/drawing_bridge.h"
 #include "image/image_state.h"
+#include "image/pick_definition.h"
+#include "platform/cad/database.h"
+#include "platform/cad/database_image.h"
 #include "platform/imaging/image.h"
 
 namespace {
@@ -137,6 +142,96 @@ TEST(IsmPrepareDrawing, RowBufferHoldsTheWidestAlternatingRow) {
     EXPECT_GE(IsmRowBufferCapacity(), 10005);
     IsmReleaseRowBuffer();
     EXPECT_EQ(IsmRowBufferCapacity(), 0);
+}
+
+// A drawing with the current image and the pick image, 12 x 3 pixels each and blank, an entity
+// on each, and the edit state pointing at them with the pick image as the drawing target.
+struct PickDrawing {
+    AcDbDatabase db;
+    AcDbObjectId imageDef, imageEntity, pickDef, clone;
+    Atil::Image* pickPixels = nullptr;  // the pick image's pixels as they are, looked at or not
+
+    PickDrawing() {
+        acdbHostApplicationServices()->setWorkingDatabase(&db);
+        Add(&imageDef, &imageEntity);
+        pickPixels = Add(&pickDef, &clone);
+        CIsmState& state = GetIsmState();
+        state.Reset();
+        state.SetImageEntityId(imageEntity);
+        state.LoadImageDefId();
+        state.SetPickDefId(pickDef);
+        state.SetCloneEntityId(clone);
+        state.SetDrawTargetId(clone);
+        state.SetMode(kIsmModeClone);
+    }
+    ~PickDrawing() { GetIsmState().Reset(); }
+
+    Atil::Image* Add(AcDbObjectId* definitionId, AcDbObjectId* entityId) {
+        auto pixels = std::make_unique<Atil::Image>(Blank(12, 3));
+        Atil::Image* kept = pixels.get();
+        auto* definition = new AcDbRasterImageDef;
+        EXPECT_EQ(db.addAcDbObject(*definitionId, definition), Acad::eOk);
+        EXPECT_EQ(definition->zunAdoptImage(std::move(pixels)), Acad::eOk);
+        definition->close();
+        auto* entity = new AcDbRasterImage;
+        entity->setImageDefId(*definitionId);
+        EXPECT_EQ(db.addAcDbObject(*entityId, entity), Acad::eOk);
+        entity->close();
+        return kept;
+    }
+    // One drawing pass into the target: row 1 gets the runs, painted in `colour`.
+    void Pass(AcDbObjectId target, int32_t colour, std::vector<int32_t> runs) {
+        IsmDrawingMode(colour, 0);
+        ASSERT_EQ(IsmPrepareRunStore(target), 1);
+        runs.insert(runs.end(), {kEnd, kEnd});
+        IsmRunStore().SetRow(1, runs.data());
+        EXPECT_EQ(IsmDraw(target), 1);
+    }
+    // The definition's pixels as whoever opens it sees them.
+    std::vector<std::string> Opened(AcDbObjectId definitionId) {
+        AcDbRasterImageDef* definition = nullptr;
+        EXPECT_EQ(acdbOpenObject(definition, definitionId, AcDb::kForRead), Acad::eOk);
+        Atil::Image* image = nullptr;
+        EXPECT_EQ(definition->openImage(image), Acad::eOk);
+        const std::vector<std::string> rows = Rows(*image);
+        definition->close();
+        return rows;
+    }
+};
+
+// Passes into the pick image wait until its pixels are looked at, and then show just what
+// pasting each pass at once would have shown: in their order, each with its own colour.
+TEST(IsmDraw, PutsPassesIntoThePickImageOffUntilItIsLookedAt) {
+    PickDrawing drawing;
+    drawing.Pass(drawing.clone, 1, {1, 9});                   // the selection, black
+    drawing.Pass(drawing.clone, 0, {4, 6});                   // the rest, white in the clone
+    EXPECT_EQ(Rows(*drawing.pickPixels)[1], "............");  // not pasted yet
+    EXPECT_EQ(drawing.Opened(drawing.pickDef),
+              (std::vector<std::string>{"............", ".###..###...", "............"}));
+    // A pass after the look waits again; the renderer's look shows it too.
+    drawing.Pass(drawing.clone, 1, {10, 12});
+    AcDbRasterImageDef* definition = nullptr;
+    ASSERT_EQ(acdbOpenObject(definition, drawing.pickDef, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(Rows(*definition->zunKeptImage())[1], ".###..###.##");
+    definition->close();
+    // Passes into the current image are pasted at once and mark it modified.
+    drawing.Pass(drawing.imageEntity, 0, {0, 2});
+    ASSERT_EQ(acdbOpenObject(definition, drawing.imageDef, AcDb::kForRead), Acad::eOk);
+    EXPECT_TRUE(definition->imageModified());
+    definition->close();
+}
+
+// Clearing the pick image drops the passes still waiting: they are never pasted, later looks
+// find it blank, and a pass after the clear is pasted on the blank image.
+TEST(IsmDraw, ClearingThePickImageDropsThePassesWaiting) {
+    PickDrawing drawing;
+    drawing.Pass(drawing.clone, 1, {0, 12});
+    ASSERT_EQ(ClearImageDefPixels(drawing.pickDef), 1);
+    const std::vector<std::string> blank(3, "............");
+    EXPECT_EQ(Rows(*drawing.pickPixels), blank);
+    EXPECT_EQ(drawing.Opened(drawing.pickDef), blank);
+    drawing.Pass(drawing.clone, 1, {2, 3});
+    EXPECT_EQ(drawing.Opened(drawing.pickDef)[1], "..#.........");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <new>
 
 #include "platform/cad/database_internal.h"
 #include "platform/cad/editor_core.h"
@@ -145,7 +146,45 @@ Acad::ErrorStatus AcDbRasterImageDef::openImage(Atil::Image*& image) {
         readFrom_ = identity;
         readPath_ = path;
     }
+    RunDeferredPaints();
     image = image_.get();
+    return Acad::eOk;
+}
+
+const Atil::Image* AcDbRasterImageDef::zunKeptImage() const {
+    RunDeferredPaints();
+    return image_.get();
+}
+
+Acad::ErrorStatus AcDbRasterImageDef::zunDeferPaint(std::function<void(Atil::Image&)> paint) {
+    if (!image_) {
+        Atil::Image* image = nullptr;
+        if (const Acad::ErrorStatus status = openImage(image); status != Acad::eOk) return status;
+    }
+    try {
+        deferredPaints_.push_back(std::move(paint));
+    } catch (const std::bad_alloc&) {
+        // The list is as it was and the paint untouched: it runs now, after those before it.
+        RunDeferredPaints();
+        paint(*image_);
+    }
+    return Acad::eOk;
+}
+
+void AcDbRasterImageDef::RunDeferredPaints() const {
+    if (deferredPaints_.empty() || !image_) return;
+    // Taken out first: a paint that looks at the image through this definition finds none left.
+    auto paints = std::move(deferredPaints_);
+    deferredPaints_.clear();
+    for (auto& paint : paints) paint(*image_);
+}
+
+Acad::ErrorStatus AcDbRasterImageDef::zunClearImage() {
+    deferredPaints_.clear();
+    Atil::Image* image = nullptr;
+    const Acad::ErrorStatus status = openImage(image);
+    if (status != Acad::eOk) return status;
+    image->clear();
     return Acad::eOk;
 }
 
@@ -154,6 +193,7 @@ Acad::ErrorStatus AcDbRasterImageDef::zunAdoptImage(std::unique_ptr<Atil::Image>
     const Atil::Size pixels = image->size();
     const Acad::ErrorStatus status = zunSetSize(AcGeVector2d(pixels.width, pixels.height));
     if (status != Acad::eOk) return status;
+    deferredPaints_.clear();  // they were for the image replaced
     image_ = std::move(image);
     ownImage_ = true;
     return Acad::eOk;
@@ -161,6 +201,7 @@ Acad::ErrorStatus AcDbRasterImageDef::zunAdoptImage(std::unique_ptr<Atil::Image>
 
 void AcDbRasterImageDef::zunReloadImage() {
     if (ownImage_) return;
+    deferredPaints_.clear();
     image_.reset();
     readFrom_.reset();
     readPath_.clear();

@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/cad/database.h"
 #include "platform/cad/database_entities.h"
@@ -93,7 +95,15 @@ public:
     // The kept image now matches the active file on disk (it was just written there).
     void zunNoteFileWritten();
     // The image as it is kept now; null when none has been read or given.
-    const Atil::Image* zunKeptImage() const { return image_.get(); }
+    const Atil::Image* zunKeptImage() const;
+    // Puts off a paint of the image until its pixels are next looked at: the paints run in the
+    // order they were given, before openImage or zunKeptImage hands the image out. A definition
+    // that keeps no image yet reads it first, as openImage does, and gives openImage's status
+    // when that fails (the paint is then dropped); a paint that cannot be kept runs at once.
+    Acad::ErrorStatus zunDeferPaint(std::function<void(Atil::Image&)> paint);
+    // Sets every pixel of the image to its clear value, opening it as openImage does. The paints
+    // still put off are dropped unrun: the clear would cover whatever they painted.
+    Acad::ErrorStatus zunClearImage();
     bool zunOwnsImage() const { return ownImage_; }
     // Whether the kept pixels differ from the file's.
     bool imageModified() const { return imageModified_; }
@@ -114,6 +124,8 @@ public:
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
 private:
+    // Runs the paints put off, in order, on the kept image.
+    void RunDeferredPaints() const;
     // The file's name as a drawing written to `drawing` names it: a relative name is made
     // relative to that drawing's folder; an absolute one, or one without a drawing, as stored.
     std::wstring SourceSeenFrom(const std::wstring& drawing) const;
@@ -125,6 +137,8 @@ private:
     int32_t colorDepth_ = 1;
     bool loaded_ = false;
     std::unique_ptr<Atil::Image> image_;
+    // Paints of the kept image put off until it is looked at (zunDeferPaint).
+    mutable std::vector<std::function<void(Atil::Image&)>> deferredPaints_;
     // The file the kept image was read from, as it was then; unset for an image of its own.
     std::optional<zun::cad::FileIdentity> readFrom_;
     std::wstring readPath_;

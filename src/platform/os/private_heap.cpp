@@ -96,4 +96,10 @@ std::uint64_t HeapAllocationCount() {
     return Injection().allocations;
 }
 
+bool HeapAllocationFailsNow() {
+    InjectionState& injection = Injection();
+    ++injection.allocations;
+    return injection.failAt != 0 && injection.allocations == injection.failAt;
+}
+
 }  // namespace zun::os

@@ -51,5 +51,8 @@ private:
 void FailNthHeapAllocation(std::uint64_t n);
 // Number of private-heap allocations made so far in the process.
 std::uint64_t HeapAllocationCount();
+// Counts an allocation that its caller serves from memory a heap gave it before, as one more
+// private-heap allocation: true when it is the one the injection fails.
+bool HeapAllocationFailsNow();
 
 }  // namespace zun::os

@@ -10,6 +10,7 @@
 #include "toolkit/cr2vlib/vr_frame.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "toolkit/cr2vlib/vr_errors.h"
@@ -93,13 +94,31 @@ VrFrame* VrFrameCreator(const VrObject* object) {
     frame->ymax = static_cast<std::uint16_t>(object->ymax);
     const auto rows = static_cast<std::uint16_t>(object->ymax - object->ymin + 1);
     VrRaster* raster = vrRasterCreate(rows, static_cast<std::uint16_t>(object->xmax + 1));
-    bool sliceRefused = false;
-    vrForEachRun(object, [&](std::int32_t row, std::int32_t start, std::int32_t length) {
-        if (!vrRasterSetSpan(raster, static_cast<std::uint16_t>(start),
-                             static_cast<std::uint16_t>(row - object->ymin),
-                             static_cast<std::uint16_t>(length)))
-            sliceRefused = true;
+    // The runs go into the canvas row by row from right to left, so that each lands in front of
+    // its row's first run and costs the same however many runs the row already holds; the canvas
+    // joins runs that touch whatever order they come in.
+    struct Span {
+        std::int32_t row, start, length;
+    };
+    std::vector<Span> spans;
+    try {
+        vrForEachRun(object, [&](std::int32_t row, std::int32_t start, std::int32_t length) {
+            spans.push_back({row, start, length});
+        });
+    } catch (const std::bad_alloc&) {
+        vrRasterFree(raster);
+        kx::vrFree(frame);
+        vrFailMemory("vrframcr", __LINE__, kFrameNoMemory);
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+        return a.row != b.row ? a.row < b.row : a.start > b.start;
     });
+    bool sliceRefused = false;
+    for (const Span& span : spans)
+        if (!vrRasterSetSpan(raster, static_cast<std::uint16_t>(span.start),
+                             static_cast<std::uint16_t>(span.row - object->ymin),
+                             static_cast<std::uint16_t>(span.length)))
+            sliceRefused = true;
     if (sliceRefused) {
         vrRasterFree(raster);
         kx::vrFree(frame);

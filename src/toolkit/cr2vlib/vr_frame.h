@@ -92,6 +92,25 @@ public:
         }
     }
 
+    // The addresses of columns [first, first + count) into out[0 .. count): what At would give
+    // for each column, in one sweep.
+    void Addresses(std::int32_t first, std::int32_t count, std::uint16_t** out) {
+        std::fill(out, out + count, nullptr);
+        if (!row_ || row_->slotCount == 0 || count <= 0) return;
+        const VrFrameSlot* slots = row_->slots;
+        const std::int32_t end = first + count;
+        while (slot_ > 0 && slots[slot_ - 1].start + slots[slot_ - 1].length > first) --slot_;
+        while (slot_ + 1 < row_->slotCount && slots[slot_].start + slots[slot_].length <= first)
+            ++slot_;
+        for (std::int32_t k = slot_; k < row_->slotCount && slots[k].start < end; ++k) {
+            const VrFrameSlot& s = slots[k];
+            if (!s.values) continue;
+            const std::int32_t from = std::max<std::int32_t>(first, s.start);
+            const std::int32_t to = std::min<std::int32_t>(end, s.start + s.length);
+            for (std::int32_t x = from; x < to; ++x) out[x - first] = &s.values[x - s.start];
+        }
+    }
+
 private:
     const VrFrameRow* row_;
     std::int32_t slot_ = 0;

@@ -11,6 +11,7 @@
 #include "toolkit/cr2vlib/vr_skeleton.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "toolkit/cr2vlib/vr_centre_table.h"
@@ -23,8 +24,6 @@ namespace kx = zun::kestrix;
 namespace {
 
 constexpr std::int32_t kNeighbours = 8;
-constexpr std::int32_t kDx[kNeighbours] = {1, 1, 0, -1, -1, -1, 0, 1};
-constexpr std::int32_t kDy[kNeighbours] = {0, -1, -1, -1, 0, 1, 1, 1};
 constexpr std::uint16_t kBorderDistance = kVrEdgeStep;  // a lone centre pixel at the border
 
 std::uint16_t Distance(std::uint16_t v) {
@@ -38,15 +37,65 @@ bool Marked(std::uint16_t v) {
 struct Neighbourhood {
     VrRowReader up, here, down;
     explicit Neighbourhood(const VrFrameRow* row) : up(row->prev), here(row), down(row->next) {}
-    std::uint16_t* At(std::int32_t x, std::int32_t k) {
-        VrRowReader& r = kDy[k] < 0 ? up : (kDy[k] > 0 ? down : here);
-        return r.At(x + kDx[k]);
-    }
-    std::uint16_t Value(std::int32_t x, std::int32_t k) {
-        const std::uint16_t* v = At(x, k);
-        return v ? *v : 0;
-    }
 };
+
+// The addresses of the eight neighbours of the pixels of one run. The rows above and below are
+// read a stretch of the run at a time, from one column before the stretch to one column after
+// it, when a pixel of the stretch is first asked about; a run whose pixels are never asked about
+// costs nothing. While a stage works on a run it changes values but never which pixels have
+// values, so the addresses stay right; values are read through them when they are needed, and
+// so see every change made before.
+class RunNeighbours {
+public:
+    // Starts on a run of the middle row of `n`, which must outlive the reads.
+    void Start(Neighbourhood& n, const VrFrameSlot& slot) {
+        rows_ = &n;
+        start_ = slot.start;
+        values_ = slot.values;
+        length_ = slot.length;
+        left_ = n.here.At(slot.start - 1);
+        right_ = n.here.At(slot.start + slot.length);
+        stretch_ = -1;
+    }
+    // The neighbours of pixel i of the run, in the order of vr_skeleton.h (null: none).
+    void Around(std::int32_t i, std::uint16_t* out[kNeighbours]) {
+        if (i / kStretch != stretch_) ReadStretch(i / kStretch);
+        const std::int32_t j = i - stretch_ * kStretch;
+        out[0] = i + 1 < length_ ? values_ + i + 1 : right_;
+        out[1] = above_[j + 2];
+        out[2] = above_[j + 1];
+        out[3] = above_[j];
+        out[4] = i > 0 ? values_ + i - 1 : left_;
+        out[5] = below_[j];
+        out[6] = below_[j + 1];
+        out[7] = below_[j + 2];
+    }
+
+private:
+    static constexpr std::int32_t kStretch = 64;  // pixels of the run read at a time
+
+    void ReadStretch(std::int32_t stretch) {
+        stretch_ = stretch;
+        const std::int32_t first = start_ + stretch * kStretch - 1;
+        const std::int32_t count = std::min(kStretch, length_ - stretch * kStretch) + 2;
+        rows_->up.Addresses(first, count, above_);
+        rows_->down.Addresses(first, count, below_);
+    }
+
+    Neighbourhood* rows_ = nullptr;
+    std::int32_t start_ = 0;
+    std::uint16_t* values_ = nullptr;
+    std::int32_t length_ = 0;
+    std::uint16_t* left_ = nullptr;
+    std::uint16_t* right_ = nullptr;
+    std::int32_t stretch_ = -1;  // the stretch read, in kStretch pixels from the run's start
+    std::uint16_t* above_[kStretch + 2] = {};
+    std::uint16_t* below_[kStretch + 2] = {};
+};
+
+std::uint16_t ValueAt(const std::uint16_t* v) {
+    return v ? *v : 0;
+}
 
 // ------------------------------------------------------------------ centre location
 
@@ -76,15 +125,15 @@ void LocateRow(VrFrameRow* row, std::vector<std::uint16_t>& scratch) {
         for (std::int32_t i = 0; i < slot.length; ++i) {
             const std::uint16_t e = level[i + 1];
             if (e == 0) continue;
-            // The eight neighbours in the order of kDx and kDy: right, then anticlockwise.
-            const std::uint16_t around[kNeighbours] = {level[i + 2], above[i + 2], above[i + 1],
-                                                       above[i],     level[i],     below[i],
-                                                       below[i + 1], below[i + 2]};
-            std::int32_t pattern = 0, weight = 1;
-            for (std::int32_t k = 0; k < kNeighbours; ++k, weight *= 3) {
-                const std::uint16_t v = around[k];
-                pattern += weight * (v < e ? 0 : (v == e ? 1 : 2));
-            }
+            // The eight neighbours right, then anticlockwise, as the digits of the pattern:
+            // 0, 1 or 2 for a smaller, equal or larger neighbour, found without a branch.
+            const auto digit = [e](std::uint16_t v) {
+                return static_cast<std::int32_t>(v >= e) + static_cast<std::int32_t>(v > e);
+            };
+            const std::int32_t pattern = digit(level[i + 2]) + 3 * digit(above[i + 2]) +
+                                         9 * digit(above[i + 1]) + 27 * digit(above[i]) +
+                                         81 * digit(level[i]) + 243 * digit(below[i]) +
+                                         729 * digit(below[i + 1]) + 2187 * digit(below[i + 2]);
             if (vrIsCentrePattern(pattern)) slot.values[i] |= kVrMark;
         }
     }
@@ -93,7 +142,7 @@ void LocateRow(VrFrameRow* row, std::vector<std::uint16_t>& scratch) {
 // ------------------------------------------------------------------ connection
 
 // One connection pass; `forward` scans down and rightwards, else up and leftwards.
-void ConnectRow(VrFrameRow* row, bool forward) {
+void ConnectRow(VrFrameRow* row, bool forward, RunNeighbours& around) {
     Neighbourhood n(row);
     // Neighbour numbers of the pass: across (the next row of the scan) and its two diagonals;
     // behind and ahead lie in the same run.
@@ -103,19 +152,25 @@ void ConnectRow(VrFrameRow* row, bool forward) {
     for (std::int32_t t = 0; t < row->slotCount; ++t) {
         VrFrameSlot& slot = row->slots[forward ? t : row->slotCount - 1 - t];
         if (!slot.values) continue;
+        bool read = false;
         std::int32_t i = forward ? 0 : slot.length - 1;
         while (i >= 0 && i < slot.length) {
             std::uint16_t& p = slot.values[i];
-            const std::int32_t x = slot.start + i;
             if (!Marked(p)) {
                 i += step;
                 continue;
             }
+            if (!read) {
+                around.Start(n, slot);
+                read = true;
+            }
+            std::uint16_t* near[kNeighbours];
+            around.Around(i, near);
             const std::uint16_t d = Distance(p);
             std::uint16_t highest = 0;
             std::int32_t marked = 0;
             for (std::int32_t k = 0; k < kNeighbours; ++k) {
-                const std::uint16_t v = n.Value(x, k);
+                const std::uint16_t v = ValueAt(near[k]);
                 highest = std::max(highest, Distance(v));
                 if (Marked(v)) ++marked;
             }
@@ -138,7 +193,7 @@ void ConnectRow(VrFrameRow* row, bool forward) {
                 }
                 found = true;
             }
-            if (std::uint16_t* v = n.At(x, across); v && Distance(*v) == highest) {
+            if (std::uint16_t* v = near[across]; v && Distance(*v) == highest) {
                 *v |= kVrMark;
                 found = true;
             }
@@ -147,7 +202,7 @@ void ConnectRow(VrFrameRow* row, bool forward) {
                 slot.values[next] |= kVrMark;
             } else if (!found) {
                 for (std::int32_t k : {diagonalA, diagonalB})
-                    if (std::uint16_t* v = n.At(x, k); v && Distance(*v) == highest) *v |= kVrMark;
+                    if (std::uint16_t* v = near[k]; v && Distance(*v) == highest) *v |= kVrMark;
             }
             i += step;
         }
@@ -155,11 +210,13 @@ void ConnectRow(VrFrameRow* row, bool forward) {
 }
 
 void vrConnectForward(VrFrame* frame) {
-    for (VrFrameRow* row = frame->firstRow; row; row = row->next) ConnectRow(row, true);
+    RunNeighbours around;
+    for (VrFrameRow* row = frame->firstRow; row; row = row->next) ConnectRow(row, true, around);
 }
 
 void vrConnectBackward(VrFrame* frame) {
-    for (VrFrameRow* row = frame->lastRow; row; row = row->prev) ConnectRow(row, false);
+    RunNeighbours around;
+    for (VrFrameRow* row = frame->lastRow; row; row = row->prev) ConnectRow(row, false, around);
 }
 
 void KeepMarked(VrFrame* frame) {
@@ -176,36 +233,45 @@ void KeepMarked(VrFrame* frame) {
 
 // ------------------------------------------------------------------ thinning
 
-// Connectivity number: edge neighbours absent whose next or next-but-one neighbour is present.
-std::int32_t Connectivity(const bool present[kNeighbours]) {
+// Connectivity number of a neighbourhood given as a bit a neighbour (bit k: neighbour k is
+// present): edge neighbours absent whose next or next-but-one neighbour is present.
+constexpr std::int32_t Connectivity(std::uint32_t present) {
     std::int32_t n = 0;
-    for (std::int32_t k = 0; k < kNeighbours; k += 2)
-        if (!present[k] && (present[(k + 1) % 8] || present[(k + 2) % 8])) ++n;
+    for (std::int32_t k = 0; k < kNeighbours; k += 2) {
+        const bool next = (present >> ((k + 1) % 8)) & 1,
+                   nextButOne = (present >> ((k + 2) % 8)) & 1;
+        if (!((present >> k) & 1) && (next || nextButOne)) ++n;
+    }
     return n;
 }
 
-bool KeepsPixel(Neighbourhood& n, std::int32_t x) {
-    bool present[kNeighbours];
-    bool deleted[kNeighbours];
-    std::int32_t presentCount = 0, liveCount = 0;
+// Connectivity numbers of all 256 neighbourhoods.
+constexpr std::array<std::uint8_t, 256> kConnectivity = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (std::uint32_t m = 0; m < 256; ++m) table[m] = static_cast<std::uint8_t>(Connectivity(m));
+    return table;
+}();
+
+constexpr std::uint32_t kEdgeNeighbours = 0x55;  // right, up, left and down
+constexpr std::uint32_t kUp = 1u << 2, kLeft = 1u << 4;
+
+bool KeepsPixel(RunNeighbours& around, std::int32_t i) {
+    std::uint16_t* near[kNeighbours];
+    around.Around(i, near);
+    std::uint32_t present = 0, deleted = 0;
+    std::int32_t presentCount = 0;
     for (std::int32_t k = 0; k < kNeighbours; ++k) {
-        const std::uint16_t v = n.Value(x, k);
-        present[k] = v != 0;
-        deleted[k] = Marked(v);
-        presentCount += present[k];
-        liveCount += present[k] && !deleted[k];
+        const std::uint16_t v = ValueAt(near[k]);
+        present |= static_cast<std::uint32_t>(v != 0) << k;
+        deleted |= static_cast<std::uint32_t>(Marked(v)) << k;
+        presentCount += v != 0;
     }
-    if (present[0] && present[2] && present[4] && present[6]) return true;
+    if ((present & kEdgeNeighbours) == kEdgeNeighbours) return true;
     if (presentCount < 2) return true;
-    if (liveCount == 0) return true;
-    if (Connectivity(present) != 1) return true;
-    for (std::int32_t k : {2, 4}) {
-        if (!deleted[k]) continue;
-        bool without[kNeighbours];
-        std::copy(present, present + kNeighbours, without);
-        without[k] = false;
-        if (Connectivity(without) != 1) return true;
-    }
+    if ((present & ~deleted) == 0) return true;
+    if (kConnectivity[present] != 1) return true;
+    for (std::uint32_t k : {kUp, kLeft})
+        if ((deleted & k) && kConnectivity[present & ~k] != 1) return true;
     return false;
 }
 
@@ -221,24 +287,61 @@ void Settle(VrFrameRow* row) {
     }
 }
 
-bool ThinningSweep(VrFrame* frame) {
+// Which rows deleted a pixel in the last sweep and in this one: entry r + 1 stands for the
+// frame's row r, with an entry that never deletes above the first row and below the last.
+//
+// A row that deleted nothing in the last sweep, whose neighbour rows deleted nothing then either,
+// and whose row above has deleted nothing in this sweep, meets every neighbourhood exactly as it
+// was when it kept all its pixels in the last sweep: the rows below are as the last sweep left
+// them, the row above is settled and unmarked as it was then. It keeps them all again, so the
+// sweep passes it by; its settling would change nothing either.
+struct SweepRecord {
+    std::vector<std::uint8_t> last, now;
+    bool first = true;  // the first sweep looks at every row
+
+    explicit SweepRecord(const VrFrame* frame) {
+        std::size_t rows = 0;
+        for (const VrFrameRow* row = frame->firstRow; row; row = row->next) ++rows;
+        last.assign(rows + 2, 0);
+        now.assign(rows + 2, 0);
+    }
+    bool MustSweep(std::size_t r) const {
+        return first || last[r] || last[r + 1] || last[r + 2] || now[r];
+    }
+    void NextSweep() {
+        last.swap(now);
+        std::fill(now.begin(), now.end(), 0);
+        first = false;
+    }
+};
+
+bool ThinningSweep(VrFrame* frame, RunNeighbours& around, SweepRecord& record) {
     bool deletedAny = false;
-    for (VrFrameRow* row = frame->firstRow; row; row = row->next) {
-        Neighbourhood n(row);
-        for (std::int32_t s = 0; s < row->slotCount; ++s) {
-            VrFrameSlot& slot = row->slots[s];
-            if (!slot.values) continue;
-            for (std::int32_t i = 0; i < slot.length; ++i) {
-                std::uint16_t& p = slot.values[i];
-                if (p == 0 || Marked(p)) continue;
-                if (KeepsPixel(n, slot.start + i)) continue;
-                p |= kVrMark;
-                deletedAny = true;
+    std::size_t r = 0;  // the row's index from the top
+    for (VrFrameRow* row = frame->firstRow; row; row = row->next, ++r) {
+        if (record.MustSweep(r)) {
+            Neighbourhood n(row);
+            for (std::int32_t s = 0; s < row->slotCount; ++s) {
+                VrFrameSlot& slot = row->slots[s];
+                if (!slot.values) continue;
+                bool read = false;
+                for (std::int32_t i = 0; i < slot.length; ++i) {
+                    std::uint16_t& p = slot.values[i];
+                    if (p == 0 || Marked(p)) continue;
+                    if (!read) {
+                        around.Start(n, slot);
+                        read = true;
+                    }
+                    if (KeepsPixel(around, i)) continue;
+                    p |= kVrMark;
+                    record.now[r + 1] = 1;
+                    deletedAny = true;
+                }
             }
         }
-        Settle(row->prev);
+        if (r > 0 && (record.first || record.now[r])) Settle(row->prev);
     }
-    Settle(frame->lastRow);
+    if (r > 0 && (record.first || record.now[r])) Settle(frame->lastRow);
     return deletedAny;
 }
 
@@ -258,8 +361,9 @@ VrFrame* vrConnect(VrFrame* frame) {
 }
 
 VrFrame* VrThinning(VrFrame* frame) {
-    while (ThinningSweep(frame)) {
-    }
+    RunNeighbours around;
+    SweepRecord record(frame);
+    while (ThinningSweep(frame, around, record)) record.NextSweep();
     return frame;
 }
 

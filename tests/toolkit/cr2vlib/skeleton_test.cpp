@@ -2,7 +2,9 @@
 // against strokes whose skeletons are known.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -202,6 +204,235 @@ TEST_F(Skeleton, RingThinsToAClosedCurve) {
     EXPECT_EQ(v.size(), 281u);
     for (const auto& [pixel, value] : v) EXPECT_EQ(NeighbourCount(v, pixel), 2);
     vrFreeFrame(frame);
+}
+
+// The three skeleton stages read plainly from their rules, one pixel at a time, over a grid of
+// the object's box with a blank border: a pixel outside the object reads 0.
+class PlainStages {
+public:
+    explicit PlainStages(const VrFrame* frame)
+        : xmin_(frame->xmin - 1),
+          ymin_(frame->ymin),
+          width_(frame->xmax - frame->xmin + 3),
+          height_(frame->ymax - frame->ymin + 3),
+          v_(static_cast<std::size_t>(width_ * height_), 0),
+          inside_(v_.size(), false) {
+        std::int32_t y = frame->ymin;
+        for (const VrFrameRow* row = frame->firstRow; row; row = row->next, ++y) {
+            std::vector<std::int32_t>& xs = rows_.emplace_back();
+            for (std::int32_t s = 0; s < row->slotCount; ++s) {
+                const VrFrameSlot& slot = row->slots[s];
+                for (std::int32_t i = 0; i < slot.length; ++i) {
+                    xs.push_back(slot.start + i);
+                    inside_[Index(y, slot.start + i)] = true;
+                    v_[Index(y, slot.start + i)] = slot.values ? slot.values[i] : 0;
+                }
+            }
+        }
+    }
+
+    void CentreLocate() {
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            const std::int32_t y = ymin_ + static_cast<std::int32_t>(r);
+            for (std::int32_t x : rows_[r]) {
+                std::uint16_t& value = *Find(y, x);
+                const std::uint16_t e = value & kVrDistanceBits;
+                if (e == 0) continue;
+                std::int32_t pattern = 0, weight = 1;
+                for (std::int32_t k = 0; k < 8; ++k, weight *= 3) {
+                    const std::uint16_t n = Around(y, x, k) & kVrDistanceBits;
+                    pattern += weight * (n < e ? 0 : (n == e ? 1 : 2));
+                }
+                if (vrIsCentrePattern(pattern)) value |= kVrMark;
+            }
+        }
+    }
+
+    void Connect() {
+        for (std::size_t r = 0; r < rows_.size(); ++r) ConnectRow(r, true);
+        for (std::size_t r = rows_.size(); r-- > 0;) ConnectRow(r, false);
+        for (std::uint16_t& value : v_) value = (value & kVrMark) ? value & kVrDistanceBits : 0;
+    }
+
+    void Thin() {
+        for (bool deleted = true; deleted;) {
+            deleted = false;
+            for (std::size_t r = 0; r < rows_.size(); ++r) {
+                const std::int32_t y = ymin_ + static_cast<std::int32_t>(r);
+                for (std::int32_t x : rows_[r]) {
+                    std::uint16_t& p = *Find(y, x);
+                    if (p == 0 || (p & kVrMark) || Keeps(y, x)) continue;
+                    p |= kVrMark;
+                    deleted = true;
+                }
+                if (r > 0) Settle(r - 1);
+            }
+            Settle(rows_.size() - 1);
+        }
+    }
+
+    ValueMap Values() const {  // the non-zero values, keyed (column, row) as FrameValues
+        ValueMap out;
+        for (std::int32_t y = 0; y < height_; ++y)
+            for (std::int32_t x = 0; x < width_; ++x)
+                if (const std::uint16_t value = v_[static_cast<std::size_t>(y * width_ + x)])
+                    out[{x + xmin_, y + ymin_ - 1}] = value;
+        return out;
+    }
+
+private:
+    static constexpr std::int32_t kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    static constexpr std::int32_t kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+
+    std::size_t Index(std::int32_t y, std::int32_t x) const {
+        return static_cast<std::size_t>((y - ymin_ + 1) * width_ + (x - xmin_));
+    }
+    std::uint16_t* Find(std::int32_t y, std::int32_t x) {
+        const std::size_t i = Index(y, x);
+        return inside_[i] ? &v_[i] : nullptr;
+    }
+    std::uint16_t Around(std::int32_t y, std::int32_t x, std::int32_t k) {
+        const std::uint16_t* n = Find(y + kDy[k], x + kDx[k]);
+        return n ? *n : 0;
+    }
+    // Marks the neighbour when its distance is `highest`; true when it did.
+    bool MarkIf(std::int32_t y, std::int32_t x, std::uint16_t highest) {
+        std::uint16_t* n = Find(y, x);
+        if (!n || (*n & kVrDistanceBits) != highest) return false;
+        *n |= kVrMark;
+        return true;
+    }
+
+    void ConnectRow(std::size_t r, bool forward) {
+        const std::int32_t y = ymin_ + static_cast<std::int32_t>(r);
+        const std::vector<std::int32_t>& xs = rows_[r];
+        const std::int32_t step = forward ? 1 : -1, across = forward ? 1 : -1;
+        const auto count = static_cast<std::int32_t>(xs.size());
+        for (std::int32_t i = forward ? 0 : count - 1; i >= 0 && i < count;) {
+            const std::int32_t x = xs[i];
+            std::uint16_t& p = *Find(y, x);
+            if (!(p & kVrMark)) {
+                i += step;
+                continue;
+            }
+            const std::uint16_t d = p & kVrDistanceBits;
+            std::uint16_t highest = 0;
+            std::int32_t marked = 0;
+            for (std::int32_t k = 0; k < 8; ++k) {
+                const std::uint16_t n = Around(y, x, k);
+                highest = std::max<std::uint16_t>(highest, n & kVrDistanceBits);
+                marked += (n & kVrMark) != 0;
+            }
+            if (forward && marked == 0 && d == 10) {
+                p = d;
+            } else if (d < highest) {
+                std::uint16_t* back = Find(y, x - step);
+                bool found = false;
+                if (back && (*back & kVrDistanceBits) == highest) {
+                    if (!(*back & kVrMark)) {
+                        *back |= kVrMark;
+                        i -= step;  // the pixel behind is handled next
+                        continue;
+                    }
+                    found = true;
+                }
+                found |= MarkIf(y + across, x, highest);
+                if (!MarkIf(y, x + step, highest) && !found) {
+                    MarkIf(y + across, x - 1, highest);
+                    MarkIf(y + across, x + 1, highest);
+                }
+            }
+            i += step;
+        }
+    }
+
+    static std::int32_t Connectivity(const bool present[8]) {
+        std::int32_t n = 0;
+        for (std::int32_t k = 0; k < 8; k += 2)
+            n += !present[k] && (present[(k + 1) % 8] || present[(k + 2) % 8]);
+        return n;
+    }
+    bool Keeps(std::int32_t y, std::int32_t x) {
+        bool present[8], deleted[8];
+        std::int32_t presentCount = 0, live = 0;
+        for (std::int32_t k = 0; k < 8; ++k) {
+            const std::uint16_t n = Around(y, x, k);
+            present[k] = n != 0;
+            deleted[k] = (n & kVrMark) != 0;
+            presentCount += present[k];
+            live += present[k] && !deleted[k];
+        }
+        if (present[0] && present[2] && present[4] && present[6]) return true;
+        if (presentCount < 2 || live == 0 || Connectivity(present) != 1) return true;
+        for (std::int32_t k : {2, 4}) {
+            if (!deleted[k]) continue;
+            bool without[8];
+            std::copy(present, present + 8, without);
+            without[k] = false;
+            if (Connectivity(without) != 1) return true;
+        }
+        return false;
+    }
+    void Settle(std::size_t r) {
+        const std::int32_t y = ymin_ + static_cast<std::int32_t>(r);
+        for (std::int32_t x : rows_[r])
+            if (std::uint16_t& p = *Find(y, x); p & kVrMark) p = 0;
+    }
+
+    std::int32_t xmin_, ymin_;  // the grid's first column; the object's first row
+    std::int32_t width_, height_;
+    std::vector<std::uint16_t> v_;                 // row by row, one row of border above
+    std::vector<bool> inside_;                     // the pixel belongs to the object
+    std::vector<std::vector<std::int32_t>> rows_;  // the object's columns, row by row
+};
+
+// Random strokes of every width from one to nine pixels, crossing and touching one another,
+// with rings and solid blobs among them: each stage leaves every value as the plain reading of
+// its rules does, pixel for pixel.
+TEST_F(Skeleton, StagesLeaveWhatThePlainRulesGive) {
+    std::mt19937 random(11);
+    for (std::int32_t trial = 0; trial < 60; ++trial) {
+        PicturePtr p = MakePicture(140, 160);
+        const auto disc = [&](std::int32_t cx, std::int32_t cy, std::int32_t r) {
+            for (std::int32_t y = std::max(cy - r, 1); y <= std::min(cy + r, 138); ++y) {
+                std::int32_t half = 0;
+                while ((half + 1) * (half + 1) + (y - cy) * (y - cy) <= r * r) ++half;
+                kx::PutRowSpanTPicture(p.get(), y, std::max(cx - half, 1), std::min(cx + half, 158),
+                                       1);
+            }
+        };
+        for (std::int32_t stroke = 0; stroke < 8; ++stroke) {
+            const std::int32_t x0 = random() % 150 + 5, y0 = random() % 130 + 5;
+            const std::int32_t x1 = random() % 150 + 5, y1 = random() % 130 + 5;
+            const std::int32_t radius = random() % 5;
+            const std::int32_t steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) + 1;
+            for (std::int32_t t = 0; t <= steps; ++t)
+                disc(x0 + (x1 - x0) * t / steps, y0 + (y1 - y0) * t / steps, radius);
+        }
+        const std::int32_t cx = random() % 100 + 30, cy = random() % 80 + 30;
+        for (std::int32_t a = 0; a < 360; ++a)  // a ring of width about three
+            disc(cx + static_cast<std::int32_t>(20 * std::cos(a * 0.0174533)),
+                 cy + static_cast<std::int32_t>(20 * std::sin(a * 0.0174533)), 1);
+        disc(random() % 120 + 20, random() % 100 + 20, 12);
+
+        VrObjectList* list = vrGrabObjectsFromPicture(p.get());
+        ASSERT_NE(list, nullptr);
+        for (const VrObject* object = list->objects; object; object = object->next) {
+            VrFrame* frame = VrDistTransform(VrFrameCreator(object));
+            PlainStages plain(frame);
+            VrCenterLocate(frame);
+            plain.CentreLocate();
+            ASSERT_EQ(FrameValues(frame), plain.Values()) << "centres, trial " << trial;
+            vrConnect(frame);
+            plain.Connect();
+            ASSERT_EQ(FrameValues(frame), plain.Values()) << "connection, trial " << trial;
+            VrThinning(frame);
+            plain.Thin();
+            ASSERT_EQ(FrameValues(frame), plain.Values()) << "thinning, trial " << trial;
+            vrFreeFrame(frame);
+        }
+        vrFreeVrObjectList(list);
+    }
 }
 
 }  // namespace

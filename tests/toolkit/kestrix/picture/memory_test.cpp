@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "platform/os/private_heap.h"
 #include "toolkit/kestrix/picture/ogmm_pool.h"
@@ -169,6 +171,56 @@ TEST_F(OGMMPool, HalvesTheChunkWhileTheHeapRefuses) {
     zun::os::FailNthHeapAllocation(0);
     ASSERT_NE(block, nullptr);
     EXPECT_NE(OGMMAlloc(100000), nullptr);  // fits the half chunk of 128000 bytes
+}
+
+// Records of many sizes, small and large, allocated and freed in a random order as the vector
+// stages do: every record comes cleared, aligned to 16, and keeps its bytes while it lives
+// however the records freed around it are reused.
+TEST_F(OGMMPool, RecordsComeClearedAndKeepTheirBytesWhileOthersAreReused) {
+    struct Live {
+        std::uint8_t* block;
+        std::uint32_t bytes;
+        std::uint8_t fill;
+    };
+    std::vector<Live> live;
+    std::mt19937 random(3);
+    for (std::int32_t step = 0; step < 20000; ++step) {
+        if (!live.empty() && random() % 5 < 2) {
+            const std::size_t k = random() % live.size();
+            const Live record = live[k];
+            for (std::uint32_t i = 0; i < record.bytes; ++i)
+                ASSERT_EQ(record.block[i], record.fill) << "step " << step;
+            EXPECT_EQ(vrFree(record.block), 1);
+            live[k] = live.back();
+            live.pop_back();
+            continue;
+        }
+        const std::uint32_t bytes = random() % 8 == 0 ? random() % 5000 : random() % 300;
+        auto* block = static_cast<std::uint8_t*>(vrCalloc(1, bytes));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(Address(block) % 16, 0u);
+        for (std::uint32_t i = 0; i < bytes; ++i) ASSERT_EQ(block[i], 0) << "step " << step;
+        const auto fill = static_cast<std::uint8_t>(step % 255 + 1);
+        std::memset(block, fill, bytes);
+        live.push_back({block, bytes, fill});
+    }
+    for (const Live& record : live) vrFree(record.block);
+}
+
+// Each record asked for is one allocation of the failure injection, whether it is carved, taken
+// again after a free, or a heap block of its own; a refusal gives null and changes nothing else.
+TEST_F(OGMMPool, EveryRecordCanBeRefused) {
+    void* reused = vrCalloc(1, 40);
+    vrFree(reused);
+    for (const std::uint32_t bytes : {40u, 8u, 4000u}) {
+        zun::os::FailNthHeapAllocation(1);
+        EXPECT_EQ(vrCalloc(1, bytes), nullptr) << bytes;
+        zun::os::FailNthHeapAllocation(0);
+        void* record = vrCalloc(1, bytes);
+        EXPECT_NE(record, nullptr) << bytes;
+        vrFree(record);
+    }
+    EXPECT_EQ(vrCalloc(1, 40), reused);  // the refusals left the freed record waiting
 }
 
 TEST(OGMMPoolLifecycle, DestroyWithoutAPoolDoesNothing) {
