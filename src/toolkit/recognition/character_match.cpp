@@ -124,14 +124,15 @@ struct SearchIndex {
     }
 };
 
+// The cells of a pattern lie in one run of 400 bytes, the first index slowest.
+static_assert(sizeof(icrGlyph::cells) == kCellCount);
+
 int32_t FullScore(const SeenUnknown& u, const icrGlyph& r) {
-    int64_t s = 0;
-    for (int32_t i = 0; i < kGridSize; ++i) {
-        int32_t row = 0;  // at most 20 x 255 x 255
-        for (int32_t j = 0; j < kGridSize; ++j)
-            row += static_cast<int32_t>(u.cells[i][j]) * static_cast<int32_t>(r.cells[i][j]);
-        s += row;
-    }
+    const uint8_t* a = u.cells[0].data();
+    const uint8_t* b = r.cells[0].data();
+    int32_t s = 0;  // at most 400 x 255 x 255
+    for (int32_t k = 0; k < kCellCount; ++k)
+        s += static_cast<int32_t>(a[k]) * static_cast<int32_t>(b[k]);
     s /= kCellCount;
     if (u.sumsqrs <= 0 || r.sumsqrs <= 0) return 0;
     return ClampScore(double(s) * 255 / std::sqrt(double(u.sumsqrs) * double(r.sumsqrs)));
