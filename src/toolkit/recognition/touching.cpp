@@ -241,10 +241,10 @@ std::vector<int32_t> MatchReferences(const refPattern& u, const ReferenceSteps& 
             int32_t start = Sp[s - 1];
             const double repeatReference = std::min(W * d + Tp[s], kHuge);
             start = repeatReference < F ? Sp[s] : start;
-            F = repeatReference < F ? repeatReference : F;
+            F = std::min(F, repeatReference);
             const double repeatUnknown = std::min(W * d + T[s - 1], kHuge);
             start = repeatUnknown < F ? S[s - 1] : start;
-            F = repeatUnknown < F ? repeatUnknown : F;
+            F = std::min(F, repeatUnknown);
             T[s] = static_cast<float>(F);
             S[s] = start;
         };
