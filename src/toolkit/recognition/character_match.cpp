@@ -27,7 +27,8 @@ constexpr int32_t kQuickCells = 25;
 constexpr int32_t kFullCircle = 360;
 constexpr int32_t kQuickLanes = 32;  // the 25 quick cells, side by side and padded with zeros
 
-using QuickCells = std::array<uint8_t, kQuickLanes>;
+// Held as 16-bit numbers, whose products the processor sums two at a time.
+using QuickCells = std::array<int16_t, kQuickLanes>;
 
 int32_t ClampScore(double score) {
     return std::min(static_cast<int32_t>(std::trunc(score)), kMaxScore);
