@@ -2,6 +2,7 @@
 // installed), all on the same pages in one run.
 //
 //   read_text_accuracy [OUTPUT_FOLDER]
+//   read_text_accuracy --speed [OUTPUT_FOLDER]
 //
 // A page of 8.5 x 11 inches holds sixteen lines of one kind of text, each line at its own size
 // between 8 and 16 points: notes in capitals and numbers, lower-case notes, numbers with decimal
@@ -19,6 +20,10 @@
 // give (a) the trained faces, (b) the faces left out, (c) each kind on the trained faces, (d)
 // each resolution on all faces, and the time a page. ZUN_BENCH_FACES (names parted by commas)
 // keeps only the faces named.
+//
+// With --speed it times two whole pages instead, each read by ours and by tesseract in turn five
+// times over (medians): a notes page of dimension notes and numbers and a prose page of lower-case
+// sentences, drawn as above.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -98,10 +103,9 @@ std::string Pick(const std::vector<std::string>& words, std::mt19937& random) {
     return words[random() % words.size()];
 }
 
-// One line of the kind: words of capitals and numbers, words of a note in lower case, numbers
-// with decimal points, or dimension notes.
-std::string Line(Kind kind, std::mt19937& random) {
-    static const std::vector<std::string> lower = {
+// The words of the lower-case notes and of the prose page.
+const std::vector<std::string>& LowerCaseWords() {
+    static const std::vector<std::string> words = {
         "hole",     "holes",   "thread",  "break",     "sharp",     "edges",   "finish",
         "all",      "over",    "unless",  "otherwise", "specified", "surface", "remove",
         "burrs",    "paint",   "weld",    "both",      "sides",     "equal",   "spaced",
@@ -112,6 +116,12 @@ std::string Line(Kind kind, std::mt19937& random) {
         "assembly", "drawing", "revised", "checked",   "approved",  "date",    "sheet",
         "quantity", "length",  "width",   "height",    "maximum",   "minimum", "hello",
         "world",    "for",     "with",    "see",       "note",      "fixing",  "bracket"};
+    return words;
+}
+
+// One line of the kind: words of capitals and numbers, words of a note in lower case, numbers
+// with decimal points, or dimension notes.
+std::string Line(Kind kind, std::mt19937& random) {
     static const std::vector<std::string> capitals = {
         "SECTION", "DETAIL", "VIEW", "SCALE", "THRU", "TYP", "DEEP", "EQ",  "SP",  "CHAMFER",
         "HOLES",   "DRILL",  "BOLT", "PLATE", "NOTE", "REV", "FULL", "MAX", "MIN", "TOL"};
@@ -132,7 +142,7 @@ std::string Line(Kind kind, std::mt19937& random) {
                 break;
             }
             case Kind::kLowerCase:
-                add(Pick(lower, random));
+                add(Pick(LowerCaseWords(), random));
                 break;
             case Kind::kNumbers:
                 add((random() % 5 == 0 ? "-" : "") + Decimal(random));
@@ -263,7 +273,9 @@ double CapShare(FT_Face face) {
     return double(face->glyph->bitmap.rows) / kProbe;
 }
 
-Page Render(const Face& face, const std::vector<std::string>& lines, int32_t dpi, uint32_t seed) {
+// `points` 0 sets each line at its own size between the smallest and the largest.
+Page Render(const Face& face, const std::vector<std::string>& lines, int32_t dpi, uint32_t seed,
+            int32_t points = 0) {
     const int32_t width = int32_t(kPageInches[0] * dpi), height = int32_t(kPageInches[1] * dpi);
     const int32_t left = int32_t(kMarginInches * dpi);
     Ink ink(width, height);
@@ -278,9 +290,9 @@ Page Render(const Face& face, const std::vector<std::string>& lines, int32_t dpi
     }
     int32_t baseline = left;
     for (const std::string& line : lines) {
-        const int32_t points =
+        const int32_t size =
             kSmallestPoints + int32_t(random() % (kLargestPoints - kSmallestPoints + 1));
-        const int32_t em = int32_t(std::lround(points * dpi / 72.0));
+        const int32_t em = int32_t(std::lround((points > 0 ? points : size) * dpi / 72.0));
         baseline += int32_t(em * kLineSpacing);
         if (ft) {
             DrawTrueTypeLine(ft, line, em, left, baseline, ink);
@@ -507,12 +519,117 @@ void ReadPage(const Page& page, const std::string& truth, const fs::path& out,
     }
 }
 
+// ---- Speed: a notes page and a prose page, read by ours and by tesseract in turn ----
+
+constexpr int32_t kSpeedRuns = 5;
+constexpr int32_t kSpeedDpi = 300;
+constexpr int32_t kNotesLines = 28;
+constexpr size_t kProseLines = 42;
+constexpr int32_t kProsePoints = 10;
+constexpr size_t kProseLineLength = 80;
+
+// Sentences of 6 to 14 lower-case words, each ended by a full stop, running on from line to line.
+std::vector<std::string> ProseLines(std::mt19937& random) {
+    std::vector<std::string> lines(1);
+    for (int32_t left = 0;;) {
+        if (left == 0) left = 6 + int32_t(random() % 9);
+        std::string word = Pick(LowerCaseWords(), random);
+        if (--left == 0) word += ".";
+        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > kProseLineLength) {
+            if (lines.size() == kProseLines) break;
+            lines.emplace_back();
+        }
+        lines.back() += (lines.back().empty() ? "" : " ") + word;
+    }
+    return lines;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One page read by ours and then by tesseract, kSpeedRuns times over; prints the medians of the
+// whole processes and the shares read right. Every run of ours must write the first run's
+// drawing byte for byte. The page and that drawing are left in `out`.
+void TimePage(const std::string& name, const Page& page, const std::string& truth,
+              const fs::path& out) {
+    imagetest::WorkFolder folder("read-text-speed");
+    imagetest::WriteTiff(page, folder / "page.tif");
+    fs::copy_file(ZUN_BENCH_CLASSIFIER, folder / "zunrx.icr");
+    fs::copy_file(folder / "page.tif", out / (name + ".tif"), fs::copy_options::overwrite_existing);
+    std::vector<double> ours, theirs;
+    std::string drawing, read;
+    bool same = true;
+    for (int32_t i = 0; i < kSpeedRuns; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto run =
+            folder.RunFile(ZUN_BENCH_EXAMPLES "/read-text.scr",
+                           {(folder / "page.tif").string(), (folder / "out.dxf").string()});
+        if (run.exitStatus != 0) {
+            std::printf("speed %s: read-text.scr failed\n", name.c_str());
+            return;
+        }
+        ours.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const std::string dxf = Slurp(folder / "out.dxf");
+        if (i == 0) {
+            drawing = dxf;
+            read = TextsOfDxf(folder / "out.dxf");
+            fs::copy_file(folder / "out.dxf", out / (name + ".zunrx.dxf"),
+                          fs::copy_options::overwrite_existing);
+        }
+        same = same && dxf == drawing;
+        const double t = Run({"tesseract", (folder / "page.tif").string(), "-", "--psm", "6"},
+                             folder / "tesseract.txt");
+        if (t < 0) {
+            std::printf("speed %s: tesseract failed\n", name.c_str());
+            return;
+        }
+        theirs.push_back(t);
+    }
+    const std::string tesseract = Slurp(folder / "tesseract.txt");
+    std::printf(
+        "speed %-10s %5zu characters  zunrx %7.3f s %6.2f %%  tesseract %7.3f s %6.2f %%%s\n",
+        name.c_str(), Normalised(truth, false).size(), Median(ours),
+        100 * Score(truth, read, false), Median(theirs), 100 * Score(truth, tesseract, false),
+        same ? "" : "  (runs of ours differ)");
+    std::fflush(stdout);
+}
+
+// The notes page alternates lines of dimension notes and lines of numbers, each line at its own
+// size; the prose page is lower-case sentences at one size. Both in DejaVu Sans at 300 dpi.
+int SpeedPages(const fs::path& out) {
+    const Face face{"DejaVu Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true};
+    if (!fs::exists(face.path)) {
+        std::printf("skipped: %s is not installed\n", face.path.c_str());
+        return 0;
+    }
+    constexpr uint32_t kSeed = 2025;
+    std::mt19937 random(kSeed);
+    std::vector<std::string> notes;
+    for (int32_t l = 0; l < kNotesLines; ++l)
+        notes.push_back(Line(l % 2 ? Kind::kNumbers : Kind::kDimensions, random));
+    const std::vector<std::string> prose = ProseLines(random);
+    const auto joined = [](const std::vector<std::string>& lines) {
+        std::string all;
+        for (const std::string& l : lines) all += l + "\n";
+        return all;
+    };
+    TimePage("notes", Render(face, notes, kSpeedDpi, kSeed), joined(notes), out);
+    TimePage("prose", Render(face, prose, kSpeedDpi, kSeed, kProsePoints), joined(prose), out);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path out =
-        argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "read-text-bench";
+    const bool speed = argc > 1 && std::string(argv[1]) == "--speed";
+    const int32_t folderArg = speed ? 2 : 1;
+    const fs::path out = argc > folderArg ? fs::path(argv[folderArg])
+                                          : fs::temp_directory_path() / "read-text-bench";
     fs::create_directories(out);
+    if (speed) return SpeedPages(out);
     const std::string fonts = "/usr/share/fonts/";
     // The trained faces are among those tools/train-classifier is given; the others are faces of
     // the same packages that its training leaves out.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "toolkit/kestrix/picture/tool_error.h"
 #include "toolkit/recognition/characters.h"
@@ -24,10 +25,45 @@ constexpr int32_t kMaxScore = 255;
 constexpr int32_t kQuickStep = 4;
 constexpr int32_t kQuickCells = 25;
 constexpr int32_t kFullCircle = 360;
-constexpr int32_t kProducts = 256;  // the product table's row length
+constexpr int32_t kQuickLanes = 32;  // the 25 quick cells, side by side and padded with zeros
+
+// Held as 16-bit numbers, whose products the processor sums two at a time.
+using QuickCells = std::array<int16_t, kQuickLanes>;
 
 int32_t ClampScore(double score) {
     return std::min(static_cast<int32_t>(std::trunc(score)), kMaxScore);
+}
+
+// The quick cells (first and second index 0, 4, 8, 12, 16) of a 20 x 20 grid, the first index
+// slowest, with the cells that `keep` refuses set to 0.
+template <typename Cell, typename Keep>
+QuickCells QuickCellsOf(Cell cell, Keep keep) {
+    QuickCells q{};
+    int32_t lane = 0;
+    for (int32_t i = 0; i < kGridSize - 3; i += kQuickStep)
+        for (int32_t j = 0; j < kGridSize - 3; j += kQuickStep, ++lane)
+            if (keep(i, j)) q[lane] = cell(i, j);
+    return q;
+}
+
+// The sum of the products of two patterns' quick cells; at most 25 x 255 x 255.
+int32_t QuickProducts(const QuickCells& a, const QuickCells& b) {
+    int32_t s = 0;
+    for (int32_t k = 0; k < kQuickLanes; ++k)
+        s += static_cast<int32_t>(a[k]) * static_cast<int32_t>(b[k]);
+    return s;
+}
+
+// Whether the quick score trunc(255 s / sqrt(a b)), at most 255 and 0 when a or b is not above 0,
+// beats `best`. For best >= 0 it is decided in whole numbers, 255 s against (best + 1) sqrt(a b)
+// squared: where those two squares differ they differ by at least 1 in some 2.8e14, far more than
+// the rounding of the square root and the division, so the answer is the one the division gives.
+bool QuickBeats(int64_t s, int64_t a, int64_t b, int32_t best) {
+    if (best < 0) return true;
+    if (best >= kMaxScore || a <= 0 || b <= 0) return false;
+    const int64_t x = s * kMaxScore;
+    const int64_t k = best + 1;
+    return x * x >= k * k * a * b;
 }
 
 // The unknown as a stored pattern meets it: cell (i, j) holds the unknown's cell that meets stored
@@ -36,48 +72,68 @@ int32_t ClampScore(double score) {
 // the comparison with each stored pattern reads plain cells.
 struct SeenUnknown {
     std::array<std::array<uint8_t, kGridSize>, kGridSize> cells{};
-    std::array<std::array<bool, kGridSize>, kGridSize> inside{};
-    int64_t quickSquares = 0;  // sum over the quick cells inside of the unknown's squares
+    QuickCells quick{};
+    int32_t quickMean = 0;  // over the quick cells inside: the sum of the squares / 25
     int32_t sumsqrs = 0;
 
     SeenUnknown(const icrGlyph& u, const icrOrientMap* map) : sumsqrs(u.sumsqrs) {
         for (int32_t i = 0; i < kGridSize; ++i)
             for (int32_t j = 0; j < kGridSize; ++j) {
-                inside[i][j] = !map || map->cells[i][j][0] >= 0;
-                if (!inside[i][j]) continue;
+                if (map && map->cells[i][j][0] < 0) continue;
                 cells[i][j] =
                     map ? u.cells[map->cells[i][j][0]][map->cells[i][j][1]] : u.cells[i][j];
             }
-        const int32_t* p = icrProductTable().data();
-        for (int32_t i = 0; i < kGridSize - 3; i += kQuickStep)
-            for (int32_t j = 0; j < kGridSize - 3; j += kQuickStep)
-                if (inside[i][j]) quickSquares += p[cells[i][j] * kProducts + cells[i][j]];
+        quick = QuickCellsOf([&](int32_t i, int32_t j) { return cells[i][j]; },
+                             [](int32_t, int32_t) { return true; });
+        quickMean = QuickProducts(quick, quick) / kQuickCells;
     }
 };
 
-int32_t QuickScore(const SeenUnknown& u, const icrGlyph& r, const int32_t* p) {
-    int64_t s = 0, b = 0;
-    for (int32_t i = 0; i < kGridSize - 3; i += kQuickStep)
-        for (int32_t j = 0; j < kGridSize - 3; j += kQuickStep) {
-            if (!u.inside[i][j]) continue;
-            const uint8_t rv = r.cells[i][j];
-            s += p[u.cells[i][j] * kProducts + rv];
-            b += p[rv * kProducts + rv];
-        }
-    s /= kQuickCells;
-    const int64_t a = u.quickSquares / kQuickCells;
-    b /= kQuickCells;
-    if (a <= 0 || b <= 0) return 0;
-    return ClampScore(double(s) * 255 / std::sqrt(double(a) * double(b)));
-}
+// The stored patterns in the order of the search (file, pattern, orientation map), one entry for
+// each map a pattern is compared under, with what the quick score needs of it: its quick cells
+// and the mean square of those the map keeps. Made once for the characters of a conversion.
+struct SearchIndex {
+    struct Entry {
+        icrGlyph* glyph = nullptr;
+        int32_t quick = 0;      // the pattern's quick cells, in `quick`
+        int32_t map = 0;        // the orientation map, in the classifier state's order
+        int32_t seen = 0;       // how the unknown is seen: 0 directly, 1 + m through map m
+        int32_t quickMean = 0;  // sum of the squares of the quick cells kept / 25
+    };
+    std::vector<QuickCells> quick;
+    std::vector<Entry> entries;
 
-int32_t FullScore(const SeenUnknown& u, const icrGlyph& r, const int32_t* p) {
-    int64_t s = 0;
-    for (int32_t i = 0; i < kGridSize; ++i) {
-        int32_t row = 0;  // at most 20 x 255 x 255
-        for (int32_t j = 0; j < kGridSize; ++j) row += p[u.cells[i][j] * kProducts + r.cells[i][j]];
-        s += row;
+    SearchIndex() {
+        const auto& maps = Classifiers().maps;
+        for (auto& file : Classifiers().icrFileList)
+            for (auto& stored : file->glyphs) {
+                icrGlyph& r = *stored;
+                const int32_t q = static_cast<int32_t>(quick.size());
+                const auto cell = [&](int32_t i, int32_t j) { return r.cells[i][j]; };
+                quick.push_back(QuickCellsOf(cell, [](int32_t, int32_t) { return true; }));
+                for (size_t m = 0; m < maps.size(); ++m) {
+                    if (r.orient != 0 && r.orient != maps[m].angle) continue;
+                    const icrOrientMap& map = maps[m];
+                    const auto kept = QuickCellsOf(cell, [&](int32_t i, int32_t j) {
+                        return r.orient != 0 || map.cells[i][j][0] >= 0;
+                    });
+                    entries.push_back({&r, q, static_cast<int32_t>(m),
+                                       r.orient != 0 ? 0 : 1 + static_cast<int32_t>(m),
+                                       QuickProducts(kept, kept) / kQuickCells});
+                }
+            }
     }
+};
+
+// The cells of a pattern lie in one run of 400 bytes, the first index slowest.
+static_assert(sizeof(icrGlyph::cells) == kCellCount);
+
+int32_t FullScore(const SeenUnknown& u, const icrGlyph& r) {
+    const uint8_t* a = u.cells[0].data();
+    const uint8_t* b = r.cells[0].data();
+    int32_t s = 0;  // at most 400 x 255 x 255
+    for (int32_t k = 0; k < kCellCount; ++k)
+        s += static_cast<int32_t>(a[k]) * static_cast<int32_t>(b[k]);
     s /= kCellCount;
     if (u.sumsqrs <= 0 || r.sumsqrs <= 0) return 0;
     return ClampScore(double(s) * 255 / std::sqrt(double(u.sumsqrs) * double(r.sumsqrs)));
@@ -190,49 +246,55 @@ int32_t NormalizeCharacter(const charNode& node, const char* label, int32_t orie
     return kNormalized;
 }
 
-Classification ClassifyCharacter(const icrGlyph& u) {
+namespace {
+
+Classification Classify(const SearchIndex& index, const icrGlyph& u) {
     Classification best;
     best.size = u.gsize;
     int32_t bestScore = kNoScore;
     const auto& maps = Classifiers().maps;
-    const SeenUnknown direct(u, nullptr);
-    std::vector<SeenUnknown> throughMap;
-    throughMap.reserve(maps.size());
-    for (const icrOrientMap& map : maps) throughMap.emplace_back(u, &map);
-    const int32_t* p = icrProductTable().data();
-    for (auto& file : Classifiers().icrFileList)
-        for (auto& stored : file->glyphs) {
-            icrGlyph& r = *stored;
-            for (size_t m = 0; m < maps.size(); ++m) {
-                const icrOrientMap& map = maps[m];
-                if (r.orient != 0 && r.orient != map.angle) continue;
-                const SeenUnknown& seen = r.orient != 0 ? direct : throughMap[m];
-                if (QuickScore(seen, r, p) <= bestScore) continue;
-                const int32_t score = FullScore(seen, r, p);
-                if (score <= bestScore) continue;
-                int32_t orientation = map.angle;
-                if (r.orient != map.angle) orientation += r.orient;
-                if (orientation < 0) orientation += kFullCircle;
-                if (orientation > kFullCircle) orientation -= kFullCircle;
-                if (r.gsize <= 0 && r.size <= 0) continue;
-                if (r.gsize <= 0) r.gsize = r.size;
-                if (r.size <= 0) r.size = r.gsize;
-                bestScore = score;
-                best.orientation = orientation;
-                best.size = std::max(u.gsize * r.size / r.gsize, 1);
-                char text[kLabelLength + 1] = {};
-                std::memcpy(text, r.id, kLabelLength);
-                best.label = LabelOf(text);
-            }
-        }
+    std::vector<SeenUnknown> seen;
+    seen.reserve(maps.size() + 1);
+    seen.emplace_back(u, nullptr);
+    for (const icrOrientMap& map : maps) seen.emplace_back(u, &map);
+    for (const SearchIndex::Entry& e : index.entries) {
+        const SeenUnknown& unknown = seen[e.seen];
+        const int32_t s = QuickProducts(unknown.quick, index.quick[e.quick]) / kQuickCells;
+        if (!QuickBeats(s, unknown.quickMean, e.quickMean, bestScore)) continue;
+        icrGlyph& r = *e.glyph;
+        const int32_t score = FullScore(unknown, r);
+        if (score <= bestScore) continue;
+        const int32_t angle = maps[e.map].angle;
+        int32_t orientation = angle;
+        if (r.orient != angle) orientation += r.orient;
+        if (orientation < 0) orientation += kFullCircle;
+        if (orientation > kFullCircle) orientation -= kFullCircle;
+        if (r.gsize <= 0 && r.size <= 0) continue;
+        if (r.gsize <= 0) r.gsize = r.size;
+        if (r.size <= 0) r.size = r.gsize;
+        bestScore = score;
+        best.orientation = orientation;
+        best.size = std::max(u.gsize * r.size / r.gsize, 1);
+        char text[kLabelLength + 1] = {};
+        std::memcpy(text, r.id, kLabelLength);
+        best.label = LabelOf(text);
+    }
     best.confidence = bestScore == kNoScore ? 0 : std::max(bestScore * 100 / kMaxScore, 0);
     return best;
+}
+
+}  // namespace
+
+Classification ClassifyCharacter(const icrGlyph& u) {
+    return Classify(SearchIndex(), u);
 }
 
 int32_t RecognizeCharacters(const std::vector<charNode>& nodes, const ConvertRequest& request,
                             std::vector<charResult>* results) {
     try {
         results->assign(nodes.size(), charResult{});
+        // A question or a training may change the patterns; the index is then made anew.
+        std::optional<SearchIndex> index;
         for (size_t n = 0; n < nodes.size(); ++n) {
             const charNode& node = nodes[n];
             charResult& result = (*results)[n];
@@ -240,7 +302,8 @@ int32_t RecognizeCharacters(const std::vector<charNode>& nodes, const ConvertReq
             if (NormalizeCharacter(node, "?", 0, 0, kSpreadRadius, request.minCharSize,
                                    request.maxCharSize, glyph.get()) != kNormalized)
                 continue;
-            const Classification c = ClassifyCharacter(*glyph);
+            if (!index) index.emplace();
+            const Classification c = Classify(*index, *glyph);
             result.label = c.label;
             result.confidence = c.confidence;
             result.orientation = c.orientation;
@@ -258,7 +321,10 @@ int32_t RecognizeCharacters(const std::vector<charNode>& nodes, const ConvertReq
                        LabelInList(label, request.ambiguous, request.numAmbiguous));
             }
             bool train = false;
-            if (ask && !AskCharacter(node, e, request, *glyph, result, &train)) return 0;
+            if (ask) {
+                index.reset();
+                if (!AskCharacter(node, e, request, *glyph, result, &train)) return 0;
+            }
             if (train) {
                 char label[kLabelLength + 1];
                 LabelText(result.label, label);

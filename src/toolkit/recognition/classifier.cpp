@@ -7,6 +7,7 @@
 // unknown is turned by the map's angle.
 #include "toolkit/recognition/classifier.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -109,25 +110,41 @@ void SpreadGlyph(icrGlyph& glyph, int32_t radius) {
     const auto before = glyph.cells;
     const auto& w = icrWeightTable();
     const int32_t r = std::min(radius, kSpreadRadius);
+    // Each white cell's sum of the weights of the black cells within the radius, and their count.
+    // They are found from whichever side has fewer cells: each white cell looks at the cells about
+    // it, or each black cell adds its weight to the white cells about it. The sums are the same.
+    std::array<std::array<int32_t, kGridSize>, kGridSize> sum{}, count{};
+    int32_t black = 0, white = 0;
+    for (const auto& row : before)
+        for (uint8_t v : row) {
+            black += v == kBlackCell;
+            white += v == 0;
+        }
+    const auto near = [r](int32_t at, int32_t* first, int32_t* last) {
+        *first = std::max(at - r, 0);
+        *last = std::min(at + r, kGridSize - 1);
+    };
+    const bool fromBlack = black < white;
     for (int32_t j = 0; j < kGridSize; ++j)
         for (int32_t k = 0; k < kGridSize; ++k) {
-            if (before[j][k] != 0) {
-                glyph.cells[j][k] = kBlackCell;
-                continue;
-            }
-            int32_t sum = 0;
-            int32_t count = 0;
-            for (int32_t dr = -r; dr <= r; ++dr)
-                for (int32_t dc = -r; dc <= r; ++dc) {
-                    const int32_t a = j + dr;
-                    const int32_t b = k + dc;
-                    if (a < 0 || b < 0 || a >= kGridSize || b >= kGridSize) continue;
-                    if (before[a][b] != kBlackCell) continue;
-                    sum += w[std::abs(dr)][std::abs(dc)];
-                    ++count;
+            if (before[j][k] != (fromBlack ? kBlackCell : 0)) continue;
+            int32_t a0, a1, b0, b1;
+            near(j, &a0, &a1);
+            near(k, &b0, &b1);
+            for (int32_t a = a0; a <= a1; ++a)
+                for (int32_t b = b0; b <= b1; ++b) {
+                    if (before[a][b] != (fromBlack ? 0 : kBlackCell)) continue;
+                    const int32_t weight = w[std::abs(a - j)][std::abs(b - k)];
+                    auto& target = fromBlack ? sum[a][b] : sum[j][k];
+                    target += weight;
+                    ++(fromBlack ? count[a][b] : count[j][k]);
                 }
-            glyph.cells[j][k] = static_cast<uint8_t>(count > 0 ? sum / count : 0);
         }
+    for (int32_t j = 0; j < kGridSize; ++j)
+        for (int32_t k = 0; k < kGridSize; ++k)
+            glyph.cells[j][k] = before[j][k] != 0 ? kBlackCell
+                                : count[j][k] > 0 ? static_cast<uint8_t>(sum[j][k] / count[j][k])
+                                                  : 0;
     ComputeSumSquares(glyph);
 }
 

@@ -101,9 +101,6 @@ class LineIndex {
 public:
     LineIndex(const std::vector<charResult>& results, double band)
         : results_(results), band_(std::max(band, 1.0)) {}
-    void Clear() {
-        for (auto& b : bands_) b = Band{};
-    }
     void Add(size_t index) {
         const CharBox& box = results_[index].box;
         const size_t last = BandOf(box.ymax);
@@ -114,16 +111,15 @@ public:
             bands_[b].greatestXmax = std::max(bands_[b].greatestXmax, box.xmax);
         }
     }
-    // Whether some filed character on the line of `box` lies wholly to its right.
-    bool AnyRightOf(const CharBox& box) const {
-        const size_t last = std::min(BandOf(box.ymax), bands_.empty() ? 0 : bands_.size() - 1);
-        for (size_t b = BandOf(box.ymin); b <= last && b < bands_.size(); ++b) {
+    // Whether some filed character at a position up to `last` (`at` gives each character's
+    // position) lies on the line of `box` and wholly to its right.
+    bool AnyRightOf(const CharBox& box, const std::vector<size_t>& at, size_t last) const {
+        const size_t lastBand = std::min(BandOf(box.ymax), bands_.empty() ? 0 : bands_.size() - 1);
+        for (size_t b = BandOf(box.ymin); b <= lastBand && b < bands_.size(); ++b) {
             const Band& band = bands_[b];
             if (band.greatestXmin <= box.xmin || band.greatestXmax <= box.xmax) continue;
-            for (size_t index : band.members) {
-                const CharBox& t = results_[index].box;
-                if (RightOf(t, box)) return true;
-            }
+            for (size_t index : band.members)
+                if (at[index] <= last && RightOf(results_[index].box, box)) return true;
         }
         return false;
     }
@@ -439,22 +435,38 @@ void EmitStrings(const ConvertRequest& request, TextOutput& out, int32_t orienta
 }  // namespace
 
 void SortReadingOrder(const std::vector<charResult>& results, std::vector<size_t>& order) {
-    // Each pass looks at the pairs (first, second) from the head; the characters that may lie to
-    // the right of the second are those from the head up to the first, as they stand when the
-    // pair is looked at. Those before the first no longer move in this pass, so they are filed
-    // once; the first is compared on its own, since a swap puts the second in its place.
-    LineIndex before(results, TypicalHeight(results));
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        before.Clear();
-        for (size_t i = 0; i + 1 < order.size(); ++i) {
-            const CharBox& first = results[order[i]].box;
+    // A pass looks at the pairs (i, i + 1) from the head and swaps one when a character at 0 to i
+    // lies on the line of the one at i + 1 and wholly to its right. The swaps before the pair only
+    // exchange characters within 0 to i, and the one at i + 1 is not moved until the pair is
+    // looked at; so every pair of a pass is decided on the order as it stood when the pass began.
+    // Nor can a pair swap unless the pass before swapped it or the pair after it: otherwise the
+    // characters at 0 to i and the one at i + 1 are those that pass found no swap for. So the
+    // first pass looks at every pair, and each later one only at the pairs beside the last swaps;
+    // the passes end as before, with one that swaps nothing.
+    const size_t n = order.size();
+    if (n < 2) return;
+    LineIndex characters(results, TypicalHeight(results));
+    std::vector<size_t> at(results.size());
+    for (size_t i = 0; i < n; ++i) {
+        characters.Add(order[i]);
+        at[order[i]] = i;
+    }
+    std::vector<size_t> look(n - 1), swaps;
+    for (size_t i = 0; i + 1 < n; ++i) look[i] = i;
+    while (!look.empty()) {
+        swaps.clear();
+        for (size_t i : look) {
             const CharBox& second = results[order[i + 1]].box;
-            if (RightOf(first, second) || before.AnyRightOf(second)) {
-                std::swap(order[i], order[i + 1]);
-                swapped = true;
-            }
-            before.Add(order[i]);
+            if (RightOf(results[order[i]].box, second) || characters.AnyRightOf(second, at, i))
+                swaps.push_back(i);
+        }
+        look.clear();
+        for (size_t i : swaps) {
+            std::swap(order[i], order[i + 1]);
+            at[order[i]] = i;
+            at[order[i + 1]] = i + 1;
+            if (i > 0 && (look.empty() || look.back() < i - 1)) look.push_back(i - 1);
+            if (look.empty() || look.back() < i) look.push_back(i);
         }
     }
 }

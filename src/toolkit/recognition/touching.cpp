@@ -136,74 +136,121 @@ refPattern BuildRefPattern(const refImage& image) {
     return p;
 }
 
-inline double StepDistance(const refStep& a, const refStep& b) {
-    const auto sq = [](double v) { return v * v; };
-    return sq(a.min - b.min) + sq(a.max - b.max) + sq(a.rho - b.rho) + sq(a.ls - b.ls) +
-           sq(a.us - b.us) + sq(a.md - b.md);
-}
+// The steps of every reference pattern in one run, reference after reference, each feature in a
+// row of its own, so that the distances of an unknown step to all of them are found in one sweep.
+struct ReferenceSteps {
+    std::vector<size_t> first;  // where each reference's steps begin; the total at the end
+    std::vector<double> min, max, rho, ls, us, md;
 
-// The unknown step before the start of the reference that ends best at each unknown step.
-std::vector<int32_t> MatchReferences(const refPattern& u) {
+    explicit ReferenceSteps(const std::vector<refPattern>& refs) {
+        first.push_back(0);
+        for (const refPattern& r : refs) {
+            for (const refStep& st : r.steps) {
+                min.push_back(st.min);
+                max.push_back(st.max);
+                rho.push_back(st.rho);
+                ls.push_back(st.ls);
+                us.push_back(st.us);
+                md.push_back(st.md);
+            }
+            first.push_back(min.size());
+        }
+    }
+    size_t References() const { return first.size() - 1; }
+    size_t Total() const { return first.back(); }
+
+    // The sum of the squared differences of the six features between u and every step, two
+    // steps at a time (each lane adds its squares in the same order as one step alone would).
+    void Distances(const refStep& u, std::vector<double>& out) const {
+        out.resize(Total());
+        using Two = double __attribute__((vector_size(2 * sizeof(double))));
+        const auto load = [](const std::vector<double>& row, size_t i) {
+            Two v;
+            std::memcpy(&v, row.data() + i, sizeof v);
+            return v;
+        };
+        const Two umin = {u.min, u.min}, umax = {u.max, u.max}, urho = {u.rho, u.rho};
+        const Two uls = {u.ls, u.ls}, uus = {u.us, u.us}, umd = {u.md, u.md};
+        size_t i = 0;
+        for (; i + 2 <= out.size(); i += 2) {
+            const Two a = umin - load(min, i), b = umax - load(max, i), c = urho - load(rho, i);
+            const Two d = uls - load(ls, i), e = uus - load(us, i), f = umd - load(md, i);
+            const Two sum = a * a + b * b + c * c + d * d + e * e + f * f;
+            std::memcpy(out.data() + i, &sum, sizeof sum);
+        }
+        for (; i < out.size(); ++i) {
+            const double a = u.min - min[i], b = u.max - max[i], c = u.rho - rho[i];
+            const double d = u.ls - ls[i], e = u.us - us[i], f = u.md - md[i];
+            out[i] = a * a + b * b + c * c + d * d + e * e + f * f;
+        }
+    }
+};
+
+// The unknown step before the start of the reference that ends best at each unknown step. The
+// cost and start tables of the previous and the current unknown step hold every reference's
+// steps side by side, as the references' steps lie.
+std::vector<int32_t> MatchReferences(const refPattern& u, const ReferenceSteps& refs) {
     const TouchState& t = Touch();
-    const auto& refs = t.refPatternList;
-    const size_t K = refs.size();
+    const size_t K = refs.References();
     const size_t n = u.steps.size();
     std::vector<int32_t> starts(n, -1);
     if (K == 0 || n == 0) return starts;
-    std::vector<std::vector<float>> T(K), Tp(K);
-    std::vector<std::vector<int32_t>> S(K), Sp(K);
+    const std::vector<size_t>& first = refs.first;
+    std::vector<float> T(refs.Total()), Tp(refs.Total());
+    std::vector<int32_t> S(refs.Total(), -1), Sp(refs.Total(), -1);
+    std::vector<double> dist;
+    refs.Distances(u.steps[0], dist);
     for (size_t k = 0; k < K; ++k) {
-        const size_t m = refs[k].steps.size();
-        T[k].assign(m, 0);
-        S[k].assign(m, -1);
         float sum = 0;
-        for (size_t s = 0; s < m; ++s) {
-            sum = static_cast<float>(sum + StepDistance(u.steps[0], refs[k].steps[s]));
-            T[k][s] = sum;
+        for (size_t s = first[k]; s < first[k + 1]; ++s) {
+            sum = static_cast<float>(sum + dist[s]);
+            T[s] = sum;
         }
     }
     const auto bestEnd = [&](size_t j) {
         size_t best = 0;
         for (size_t k = 1; k < K; ++k)
-            if (T[k].back() < T[best].back()) best = k;
-        starts[j] = S[best].back();
+            if (T[first[k + 1] - 1] < T[first[best + 1] - 1]) best = k;
+        starts[j] = S[first[best + 1] - 1];
     };
     bestEnd(0);
-    Tp = T;  // the same shape; from here on the two swap roles at each unknown step
-    Sp = S;
+    const double W = t.refStepWeight;
     for (size_t j = 1; j < n; ++j) {
-        std::swap(T, Tp);  // every cell of T is written below; S keeps its first row
+        std::swap(T, Tp);  // every cell of T and S is written below
         std::swap(S, Sp);
+        refs.Distances(u.steps[j], dist);
         double E = 1e20;
         for (size_t k = 0; k < K; ++k)
-            if (E > Tp[k].back()) E = Tp[k].back() + t.refEntryPenalty;
-        for (size_t k = 0; k < K; ++k) {
-            const size_t m = refs[k].steps.size();
-            const double d0 = StepDistance(u.steps[j], refs[k].steps[0]);
-            if (Tp[k][0] > E) {
-                T[k][0] = static_cast<float>(d0 + E);
-                S[k][0] = static_cast<int32_t>(j) - 1;
+            if (E > Tp[first[k + 1] - 1]) E = Tp[first[k + 1] - 1] + t.refEntryPenalty;
+        // The first step of a reference: entered anew, or going on from the previous step.
+        const auto begin = [&](size_t s0) {
+            const double d0 = dist[s0];
+            if (Tp[s0] > E) {
+                T[s0] = static_cast<float>(d0 + E);
+                S[s0] = static_cast<int32_t>(j) - 1;
             } else {
-                T[k][0] = static_cast<float>(d0 + Tp[k][0]);
-                S[k][0] = Sp[k][0];
+                T[s0] = static_cast<float>(d0 + Tp[s0]);
+                S[s0] = Sp[s0];
             }
-            for (size_t s = 1; s < m; ++s) {
-                const double d = StepDistance(u.steps[j], refs[k].steps[s]);
-                double F = std::min(d + Tp[k][s - 1], kHuge);
-                int32_t start = Sp[k][s - 1];
-                const double repeatReference = std::min(t.refStepWeight * d + Tp[k][s], kHuge);
-                if (repeatReference < F) {
-                    F = repeatReference;
-                    start = Sp[k][s];
-                }
-                const double repeatUnknown = std::min(t.refStepWeight * d + T[k][s - 1], kHuge);
-                if (repeatUnknown < F) {
-                    F = repeatUnknown;
-                    start = S[k][s - 1];
-                }
-                T[k][s] = static_cast<float>(F);
-                S[k][s] = start;
-            }
+        };
+        // A later step: the diagonal, else the reference step repeated, else the unknown step
+        // repeated, each taken only when strictly cheaper.
+        const auto step = [&](size_t s) {
+            const double d = dist[s];
+            double F = std::min(d + Tp[s - 1], kHuge);
+            int32_t start = Sp[s - 1];
+            const double repeatReference = std::min(W * d + Tp[s], kHuge);
+            start = repeatReference < F ? Sp[s] : start;
+            F = std::min(F, repeatReference);
+            const double repeatUnknown = std::min(W * d + T[s - 1], kHuge);
+            start = repeatUnknown < F ? S[s - 1] : start;
+            F = std::min(F, repeatUnknown);
+            T[s] = static_cast<float>(F);
+            S[s] = start;
+        };
+        for (size_t k = 0; k < K; ++k) {
+            begin(first[k]);
+            for (size_t s = first[k] + 1; s < first[k + 1]; ++s) step(s);
         }
         bestEnd(j);
     }
@@ -225,10 +272,10 @@ std::vector<int32_t> TraceReferencePath(const refPattern& u, const std::vector<i
 }
 
 // The cut positions of a character: column offsets from its left edge, 0 first.
-std::vector<int32_t> ClassifyGlyph(const refImage& image) {
+std::vector<int32_t> ClassifyGlyph(const refImage& image, const ReferenceSteps& refs) {
     const refPattern u = BuildRefPattern(image);
     if (u.steps.empty()) return {};
-    return TraceReferencePath(u, MatchReferences(u));
+    return TraceReferencePath(u, MatchReferences(u, refs));
 }
 
 bool StartsWith(const std::string& line, char c) {
@@ -350,6 +397,7 @@ bool SplitTouchingCharacters(std::vector<charNode>* nodes, int32_t maxCharSize,
                              int32_t minCharSize) {
     try {
         refImage image;
+        const ReferenceSteps refs(Touch().refPatternList);
         std::vector<charNode> out;
         out.reserve(nodes->size());
         for (charNode& node : *nodes) {
@@ -366,7 +414,7 @@ bool SplitTouchingCharacters(std::vector<charNode>* nodes, int32_t maxCharSize,
                     1;
             image.cols = w + 1;
             image.rows = h + 1;
-            const std::vector<int32_t> q = ClassifyGlyph(image);
+            const std::vector<int32_t> q = ClassifyGlyph(image, refs);
             if (q.size() <= 2) {
                 out.push_back(std::move(node));
                 continue;

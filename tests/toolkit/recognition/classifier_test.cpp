@@ -1,5 +1,8 @@
 // Glyphs, orientation maps and classifier files.
 #include "toolkit/recognition/classifier.h"
+
+#include <random>
+
 #include "test_support.h"
 #include "toolkit/recognition/characters.h"
 
@@ -41,6 +44,36 @@ TEST(Glyphs, OnePixelFillsTheMiddleAndABarSpreadsAcross) {
     EXPECT_EQ(g.sumsqrs, 3267);
     EXPECT_EQ(g.gsize, 30);
     EXPECT_EQ(NormalizeCharacter(Node(bar), "?", 0, 0, kSpreadRadius, 31, 100, &g), kOutsideLimits);
+}
+
+TEST(Glyphs, SpreadingGivesEachWhiteCellTheMeanWeightOfTheBlackCellsNearIt) {
+    // Sparse and dense patterns, so that both ways of summing are taken, with some grey cells,
+    // which turn black themselves but count for no white cell; radius 2 as well as 5.
+    std::mt19937 random(108);
+    const auto& w = icrWeightTable();
+    for (int32_t n = 0; n < 300; ++n) {
+        icrGlyph g;
+        const uint32_t density = 1 + random() % 99;
+        for (auto& row : g.cells)
+            for (uint8_t& v : row)
+                v = random() % 100 < density ? (random() % 9 == 0 ? 90 : kBlackCell) : 0;
+        const int32_t radius = n % 4 == 3 ? 2 : kSpreadRadius;
+        const auto before = g.cells;
+        SpreadGlyph(g, radius);
+        for (int32_t j = 0; j < kGridSize; ++j)
+            for (int32_t k = 0; k < kGridSize; ++k) {
+                int32_t sum = 0, count = 0;
+                for (int32_t a = j - radius; a <= j + radius; ++a)
+                    for (int32_t b = k - radius; b <= k + radius; ++b)
+                        if (a >= 0 && b >= 0 && a < kGridSize && b < kGridSize &&
+                            before[a][b] == kBlackCell) {
+                            sum += w[std::abs(a - j)][std::abs(b - k)];
+                            ++count;
+                        }
+                const int32_t expected = before[j][k] ? kBlackCell : count ? sum / count : 0;
+                ASSERT_EQ(g.cells[j][k], expected) << "pattern " << n << ", cell " << j << "," << k;
+            }
+    }
 }
 
 TEST(Glyphs, OrientationMapsTurnTheGrid) {

@@ -1,6 +1,7 @@
 // The whole road: characters trained from pictures, saved and read back, and pages of text
 // converted into strings; the word check and the splitting of touching characters.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -142,6 +143,121 @@ TEST(Conversion, IdenticalGlyphsScoreFullConfidence) {
     EXPECT_EQ(c.confidence, 100);
     EXPECT_EQ(c.label[0], 'A');
     CloseAll();
+}
+
+// The classification exactly as stated: every pattern of every file under every map in turn, a
+// quick score over 25 cells through the product table deciding whether the full score is taken.
+Classification LiteralClassification(const icrGlyph& u) {
+    const int32_t* p = icrProductTable().data();
+    const auto product = [p](int32_t a, int32_t b) { return int64_t(p[a * 256 + b]); };
+    Classification best;
+    best.size = u.gsize;
+    int32_t bestScore = -32000;
+    for (auto& file : Classifiers().icrFileList)
+        for (auto& stored : file->glyphs) {
+            icrGlyph& r = *stored;
+            for (const icrOrientMap& map : Classifiers().maps) {
+                if (r.orient != 0 && r.orient != map.angle) continue;
+                // The unknown's cell meeting r's cell (i, j), or -1 when the map leaves it out.
+                const auto meets = [&](int32_t i, int32_t j) {
+                    if (r.orient != 0) return int32_t(u.cells[i][j]);
+                    const auto& to = map.cells[i][j];
+                    return to[0] < 0 ? -1 : int32_t(u.cells[to[0]][to[1]]);
+                };
+                int64_t s = 0, a = 0, b = 0;
+                for (int32_t i = 0; i <= 16; i += 4)
+                    for (int32_t j = 0; j <= 16; j += 4) {
+                        const int32_t uv = meets(i, j);
+                        if (uv < 0) continue;
+                        s += product(uv, r.cells[i][j]);
+                        a += product(uv, uv);
+                        b += product(r.cells[i][j], r.cells[i][j]);
+                    }
+                s /= 25, a /= 25, b /= 25;
+                int32_t quick = 0;
+                if (a > 0 && b > 0)
+                    quick = std::min(
+                        int32_t(std::trunc(double(s) * 255 / std::sqrt(double(a * b)))), 255);
+                if (quick <= bestScore) continue;
+                int64_t full = 0;
+                for (int32_t i = 0; i < 20; ++i)
+                    for (int32_t j = 0; j < 20; ++j)
+                        if (meets(i, j) >= 0) full += product(meets(i, j), r.cells[i][j]);
+                full /= 400;
+                int32_t score = 0;
+                if (u.sumsqrs > 0 && r.sumsqrs > 0)
+                    score = std::min(int32_t(std::trunc(double(full) * 255 /
+                                                        std::sqrt(double(u.sumsqrs) * r.sumsqrs))),
+                                     255);
+                if (score <= bestScore) continue;
+                int32_t orientation = map.angle + (r.orient != map.angle ? r.orient : 0);
+                if (orientation < 0) orientation += 360;
+                if (orientation > 360) orientation -= 360;
+                if (r.gsize <= 0 && r.size <= 0) continue;
+                if (r.gsize <= 0) r.gsize = r.size;
+                if (r.size <= 0) r.size = r.gsize;
+                bestScore = score;
+                best.orientation = orientation;
+                best.size = std::max(u.gsize * r.size / r.gsize, 1);
+                best.label = {};
+                for (int32_t k = 0; k < kLabelLength && r.id[k]; ++k)
+                    best.label[k] = static_cast<uint8_t>(r.id[k]);
+            }
+        }
+    best.confidence = bestScore == -32000 ? 0 : std::max(bestScore * 100 / 255, 0);
+    return best;
+}
+
+// A pattern of random strokes, spread as a normalised character is.
+icrGlyph RandomGlyph(std::mt19937& random) {
+    icrGlyph g;
+    for (int32_t stroke = 0, n = 1 + int32_t(random() % 4); stroke < n; ++stroke) {
+        int32_t i = int32_t(random() % 20), j = int32_t(random() % 20);
+        const int32_t di = int32_t(random() % 3) - 1, dj = int32_t(random() % 3) - 1;
+        for (int32_t k = 0, length = 3 + int32_t(random() % 14); k < length; ++k) {
+            if (i < 0 || j < 0 || i >= 20 || j >= 20) break;
+            g.cells[i][j] = kBlackCell;
+            i += di, j += dj;
+        }
+    }
+    SpreadGlyph(g, kSpreadRadius);
+    g.gsize = int16_t(1 + random() % 60);
+    g.size = int16_t(random() % 8 == 0 ? 0 : 1 + random() % 60);
+    return g;
+}
+
+TEST(Classification, MatchesTheStatedScoresUnderEveryMap) {
+    // Two files of random patterns, some trained turned (90 is searched, 45 is not), some without
+    // a size and some copies of others, so that ties and patterns that are passed over occur; the
+    // maps of 30 and 200 degrees leave corner cells out.
+    std::mt19937 random(25);
+    for (int32_t f = 0; f < 2; ++f) {
+        auto file = std::make_unique<icrFile>();
+        file->fileID = 100 + f;
+        for (int32_t k = 0; k < 150; ++k) {
+            auto g = std::make_unique<icrGlyph>(
+                k % 10 == 9 && !file->glyphs.empty() ? *file->glyphs.back() : RandomGlyph(random));
+            g->orient = int16_t(k % 7 == 0 ? 90 : k % 11 == 0 ? 45 : 0);
+            if (k % 13 == 0) g->gsize = 0;
+            SetGlyphLabel(*g, std::string(1, char('a' + k % 26)).c_str());
+            file->glyphs.push_back(std::move(g));
+        }
+        Classifiers().icrFileList.push_back(std::move(file));
+    }
+    const int16_t orientations[] = {0, 90, 30, 200};
+    ASSERT_EQ(reditOpTextICRInit(orientations, 4), 0);
+    for (int32_t n = 0; n < 400; ++n) {
+        icrGlyph u = n % 5 == 0 ? *Classifiers().icrFileList[n % 2]->glyphs[random() % 150]
+                                : RandomGlyph(random);
+        if (n == 1) u = icrGlyph{};  // no squares: every score is 0
+        const Classification expected = LiteralClassification(u);
+        const Classification c = ClassifyCharacter(u);
+        ASSERT_EQ(c.label, expected.label) << "unknown " << n;
+        ASSERT_EQ(c.confidence, expected.confidence) << "unknown " << n;
+        ASSERT_EQ(c.orientation, expected.orientation) << "unknown " << n;
+        ASSERT_EQ(c.size, expected.size) << "unknown " << n;
+    }
+    Classifiers().icrFileList.clear();
 }
 
 TEST(Conversion, TurnedTextReadsWithTurnedPatterns) {
