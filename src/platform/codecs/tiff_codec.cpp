@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <optional>
 
 #include "platform/codecs/codec_internal.h"
+#include "platform/codecs/g4_coder.h"
 
 namespace zun::codecs::detail {
 
@@ -463,6 +465,9 @@ private:
     std::uint32_t tileSide_ = 0;
     std::vector<std::uint8_t> band_;  // tiled: one band of tileSide_ scanlines
     std::uint32_t bandRows_ = 0;
+    // Bitonal Group 4 strips are coded here and handed to libtiff whole.
+    std::optional<G4StripCoder> g4_;
+    std::uint32_t rowsPerStrip_ = 0;
     bool failed_ = false;
     bool appending_ = false;
 };
@@ -586,7 +591,11 @@ Status TiffWriter::Open(const WriteOptions& options) {
         TIFFSetField(tiff, TIFFTAG_TILELENGTH, tileSide_);
     } else {
         const std::uint32_t rows = options.rowsPerStrip > 0 ? options.rowsPerStrip : info_.height;
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::min(rows, info_.height));
+        rowsPerStrip_ = std::min(rows, info_.height);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip_);
+        if (CompressionTag(options.compression, info_.layout) == COMPRESSION_CCITTFAX4 &&
+            rowsPerStrip_ > 0)
+            g4_.emplace(info_.width);
     }
     const std::size_t rowBytes = BytesPerRow(info_.layout, info_.width);
     scanline_.resize(rowBytes);
@@ -637,6 +646,18 @@ Status TiffWriter::WriteRow(const std::uint8_t* row) {
     }
     std::memcpy(scanline_.data(), row, rowBytes);
     if (info_.layout == PixelLayout::kBitonal) ClearBitonalPadding(scanline_.data(), info_.width);
+    if (g4_) {
+        g4_->AddRow(scanline_.data());
+        ++nextRow_;
+        if (nextRow_ % rowsPerStrip_ == 0 || nextRow_ == info_.height) {
+            std::vector<std::uint8_t> strip = g4_->FinishStrip();
+            const tstrip_t index = (nextRow_ - 1) / rowsPerStrip_;
+            if (TIFFWriteRawStrip(tiff_.get(), index, strip.data(),
+                                  static_cast<tmsize_t>(strip.size())) < 0)
+                failed_ = true;
+        }
+        return failed_ ? Status::kIoError : Status::kOk;
+    }
     if (TIFFWriteScanline(tiff_.get(), scanline_.data(), nextRow_, 0) < 0) failed_ = true;
     ++nextRow_;
     return failed_ ? Status::kIoError : Status::kOk;

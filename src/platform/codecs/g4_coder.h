@@ -1,0 +1,41 @@
+// Group 4 (two-dimensional, no end-of-line codes) coding of bitonal rows, done here rather than
+// row by row inside libtiff because a drawing's page is mostly white and its rows are best
+// scanned a machine word at a time. The bits written are exactly those libtiff writes for a
+// strip of the same rows, so a file is the same whichever coder made it.
+//
+// Rows are in the bitonal layout (leftmost pixel in the top bit, 1 is ink, padding 0); a strip
+// starts from an all-white reference row and ends with the end-of-block code, padded with zero
+// bits to a whole byte.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace zun::codecs::detail {
+
+class G4StripCoder {
+public:
+    explicit G4StripCoder(std::uint32_t width);
+
+    // Codes one row of the strip; its bytes are read, padding bits included.
+    void AddRow(const std::uint8_t* row);
+    // Ends the strip and hands its bytes over; the coder then starts a new strip.
+    std::vector<std::uint8_t> FinishStrip();
+
+private:
+    void PutBits(std::uint32_t code, std::uint32_t length);
+    void PutSpan(std::uint32_t span, bool black);
+    void CodeRow();
+
+    std::uint32_t width_;
+    std::size_t rowBytes_;
+    // The row being coded and the one above it, each with room for a whole word past its end,
+    // so that a word can be read at any byte of the row.
+    std::vector<std::uint8_t> current_;
+    std::vector<std::uint8_t> reference_;
+    std::vector<std::uint8_t> out_;
+    std::uint64_t pending_ = 0;  // bits not yet written, in the low `pendingBits_` bits
+    std::uint32_t pendingBits_ = 0;
+};
+
+}  // namespace zun::codecs::detail
