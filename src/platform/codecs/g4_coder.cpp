@@ -190,23 +190,49 @@ bool Pixel(const std::uint8_t* row, std::uint32_t x) {
     return ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0;
 }
 
-// The first position at or after `x` whose pixel is not `black`; `end` when there is none before
-// it. The row must be readable a whole word past the byte of `end`.
-std::uint32_t NextChange(const std::uint8_t* row, std::uint32_t x, std::uint32_t end, bool black) {
-    if (x >= end) return end;
-    const std::uint64_t flip = black ? ~std::uint64_t{0} : 0;
-    std::size_t byte = x >> 3;
-    // Bits shifted in from below are taken as "no change"; the next word covers their pixels.
-    const std::uint64_t first = (LoadBigEndian(row + byte) ^ flip) << (x & 7);
-    if (first != 0) return std::min<std::uint32_t>(x + std::countl_zero(first), end);
-    for (byte += kWordBytes; byte * 8 < end; byte += kWordBytes) {
-        const std::uint64_t word = LoadBigEndian(row + byte) ^ flip;
-        if (word != 0)
-            return std::min<std::uint32_t>(
-                static_cast<std::uint32_t>(byte * 8) + std::countl_zero(word), end);
+// The changing elements of a row: each position whose pixel differs from the one on its left (the
+// pixel left of the row is white), in order, then the width twice. Found a word at a time: a word
+// XOR itself moved right by one pixel has a bit set at each change.
+void FindChanges(const std::uint8_t* row, std::uint32_t width,
+                 std::vector<std::uint32_t>& changes) {
+    changes.clear();
+    std::uint64_t left = 0;  // the last pixel of the previous word, in the top bit
+    for (std::size_t byte = 0; byte * 8 < width; byte += kWordBytes) {
+        const std::uint64_t word = LoadBigEndian(row + byte);
+        std::uint64_t change = word ^ ((word >> 1) | left);
+        left = word << 63;
+        while (change != 0) {
+            const int bit = std::countl_zero(change);
+            const std::uint32_t x = static_cast<std::uint32_t>(byte * 8) + bit;
+            if (x >= width) break;
+            changes.push_back(x);
+            change &= ~(std::uint64_t{1} << (63 - bit));
+        }
     }
-    return end;
+    changes.push_back(width);
+    changes.push_back(width);
 }
+
+// Where a row's colour changes, searched from left to right.
+struct ChangeCursor {
+    const std::uint8_t* row;
+    const std::uint32_t* changes;
+    std::uint32_t width;
+    std::size_t next = 0;  // no change before this one lies right of the search's current start
+
+    // The first change right of `x`; `x` never moves left between calls.
+    std::uint32_t After(std::uint32_t x) {
+        while (changes[next] <= x) ++next;
+        return changes[next];
+    }
+    // The first position at or right of `x` whose pixel is not `black`; the width when none is.
+    // Only `x` at or right of the last `After` may be asked.
+    std::uint32_t NextChange(std::uint32_t x, bool black) {
+        if (x >= width) return width;
+        if (Pixel(row, x) != black) return x;
+        return After(x);
+    }
+};
 
 }  // namespace
 
@@ -214,7 +240,11 @@ G4StripCoder::G4StripCoder(std::uint32_t width)
     : width_(width),
       rowBytes_((std::size_t{width} + 7) / 8),
       current_(rowBytes_ + 2 * kWordBytes, 0),
-      reference_(rowBytes_ + 2 * kWordBytes, 0) {}
+      reference_(rowBytes_ + 2 * kWordBytes, 0) {
+    currentChanges_.reserve(std::size_t{width} + 2);
+    referenceChanges_.reserve(std::size_t{width} + 2);
+    FindChanges(reference_.data(), width_, referenceChanges_);
+}
 
 void G4StripCoder::PutBits(std::uint32_t code, std::uint32_t length) {
     pending_ = (pending_ << length) | code;
@@ -241,21 +271,24 @@ void G4StripCoder::PutSpan(std::uint32_t span, bool black) {
 }
 
 void G4StripCoder::CodeRow() {
-    const std::uint8_t* row = current_.data();
-    const std::uint8_t* above = reference_.data();
     const std::uint32_t end = width_;
+    // Each cursor is kept at a0, which only moves right; searches beyond a0 go on a copy.
+    ChangeCursor row{current_.data(), currentChanges_.data(), end};
+    ChangeCursor above{reference_.data(), referenceChanges_.data(), end};
     std::uint32_t a0 = 0;
-    std::uint32_t a1 = NextChange(row, 0, end, false);
-    std::uint32_t b1 = NextChange(above, 0, end, false);
+    std::uint32_t a1 = row.NextChange(0, false);
+    std::uint32_t b1 = above.NextChange(0, false);
     for (;;) {
-        const std::uint32_t b2 = b1 < end ? NextChange(above, b1, end, Pixel(above, b1)) : end;
+        ChangeCursor aboveAhead = above;
+        const std::uint32_t b2 = aboveAhead.NextChange(b1, b1 < end && Pixel(above.row, b1));
         if (b2 >= a1) {
             const std::int64_t offset = std::int64_t{b1} - a1;
             if (offset < -kLargestVerticalOffset || offset > kLargestVerticalOffset) {
-                const std::uint32_t a2 = a1 < end ? NextChange(row, a1, end, Pixel(row, a1)) : end;
+                ChangeCursor rowAhead = row;
+                const std::uint32_t a2 = rowAhead.NextChange(a1, a1 < end && Pixel(row.row, a1));
                 PutBits(kHorizontalCode.code, kHorizontalCode.length);
                 // The first run of a row is white, whatever its first pixel.
-                const bool black = a0 + a1 != 0 && Pixel(row, a0);
+                const bool black = a0 + a1 != 0 && Pixel(row.row, a0);
                 PutSpan(a1 - a0, black);
                 PutSpan(a2 - a1, !black);
                 a0 = a2;
@@ -269,25 +302,28 @@ void G4StripCoder::CodeRow() {
             a0 = b2;
         }
         if (a0 >= end) break;
-        const bool colour = Pixel(row, a0);
-        a1 = NextChange(row, a0, end, colour);
-        b1 = NextChange(above, a0, end, !colour);
-        b1 = NextChange(above, b1, end, colour);
+        const bool colour = Pixel(row.row, a0);
+        a1 = row.NextChange(a0, colour);
+        b1 = above.NextChange(a0, !colour);
+        ChangeCursor aboveB1 = above;
+        b1 = aboveB1.NextChange(b1, colour);
     }
 }
 
 void G4StripCoder::AddRow(const std::uint8_t* row) {
     std::memcpy(current_.data(), row, rowBytes_);
+    FindChanges(current_.data(), width_, currentChanges_);
     CodeRow();
     current_.swap(reference_);
+    currentChanges_.swap(referenceChanges_);
 }
-
 std::vector<std::uint8_t> G4StripCoder::FinishStrip() {
     PutBits(kEndOfLine.code, kEndOfLine.length);
     PutBits(kEndOfLine.code, kEndOfLine.length);
     if (pendingBits_ > 0) PutBits(0, 8 - pendingBits_);
     pending_ = 0;
     std::fill(reference_.begin(), reference_.end(), 0);
+    FindChanges(reference_.data(), width_, referenceChanges_);
     std::vector<std::uint8_t> strip;
     strip.swap(out_);
     return strip;

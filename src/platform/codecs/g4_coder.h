@@ -33,6 +33,9 @@ private:
     // so that a word can be read at any byte of the row.
     std::vector<std::uint8_t> current_;
     std::vector<std::uint8_t> reference_;
+    // Where the colour changes in each of them.
+    std::vector<std::uint32_t> currentChanges_;
+    std::vector<std::uint32_t> referenceChanges_;
     std::vector<std::uint8_t> out_;
     std::uint64_t pending_ = 0;  // bits not yet written, in the low `pendingBits_` bits
     std::uint32_t pendingBits_ = 0;
