@@ -6,9 +6,13 @@
 // it. Pass mode skips a reference run that ends before a1; vertical mode codes a1 by its offset
 // (at most 3) from b1; horizontal mode codes the two runs a0-a1 and a1-a2 in modified Huffman.
 // Positions are pixels from the row's left end; a change at the width means "none".
+//
+// Decoding runs the same walk backwards: from the reference row's changes and the codes it
+// rebuilds the coding row's changes, then paints the black runs between them a byte at a time.
 #include "platform/codecs/g4_coder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -234,6 +238,75 @@ struct ChangeCursor {
     }
 };
 
+// Lookup tables of the decoder, indexed by the next bits of the data.
+constexpr std::uint32_t kRunLookupBits = 13;  // the longest run code
+constexpr std::uint32_t kModeLookupBits = 7;  // the longest mode code
+
+struct RunEntry {
+    std::uint16_t run = 0;
+    std::uint8_t length = 0;  // 0: no code starts with these bits
+};
+
+enum class Mode : std::uint8_t { kInvalid, kPass, kHorizontal, kVertical };
+
+struct ModeEntry {
+    Mode mode = Mode::kInvalid;
+    std::int8_t offset = 0;  // vertical mode: a1's offset from b1
+    std::uint8_t length = 0;
+};
+
+struct DecodeTables {
+    std::array<RunEntry, 1u << kRunLookupBits> white{};
+    std::array<RunEntry, 1u << kRunLookupBits> black{};
+    std::array<ModeEntry, 1u << kModeLookupBits> modes{};
+};
+
+template <typename Entry, std::size_t N>
+void Enter(std::array<Entry, N>& table, std::uint32_t lookupBits, const RunCode& code,
+           Entry entry) {
+    const std::uint32_t spread = lookupBits - code.length;
+    const std::uint32_t first = std::uint32_t{code.code} << spread;
+    for (std::uint32_t i = 0; i < (1u << spread); ++i) table[first + i] = entry;
+}
+
+const DecodeTables& Tables() {
+    static const DecodeTables tables = [] {
+        DecodeTables t;
+        for (std::uint32_t i = 0; i < std::size(kWhiteCodes); ++i) {
+            const auto run = static_cast<std::uint16_t>(
+                i < kTerminatingRuns ? i : (i - kTerminatingRuns + 1) * kMakeUpStep);
+            Enter(t.white, kRunLookupBits, kWhiteCodes[i], RunEntry{run, kWhiteCodes[i].length});
+            Enter(t.black, kRunLookupBits, kBlackCodes[i], RunEntry{run, kBlackCodes[i].length});
+        }
+        Enter(t.modes, kModeLookupBits, kPassCode, ModeEntry{Mode::kPass, 0, kPassCode.length});
+        Enter(t.modes, kModeLookupBits, kHorizontalCode,
+              ModeEntry{Mode::kHorizontal, 0, kHorizontalCode.length});
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(kVerticalCodes)); ++i)
+            Enter(t.modes, kModeLookupBits, kVerticalCodes[i],
+                  ModeEntry{Mode::kVertical, static_cast<std::int8_t>(kLargestVerticalOffset - i),
+                            kVerticalCodes[i].length});
+        return t;
+    }();
+    return tables;
+}
+
+// Sets the pixels [from, to) of a row to ink.
+void PaintInk(std::uint8_t* row, std::uint32_t from, std::uint32_t to) {
+    if (from >= to) return;
+    const std::size_t first = from >> 3, last = (to - 1) >> 3;
+    const auto head = static_cast<std::uint8_t>(0xff >> (from & 7));
+    const auto tail = static_cast<std::uint8_t>(0xff << (7 - ((to - 1) & 7)));
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    std::memset(row + first + 1, 0xff, last - first - 1);
+    row[last] |= tail;
+}
+
+constexpr int kSentinels = 3;
+
 }  // namespace
 
 G4StripCoder::G4StripCoder(std::uint32_t width)
@@ -327,6 +400,104 @@ std::vector<std::uint8_t> G4StripCoder::FinishStrip() {
     std::vector<std::uint8_t> strip;
     strip.swap(out_);
     return strip;
+}
+
+G4StripDecoder::G4StripDecoder(std::uint32_t width)
+    : width_(width), rowBytes_((std::size_t{width} + 7) / 8) {
+    changes_.reserve(std::size_t{width} + 1 + kSentinels);
+    referenceChanges_.reserve(std::size_t{width} + 1 + kSentinels);
+}
+
+void G4StripDecoder::StartStrip(std::span<const std::uint8_t> data) {
+    data_ = data;
+    bit_ = 0;
+    stopped_ = false;
+    referenceChanges_.assign(kSentinels, width_);
+}
+
+std::uint32_t G4StripDecoder::Peek(std::uint32_t bits) const {
+    const std::size_t byte = bit_ >> 3;
+    std::uint64_t word = 0;
+    if (byte + kWordBytes <= data_.size()) {
+        word = LoadBigEndian(data_.data() + byte);
+    } else {
+        for (std::size_t i = 0; i < kWordBytes; ++i)
+            word = (word << 8) | (byte + i < data_.size() ? data_[byte + i] : 0);
+    }
+    return static_cast<std::uint32_t>((word << (bit_ & 7)) >> (64 - bits));
+}
+
+bool G4StripDecoder::ReadRun(bool black, std::uint32_t& run) {
+    const auto& table = black ? Tables().black : Tables().white;
+    run = 0;
+    for (;;) {
+        const RunEntry entry = table[Peek(kRunLookupBits)];
+        if (entry.length == 0) return false;
+        bit_ += entry.length;
+        run += entry.run;
+        if (run > width_) return false;
+        if (entry.run < kTerminatingRuns) return true;
+    }
+}
+
+void G4StripDecoder::PaintRow(std::uint8_t* row) const {
+    std::memset(row, 0, rowBytes_);
+    const std::size_t count = changes_.size() - kSentinels;
+    for (std::size_t i = 0; i < count; i += 2)
+        PaintInk(row, changes_[i], i + 1 < count ? changes_[i + 1] : width_);
+}
+
+bool G4StripDecoder::NextRow(std::uint8_t* row) {
+    if (stopped_) return false;
+    stopped_ = true;
+    const std::uint64_t dataBits = std::uint64_t{data_.size()} * 8;
+    const std::int64_t end = width_;
+    const std::uint32_t* above = referenceChanges_.data();
+    changes_.clear();
+    std::size_t next = 0;  // the first change of the reference row right of a0
+    std::int64_t a0 = -1;  // left of the row until the first code
+    bool black = false;
+    while (a0 < end) {
+        while (above[next] <= a0) ++next;
+        // b1 turns to the colour opposite a0's: black at even places of the list.
+        const std::size_t b1At = next + (((next & 1) != 0) != black ? 1 : 0);
+        const std::int64_t b1 = above[b1At], b2 = above[b1At + 1];
+        const ModeEntry mode = Tables().modes[Peek(kModeLookupBits)];
+        bit_ += mode.length;
+        switch (mode.mode) {
+            case Mode::kInvalid:
+                return false;
+            case Mode::kPass:
+                if (b2 >= end) return false;
+                a0 = b2;
+                break;
+            case Mode::kHorizontal: {
+                std::uint32_t first = 0, second = 0;
+                if (!ReadRun(black, first) || !ReadRun(!black, second)) return false;
+                const std::int64_t start = std::max<std::int64_t>(a0, 0);
+                const std::int64_t a1 = start + first, a2 = a1 + second;
+                if (a2 > end || (first == 0 && a0 >= 0) || (second == 0 && a1 != end)) return false;
+                if (a1 < end) changes_.push_back(static_cast<std::uint32_t>(a1));
+                if (a2 < end) changes_.push_back(static_cast<std::uint32_t>(a2));
+                a0 = a2;
+                break;
+            }
+            case Mode::kVertical: {
+                const std::int64_t a1 = b1 + mode.offset;
+                if (a1 > end || a1 < 0 || a1 <= a0) return false;
+                if (a1 < end) changes_.push_back(static_cast<std::uint32_t>(a1));
+                black = !black;
+                a0 = a1;
+                break;
+            }
+        }
+        if (bit_ > dataBits) return false;
+    }
+    changes_.insert(changes_.end(), kSentinels, width_);
+    PaintRow(row);
+    changes_.swap(referenceChanges_);
+    stopped_ = false;
+    return true;
 }
 
 }  // namespace zun::codecs::detail

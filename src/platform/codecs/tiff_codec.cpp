@@ -156,6 +156,7 @@ private:
     Status DecodeBand();
     Status LoadTileBand();
     Status LoadRgbaBand();
+    bool DecodeG4Row();
     void ConvertScanline(const std::uint8_t* in, std::uint8_t* out) const;
 
     MemoryFile file_;
@@ -177,6 +178,10 @@ private:
     std::vector<std::uint8_t> tile_;
     TIFFRGBAImage rgba_{};
     bool rgbaStarted_ = false;
+    // Bitonal Group 4 strips are decoded here while their rows are plainly valid; from the first
+    // row that is not, libtiff reads the page, and reports what it repairs.
+    std::optional<G4StripDecoder> g4_;
+    std::uint32_t g4RowsPerStrip_ = 0;
 
 public:
     ~TiffReader() override {
@@ -306,6 +311,13 @@ Status TiffReader::ChooseConversion() {
     const tmsize_t scanline = TIFFScanlineSize(tiff);
     if (scanline <= 0) return Status::kBadFormat;
     scanline_.resize(static_cast<std::size_t>(scanline));
+    if (conversion_ == Conversion::kBitonal && compression == COMPRESSION_CCITTFAX4 && !tiled_ &&
+        Field<std::uint16_t>(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB) == FILLORDER_MSB2LSB &&
+        static_cast<std::size_t>(scanline) == BytesPerRow(PixelLayout::kBitonal, info_.width)) {
+        g4RowsPerStrip_ =
+            std::min(Field<std::uint32_t>(tiff, TIFFTAG_ROWSPERSTRIP, info_.height), info_.height);
+        if (g4RowsPerStrip_ > 0) g4_.emplace(info_.width);
+    }
     return Status::kOk;
 }
 
@@ -418,6 +430,7 @@ Status TiffReader::DecodeBand() {
     bandRows_ = 1;
     bandStride_ = scanline_.size();
     band_.resize(bandStride_);
+    if (g4_ && DecodeG4Row()) return Status::kOk;
     if (TIFFReadScanline(tiff_.get(), band_.data(), nextRow_, 0) < 0) {
         std::fill(band_.begin(), band_.end(), 0);
         if (conversion_ == Conversion::kBitonal && invert_)
@@ -425,6 +438,37 @@ Status TiffReader::DecodeBand() {
         bandDamaged_ = true;
     }
     return Status::kOk;
+}
+
+bool TiffReader::DecodeG4Row() {
+    TIFF* tiff = tiff_.get();
+    if (nextRow_ % g4RowsPerStrip_ == 0) {
+        const tstrip_t strip = nextRow_ / g4RowsPerStrip_;
+        // Only a strip that lies whole inside the file is read here, so that reading it raises
+        // no complaint of its own.
+        int failed = 0;
+        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, strip, &failed);
+        const std::uint64_t count =
+            failed ? 0 : TIFFGetStrileByteCountWithErr(tiff, strip, &failed);
+        if (failed || strip >= TIFFNumberOfStrips(tiff) || count == 0 || offset > file_.size ||
+            count > file_.size - offset) {
+            g4_.reset();
+            return false;
+        }
+        g4_->StartStrip({file_.data + offset, static_cast<std::size_t>(count)});
+    }
+    if (!g4_->NextRow(band_.data())) {
+        // libtiff reads a coded strip from its start only, so it is taken through the rows
+        // already given before it reads this one. They were valid; what it says of them is not
+        // this row's.
+        g4_.reset();
+        const Complaints before = complaints_;
+        for (std::uint32_t y = nextRow_ - nextRow_ % g4RowsPerStrip_; y < nextRow_; ++y)
+            if (TIFFReadScanline(tiff, band_.data(), y, 0) < 0) break;
+        complaints_ = before;
+        return false;
+    }
+    return true;
 }
 
 Status TiffReader::ReadRow(std::uint8_t* row) {

@@ -1,8 +1,9 @@
-// Group 4 TIFF pages are coded by the codecs themselves; files written before that came from
-// libtiff's own coder, row by row, and a page saved again must come out the same. Each case
-// writes the same rows both ways and compares the files byte for byte.
+// Group 4 TIFF pages are coded and decoded by the codecs themselves; before that libtiff did both,
+// row by row, and a page must still be saved in the same bytes and read as the same pixels, with
+// the same rows reported damaged when its data is faulty. libtiff itself is the reference.
 #include <tiffio.h>
 
+#include <cstdarg>
 #include <random>
 
 #include "codec_test_support.h"
@@ -130,6 +131,112 @@ TEST(G4Files, AreTheBytesLibtiffWritesRowByRow) {
         Image back;
         ASSERT_EQ(Decode(ours, back), Status::kOk);
         EXPECT_EQ(back.rows, c.image.rows);
+    }
+}
+
+int CountComplaint(TIFF*, void* count, const char*, const char*, va_list) {
+    ++*static_cast<int*>(count);
+    return 1;
+}
+
+// Each row as libtiff decodes it scanline by scanline, and whether it complained meanwhile.
+struct DecodedRows {
+    std::vector<std::vector<std::uint8_t>> rows;
+    std::vector<bool> damaged;
+};
+
+DecodedRows LibtiffRows(const std::vector<std::uint8_t>& file) {
+    static int files = 0;
+    const std::string path = TempPath("libtiff_read" + std::to_string(files++) + ".tif");
+    WriteFile(path, file);
+    int complaints = 0;
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, CountComplaint, &complaints);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, CountComplaint, &complaints);
+    TIFF* tiff = TIFFOpenExt(path.c_str(), "rm", options);
+    TIFFOpenOptionsFree(options);
+    DecodedRows out;
+    EXPECT_NE(tiff, nullptr);
+    if (tiff == nullptr) return out;
+    std::uint32_t width = 0, height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::vector<std::uint8_t> row(BytesPerRow(PixelLayout::kBitonal, width), 0);
+        const int before = complaints;
+        const bool read = TIFFReadScanline(tiff, row.data(), y, 0) >= 0;
+        if (!read) std::fill(row.begin(), row.end(), 0);
+        if (width % 8 != 0) row.back() &= static_cast<std::uint8_t>(0xff << (8 - width % 8));
+        out.rows.push_back(std::move(row));
+        out.damaged.push_back(!read || complaints > before);
+    }
+    TIFFClose(tiff);
+    return out;
+}
+
+DecodedRows OurRows(const std::vector<std::uint8_t>& file) {
+    DecodedRows out;
+    std::unique_ptr<RowReader> reader;
+    EXPECT_EQ(OpenReader(file, FileFormat::kTiff, reader), Status::kOk);
+    if (!reader) return out;
+    const RasterInfo& info = reader->Info();
+    for (std::uint32_t y = 0; y < info.height; ++y) {
+        std::vector<std::uint8_t> row(BytesPerRow(info.layout, info.width));
+        const Status status = reader->ReadRow(row.data());
+        EXPECT_TRUE(status == Status::kOk || status == Status::kDamaged) << "row " << y;
+        out.rows.push_back(std::move(row));
+        out.damaged.push_back(status == Status::kDamaged);
+    }
+    return out;
+}
+
+TEST(G4Files, ReadFaultyDataAsLibtiffDoes) {
+    // Three strips of a page drawn like a sheet; the second strip is spoiled in several ways.
+    const Image page = DrawingPage(301, 48, 7);
+    WriteOptions options;
+    options.rowsPerStrip = 16;
+    std::vector<std::uint8_t> good;
+    ASSERT_EQ(Encode(page, FileFormat::kTiff, options, good), Status::kOk);
+    const DecodedRows clean = OurRows(good);
+    EXPECT_EQ(clean.rows, page.rows);
+    EXPECT_EQ(clean.damaged, std::vector<bool>(48, false));
+
+    TIFF* probe = nullptr;
+    {
+        const std::string path = TempPath("probe.tif");
+        WriteFile(path, good);
+        probe = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(probe, nullptr);
+    }
+    const std::uint64_t start = TIFFGetStrileOffset(probe, 1);
+    const std::uint64_t count = TIFFGetStrileByteCount(probe, 1);
+    TIFFClose(probe);
+    ASSERT_GT(count, 8u);
+
+    struct Spoil {
+        const char* name;
+        std::uint64_t at;  // from the start of the second strip
+        std::vector<std::uint8_t> bytes;
+    };
+    const Spoil spoils[] = {
+        {"a code that is no code", count / 2, {0x00, 0x00}},
+        {"codes changed into others", count / 3, {0xff, 0x81, 0x7e}},
+        {"the strip's first byte", 0, {0x00}},
+        {"its end cut to end-of-line codes", count - 6, {0x00, 0x10, 0x01, 0x00, 0x10, 0x01}},
+        {"its last bytes", count - 2, {0xa5, 0x5a}},
+    };
+    for (const Spoil& spoil : spoils) {
+        SCOPED_TRACE(spoil.name);
+        std::vector<std::uint8_t> file = good;
+        std::copy(spoil.bytes.begin(), spoil.bytes.end(),
+                  file.begin() + static_cast<std::ptrdiff_t>(start + spoil.at));
+        const DecodedRows theirs = LibtiffRows(file);
+        const DecodedRows ours = OurRows(file);
+        ASSERT_EQ(ours.rows.size(), theirs.rows.size());
+        for (std::size_t y = 0; y < ours.rows.size(); ++y) {
+            EXPECT_EQ(ours.rows[y] == theirs.rows[y], true) << "pixels of row " << y;
+            EXPECT_EQ(ours.damaged[y], theirs.damaged[y]) << "damage of row " << y;
+        }
     }
 }
 
