@@ -1,6 +1,7 @@
 // Mapping of the plug-in's paths and the folders of the process; see paths.h.
 #include "platform/os/paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +9,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -28,22 +31,27 @@ constexpr const char* kOwnedMarker = ".owned";
 
 // Removes the private folders that ended processes left (a kill gives no time to remove them).
 // Only folders of this user with the marker are looked at, and each is removed only while this
-// process holds its lock, so no living process loses its folder.
+// process holds its lock, so no living process loses its folder. The base folder may be large
+// and shared: entries are told apart by their names first, and looked at relative to it.
 void RemoveAbandonedTempFolders(const fs::path& base) {
-    std::error_code error;
-    for (fs::directory_iterator it(base, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != kTempFolderNameLength || name.rfind(kTempFolderPrefix, 0) != 0) continue;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(base.c_str()), closedir);
+    if (!listing) return;
+    const int baseFolder = dirfd(listing.get());
+    while (const dirent* entry = readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != kTempFolderNameLength || !name.starts_with(kTempFolderPrefix)) continue;
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
         struct stat status {};
-        if (lstat(it->path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-            status.st_uid != geteuid())
+        if (fstatat(baseFolder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
             continue;
-        if (access((it->path() / kOwnedMarker).c_str(), F_OK) != 0) continue;
-        const int folder = open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folder =
+            openat(baseFolder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folder < 0) continue;
-        if (flock(folder, LOCK_EX | LOCK_NB) == 0) {
+        if (faccessat(folder, kOwnedMarker, F_OK, 0) == 0 &&
+            flock(folder, LOCK_EX | LOCK_NB) == 0) {
             std::error_code ignored;
-            fs::remove_all(it->path(), ignored);
+            fs::remove_all(base / name, ignored);
         }
         close(folder);
     }
