@@ -15,6 +15,7 @@
 #include "files/file_dialogs.h"
 #include "files/image_save.h"
 #include "files/pdf_import.h"
+#include "files/pdf_library.h"
 #include "image/image_selection.h"
 #include "image/image_state.h"
 #include "image/image_utilities.h"
@@ -96,7 +97,15 @@ std::wstring DefaultPdfFileName(const std::wstring& outputFolder, AcDbObjectId b
 bool PdfOpenDocument(const std::wstring& fileName, const std::wstring& author) {
     PdfExportState& state = Export();
     try {
-        state.writer = std::make_unique<zun::pdf::Writer>();
+        std::string why;
+        state.writer = NewPdfWriter(why);
+        if (!state.writer) {
+            if (why.empty()) throw std::bad_alloc();
+            const std::wstring text = zun::os::Format(L"PDF Open Error: %s", Wide(why));
+            acutPrintf(L"%s\n", text.c_str());
+            ShowMessage(text.c_str());
+            return false;
+        }
         if (state.writer->BeginDocument(zun::os::NativePath(fileName)) == -1) {
             const std::wstring text =
                 zun::os::Format(L"PDF Open Error: %s", Wide(state.writer->ErrorMessage()));

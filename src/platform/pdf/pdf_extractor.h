@@ -12,6 +12,9 @@
 //
 // Failures are answered with -1 (WriteImageFile, OpenDocument, OpenPage), and ErrorNumber and
 // ErrorMessage tell why; a page that opened with complaints keeps a non-zero ErrorNumber.
+//
+// The members are virtual, as the writer's are, for programs that load this library when they
+// need it (see pdf_library.h).
 #pragma once
 
 #include <cstdint>
@@ -44,7 +47,7 @@ inline constexpr std::int32_t kErrorDamagedImage = 13;
 class Extractor {
 public:
     Extractor();
-    ~Extractor();
+    virtual ~Extractor();
     Extractor(const Extractor&) = delete;
     Extractor& operator=(const Extractor&) = delete;
 
@@ -52,23 +55,23 @@ public:
     static std::string Version();
 
     // 0, or -1 for a file that is missing, not a PDF, damaged or encrypted.
-    std::int32_t OpenDocument(const std::filesystem::path& path);
-    void CloseDocument();
-    std::int32_t PageCount() const;
+    virtual std::int32_t OpenDocument(const std::filesystem::path& path);
+    virtual void CloseDocument();
+    virtual std::int32_t PageCount() const;
     // Processes page `number` (1 is the first): its images join the list. 0, or -1.
-    std::int32_t OpenPage(std::int32_t number);
-    void ClosePage();
+    virtual std::int32_t OpenPage(std::int32_t number);
+    virtual void ClosePage();
 
-    std::int32_t ImageCount() const;
-    std::int32_t MergeType(std::int32_t index) const;
-    bool IsSmall(std::int32_t index) const;
-    std::int32_t ImageWidth(std::int32_t index) const;
-    std::int32_t ImageHeight(std::int32_t index) const;
+    virtual std::int32_t ImageCount() const;
+    virtual std::int32_t MergeType(std::int32_t index) const;
+    virtual bool IsSmall(std::int32_t index) const;
+    virtual std::int32_t ImageWidth(std::int32_t index) const;
+    virtual std::int32_t ImageHeight(std::int32_t index) const;
     // Writes image `index` (0 is the first) to `baseName` with the extension of its kind
     // (".tif" or ".jpg") added, a TIFF stating `dpi`; the kind, or -1. An existing file of that
     // name is replaced whole.
-    std::int32_t WriteImageFile(std::int32_t index, const std::filesystem::path& baseName,
-                                double dpi);
+    virtual std::int32_t WriteImageFile(std::int32_t index, const std::filesystem::path& baseName,
+                                        double dpi);
 
     std::int32_t ErrorNumber() const { return errorNumber_; }
     const std::string& ErrorMessage() const { return errorMessage_; }

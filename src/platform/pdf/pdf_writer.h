@@ -9,6 +9,9 @@
 // Failures that the caller is to report (a file that cannot be created, an image that cannot be
 // loaded, a document that cannot be written) are answered with -1, and ErrorNumber and
 // ErrorMessage tell why; calls out of order throw Error.
+//
+// The members are virtual so that a program that loads this library only when it has a PDF to
+// write (see pdf_library.h) reaches them through the object alone.
 #pragma once
 
 #include <cstdint>
@@ -41,27 +44,27 @@ inline constexpr std::int32_t kErrorInput = 5;
 class Writer {
 public:
     Writer();
-    ~Writer();
+    virtual ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
     // 0 when the file can be made (nothing is written before EndDocument), else -1.
-    std::int32_t BeginDocument(const std::filesystem::path& path);
+    virtual std::int32_t BeginDocument(const std::filesystem::path& path);
     // An entry of the document information ("Creator", "Author"...), UTF-8 text.
-    void SetInfo(std::string_view key, std::string_view value);
+    virtual void SetInfo(std::string_view key, std::string_view value);
     // Loads the first page of a raster file: an image handle, or -1.
-    std::int32_t LoadImage(const std::filesystem::path& file);
-    void BeginPage(double width, double height);
+    virtual std::int32_t LoadImage(const std::filesystem::path& file);
+    virtual void BeginPage(double width, double height);
     // Places the image with its bottom left at (x, y); with `adjustPage` the page is resized to
     // hold the image exactly.
-    void FitImage(std::int32_t image, double x, double y, bool adjustPage);
-    void CloseImage(std::int32_t image);
+    virtual void FitImage(std::int32_t image, double x, double y, bool adjustPage);
+    virtual void CloseImage(std::int32_t image);
     // A line of text in Helvetica with its baseline starting at (x, y).
-    void FitTextLine(std::string_view text, double x, double y, double fontSize);
-    void EndPage();
+    virtual void FitTextLine(std::string_view text, double x, double y, double fontSize);
+    virtual void EndPage();
     // Writes the file: 0, or -1 (the file is then left as it was).
-    std::int32_t EndDocument();
-    std::int32_t PageCount() const;
+    virtual std::int32_t EndDocument();
+    virtual std::int32_t PageCount() const;
 
     std::int32_t ErrorNumber() const { return errorNumber_; }
     const std::string& ErrorMessage() const { return errorMessage_; }

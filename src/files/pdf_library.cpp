@@ -1,0 +1,77 @@
+// Loading the platform's PDF library; see pdf_library.h.
+#include "files/pdf_library.h"
+
+#include <dlfcn.h>
+
+#include "platform/pdf/pdf_library.h"
+
+namespace {
+
+struct PdfLibraryState {
+    bool tried = false;
+    std::string failure;  // why the library could not be loaded; empty once it is
+    zun::pdf::NewWriterFunction newWriter = nullptr;
+    zun::pdf::NewExtractorFunction newExtractor = nullptr;
+    zun::pdf::ReaderVersionFunction readerVersion = nullptr;
+};
+
+PdfLibraryState& Library() {
+    static PdfLibraryState state;
+    return state;
+}
+
+template <typename Function>
+Function Find(void* library, const char* name, std::string& failure) {
+    auto function = reinterpret_cast<Function>(dlsym(library, name));
+    if (!function && failure.empty())
+        failure = std::string(zun::pdf::kLibraryFile) + " does not hold " + name;
+    return function;
+}
+
+// The loaded library; false, with the reason in the state, when it cannot be had. A failure is
+// not retried: the files it stands on do not appear while the process runs.
+bool LoadLibrary() {
+    PdfLibraryState& state = Library();
+    if (state.tried) return state.failure.empty();
+    state.tried = true;
+    // Found beside the other libraries of the platform, by the module's run path.
+    void* library = dlopen(zun::pdf::kLibraryFile, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = dlerror();
+        state.failure = std::string("cannot load ") + zun::pdf::kLibraryFile + ": " +
+                        (why ? why : "unknown error");
+        return false;
+    }
+    state.newWriter =
+        Find<zun::pdf::NewWriterFunction>(library, zun::pdf::kNewWriterName, state.failure);
+    state.newExtractor =
+        Find<zun::pdf::NewExtractorFunction>(library, zun::pdf::kNewExtractorName, state.failure);
+    state.readerVersion =
+        Find<zun::pdf::ReaderVersionFunction>(library, zun::pdf::kReaderVersionName, state.failure);
+    return state.failure.empty();
+}
+
+}  // namespace
+
+std::unique_ptr<zun::pdf::Writer> NewPdfWriter(std::string& why) {
+    why.clear();
+    if (!LoadLibrary()) {
+        why = Library().failure;
+        return nullptr;
+    }
+    return std::unique_ptr<zun::pdf::Writer>(Library().newWriter());
+}
+
+std::unique_ptr<zun::pdf::Extractor> NewPdfExtractor(std::string& why) {
+    why.clear();
+    if (!LoadLibrary()) {
+        why = Library().failure;
+        return nullptr;
+    }
+    return std::unique_ptr<zun::pdf::Extractor>(Library().newExtractor());
+}
+
+std::string PdfReaderVersion() {
+    if (!LoadLibrary()) return Library().failure;
+    return Library().readerVersion();
+}
