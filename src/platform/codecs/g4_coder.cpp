@@ -384,12 +384,27 @@ void G4StripCoder::CodeRow() {
 }
 
 void G4StripCoder::AddRow(const std::uint8_t* row) {
+    // A row like the one above it, as most rows of a drawing are, codes each change and the
+    // row's end in vertical mode at offset 0, and leaves the reference as it was.
+    if (std::memcmp(row, reference_.data(), rowBytes_) == 0) {
+        static_assert(kVerticalCodes[kLargestVerticalOffset].code == 1 &&
+                      kVerticalCodes[kLargestVerticalOffset].length == 1);
+        // The reference's changes (its list less the two end marks) and the row's end.
+        constexpr std::uint32_t kBitsAtOnce = 24;
+        for (std::size_t codes = referenceChanges_.size() - 1; codes > 0;) {
+            const auto bits = static_cast<std::uint32_t>(std::min<std::size_t>(codes, kBitsAtOnce));
+            PutBits((std::uint32_t{1} << bits) - 1, bits);
+            codes -= bits;
+        }
+        return;
+    }
     std::memcpy(current_.data(), row, rowBytes_);
     FindChanges(current_.data(), width_, currentChanges_);
     CodeRow();
     current_.swap(reference_);
     currentChanges_.swap(referenceChanges_);
 }
+
 std::vector<std::uint8_t> G4StripCoder::FinishStrip() {
     PutBits(kEndOfLine.code, kEndOfLine.length);
     PutBits(kEndOfLine.code, kEndOfLine.length);

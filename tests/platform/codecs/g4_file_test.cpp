@@ -41,8 +41,8 @@ std::vector<std::uint8_t> LibtiffG4File(const Image& image, std::uint32_t rowsPe
 }
 
 // A drawing-like page: each row is the one above with its edges moved a little (vertical and
-// pass modes), now and then a fresh row of random runs (horizontal mode), and, on wide pages,
-// runs far longer than the longest make-up code.
+// pass modes) or not at all, now and then a fresh row of random runs (horizontal mode), and, on
+// wide pages, runs far longer than the longest make-up code.
 Image DrawingPage(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
     Image image;
     image.info.width = width;
@@ -52,6 +52,10 @@ Image DrawingPage(std::uint32_t width, std::uint32_t height, std::uint32_t seed)
     std::mt19937 random(seed);
     std::vector<std::uint8_t> ink(width, 0);
     for (std::uint32_t y = 0; y < height; ++y) {
+        if (y % 5 == 4) {  // a row like the one above
+            image.rows.push_back(image.rows.back());
+            continue;
+        }
         if (y % 7 == 0) {
             bool black = random() % 2 == 0;
             for (std::uint32_t x = 0; x < width;) {
