@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -28,6 +30,10 @@ constexpr std::size_t kTempFolderNameLength = 12;  // "zunrx-" and mkdtemp's six
 // Made in a private folder once its owner holds the folder locked: a folder with the marker
 // whose lock can be taken belongs to a process that has ended.
 constexpr const char* kOwnedMarker = ".owned";
+// The folder of the temporary folder that holds one user's private folders: this and the user's
+// number. The temporary folder is shared and may be large; this one holds only the user's.
+constexpr std::string_view kUserFolderPrefix = "zunrx.";
+constexpr mode_t kOthersMayEnter = 077;
 
 // Removes the private folders that ended processes left (a kill gives no time to remove them).
 // Only folders of this user with the marker are looked at, and each is removed only while this
@@ -57,6 +63,20 @@ void RemoveAbandonedTempFolders(const fs::path& base) {
     }
 }
 
+// The user's folder in the shared temporary folder, made when missing. Taken only when it is a
+// real folder of this user that nobody else may enter; otherwise the private folders lie in the
+// shared folder itself.
+std::optional<std::string> UserTempFolder(const std::string& shared) {
+    const std::string folder =
+        shared + "/" + std::string(kUserFolderPrefix) + std::to_string(geteuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+    struct stat status {};
+    if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != geteuid() || (status.st_mode & kOthersMayEnter) != 0)
+        return std::nullopt;
+    return folder;
+}
+
 // The process's private temporary folder; removed with everything in it when the process ends
 // normally, and by a later process when this one was killed.
 struct TempFolderHolder {
@@ -64,7 +84,8 @@ struct TempFolderHolder {
     int lock = -1;  // the folder, held locked while the process lives
     TempFolderHolder() {
         const char* base = std::getenv("TMPDIR");
-        const std::string folder = (base != nullptr && *base != '\0') ? base : "/tmp";
+        const std::string shared = (base != nullptr && *base != '\0') ? base : "/tmp";
+        const std::string folder = UserTempFolder(shared).value_or(shared);
         RemoveAbandonedTempFolders(folder);
         std::string pattern = folder + "/" + std::string(kTempFolderPrefix) + "XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {
