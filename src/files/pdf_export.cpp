@@ -53,8 +53,8 @@ constexpr int32_t kPageImageNotLoaded = 3;
 constexpr int32_t kNoWriter = -1;
 
 struct PdfExportState {
-    std::unique_ptr<zun::pdf::Writer> writer;  // the document being written
-    int32_t failedPages = 0;                   // images of the document that got no page
+    std::unique_ptr<zun::pdf::WriterInterface> writer;  // the document being written
+    int32_t failedPages = 0;                            // images of the document that got no page
 };
 
 PdfExportState& Export() {
@@ -137,7 +137,7 @@ bool WriteImageDefCopy(AcDbObjectId id, const std::wstring& fileName) {
 }
 
 int32_t PdfWriteImagePage(const std::wstring& fileName) {
-    zun::pdf::Writer* writer = Export().writer.get();
+    zun::pdf::WriterInterface* writer = Export().writer.get();
     if (!writer) return kPageWriterFailed;
     try {
         const int32_t image = writer->LoadImage(zun::os::NativePath(fileName));
@@ -162,7 +162,7 @@ int32_t PdfWriteImagePage(const std::wstring& fileName) {
 }
 
 int32_t PdfAddNoImagesPage() {
-    zun::pdf::Writer* writer = Export().writer.get();
+    zun::pdf::WriterInterface* writer = Export().writer.get();
     if (!writer) return kNoWriter;
     try {
         writer->BeginPage(kNoImagesPageWidth, kNoImagesPageHeight);

@@ -53,22 +53,22 @@ bool LoadLibrary() {
 
 }  // namespace
 
-std::unique_ptr<zun::pdf::Writer> NewPdfWriter(std::string& why) {
+std::unique_ptr<zun::pdf::WriterInterface> NewPdfWriter(std::string& why) {
     why.clear();
     if (!LoadLibrary()) {
         why = Library().failure;
         return nullptr;
     }
-    return std::unique_ptr<zun::pdf::Writer>(Library().newWriter());
+    return std::unique_ptr<zun::pdf::WriterInterface>(Library().newWriter());
 }
 
-std::unique_ptr<zun::pdf::Extractor> NewPdfExtractor(std::string& why) {
+std::unique_ptr<zun::pdf::ExtractorInterface> NewPdfExtractor(std::string& why) {
     why.clear();
     if (!LoadLibrary()) {
         why = Library().failure;
         return nullptr;
     }
-    return std::unique_ptr<zun::pdf::Extractor>(Library().newExtractor());
+    return std::unique_ptr<zun::pdf::ExtractorInterface>(Library().newExtractor());
 }
 
 std::string PdfReaderVersion() {

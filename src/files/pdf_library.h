@@ -11,7 +11,7 @@
 
 // A new writer or extractor; null when the library cannot be loaded (`why` then says why) or
 // memory runs out (`why` empty).
-std::unique_ptr<zun::pdf::Writer> NewPdfWriter(std::string& why);
-std::unique_ptr<zun::pdf::Extractor> NewPdfExtractor(std::string& why);
+std::unique_ptr<zun::pdf::WriterInterface> NewPdfWriter(std::string& why);
+std::unique_ptr<zun::pdf::ExtractorInterface> NewPdfExtractor(std::string& why);
 // The PDF reader's version, or what kept the library from loading.
 std::string PdfReaderVersion();

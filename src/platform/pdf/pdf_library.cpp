@@ -6,11 +6,11 @@
 
 extern "C" {
 
-zun::pdf::Writer* zunPdfNewWriter() {
+zun::pdf::WriterInterface* zunPdfNewWriter() {
     return new (std::nothrow) zun::pdf::Writer();
 }
 
-zun::pdf::Extractor* zunPdfNewExtractor() {
+zun::pdf::ExtractorInterface* zunPdfNewExtractor() {
     return new (std::nothrow) zun::pdf::Extractor();
 }
 

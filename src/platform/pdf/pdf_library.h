@@ -1,7 +1,8 @@
 // What a program that loads the PDF library at run time, rather than linking it, finds in it by
 // name: a maker of each of the writer and the extractor, and the version of the PDF reading
-// underneath. The objects made are deleted by the caller, with plain `delete`; their members are
-// virtual, so no other name of the library is needed.
+// underneath. The caller reaches the objects made through WriterInterface and
+// ExtractorInterface, and deletes them with plain `delete`, so it needs no other name of the
+// library.
 //
 // The library stands on a long chain of others (PDF parsing, compression, cryptography) whose
 // loading costs a few milliseconds, which is why a program that seldom writes or reads PDF files
@@ -18,8 +19,8 @@ inline constexpr const char* kNewWriterName = "zunPdfNewWriter";
 inline constexpr const char* kNewExtractorName = "zunPdfNewExtractor";
 inline constexpr const char* kReaderVersionName = "zunPdfReaderVersion";
 
-using NewWriterFunction = Writer* (*)();
-using NewExtractorFunction = Extractor* (*)();
+using NewWriterFunction = WriterInterface* (*)();
+using NewExtractorFunction = ExtractorInterface* (*)();
 // The text of Extractor::Version, kept by the library.
 using ReaderVersionFunction = const char* (*)();
 
@@ -27,7 +28,7 @@ using ReaderVersionFunction = const char* (*)();
 
 extern "C" {
 // Null when memory runs out.
-zun::pdf::Writer* zunPdfNewWriter();
-zun::pdf::Extractor* zunPdfNewExtractor();
+zun::pdf::WriterInterface* zunPdfNewWriter();
+zun::pdf::ExtractorInterface* zunPdfNewExtractor();
 const char* zunPdfReaderVersion();
 }
