@@ -3,6 +3,9 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
+#include "platform/os/paths.h"
 #include "platform/pdf/pdf_library.h"
 
 namespace {
@@ -28,14 +31,26 @@ Function Find(void* library, const char* name, std::string& failure) {
     return function;
 }
 
+// The PDF library lies beside the other libraries of the platform: it is looked for where the
+// one that holds the paths of the process was loaded from. The caller's run path alone would not
+// do where dlopen itself is wrapped (as the address sanitizer wraps it).
+std::string LibraryPath() {
+    Dl_info info{};
+    const auto platformFunction = &zun::os::PrivateTempFolder;
+    if (dladdr(reinterpret_cast<const void*>(platformFunction), &info) == 0 ||
+        info.dli_fname == nullptr)
+        return zun::pdf::kLibraryFile;
+    const std::filesystem::path folder = std::filesystem::path(info.dli_fname).parent_path();
+    return (folder / zun::pdf::kLibraryFile).string();
+}
+
 // The loaded library; false, with the reason in the state, when it cannot be had. A failure is
 // not retried: the files it stands on do not appear while the process runs.
 bool LoadLibrary() {
     PdfLibraryState& state = Library();
     if (state.tried) return state.failure.empty();
     state.tried = true;
-    // Found beside the other libraries of the platform, by the module's run path.
-    void* library = dlopen(zun::pdf::kLibraryFile, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* why = dlerror();
         state.failure = std::string("cannot load ") + zun::pdf::kLibraryFile + ": " +
