@@ -15,6 +15,8 @@ if(module_parts)
          "// The module is made of its host-side libraries, linked whole.\n")
     add_library(zunrx MODULE ${CMAKE_BINARY_DIR}/generated/module_anchor.cpp)
     set_target_properties(zunrx PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    # Calls inside the module bind to the module when it is made, not by lookup when it is loaded.
+    target_link_options(zunrx PRIVATE -Wl,-Bsymbolic-functions)
     # Each host-side library goes in whole, once, so that every command body and every export is
     # in the module; named again after that, they bring in what they stand on.
     set(whole_archives "")

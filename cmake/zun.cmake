@@ -34,6 +34,8 @@ function(zun_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
     if(name IN_LIST ZUN_PLATFORM_LIBRARIES)
         add_library(${name} SHARED ${ARG_SOURCES})
+        # Calls inside a library bind when it is linked, not by lookup at each start.
+        target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
         set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
     else()
         add_library(${name} STATIC ${ARG_SOURCES})

@@ -15,6 +15,7 @@
 #include "files/file_dialogs.h"
 #include "files/image_save.h"
 #include "files/pdf_import.h"
+#include "files/pdf_library.h"
 #include "image/image_def_lookups.h"
 #include "image/image_selection.h"
 #include "image/image_state.h"
@@ -52,8 +53,8 @@ constexpr int32_t kPageImageNotLoaded = 3;
 constexpr int32_t kNoWriter = -1;
 
 struct PdfExportState {
-    std::unique_ptr<zun::pdf::Writer> writer;  // the document being written
-    int32_t failedPages = 0;                   // images of the document that got no page
+    std::unique_ptr<zun::pdf::WriterInterface> writer;  // the document being written
+    int32_t failedPages = 0;                            // images of the document that got no page
 };
 
 PdfExportState& Export() {
@@ -96,7 +97,15 @@ std::wstring DefaultPdfFileName(const std::wstring& outputFolder, AcDbObjectId b
 bool PdfOpenDocument(const std::wstring& fileName, const std::wstring& author) {
     PdfExportState& state = Export();
     try {
-        state.writer = std::make_unique<zun::pdf::Writer>();
+        std::string why;
+        state.writer = NewPdfWriter(why);
+        if (!state.writer) {
+            if (why.empty()) throw std::bad_alloc();
+            const std::wstring text = zun::os::Format(L"PDF Open Error: %s", Wide(why));
+            acutPrintf(L"%s\n", text.c_str());
+            ShowMessage(text.c_str());
+            return false;
+        }
         if (state.writer->BeginDocument(zun::os::NativePath(fileName)) == -1) {
             const std::wstring text =
                 zun::os::Format(L"PDF Open Error: %s", Wide(state.writer->ErrorMessage()));
@@ -128,7 +137,7 @@ bool WriteImageDefCopy(AcDbObjectId id, const std::wstring& fileName) {
 }
 
 int32_t PdfWriteImagePage(const std::wstring& fileName) {
-    zun::pdf::Writer* writer = Export().writer.get();
+    zun::pdf::WriterInterface* writer = Export().writer.get();
     if (!writer) return kPageWriterFailed;
     try {
         const int32_t image = writer->LoadImage(zun::os::NativePath(fileName));
@@ -153,7 +162,7 @@ int32_t PdfWriteImagePage(const std::wstring& fileName) {
 }
 
 int32_t PdfAddNoImagesPage() {
-    zun::pdf::Writer* writer = Export().writer.get();
+    zun::pdf::WriterInterface* writer = Export().writer.get();
     if (!writer) return kNoWriter;
     try {
         writer->BeginPage(kNoImagesPageWidth, kNoImagesPageHeight);

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "files/file_dialogs.h"
+#include "files/pdf_library.h"
 #include "image/image_attach.h"
 #include "image/image_state.h"
 #include "platform/cad/editor.h"
@@ -80,7 +81,7 @@ const wchar_t* ExtensionOf(int32_t answer) {
     return nullptr;
 }
 
-void ProcessPages(zun::pdf::Extractor& extractor) {
+void ProcessPages(zun::pdf::ExtractorInterface& extractor) {
     const int32_t pages = extractor.PageCount();
     for (int32_t page = 1; page <= pages; ++page) {
         if (extractor.OpenPage(page) == -1) continue;
@@ -91,7 +92,7 @@ void ProcessPages(zun::pdf::Extractor& extractor) {
     }
 }
 
-int32_t AttachImages(zun::pdf::Extractor& extractor, const std::wstring& base,
+int32_t AttachImages(zun::pdf::ExtractorInterface& extractor, const std::wstring& base,
                      std::wstring& message) {
     const std::wstring& layer = CurrentSettings().imageFolder;
     int32_t number = 1;
@@ -139,12 +140,19 @@ void AppendPathSeparator(std::wstring& folder) {
 int32_t ImportPdfImages(const std::wstring& file, const std::wstring& base, std::wstring& message) {
     message.clear();
     try {
-        zun::pdf::Extractor extractor;
+        std::string why;
+        const std::unique_ptr<zun::pdf::ExtractorInterface> made = NewPdfExtractor(why);
+        if (!made) {
+            if (why.empty()) throw std::bad_alloc();
+            Report(L"PDF Open Error: " + Wide(why), message);
+            return kImportFailed;
+        }
+        zun::pdf::ExtractorInterface& extractor = *made;
         if (extractor.OpenDocument(zun::os::NativePath(file)) == -1) {
             Report(zun::os::Format(L"PDF Open Error: %d;  message: %s ", extractor.ErrorNumber(),
                                    Wide(extractor.ErrorMessage())),
                    message);
-            PrintFormatted(L"PDF reader version: %s\n", Wide(zun::pdf::Extractor::Version()));
+            PrintFormatted(L"PDF reader version: %s\n", Wide(PdfReaderVersion()));
             return kImportFailed;
         }
         ProcessPages(extractor);

@@ -1,7 +1,8 @@
 #!/bin/bash
 # kill_leaves_nothing.sh ZUNCAD
 # A process killed while it saves, or while it waits, leaves nothing that stays: no new file
-# beside the one it was saving, and a private temporary folder that the next run removes.
+# beside the one it was saving, and a private temporary folder that the next run removes. The
+# private folders lie in the user's own folder of the temporary folder.
 set -euo pipefail
 zuncad=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,14 +30,14 @@ done
 # The last killed run (killed early, while it worked) left its private folder, which the next
 # run removes when it starts;
 # the next run's own goes when it ends.
-killed=$(find tmp -maxdepth 1 -name 'zunrx-*' | wc -l)
+killed=$(find tmp -maxdepth 2 -name 'zunrx-*' | wc -l)
 if [ "$killed" = 0 ]; then
     echo "no killed run left its private folder: the test shows nothing" >&2
     exit 1
 fi
 printf 'LINE\n0,0\n1,1\n\n' > short.scr
 "$zuncad" short.scr > short.log 2>&1
-remaining=$(find tmp -maxdepth 1 -name 'zunrx-*' | wc -l)
+remaining=$(find tmp -maxdepth 2 -name 'zunrx-*' | wc -l)
 if [ "$remaining" != 0 ]; then
     echo "$remaining private folders of killed runs are left after the next run" >&2
     exit 1
@@ -45,12 +46,12 @@ fi
 "$zuncad" over.scr > over.log 2>&1 &
 living=$!
 for _ in $(seq 50); do
-    [ "$(find tmp -maxdepth 1 -name 'zunrx-*' | wc -l)" != 0 ] && break
+    [ "$(find tmp -maxdepth 2 -name 'zunrx-*' | wc -l)" != 0 ] && break
     sleep 0.02
 done
 kill -STOP "$living"
 "$zuncad" short.scr > short.log 2>&1
-alive=$(find tmp -maxdepth 1 -name 'zunrx-*' | wc -l)
+alive=$(find tmp -maxdepth 2 -name 'zunrx-*' | wc -l)
 kill -CONT "$living"
 wait "$living" || true
 if [ "$alive" != 1 ]; then

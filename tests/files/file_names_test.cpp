@@ -6,12 +6,16 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include <dlfcn.h>
 #include <unistd.h>
+
 #include <filesystem>
 
 #include "files/image_export.h"
 #include "files/pdf_export.h"
 #include "files/pdf_import.h"
+#include "files/pdf_library.h"
+#include "platform/pdf/pdf_library.h"
 
 namespace {
 
@@ -44,6 +48,22 @@ TEST(OutputFolder, GetsOneSeparatorOfItsOwnKind) {
         AppendPathSeparator(text);
         EXPECT_EQ(text, expected) << folder;
     }
+}
+
+// Jobs without PDF files do not pay for loading the PDF library and the chain beneath it.
+TEST(PdfLibrary, IsLoadedByTheFirstPdfJob) {
+    const auto loaded = [] {
+        void* library = dlopen(zun::pdf::kLibraryFile, RTLD_NOW | RTLD_NOLOAD);
+        if (library) dlclose(library);
+        return library != nullptr;
+    };
+    EXPECT_FALSE(loaded());
+    std::string why;
+    const auto writer = NewPdfWriter(why);
+    ASSERT_NE(writer, nullptr) << why;
+    EXPECT_TRUE(loaded());
+    EXPECT_NE(NewPdfExtractor(why), nullptr) << why;
+    EXPECT_EQ(PdfReaderVersion().rfind("qpdf ", 0), 0u) << PdfReaderVersion();
 }
 
 TEST(PdfExport, ADocumentWithoutAnImagePageSaysSo) {

@@ -1,14 +1,23 @@
 // The command stack; see command_stack.h.
 #include "platform/cad/command_stack.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/cad/editor_text.h"
 
 namespace {
 
+wchar_t UpperAscii(wchar_t c) {
+    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
+
+// As AsciiUpper(a) == AsciiUpper(b), without making either: every registration compares its
+// names with all the commands already registered.
 bool SameName(std::wstring_view a, std::wstring_view b) {
-    return zun::cad::AsciiUpper(a) == zun::cad::AsciiUpper(b);
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](wchar_t x, wchar_t y) { return UpperAscii(x) == UpperAscii(y); });
 }
 
 }  // namespace

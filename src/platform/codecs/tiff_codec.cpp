@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <optional>
 
 #include "platform/codecs/codec_internal.h"
+#include "platform/codecs/g4_coder.h"
 
 namespace zun::codecs::detail {
 
@@ -154,6 +156,7 @@ private:
     Status DecodeBand();
     Status LoadTileBand();
     Status LoadRgbaBand();
+    bool DecodeG4Row();
     void ConvertScanline(const std::uint8_t* in, std::uint8_t* out) const;
 
     MemoryFile file_;
@@ -175,6 +178,10 @@ private:
     std::vector<std::uint8_t> tile_;
     TIFFRGBAImage rgba_{};
     bool rgbaStarted_ = false;
+    // Bitonal Group 4 strips are decoded here while their rows are plainly valid; from the first
+    // row that is not, libtiff reads the page, and reports what it repairs.
+    std::optional<G4StripDecoder> g4_;
+    std::uint32_t g4RowsPerStrip_ = 0;
 
 public:
     ~TiffReader() override {
@@ -304,6 +311,13 @@ Status TiffReader::ChooseConversion() {
     const tmsize_t scanline = TIFFScanlineSize(tiff);
     if (scanline <= 0) return Status::kBadFormat;
     scanline_.resize(static_cast<std::size_t>(scanline));
+    if (conversion_ == Conversion::kBitonal && compression == COMPRESSION_CCITTFAX4 && !tiled_ &&
+        Field<std::uint16_t>(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB) == FILLORDER_MSB2LSB &&
+        static_cast<std::size_t>(scanline) == BytesPerRow(PixelLayout::kBitonal, info_.width)) {
+        g4RowsPerStrip_ =
+            std::min(Field<std::uint32_t>(tiff, TIFFTAG_ROWSPERSTRIP, info_.height), info_.height);
+        if (g4RowsPerStrip_ > 0) g4_.emplace(info_.width);
+    }
     return Status::kOk;
 }
 
@@ -416,6 +430,7 @@ Status TiffReader::DecodeBand() {
     bandRows_ = 1;
     bandStride_ = scanline_.size();
     band_.resize(bandStride_);
+    if (g4_ && DecodeG4Row()) return Status::kOk;
     if (TIFFReadScanline(tiff_.get(), band_.data(), nextRow_, 0) < 0) {
         std::fill(band_.begin(), band_.end(), 0);
         if (conversion_ == Conversion::kBitonal && invert_)
@@ -423,6 +438,37 @@ Status TiffReader::DecodeBand() {
         bandDamaged_ = true;
     }
     return Status::kOk;
+}
+
+bool TiffReader::DecodeG4Row() {
+    TIFF* tiff = tiff_.get();
+    if (nextRow_ % g4RowsPerStrip_ == 0) {
+        const tstrip_t strip = nextRow_ / g4RowsPerStrip_;
+        // Only a strip that lies whole inside the file is read here, so that reading it raises
+        // no complaint of its own.
+        int failed = 0;
+        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, strip, &failed);
+        const std::uint64_t count =
+            failed ? 0 : TIFFGetStrileByteCountWithErr(tiff, strip, &failed);
+        if (failed || strip >= TIFFNumberOfStrips(tiff) || count == 0 || offset > file_.size ||
+            count > file_.size - offset) {
+            g4_.reset();
+            return false;
+        }
+        g4_->StartStrip({file_.data + offset, static_cast<std::size_t>(count)});
+    }
+    if (!g4_->NextRow(band_.data())) {
+        // libtiff reads a coded strip from its start only, so it is taken through the rows
+        // already given before it reads this one. They were valid; what it says of them is not
+        // this row's.
+        g4_.reset();
+        const Complaints before = complaints_;
+        for (std::uint32_t y = nextRow_ - nextRow_ % g4RowsPerStrip_; y < nextRow_; ++y)
+            if (TIFFReadScanline(tiff, band_.data(), y, 0) < 0) break;
+        complaints_ = before;
+        return false;
+    }
+    return true;
 }
 
 Status TiffReader::ReadRow(std::uint8_t* row) {
@@ -463,6 +509,9 @@ private:
     std::uint32_t tileSide_ = 0;
     std::vector<std::uint8_t> band_;  // tiled: one band of tileSide_ scanlines
     std::uint32_t bandRows_ = 0;
+    // Bitonal Group 4 strips are coded here and handed to libtiff whole.
+    std::optional<G4StripCoder> g4_;
+    std::uint32_t rowsPerStrip_ = 0;
     bool failed_ = false;
     bool appending_ = false;
 };
@@ -586,7 +635,11 @@ Status TiffWriter::Open(const WriteOptions& options) {
         TIFFSetField(tiff, TIFFTAG_TILELENGTH, tileSide_);
     } else {
         const std::uint32_t rows = options.rowsPerStrip > 0 ? options.rowsPerStrip : info_.height;
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::min(rows, info_.height));
+        rowsPerStrip_ = std::min(rows, info_.height);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip_);
+        if (CompressionTag(options.compression, info_.layout) == COMPRESSION_CCITTFAX4 &&
+            rowsPerStrip_ > 0)
+            g4_.emplace(info_.width);
     }
     const std::size_t rowBytes = BytesPerRow(info_.layout, info_.width);
     scanline_.resize(rowBytes);
@@ -637,6 +690,18 @@ Status TiffWriter::WriteRow(const std::uint8_t* row) {
     }
     std::memcpy(scanline_.data(), row, rowBytes);
     if (info_.layout == PixelLayout::kBitonal) ClearBitonalPadding(scanline_.data(), info_.width);
+    if (g4_) {
+        g4_->AddRow(scanline_.data());
+        ++nextRow_;
+        if (nextRow_ % rowsPerStrip_ == 0 || nextRow_ == info_.height) {
+            std::vector<std::uint8_t> strip = g4_->FinishStrip();
+            const tstrip_t index = (nextRow_ - 1) / rowsPerStrip_;
+            if (TIFFWriteRawStrip(tiff_.get(), index, strip.data(),
+                                  static_cast<tmsize_t>(strip.size())) < 0)
+                failed_ = true;
+        }
+        return failed_ ? Status::kIoError : Status::kOk;
+    }
     if (TIFFWriteScanline(tiff_.get(), scanline_.data(), nextRow_, 0) < 0) failed_ = true;
     ++nextRow_;
     return failed_ ? Status::kIoError : Status::kOk;

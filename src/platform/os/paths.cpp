@@ -1,6 +1,7 @@
 // Mapping of the plug-in's paths and the folders of the process; see paths.h.
 #include "platform/os/paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +9,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -25,28 +30,51 @@ constexpr std::size_t kTempFolderNameLength = 12;  // "zunrx-" and mkdtemp's six
 // Made in a private folder once its owner holds the folder locked: a folder with the marker
 // whose lock can be taken belongs to a process that has ended.
 constexpr const char* kOwnedMarker = ".owned";
+// The folder of the temporary folder that holds one user's private folders: this and the user's
+// number. The temporary folder is shared and may be large; this one holds only the user's.
+constexpr std::string_view kUserFolderPrefix = "zunrx.";
+constexpr mode_t kOthersMayEnter = 077;
 
 // Removes the private folders that ended processes left (a kill gives no time to remove them).
 // Only folders of this user with the marker are looked at, and each is removed only while this
-// process holds its lock, so no living process loses its folder.
+// process holds its lock, so no living process loses its folder. The base folder may be large
+// and shared: entries are told apart by their names first, and looked at relative to it.
 void RemoveAbandonedTempFolders(const fs::path& base) {
-    std::error_code error;
-    for (fs::directory_iterator it(base, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != kTempFolderNameLength || name.rfind(kTempFolderPrefix, 0) != 0) continue;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(base.c_str()), closedir);
+    if (!listing) return;
+    const int baseFolder = dirfd(listing.get());
+    while (const dirent* entry = readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != kTempFolderNameLength || !name.starts_with(kTempFolderPrefix)) continue;
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
         struct stat status {};
-        if (lstat(it->path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-            status.st_uid != geteuid())
+        if (fstatat(baseFolder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
             continue;
-        if (access((it->path() / kOwnedMarker).c_str(), F_OK) != 0) continue;
-        const int folder = open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folder =
+            openat(baseFolder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folder < 0) continue;
-        if (flock(folder, LOCK_EX | LOCK_NB) == 0) {
+        if (faccessat(folder, kOwnedMarker, F_OK, 0) == 0 &&
+            flock(folder, LOCK_EX | LOCK_NB) == 0) {
             std::error_code ignored;
-            fs::remove_all(it->path(), ignored);
+            fs::remove_all(base / name, ignored);
         }
         close(folder);
     }
+}
+
+// The user's folder in the shared temporary folder, made when missing. Taken only when it is a
+// real folder of this user that nobody else may enter; otherwise the private folders lie in the
+// shared folder itself.
+std::optional<std::string> UserTempFolder(const std::string& shared) {
+    const std::string folder =
+        shared + "/" + std::string(kUserFolderPrefix) + std::to_string(geteuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+    struct stat status {};
+    if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != geteuid() || (status.st_mode & kOthersMayEnter) != 0)
+        return std::nullopt;
+    return folder;
 }
 
 // The process's private temporary folder; removed with everything in it when the process ends
@@ -56,7 +84,8 @@ struct TempFolderHolder {
     int lock = -1;  // the folder, held locked while the process lives
     TempFolderHolder() {
         const char* base = std::getenv("TMPDIR");
-        const std::string folder = (base != nullptr && *base != '\0') ? base : "/tmp";
+        const std::string shared = (base != nullptr && *base != '\0') ? base : "/tmp";
+        const std::string folder = UserTempFolder(shared).value_or(shared);
         RemoveAbandonedTempFolders(folder);
         std::string pattern = folder + "/" + std::string(kTempFolderPrefix) + "XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {

@@ -29,8 +29,9 @@ std::filesystem::path NativePath(std::string_view utf8Path);
 // A file-system path as wide text with `/` separators.
 std::wstring WidePath(const std::filesystem::path& path);
 
-// The private temporary folder of the process, made on first use (mode 0700 in $TMPDIR or /tmp).
-// Empty when it cannot be made; the system error is then set.
+// The private temporary folder of the process, made on first use (mode 0700, in the user's own
+// folder "zunrx.UID" of $TMPDIR or /tmp, or in $TMPDIR itself when that folder is not the user's
+// alone). Empty when it cannot be made; the system error is then set.
 const std::filesystem::path& PrivateTempFolder();
 // The user's state folder (c:\temp), made on first use; empty when it cannot be made.
 const std::filesystem::path& StateFolder();

@@ -41,37 +41,60 @@ inline constexpr std::int32_t kErrorPage = 11;
 inline constexpr std::int32_t kErrorUnsupportedImage = 12;
 inline constexpr std::int32_t kErrorDamagedImage = 13;
 
-class Extractor {
+// What a caller reaches of an extractor; see WriterInterface.
+class ExtractorInterface {
+public:
+    virtual ~ExtractorInterface() = default;
+
+    // 0, or -1 for a file that is missing, not a PDF, damaged or encrypted.
+    virtual std::int32_t OpenDocument(const std::filesystem::path& path) = 0;
+    virtual void CloseDocument() = 0;
+    virtual std::int32_t PageCount() const = 0;
+    // Processes page `number` (1 is the first): its images join the list. 0, or -1.
+    virtual std::int32_t OpenPage(std::int32_t number) = 0;
+    virtual void ClosePage() = 0;
+
+    virtual std::int32_t ImageCount() const = 0;
+    virtual std::int32_t MergeType(std::int32_t index) const = 0;
+    virtual bool IsSmall(std::int32_t index) const = 0;
+    virtual std::int32_t ImageWidth(std::int32_t index) const = 0;
+    virtual std::int32_t ImageHeight(std::int32_t index) const = 0;
+    // Writes image `index` (0 is the first) to `baseName` with the extension of its kind
+    // (".tif" or ".jpg") added, a TIFF stating `dpi`; the kind, or -1. An existing file of that
+    // name is replaced whole.
+    virtual std::int32_t WriteImageFile(std::int32_t index, const std::filesystem::path& baseName,
+                                        double dpi) = 0;
+
+    virtual std::int32_t ErrorNumber() const = 0;
+    virtual const std::string& ErrorMessage() const = 0;
+};
+
+class Extractor final : public ExtractorInterface {
 public:
     Extractor();
-    ~Extractor();
+    ~Extractor() override;
     Extractor(const Extractor&) = delete;
     Extractor& operator=(const Extractor&) = delete;
 
     // The release of the PDF reading underneath, for reports of files it cannot open.
     static std::string Version();
 
-    // 0, or -1 for a file that is missing, not a PDF, damaged or encrypted.
-    std::int32_t OpenDocument(const std::filesystem::path& path);
-    void CloseDocument();
-    std::int32_t PageCount() const;
-    // Processes page `number` (1 is the first): its images join the list. 0, or -1.
-    std::int32_t OpenPage(std::int32_t number);
-    void ClosePage();
+    std::int32_t OpenDocument(const std::filesystem::path& path) override;
+    void CloseDocument() override;
+    std::int32_t PageCount() const override;
+    std::int32_t OpenPage(std::int32_t number) override;
+    void ClosePage() override;
 
-    std::int32_t ImageCount() const;
-    std::int32_t MergeType(std::int32_t index) const;
-    bool IsSmall(std::int32_t index) const;
-    std::int32_t ImageWidth(std::int32_t index) const;
-    std::int32_t ImageHeight(std::int32_t index) const;
-    // Writes image `index` (0 is the first) to `baseName` with the extension of its kind
-    // (".tif" or ".jpg") added, a TIFF stating `dpi`; the kind, or -1. An existing file of that
-    // name is replaced whole.
+    std::int32_t ImageCount() const override;
+    std::int32_t MergeType(std::int32_t index) const override;
+    bool IsSmall(std::int32_t index) const override;
+    std::int32_t ImageWidth(std::int32_t index) const override;
+    std::int32_t ImageHeight(std::int32_t index) const override;
     std::int32_t WriteImageFile(std::int32_t index, const std::filesystem::path& baseName,
-                                double dpi);
+                                double dpi) override;
 
-    std::int32_t ErrorNumber() const { return errorNumber_; }
-    const std::string& ErrorMessage() const { return errorMessage_; }
+    std::int32_t ErrorNumber() const override { return errorNumber_; }
+    const std::string& ErrorMessage() const override { return errorMessage_; }
 
 private:
     struct Document;

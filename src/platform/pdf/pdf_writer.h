@@ -38,33 +38,54 @@ inline constexpr std::int32_t kErrorWrite = 3;
 inline constexpr std::int32_t kErrorSequence = 4;
 inline constexpr std::int32_t kErrorInput = 5;
 
-class Writer {
+// What a caller reaches of a writer. Every member is virtual and none is defined out of line, so
+// that a program that loads this library at run time (see pdf_library.h) needs none of its names.
+class WriterInterface {
+public:
+    virtual ~WriterInterface() = default;
+
+    // 0 when the file can be made (nothing is written before EndDocument), else -1.
+    virtual std::int32_t BeginDocument(const std::filesystem::path& path) = 0;
+    // An entry of the document information ("Creator", "Author"...), UTF-8 text.
+    virtual void SetInfo(std::string_view key, std::string_view value) = 0;
+    // Loads the first page of a raster file: an image handle, or -1.
+    virtual std::int32_t LoadImage(const std::filesystem::path& file) = 0;
+    virtual void BeginPage(double width, double height) = 0;
+    // Places the image with its bottom left at (x, y); with `adjustPage` the page is resized to
+    // hold the image exactly.
+    virtual void FitImage(std::int32_t image, double x, double y, bool adjustPage) = 0;
+    virtual void CloseImage(std::int32_t image) = 0;
+    // A line of text in Helvetica with its baseline starting at (x, y).
+    virtual void FitTextLine(std::string_view text, double x, double y, double fontSize) = 0;
+    virtual void EndPage() = 0;
+    // Writes the file: 0, or -1 (the file is then left as it was).
+    virtual std::int32_t EndDocument() = 0;
+    virtual std::int32_t PageCount() const = 0;
+
+    virtual std::int32_t ErrorNumber() const = 0;
+    virtual const std::string& ErrorMessage() const = 0;
+};
+
+class Writer final : public WriterInterface {
 public:
     Writer();
-    ~Writer();
+    ~Writer() override;
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // 0 when the file can be made (nothing is written before EndDocument), else -1.
-    std::int32_t BeginDocument(const std::filesystem::path& path);
-    // An entry of the document information ("Creator", "Author"...), UTF-8 text.
-    void SetInfo(std::string_view key, std::string_view value);
-    // Loads the first page of a raster file: an image handle, or -1.
-    std::int32_t LoadImage(const std::filesystem::path& file);
-    void BeginPage(double width, double height);
-    // Places the image with its bottom left at (x, y); with `adjustPage` the page is resized to
-    // hold the image exactly.
-    void FitImage(std::int32_t image, double x, double y, bool adjustPage);
-    void CloseImage(std::int32_t image);
-    // A line of text in Helvetica with its baseline starting at (x, y).
-    void FitTextLine(std::string_view text, double x, double y, double fontSize);
-    void EndPage();
-    // Writes the file: 0, or -1 (the file is then left as it was).
-    std::int32_t EndDocument();
-    std::int32_t PageCount() const;
+    std::int32_t BeginDocument(const std::filesystem::path& path) override;
+    void SetInfo(std::string_view key, std::string_view value) override;
+    std::int32_t LoadImage(const std::filesystem::path& file) override;
+    void BeginPage(double width, double height) override;
+    void FitImage(std::int32_t image, double x, double y, bool adjustPage) override;
+    void CloseImage(std::int32_t image) override;
+    void FitTextLine(std::string_view text, double x, double y, double fontSize) override;
+    void EndPage() override;
+    std::int32_t EndDocument() override;
+    std::int32_t PageCount() const override;
 
-    std::int32_t ErrorNumber() const { return errorNumber_; }
-    const std::string& ErrorMessage() const { return errorMessage_; }
+    std::int32_t ErrorNumber() const override { return errorNumber_; }
+    const std::string& ErrorMessage() const override { return errorMessage_; }
 
 private:
     struct Document;

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "platform/os/temp_files.h"
 
@@ -28,9 +30,27 @@ TEST(Paths, TmpIsAPrivateFolderOfTheProcess) {
     struct stat status {};
     ASSERT_EQ(stat(folder.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
+    // It lies in the user's own folder, which only the user may enter.
+    EXPECT_EQ(folder.parent_path().filename(), "zunrx." + std::to_string(geteuid()));
+    ASSERT_EQ(lstat(folder.parent_path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
     EXPECT_EQ(NativePath(L"c:\\tmp\\zun_tmp.001"), folder / "zun_tmp.001");
     EXPECT_EQ(NativePath(L"C:/TMP"), folder);
     EXPECT_EQ(NativePath(L"c:\\tmpfile"), fs::path("/tmpfile"));  // only the folder itself maps
+}
+
+// A user's folder that others may enter, or that is not a folder of the user's, is not used.
+TEST(Paths, TmpIsMadeInTheSharedFolderWhenTheUsersFolderIsNotTheUsersAlone) {
+    const fs::path shared =
+        fs::temp_directory_path() / ("zun-shared-tmp-" + std::to_string(::getpid()));
+    fs::create_directories(shared / ("zunrx." + std::to_string(geteuid())));
+    fs::permissions(shared / ("zunrx." + std::to_string(geteuid())), fs::perms::all);
+    setenv("TMPDIR", shared.c_str(), 1);
+    const fs::path folder = PrivateTempFolder();
+    EXPECT_EQ(folder.parent_path(), shared);
+    EXPECT_EQ(folder.filename().string().rfind("zunrx-", 0), 0u);
+    std::error_code ignored;
+    fs::remove_all(shared, ignored);
 }
 
 TEST(Paths, TempIsTheStateFolder) {

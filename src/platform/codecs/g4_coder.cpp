@@ -1,0 +1,518 @@
+// Group 4 coding of bitonal rows; see g4_coder.h.
+//
+// Each row is coded against the one above it by the changing elements of both: a0 is where
+// coding stands, a1 and a2 the next two colour changes of the coding row, b1 the first change of
+// the reference row to the right of a0 towards the colour opposite to a0's, b2 the change after
+// it. Pass mode skips a reference run that ends before a1; vertical mode codes a1 by its offset
+// (at most 3) from b1; horizontal mode codes the two runs a0-a1 and a1-a2 in modified Huffman.
+// Positions are pixels from the row's left end; a change at the width means "none".
+//
+// Decoding runs the same walk backwards: from the reference row's changes and the codes it
+// rebuilds the coding row's changes, then paints the black runs between them a byte at a time.
+#include "platform/codecs/g4_coder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+namespace zun::codecs::detail {
+
+namespace {
+
+struct RunCode {
+    std::uint16_t code;
+    std::uint8_t length;
+};
+
+constexpr RunCode Bits(std::string_view bits) {
+    std::uint16_t code = 0;
+    for (const char bit : bits) code = static_cast<std::uint16_t>(code * 2 + (bit == '1' ? 1 : 0));
+    return {code, static_cast<std::uint8_t>(bits.size())};
+}
+
+// Modified Huffman codes of the runs of each colour: the terminating codes of runs 0 to 63,
+// then the make-up codes of runs 64 to 2560 in steps of 64.
+constexpr RunCode kWhiteCodes[] = {
+    Bits("00110101"),     Bits("000111"),       Bits("0111"),         Bits("1000"),
+    Bits("1011"),         Bits("1100"),         Bits("1110"),         Bits("1111"),
+    Bits("10011"),        Bits("10100"),        Bits("00111"),        Bits("01000"),
+    Bits("001000"),       Bits("000011"),       Bits("110100"),       Bits("110101"),
+    Bits("101010"),       Bits("101011"),       Bits("0100111"),      Bits("0001100"),
+    Bits("0001000"),      Bits("0010111"),      Bits("0000011"),      Bits("0000100"),
+    Bits("0101000"),      Bits("0101011"),      Bits("0010011"),      Bits("0100100"),
+    Bits("0011000"),      Bits("00000010"),     Bits("00000011"),     Bits("00011010"),
+    Bits("00011011"),     Bits("00010010"),     Bits("00010011"),     Bits("00010100"),
+    Bits("00010101"),     Bits("00010110"),     Bits("00010111"),     Bits("00101000"),
+    Bits("00101001"),     Bits("00101010"),     Bits("00101011"),     Bits("00101100"),
+    Bits("00101101"),     Bits("00000100"),     Bits("00000101"),     Bits("00001010"),
+    Bits("00001011"),     Bits("01010010"),     Bits("01010011"),     Bits("01010100"),
+    Bits("01010101"),     Bits("00100100"),     Bits("00100101"),     Bits("01011000"),
+    Bits("01011001"),     Bits("01011010"),     Bits("01011011"),     Bits("01001010"),
+    Bits("01001011"),     Bits("00110010"),     Bits("00110011"),     Bits("00110100"),
+    Bits("11011"),        Bits("10010"),        Bits("010111"),       Bits("0110111"),
+    Bits("00110110"),     Bits("00110111"),     Bits("01100100"),     Bits("01100101"),
+    Bits("01101000"),     Bits("01100111"),     Bits("011001100"),    Bits("011001101"),
+    Bits("011010010"),    Bits("011010011"),    Bits("011010100"),    Bits("011010101"),
+    Bits("011010110"),    Bits("011010111"),    Bits("011011000"),    Bits("011011001"),
+    Bits("011011010"),    Bits("011011011"),    Bits("010011000"),    Bits("010011001"),
+    Bits("010011010"),    Bits("011000"),       Bits("010011011"),    Bits("00000001000"),
+    Bits("00000001100"),  Bits("00000001101"),  Bits("000000010010"), Bits("000000010011"),
+    Bits("000000010100"), Bits("000000010101"), Bits("000000010110"), Bits("000000010111"),
+    Bits("000000011100"), Bits("000000011101"), Bits("000000011110"), Bits("000000011111"),
+};
+constexpr RunCode kBlackCodes[] = {
+    Bits("0000110111"),
+    Bits("010"),
+    Bits("11"),
+    Bits("10"),
+    Bits("011"),
+    Bits("0011"),
+    Bits("0010"),
+    Bits("00011"),
+    Bits("000101"),
+    Bits("000100"),
+    Bits("0000100"),
+    Bits("0000101"),
+    Bits("0000111"),
+    Bits("00000100"),
+    Bits("00000111"),
+    Bits("000011000"),
+    Bits("0000010111"),
+    Bits("0000011000"),
+    Bits("0000001000"),
+    Bits("00001100111"),
+    Bits("00001101000"),
+    Bits("00001101100"),
+    Bits("00000110111"),
+    Bits("00000101000"),
+    Bits("00000010111"),
+    Bits("00000011000"),
+    Bits("000011001010"),
+    Bits("000011001011"),
+    Bits("000011001100"),
+    Bits("000011001101"),
+    Bits("000001101000"),
+    Bits("000001101001"),
+    Bits("000001101010"),
+    Bits("000001101011"),
+    Bits("000011010010"),
+    Bits("000011010011"),
+    Bits("000011010100"),
+    Bits("000011010101"),
+    Bits("000011010110"),
+    Bits("000011010111"),
+    Bits("000001101100"),
+    Bits("000001101101"),
+    Bits("000011011010"),
+    Bits("000011011011"),
+    Bits("000001010100"),
+    Bits("000001010101"),
+    Bits("000001010110"),
+    Bits("000001010111"),
+    Bits("000001100100"),
+    Bits("000001100101"),
+    Bits("000001010010"),
+    Bits("000001010011"),
+    Bits("000000100100"),
+    Bits("000000110111"),
+    Bits("000000111000"),
+    Bits("000000100111"),
+    Bits("000000101000"),
+    Bits("000001011000"),
+    Bits("000001011001"),
+    Bits("000000101011"),
+    Bits("000000101100"),
+    Bits("000001011010"),
+    Bits("000001100110"),
+    Bits("000001100111"),
+    Bits("0000001111"),
+    Bits("000011001000"),
+    Bits("000011001001"),
+    Bits("000001011011"),
+    Bits("000000110011"),
+    Bits("000000110100"),
+    Bits("000000110101"),
+    Bits("0000001101100"),
+    Bits("0000001101101"),
+    Bits("0000001001010"),
+    Bits("0000001001011"),
+    Bits("0000001001100"),
+    Bits("0000001001101"),
+    Bits("0000001110010"),
+    Bits("0000001110011"),
+    Bits("0000001110100"),
+    Bits("0000001110101"),
+    Bits("0000001110110"),
+    Bits("0000001110111"),
+    Bits("0000001010010"),
+    Bits("0000001010011"),
+    Bits("0000001010100"),
+    Bits("0000001010101"),
+    Bits("0000001011010"),
+    Bits("0000001011011"),
+    Bits("0000001100100"),
+    Bits("0000001100101"),
+    Bits("00000001000"),
+    Bits("00000001100"),
+    Bits("00000001101"),
+    Bits("000000010010"),
+    Bits("000000010011"),
+    Bits("000000010100"),
+    Bits("000000010101"),
+    Bits("000000010110"),
+    Bits("000000010111"),
+    Bits("000000011100"),
+    Bits("000000011101"),
+    Bits("000000011110"),
+    Bits("000000011111"),
+};
+
+constexpr std::uint32_t kMakeUpStep = 64;
+constexpr std::uint32_t kTerminatingRuns = 64;
+constexpr std::uint32_t kLongestMakeUp = 2560;
+
+constexpr RunCode kPassCode = Bits("0001");
+constexpr RunCode kHorizontalCode = Bits("001");
+// Vertical mode, by b1's offset from a1, -3 (a1 three pixels right of b1) to 3.
+constexpr RunCode kVerticalCodes[] = {Bits("0000011"), Bits("000011"), Bits("011"),    Bits("1"),
+                                      Bits("010"),     Bits("000010"), Bits("0000010")};
+constexpr std::int32_t kLargestVerticalOffset = 3;
+constexpr RunCode kEndOfLine = Bits("000000000001");
+
+constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+
+std::uint64_t LoadBigEndian(const std::uint8_t* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+}
+
+bool Pixel(const std::uint8_t* row, std::uint32_t x) {
+    return ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0;
+}
+
+// The changing elements of a row: each position whose pixel differs from the one on its left (the
+// pixel left of the row is white), in order, then the width twice. Found a word at a time: a word
+// XOR itself moved right by one pixel has a bit set at each change.
+void FindChanges(const std::uint8_t* row, std::uint32_t width,
+                 std::vector<std::uint32_t>& changes) {
+    changes.clear();
+    std::uint64_t left = 0;  // the last pixel of the previous word, in the top bit
+    for (std::size_t byte = 0; byte * 8 < width; byte += kWordBytes) {
+        const std::uint64_t word = LoadBigEndian(row + byte);
+        std::uint64_t change = word ^ ((word >> 1) | left);
+        left = word << 63;
+        while (change != 0) {
+            const int bit = std::countl_zero(change);
+            const std::uint32_t x = static_cast<std::uint32_t>(byte * 8) + bit;
+            if (x >= width) break;
+            changes.push_back(x);
+            change &= ~(std::uint64_t{1} << (63 - bit));
+        }
+    }
+    changes.push_back(width);
+    changes.push_back(width);
+}
+
+// Where a row's colour changes, searched from left to right.
+struct ChangeCursor {
+    const std::uint8_t* row;
+    const std::uint32_t* changes;
+    std::uint32_t width;
+    std::size_t next = 0;  // no change before this one lies right of the search's current start
+
+    // The first change right of `x`; `x` never moves left between calls.
+    std::uint32_t After(std::uint32_t x) {
+        while (changes[next] <= x) ++next;
+        return changes[next];
+    }
+    // The first position at or right of `x` whose pixel is not `black`; the width when none is.
+    // Only `x` at or right of the last `After` may be asked.
+    std::uint32_t NextChange(std::uint32_t x, bool black) {
+        if (x >= width) return width;
+        if (Pixel(row, x) != black) return x;
+        return After(x);
+    }
+};
+
+// Lookup tables of the decoder, indexed by the next bits of the data.
+constexpr std::uint32_t kRunLookupBits = 13;  // the longest run code
+constexpr std::uint32_t kModeLookupBits = 7;  // the longest mode code
+
+struct RunEntry {
+    std::uint16_t run = 0;
+    std::uint8_t length = 0;  // 0: no code starts with these bits
+};
+
+enum class Mode : std::uint8_t { kInvalid, kPass, kHorizontal, kVertical };
+
+struct ModeEntry {
+    Mode mode = Mode::kInvalid;
+    std::int8_t offset = 0;  // vertical mode: a1's offset from b1
+    std::uint8_t length = 0;
+};
+
+struct DecodeTables {
+    std::array<RunEntry, 1u << kRunLookupBits> white{};
+    std::array<RunEntry, 1u << kRunLookupBits> black{};
+    std::array<ModeEntry, 1u << kModeLookupBits> modes{};
+};
+
+template <typename Entry, std::size_t N>
+void Enter(std::array<Entry, N>& table, std::uint32_t lookupBits, const RunCode& code,
+           Entry entry) {
+    const std::uint32_t spread = lookupBits - code.length;
+    const std::uint32_t first = std::uint32_t{code.code} << spread;
+    for (std::uint32_t i = 0; i < (1u << spread); ++i) table[first + i] = entry;
+}
+
+const DecodeTables& Tables() {
+    static const DecodeTables tables = [] {
+        DecodeTables t;
+        for (std::uint32_t i = 0; i < std::size(kWhiteCodes); ++i) {
+            const auto run = static_cast<std::uint16_t>(
+                i < kTerminatingRuns ? i : (i - kTerminatingRuns + 1) * kMakeUpStep);
+            Enter(t.white, kRunLookupBits, kWhiteCodes[i], RunEntry{run, kWhiteCodes[i].length});
+            Enter(t.black, kRunLookupBits, kBlackCodes[i], RunEntry{run, kBlackCodes[i].length});
+        }
+        Enter(t.modes, kModeLookupBits, kPassCode, ModeEntry{Mode::kPass, 0, kPassCode.length});
+        Enter(t.modes, kModeLookupBits, kHorizontalCode,
+              ModeEntry{Mode::kHorizontal, 0, kHorizontalCode.length});
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(kVerticalCodes)); ++i)
+            Enter(t.modes, kModeLookupBits, kVerticalCodes[i],
+                  ModeEntry{Mode::kVertical, static_cast<std::int8_t>(kLargestVerticalOffset - i),
+                            kVerticalCodes[i].length});
+        return t;
+    }();
+    return tables;
+}
+
+// Sets the pixels [from, to) of a row to ink.
+void PaintInk(std::uint8_t* row, std::uint32_t from, std::uint32_t to) {
+    if (from >= to) return;
+    const std::size_t first = from >> 3, last = (to - 1) >> 3;
+    const auto head = static_cast<std::uint8_t>(0xff >> (from & 7));
+    const auto tail = static_cast<std::uint8_t>(0xff << (7 - ((to - 1) & 7)));
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    std::memset(row + first + 1, 0xff, last - first - 1);
+    row[last] |= tail;
+}
+
+constexpr int kSentinels = 3;
+
+}  // namespace
+
+G4StripCoder::G4StripCoder(std::uint32_t width)
+    : width_(width),
+      rowBytes_((std::size_t{width} + 7) / 8),
+      current_(rowBytes_ + 2 * kWordBytes, 0),
+      reference_(rowBytes_ + 2 * kWordBytes, 0) {
+    currentChanges_.reserve(std::size_t{width} + 2);
+    referenceChanges_.reserve(std::size_t{width} + 2);
+    FindChanges(reference_.data(), width_, referenceChanges_);
+}
+
+void G4StripCoder::PutBits(std::uint32_t code, std::uint32_t length) {
+    pending_ = (pending_ << length) | code;
+    pendingBits_ += length;
+    while (pendingBits_ >= 8) {
+        pendingBits_ -= 8;
+        out_.push_back(static_cast<std::uint8_t>(pending_ >> pendingBits_));
+    }
+}
+
+void G4StripCoder::PutSpan(std::uint32_t span, bool black) {
+    const RunCode* codes = black ? kBlackCodes : kWhiteCodes;
+    const RunCode& longest = codes[kTerminatingRuns - 1 + kLongestMakeUp / kMakeUpStep];
+    while (span >= kLongestMakeUp + kTerminatingRuns) {
+        PutBits(longest.code, longest.length);
+        span -= kLongestMakeUp;
+    }
+    if (span >= kMakeUpStep) {
+        const RunCode& makeUp = codes[kTerminatingRuns - 1 + span / kMakeUpStep];
+        PutBits(makeUp.code, makeUp.length);
+        span %= kMakeUpStep;
+    }
+    PutBits(codes[span].code, codes[span].length);
+}
+
+void G4StripCoder::CodeRow() {
+    const std::uint32_t end = width_;
+    // Each cursor is kept at a0, which only moves right; searches beyond a0 go on a copy.
+    ChangeCursor row{current_.data(), currentChanges_.data(), end};
+    ChangeCursor above{reference_.data(), referenceChanges_.data(), end};
+    std::uint32_t a0 = 0;
+    std::uint32_t a1 = row.NextChange(0, false);
+    std::uint32_t b1 = above.NextChange(0, false);
+    for (;;) {
+        ChangeCursor aboveAhead = above;
+        const std::uint32_t b2 = aboveAhead.NextChange(b1, b1 < end && Pixel(above.row, b1));
+        if (b2 >= a1) {
+            const std::int64_t offset = std::int64_t{b1} - a1;
+            if (offset < -kLargestVerticalOffset || offset > kLargestVerticalOffset) {
+                ChangeCursor rowAhead = row;
+                const std::uint32_t a2 = rowAhead.NextChange(a1, a1 < end && Pixel(row.row, a1));
+                PutBits(kHorizontalCode.code, kHorizontalCode.length);
+                // The first run of a row is white, whatever its first pixel.
+                const bool black = a0 + a1 != 0 && Pixel(row.row, a0);
+                PutSpan(a1 - a0, black);
+                PutSpan(a2 - a1, !black);
+                a0 = a2;
+            } else {
+                const RunCode& vertical = kVerticalCodes[offset + kLargestVerticalOffset];
+                PutBits(vertical.code, vertical.length);
+                a0 = a1;
+            }
+        } else {
+            PutBits(kPassCode.code, kPassCode.length);
+            a0 = b2;
+        }
+        if (a0 >= end) break;
+        const bool colour = Pixel(row.row, a0);
+        a1 = row.NextChange(a0, colour);
+        b1 = above.NextChange(a0, !colour);
+        ChangeCursor aboveB1 = above;
+        b1 = aboveB1.NextChange(b1, colour);
+    }
+}
+
+void G4StripCoder::AddRow(const std::uint8_t* row) {
+    // A row like the one above it, as most rows of a drawing are, codes each change and the
+    // row's end in vertical mode at offset 0, and leaves the reference as it was.
+    if (std::memcmp(row, reference_.data(), rowBytes_) == 0) {
+        static_assert(kVerticalCodes[kLargestVerticalOffset].code == 1 &&
+                      kVerticalCodes[kLargestVerticalOffset].length == 1);
+        // The reference's changes (its list less the two end marks) and the row's end.
+        constexpr std::uint32_t kBitsAtOnce = 24;
+        for (std::size_t codes = referenceChanges_.size() - 1; codes > 0;) {
+            const auto bits = static_cast<std::uint32_t>(std::min<std::size_t>(codes, kBitsAtOnce));
+            PutBits((std::uint32_t{1} << bits) - 1, bits);
+            codes -= bits;
+        }
+        return;
+    }
+    std::memcpy(current_.data(), row, rowBytes_);
+    FindChanges(current_.data(), width_, currentChanges_);
+    CodeRow();
+    current_.swap(reference_);
+    currentChanges_.swap(referenceChanges_);
+}
+
+std::vector<std::uint8_t> G4StripCoder::FinishStrip() {
+    PutBits(kEndOfLine.code, kEndOfLine.length);
+    PutBits(kEndOfLine.code, kEndOfLine.length);
+    if (pendingBits_ > 0) PutBits(0, 8 - pendingBits_);
+    pending_ = 0;
+    std::fill(reference_.begin(), reference_.end(), 0);
+    FindChanges(reference_.data(), width_, referenceChanges_);
+    std::vector<std::uint8_t> strip;
+    strip.swap(out_);
+    return strip;
+}
+
+G4StripDecoder::G4StripDecoder(std::uint32_t width)
+    : width_(width), rowBytes_((std::size_t{width} + 7) / 8) {
+    changes_.reserve(std::size_t{width} + 1 + kSentinels);
+    referenceChanges_.reserve(std::size_t{width} + 1 + kSentinels);
+}
+
+void G4StripDecoder::StartStrip(std::span<const std::uint8_t> data) {
+    data_ = data;
+    bit_ = 0;
+    stopped_ = false;
+    referenceChanges_.assign(kSentinels, width_);
+}
+
+std::uint32_t G4StripDecoder::Peek(std::uint32_t bits) const {
+    const std::size_t byte = bit_ >> 3;
+    std::uint64_t word = 0;
+    if (byte + kWordBytes <= data_.size()) {
+        word = LoadBigEndian(data_.data() + byte);
+    } else {
+        for (std::size_t i = 0; i < kWordBytes; ++i)
+            word = (word << 8) | (byte + i < data_.size() ? data_[byte + i] : 0);
+    }
+    return static_cast<std::uint32_t>((word << (bit_ & 7)) >> (64 - bits));
+}
+
+bool G4StripDecoder::ReadRun(bool black, std::uint32_t& run) {
+    const auto& table = black ? Tables().black : Tables().white;
+    run = 0;
+    for (;;) {
+        const RunEntry entry = table[Peek(kRunLookupBits)];
+        if (entry.length == 0) return false;
+        bit_ += entry.length;
+        run += entry.run;
+        if (run > width_) return false;
+        if (entry.run < kTerminatingRuns) return true;
+    }
+}
+
+void G4StripDecoder::PaintRow(std::uint8_t* row) const {
+    std::memset(row, 0, rowBytes_);
+    const std::size_t count = changes_.size() - kSentinels;
+    for (std::size_t i = 0; i < count; i += 2)
+        PaintInk(row, changes_[i], i + 1 < count ? changes_[i + 1] : width_);
+}
+
+bool G4StripDecoder::NextRow(std::uint8_t* row) {
+    if (stopped_) return false;
+    stopped_ = true;
+    const std::uint64_t dataBits = std::uint64_t{data_.size()} * 8;
+    const std::int64_t end = width_;
+    const std::uint32_t* above = referenceChanges_.data();
+    changes_.clear();
+    std::size_t next = 0;  // the first change of the reference row right of a0
+    std::int64_t a0 = -1;  // left of the row until the first code
+    bool black = false;
+    while (a0 < end) {
+        while (above[next] <= a0) ++next;
+        // b1 turns to the colour opposite a0's: black at even places of the list.
+        const std::size_t b1At = next + (((next & 1) != 0) != black ? 1 : 0);
+        const std::int64_t b1 = above[b1At], b2 = above[b1At + 1];
+        const ModeEntry mode = Tables().modes[Peek(kModeLookupBits)];
+        bit_ += mode.length;
+        switch (mode.mode) {
+            case Mode::kInvalid:
+                return false;
+            case Mode::kPass:
+                if (b2 >= end) return false;
+                a0 = b2;
+                break;
+            case Mode::kHorizontal: {
+                std::uint32_t first = 0, second = 0;
+                if (!ReadRun(black, first) || !ReadRun(!black, second)) return false;
+                const std::int64_t start = std::max<std::int64_t>(a0, 0);
+                const std::int64_t a1 = start + first, a2 = a1 + second;
+                if (a2 > end || (first == 0 && a0 >= 0) || (second == 0 && a1 != end)) return false;
+                if (a1 < end) changes_.push_back(static_cast<std::uint32_t>(a1));
+                if (a2 < end) changes_.push_back(static_cast<std::uint32_t>(a2));
+                a0 = a2;
+                break;
+            }
+            case Mode::kVertical: {
+                const std::int64_t a1 = b1 + mode.offset;
+                if (a1 > end || a1 < 0 || a1 <= a0) return false;
+                if (a1 < end) changes_.push_back(static_cast<std::uint32_t>(a1));
+                black = !black;
+                a0 = a1;
+                break;
+            }
+        }
+        if (bit_ > dataBits) return false;
+    }
+    changes_.insert(changes_.end(), kSentinels, width_);
+    PaintRow(row);
+    changes_.swap(referenceChanges_);
+    stopped_ = false;
+    return true;
+}
+
+}  // namespace zun::codecs::detail
