@@ -83,6 +83,9 @@ constexpr Wear kWears[] = {
 constexpr int32_t kDotSide = 5;
 // The largest point drawn on its own, in pixels across: the point of 16-point print at 300 dpi.
 constexpr int32_t kLargestPoint = 12;
+// The longest hyphen drawn on its own, in pixels, and the most times its thickness it may be long.
+constexpr int32_t kLongestHyphen = 40;
+constexpr double kHyphenLongestShare = 4.5;
 // A character read right with at least this confidence adds no pattern.
 constexpr int32_t kSureConfidence = 88;
 // A character read as a look-alike with at least this confidence adds no pattern either.
@@ -289,12 +292,34 @@ std::vector<Sample> Points() {
     return points;
 }
 
+// Hyphens drawn as a pen leaves them: bars two to four and a half times as long as they are thick,
+// from four pixels long to the hyphen of large print. Taught right after the points, they meet a
+// short bar first: upright it is a hyphen, though turned a quarter it is also a stroke (I, 1, the
+// stem of i). A bar much longer than it is thick is left to the characters themselves.
+std::vector<Sample> Hyphens() {
+    std::vector<Sample> hyphens;
+    for (int32_t length = 4; length <= kLongestHyphen; ++length)
+        for (int32_t thickness = 1; thickness <= length / 2; ++thickness) {
+            if (length > kHyphenLongestShare * thickness) continue;
+            Bitmap b;
+            b.width = length;
+            b.height = thickness;
+            b.ink.assign(size_t(length) * thickness, 1);
+            hyphens.push_back({std::move(b), '-'});
+        }
+    return hyphens;
+}
+
 // Every sample of every face, the largest first, one conversion for each face and size; then the
 // turned characters, in the same order, after every upright one, so that an upright pattern is
 // met first and wins a tie; false when the recognition failed.
 bool TrainAll(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& random) {
     if (!Teach(Points(), false)) {
         std::fprintf(stderr, "train-classifier: training the points failed\n");
+        return false;
+    }
+    if (!Teach(Hyphens(), false)) {
+        std::fprintf(stderr, "train-classifier: training the hyphens failed\n");
         return false;
     }
     std::vector<std::vector<Sample>> turnedBatches;
