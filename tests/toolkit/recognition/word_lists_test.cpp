@@ -164,8 +164,9 @@ TEST(Words, AFailedSaveReportsAndKeepsTheFile) {
 // The shipped word list and costs, as the example reads pages with them (a correction is taken
 // from a similarity of 95 on, and every word is taken without a question from 1 on): a word
 // whose small letters read as capitals or whose l and i read as strokes comes back as written;
-// a number stays a number however much a digit looks like a letter, a word in capitals stays in
-// capitals, and a word the list does not hold, however long, stays as read without a question.
+// a number stays a number however much a digit looks like a letter, and a steel grade or a part
+// number keeps its letter; a word in capitals stays in capitals, and a word the list does not hold,
+// however long, stays as read without a question.
 TEST(Words, TheShippedListMendsCaseAndStrokesAndLeavesNumbersAlone) {
     constexpr int32_t kTaken = 95;
     FreeWordLists("*");
@@ -177,23 +178,16 @@ TEST(Words, TheShippedListMendsCaseAndStrokesAndLeavesNumbersAlone) {
         ASSERT_NE(words.f, nullptr);
         ASSERT_EQ(LoadWordList(words.f, nullptr), 0);
     }
-    const std::pair<const char*, const char*> cases[] = {{"CIOSe", "close"},
-                                                         {"hOIeS", "holes"},
-                                                         {"heIIO", "hello"},
-                                                         {"WOrId", "world"},
-                                                         {"SECTION", "SECTION"},
-                                                         {"SECTI0N", "SECTION"},
-                                                         {"SCALE", "SCALE"},
-                                                         {"50", "50"},
-                                                         {"SO", "SO"},
-                                                         {"1O.5", "10.5"},
-                                                         {"0.75", "0.75"},
-                                                         {"-12.5", "-12.5"},
-                                                         {"XQZ", "XQZ"},
-                                                         {"R3.5", "R3.5"},
-                                                         {"R793.62", "R793.62"},
-                                                         {"P100023456", "P100023456"},
-                                                         {"QXJZWQXJZWQXJZWQXJZWQXJZWQXJZW", ""}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"CIOSe", "close"},     {"hOIeS", "holes"},
+        {"heIIO", "hello"},     {"WOrId", "world"},
+        {"SECTION", "SECTION"}, {"SECTI0N", "SECTION"},
+        {"SCALE", "SCALE"},     {"50", "50"},
+        {"SO", "SO"},           {"1O.5", "10.5"},
+        {"0.75", "0.75"},       {"-12.5", "-12.5"},
+        {"XQZ", "XQZ"},         {"R3.5", "R3.5"},
+        {"R793.62", "R793.62"}, {"P100023456", "P100023456"},
+        {"S355", "S355"},       {"QXJZWQXJZWQXJZWQXJZWQXJZWQXJZW", ""}};
     for (const auto& [read, expected] : cases) {
         std::string corrected;
         const int32_t similarity = CorrectWord(read, &corrected);
