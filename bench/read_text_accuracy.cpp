@@ -18,8 +18,8 @@
 // the recognition scales every character to its pattern grid. Times are the whole process, page
 // read included. The table gives each face, kind and resolution; the summary lines at its end
 // give (a) the trained faces, (b) the faces left out, (c) each kind on the trained faces, (d)
-// each resolution on all faces, and the time a page. ZUN_BENCH_FACES (names parted by commas)
-// keeps only the faces named.
+// each resolution on all faces, and the time a page; last come the characters ZunRX reads wrong
+// most often. ZUN_BENCH_FACES (names parted by commas) keeps only the faces named.
 //
 // With --speed it times two whole pages instead, each read by ours and by tesseract in turn five
 // times over (medians): a notes page of dimension notes and numbers and a prose page of lower-case
@@ -62,6 +62,7 @@ constexpr int32_t kSmallestPoints = 8, kLargestPoints = 16;
 constexpr double kLineSpacing = 1.6;  // baseline to baseline, in ems
 constexpr double kStrokePenShare = 0.1;
 constexpr int32_t kResolutions[] = {150, 200, 300};
+constexpr size_t kConfusionsShown = 40;
 constexpr unsigned char kDegree = 0xB0, kPlusMinus = 0xB1, kDiameter = 0xD8;  // code page 1252
 
 struct Ink {
@@ -441,6 +442,51 @@ double Score(const std::string& truth, const std::string& read, bool sizeBlind) 
     return std::max(0.0, 1.0 - double(previous[b.size()]) / double(a.size()));
 }
 
+// The characters read wrong, as truth -> read (an empty side for a character left out or added),
+// along one cheapest alignment of the two texts as Score compares them.
+using Confusions = std::map<std::pair<std::u32string, std::u32string>, int32_t>;
+
+void AddConfusions(const std::string& truth, const std::string& read, Confusions& into) {
+    const std::u32string a = Normalised(truth, false), b = Normalised(read, false);
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j)
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+    for (size_t i = a.size(), j = b.size(); i > 0 || j > 0;) {
+        if (i > 0 && j > 0 && d[i][j] == d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)) {
+            if (a[i - 1] != b[j - 1]) ++into[{a.substr(i - 1, 1), b.substr(j - 1, 1)}];
+            --i, --j;
+        } else if (i > 0 && d[i][j] == d[i - 1][j] + 1) {
+            ++into[{a.substr(i - 1, 1), U""}];
+            --i;
+        } else {
+            ++into[{U"", b.substr(j - 1, 1)}];
+            --j;
+        }
+    }
+}
+
+// A character as code page 1252 shows it, or "(none)".
+std::string Shown(const std::u32string& c) {
+    if (c.empty()) return "(none)";
+    return c[0] < 0x100 ? std::string(1, char(c[0])) : "U+" + std::to_string(uint32_t(c[0]));
+}
+
+void PrintConfusions(const Confusions& confusions, size_t most) {
+    std::vector<std::pair<int32_t, std::pair<std::u32string, std::u32string>>> sorted;
+    for (const auto& [pair, count] : confusions) sorted.push_back({count, pair});
+    std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first > y.first : x.second < y.second;
+    });
+    std::printf("\nzunrx confusions, all pages (truth -> read: count):\n");
+    for (size_t k = 0; k < sorted.size() && k < most; ++k)
+        std::printf("  %s -> %s: %d\n", Shown(sorted[k].second.first).c_str(),
+                    Shown(sorted[k].second.second).c_str(), sorted[k].first);
+}
+
 // Pages read by one engine: scores and seconds summed.
 struct Tally {
     double score = 0, sizeBlind = 0, seconds = 0;
@@ -480,7 +526,7 @@ void PrintRow(const std::string& label, const Tallies& tallies) {
 
 // The page read by every engine, each tally told its result.
 void ReadPage(const Page& page, const std::string& truth, const fs::path& out,
-              const std::string& stem, Tallies& tallies) {
+              const std::string& stem, Tallies& tallies, Confusions& confusions) {
     imagetest::WorkFolder folder("read-text-bench");
     imagetest::WriteTiff(page, folder / "page.tif");
     fs::copy_file(ZUN_BENCH_CLASSIFIER, folder / "zunrx.icr");
@@ -494,6 +540,7 @@ void ReadPage(const Page& page, const std::string& truth, const fs::path& out,
             : -1;
     const std::string read = TextsOfDxf(folder / "out.dxf");
     tallies["zunrx"].Add(truth, read, ours);
+    if (ours >= 0) AddConfusions(truth, read, confusions);
     if (ours < 0) {  // what the host said, and the page, for a look at the failure
         std::ofstream(out / (stem + ".zunrx.log")) << run.output;
         fs::copy_file(folder / "page.tif", out / (stem + ".tif"),
@@ -659,6 +706,7 @@ int main(int argc, char** argv) {
         return true;
     });
     std::map<std::string, Tallies> groups;  // by summary line
+    Confusions confusions;
     std::printf("%-52s %-9s %8s %8s %8s  %s\n", "face, kind, dpi", "engine", "right %", "alike %",
                 "s/page", "pages");
     for (size_t f = 0; f < faces.size(); ++f) {
@@ -683,7 +731,7 @@ int main(int argc, char** argv) {
                 const std::string stem = "face" + std::to_string(f) + "-" +
                                          std::to_string(int32_t(kind)) + "-" + std::to_string(dpi);
                 Tallies tallies;
-                ReadPage(Render(face, lines, dpi, seed), truth, out, stem, tallies);
+                ReadPage(Render(face, lines, dpi, seed), truth, out, stem, tallies, confusions);
                 PrintRow(face.name + (face.trained ? "" : " (untrained)") + ", " + KindName(kind) +
                              ", " + std::to_string(dpi),
                          tallies);
@@ -698,5 +746,6 @@ int main(int argc, char** argv) {
             }
     }
     for (const auto& [group, tallies] : groups) PrintRow(group, tallies);
+    PrintConfusions(confusions, kConfusionsShown);
     return 0;
 }

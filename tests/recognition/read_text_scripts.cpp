@@ -111,6 +111,20 @@ TEST_F(ReadText, PointsSignsAndSmallLettersAreReadInTheirLine) {
               std::multiset<std::string>(expected.begin(), expected.end()));
 }
 
+// The example checks each word against the shipped word list: small letters that read as their
+// capitals (every character is scaled to one grid) and the upright strokes of l and i come back
+// as the word was written, while numbers, however close to a word in shape (50 and SO, 0 and O),
+// a word in capitals and a word the list does not hold stay as they were read.
+TEST_F(ReadText, WordsComeBackInTheirCaseAndNumbersStayNumbers) {
+    WorkFolder folder("read-text-words");
+    const std::vector<std::string> lines = {"close holes", "SECTION 50 0.75", "sharp edge XQZ"};
+    const auto run = folder.Run(PageScript(lines, "0"));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const std::vector<std::string> texts = Read(folder);
+    EXPECT_EQ(std::multiset<std::string>(texts.begin(), texts.end()),
+              std::multiset<std::string>(lines.begin(), lines.end()));
+}
+
 TEST_F(ReadText, TextTurnedAQuarterIsReadToo) {
     WorkFolder folder("read-text-turned");
     const std::vector<std::string> lines = {"NOTE 3", "GRID 45"};

@@ -4,7 +4,7 @@
 // characters.
 //
 // The classifier knows what drawings and their notes are written in: capitals, small letters,
-// digits, the punctuation of dimensions and notes and the degree, plus-minus and diameter signs.
+// digits, the punctuation of dimensions and notes and the plus-minus and diameter signs.
 // Every character of each face is rendered at cap heights from 10 to 80 pixels (8-point text at
 // 150 dpi up to large titles at 300) and in several kinds of wear (thickened and ragged, thinned,
 // drawn with the thin pens of burnt text), into a picture of its own, and taught exactly as a
@@ -17,14 +17,15 @@
 //
 // Recognition scales every character to its pattern grid, so a character's size never tells it
 // from another. Small letters that are their capital's shape (c o s v w x z, and l beside I) are
-// therefore not taught: they read as the capital, which drawings use most. Pairs that look alike
-// in some faces only (0, O and the degree sign, I 1 i, J j, the point, comma and quotes when
-// they are a few pixels, the hyphen and a small equals sign) are taught when the classifier reads
-// the sample as anything but its look-alikes; read as a look-alike with a fair confidence, it
-// adds nothing, and the first one taught keeps the shape. Characters of several pieces are taught
-// by their pieces: the stem of i and j as i and j (the dot reads as a point); the colon, the
-// equals sign and the like are read as the pieces they are made of. A piece of a few pixels is a
-// dot whatever it came from, and only the point is taught from one.
+// therefore taught as the capital, which drawings use most (the shipped word list gives words
+// back their small letters). Pairs that look alike in some faces only (I 1 i, J j, the point,
+// comma and quotes when they are a few pixels, the hyphen and a small equals sign) are taught
+// when the classifier reads the sample as anything but its look-alikes; read as a look-alike with a
+// fair confidence, it adds nothing, and the first one taught keeps the shape. Characters of several
+// pieces are taught by their pieces: the stem of i and j as i and j (the dot reads as a point); the
+// colon, the equals sign and the like are read as the pieces they are made of. A piece of a few
+// pixels is a dot whatever it came from, and only the point is taught from one; points of every
+// size, round and square, are taught first of all.
 //
 // The reference file holds the capitals and digits of each face marked --reference once, at a
 // middle size, upright and turned a quarter, as rows of '*': the splitting of touching
@@ -53,10 +54,17 @@ using trainer::Face;
 using trainer::Wear;
 using zun::recognition::DisplayFn;
 
-// Code page 1252: 0xB0 degree, 0xB1 plus-minus, 0xD8 capital O with stroke (the diameter sign).
+// Code page 1252: 0xB1 plus-minus, 0xD8 capital O with stroke (the diameter sign). The degree
+// sign is not taught: scaled to the pattern grid it is the ring of an o or an O, and taught, it
+// takes their place in words.
 constexpr const char* kCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abdefghijkmnpqrtuy"
-    ".,-+/\\()[]%#'<>\"=:;\xB0\xB1\xD8";
+    ".,-+/\\()[]%#'<>\"=:;\xB1\xD8";
+// Small letters that are their capital's shape, drawn as samples of the capital beneath each
+// in the second list: in a face whose small o is rounder than its O, the o must still read as an
+// O, not as an O turned a quarter.
+constexpr const char* kSmallAsCapitals = "cosvwxzl";
+constexpr const char* kTheirCapitals = "COSVWXZI";
 constexpr const char* kReferenceCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 // Characters that are taught turned a quarter too.
 constexpr const char* kTurnedCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abdefghkmnpqrtuy";
@@ -73,6 +81,11 @@ constexpr Wear kWears[] = {
 // A piece no larger than this both ways is a dot, whatever character it came from; only the
 // point is taught from such pieces, so that the decimal point keeps its shape.
 constexpr int32_t kDotSide = 5;
+// The largest point drawn on its own, in pixels across: the point of 16-point print at 300 dpi.
+constexpr int32_t kLargestPoint = 12;
+// The longest hyphen drawn on its own, in pixels, and the most times its thickness it may be long.
+constexpr int32_t kLongestHyphen = 40;
+constexpr double kHyphenLongestShare = 4.5;
 // A character read right with at least this confidence adds no pattern.
 constexpr int32_t kSureConfidence = 88;
 // A character read as a look-alike with at least this confidence adds no pattern either.
@@ -148,14 +161,18 @@ bool LookAlike(char a, char b) {
 }
 
 // The teacher: the names of the samples of the picture being converted, in order, and whether
-// the classifier still has to learn each. A letter or digit turned a quarter is taught whenever
-// its upright self was: a stored pattern compared through the quarter-turn map misses the turned
-// character by the rounding of its centre. Marks and bars are not (a turned hyphen would read as
-// an upright I), nor are the stems of i and j.
+// the classifier still has to learn each. While it learns, the classifier is searched upright
+// and turned a quarter, as pages are read, and a sample is known only when it reads as itself in
+// its own orientation: an upright hyphen read as a turned I, or a point as a turned 4, is taught.
+// A letter or digit turned a quarter is offered whenever its upright self was taught, and taught
+// when it does not read as itself turned: a stored pattern compared through the quarter-turn map
+// may miss the turned character by the rounding of its centre, but a turned copy that is not
+// needed would only compete with upright characters (a turned O with the round o of a word).
+// Marks and bars are not offered turned (a turned hyphen would read as an upright I).
 struct Teacher {
     const std::vector<Sample>* samples = nullptr;
     size_t next = 0;      // the sample the next question is about
-    bool turned = false;  // the samples are taught characters turned a quarter: train them all
+    bool turned = false;  // the samples are characters turned a quarter
     std::vector<bool> taught;
     int32_t asked = 0;
     int32_t trained = 0;
@@ -167,12 +184,15 @@ int32_t Answer(int32_t, char* label, int32_t length, double*, double* orientatio
     if (!gTeacher.samples || gTeacher.next >= gTeacher.samples->size()) return 0;
     const char truth = (*gTeacher.samples)[gTeacher.next].label;
     const char read = label[0] != 0 && label[1] == 0 ? label[0] : 0;
-    const bool known = (read == truth && confidence >= kSureConfidence) ||
-                       (read != 0 && LookAlike(read, truth) && confidence >= kLookAlikeConfidence);
+    const int32_t orient = gTeacher.turned ? kTurned : 0;
+    const bool known =
+        int32_t(*orientation) == orient &&
+        ((read == truth && confidence >= kSureConfidence) ||
+         (read != 0 && LookAlike(read, truth) && confidence >= kLookAlikeConfidence));
     std::memset(label, 0, size_t(length));
     label[0] = truth;
-    *orientation = gTeacher.turned ? kTurned : 0;
-    *train = known && !gTeacher.turned ? 0 : 1;
+    *orientation = orient;
+    *train = known ? 0 : 1;
     gTeacher.taught[gTeacher.next++] = *train != 0;
     ++gTeacher.asked;
     gTeacher.trained += *train;
@@ -252,29 +272,86 @@ void WriteReferences(std::ofstream& out, const Face& face) {
     }
 }
 
-// Every sample of every face, the largest first, one conversion for each face and size (and one
-// more for the turned characters); false when the recognition failed.
+// Points drawn as a pen leaves them, round and square, from two pixels across to the point of
+// large print. They are taught before any character, so that a blob of ink reads as a point
+// rather than as whatever small character a few pixels of it also resemble (a 4 turned a
+// quarter, a worn comma); patterns taught first win a tie.
+std::vector<Sample> Points() {
+    std::vector<Sample> points;
+    for (int32_t side = 2; side <= kLargestPoint; ++side)
+        for (const bool round : {true, false}) {
+            Bitmap b;
+            b.width = b.height = side;
+            b.ink.assign(size_t(side) * side, 0);
+            const double r = side / 2.0, c = (side - 1) / 2.0;
+            for (int32_t y = 0; y < side; ++y)
+                for (int32_t x = 0; x < side; ++x)
+                    b.at(x, y) = !round || (x - c) * (x - c) + (y - c) * (y - c) <= r * r;
+            points.push_back({std::move(b), '.'});
+        }
+    return points;
+}
+
+// Hyphens drawn as a pen leaves them: bars two to four and a half times as long as they are thick,
+// from four pixels long to the hyphen of large print. Taught right after the points, they meet a
+// short bar first: upright it is a hyphen, though turned a quarter it is also a stroke (I, 1, the
+// stem of i). A bar much longer than it is thick is left to the characters themselves.
+std::vector<Sample> Hyphens() {
+    std::vector<Sample> hyphens;
+    for (int32_t length = 4; length <= kLongestHyphen; ++length)
+        for (int32_t thickness = 1; thickness <= length / 2; ++thickness) {
+            if (length > kHyphenLongestShare * thickness) continue;
+            Bitmap b;
+            b.width = length;
+            b.height = thickness;
+            b.ink.assign(size_t(length) * thickness, 1);
+            hyphens.push_back({std::move(b), '-'});
+        }
+    return hyphens;
+}
+
+// Every sample of every face, the largest first, one conversion for each face and size; then the
+// turned characters, in the same order, after every upright one, so that an upright pattern is
+// met first and wins a tie; false when the recognition failed.
 bool TrainAll(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& random) {
+    if (!Teach(Points(), false)) {
+        std::fprintf(stderr, "train-classifier: training the points failed\n");
+        return false;
+    }
+    if (!Teach(Hyphens(), false)) {
+        std::fprintf(stderr, "train-classifier: training the hyphens failed\n");
+        return false;
+    }
+    std::vector<std::vector<Sample>> turnedBatches;
     for (int32_t cap : kCaps)
         for (const auto& face : faces) {
             std::vector<Sample> samples;
-            for (const char* c = kCharacters; *c; ++c)
+            const std::string drawn = std::string(kCharacters) + kSmallAsCapitals;
+            for (size_t i = 0; i < drawn.size(); ++i) {
+                const char c = drawn[i];
+                const char label =
+                    i < std::strlen(kCharacters) ? c : kTheirCapitals[i - std::strlen(kCharacters)];
                 for (const Wear& wear : kWears) {
                     if (wear.strokePen > 0 && !face->stroke()) continue;  // the first wear again
                     Bitmap g = PieceToTeach(
-                        face->Render(static_cast<unsigned char>(*c), cap, wear, random), *c);
-                    if (!g.empty()) samples.push_back({std::move(g), *c});
+                        face->Render(static_cast<unsigned char>(c), cap, wear, random), c);
+                    if (!g.empty()) samples.push_back({std::move(g), label});
                 }
-            std::vector<Sample> turned;
-            const bool upright = Teach(samples, false);
-            for (size_t i = 0; upright && i < samples.size(); ++i)
-                if (gTeacher.taught[i] && std::strchr(kTurnedCharacters, samples[i].label))
-                    turned.push_back({Turn(samples[i].picture), samples[i].label});
-            if (!upright || !Teach(turned, true)) {
+            }
+            if (!Teach(samples, false)) {
                 std::fprintf(stderr, "train-classifier: training %s failed\n",
                              face->path().c_str());
                 return false;
             }
+            std::vector<Sample>& turned = turnedBatches.emplace_back();
+            for (size_t i = 0; i < samples.size(); ++i)
+                if (gTeacher.taught[i] && std::strchr(kTurnedCharacters, samples[i].label))
+                    turned.push_back({Turn(samples[i].picture), samples[i].label});
+        }
+    for (const std::vector<Sample>& turned : turnedBatches)
+        if (!Teach(turned, true)) {
+            std::fprintf(stderr, "train-classifier: training turned characters failed\n");
+            return false;
         }
     return true;
 }
@@ -309,10 +386,10 @@ int main(int argc, char** argv) {
     reditICRTrain train;
     train.fileID = open.fileID;
     train.trainOn = 1;
-    int16_t upright[] = {0};
+    int16_t searched[] = {0, kTurned};
     reditICRInit init;
-    init.orientations = upright;
-    init.numOfOrients = 1;
+    init.orientations = searched;
+    init.numOfOrients = 2;
     if (Edit(REDIT_TEXT_ICR_TRAIN, &train) != 0 || Edit(REDIT_TEXT_ICR_INIT, &init) != 0) return 1;
     std::mt19937 random(kSeed);
     if (!TrainAll(faces, random)) return 1;

@@ -518,6 +518,15 @@ bool Contains(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
+// A word list, opened for appending and reading so that a missing one is created empty. A list
+// that can be read but not written (a shipped list in a folder the user may not write) is read
+// all the same: it only fails when it cannot be read either.
+File OpenWordList(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (std::FILE* f = std::fopen(name.c_str(), "a+")) return File(f);
+    return File(std::fopen(name.c_str(), "r"));
+}
+
 }  // namespace
 
 int32_t reditOpTextWordInit(int32_t count, char* const* names, int32_t* errorFlags,
@@ -559,7 +568,7 @@ int32_t reditOpTextWordInit(int32_t count, char* const* names, int32_t* errorFla
         } else if (Contains(state.loadedMainNames, name)) {
             continue;
         }
-        File file(name.empty() ? nullptr : std::fopen(name.c_str(), "a+"));
+        File file = OpenWordList(name);
         if (!file) {
             if (errorFlags) errorFlags[i] = 1;
             anyFailed = true;

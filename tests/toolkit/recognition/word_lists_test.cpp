@@ -126,6 +126,22 @@ TEST(Words, InitialisingAgainRebuildsAndReportsMissingFiles) {
     EXPECT_EQ(reditOpTextWordSave(&count), 0) << "no training list: nothing to do";
 }
 
+// A list that may be read but not written is loaded (a shipped list in a folder the user may not
+// write). The super-user may write any file, so for them there is nothing to show.
+TEST(Words, AListThatCannotBeWrittenIsReadAllTheSame) {
+    Scratch s;
+    const std::string readOnly = s.File("shipped.txt", "ALPHA\n");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
+    if (OpenFile(readOnly, "a+").f) GTEST_SKIP() << "file modes do not bind this user";
+    FreeWordLists("*");
+    char* names[1] = {const_cast<char*>(readOnly.c_str())};
+    int32_t flags[1] = {};
+    EXPECT_EQ(reditOpTextWordInit(1, names, flags, -1, nullptr), 0);
+    EXPECT_EQ(flags[0], 0);
+    EXPECT_EQ(SlotWordCount(), 1);
+    EXPECT_EQ(reditOpTextWordInit(0, nullptr, nullptr, -1, nullptr), 0);
+}
+
 TEST(Words, AFailedSaveReportsAndKeepsTheFile) {
     Scratch s;
     FreeWordLists("*");
@@ -143,5 +159,45 @@ TEST(Words, AFailedSaveReportsAndKeepsTheFile) {
     EXPECT_EQ(reditOpTextWordSave(&count), 6) << "a failed open is a failure";
     EXPECT_EQ(Contents((std::filesystem::path(path) / "inside").string()), "kept");
 }
+
+#if defined(ZUN_TEST_WORD_LIST) && defined(ZUN_TEST_WORD_COSTS)
+// The shipped word list and costs, as the example reads pages with them (a correction is taken
+// from a similarity of 95 on, and every word is taken without a question from 1 on): a word
+// whose small letters read as capitals or whose l and i read as strokes comes back as written;
+// a number stays a number however much a digit looks like a letter, and a steel grade or a part
+// number keeps its letter; a word in capitals stays in capitals, and a word the list does not hold,
+// however long, stays as read without a question.
+TEST(Words, TheShippedListMendsCaseAndStrokesAndLeavesNumbersAlone) {
+    constexpr int32_t kTaken = 95;
+    FreeWordLists("*");
+    {
+        OpenFile costs(ZUN_TEST_WORD_COSTS);
+        ASSERT_NE(costs.f, nullptr);
+        LoadSubstitutionCosts(costs.f);
+        OpenFile words(ZUN_TEST_WORD_LIST);
+        ASSERT_NE(words.f, nullptr);
+        ASSERT_EQ(LoadWordList(words.f, nullptr), 0);
+    }
+    const std::pair<const char*, const char*> cases[] = {
+        {"CIOSe", "close"},     {"hOIeS", "holes"},
+        {"heIIO", "hello"},     {"WOrId", "world"},
+        {"SECTION", "SECTION"}, {"SECTI0N", "SECTION"},
+        {"SCALE", "SCALE"},     {"50", "50"},
+        {"SO", "SO"},           {"1O.5", "10.5"},
+        {"0.75", "0.75"},       {"-12.5", "-12.5"},
+        {"XQZ", "XQZ"},         {"R3.5", "R3.5"},
+        {"R793.62", "R793.62"}, {"P100023456", "P100023456"},
+        {"S355", "S355"},       {"QXJZWQXJZWQXJZWQXJZWQXJZWQXJZW", ""}};
+    for (const auto& [read, expected] : cases) {
+        std::string corrected;
+        const int32_t similarity = CorrectWord(read, &corrected);
+        EXPECT_GE(similarity, 1) << read;
+        EXPECT_EQ(similarity >= kTaken ? corrected : std::string(read), *expected ? expected : read)
+            << read << " -> " << corrected << " at " << similarity;
+    }
+    FreeWordLists("*");
+    LoadSubstitutionCosts(nullptr);
+}
+#endif
 
 }  // namespace

@@ -1,0 +1,26 @@
+# cmake -DSOURCE=words.txt -DTARGET=zunrx.words -P write-word-list.cmake
+# Lines of SOURCE that begin with "#" are comments. A word goes out in small letters and in
+# capitals; a line with a backslash (a shape such as \d.\d\d) goes out as it stands. Runs of the
+# digit class follow, one of each length from 1 to the longest word the list may hold.
+set(longest_word 79)
+file(STRINGS ${SOURCE} lines)
+set(out "")
+foreach(line IN LISTS lines)
+    string(STRIP "${line}" word)
+    if(word STREQUAL "" OR word MATCHES "^#")
+        continue()
+    endif()
+    if(word MATCHES "\\\\")
+        string(APPEND out "${word}\n")
+    else()
+        string(TOLOWER "${word}" small)
+        string(TOUPPER "${word}" capitals)
+        string(APPEND out "${small}\n${capitals}\n")
+    endif()
+endforeach()
+set(digits "")
+foreach(length RANGE 1 ${longest_word})
+    string(APPEND digits "\\d")
+    string(APPEND out "${digits}\n")
+endforeach()
+file(WRITE ${TARGET} "${out}")
