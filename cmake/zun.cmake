@@ -23,6 +23,22 @@ function(zun_add_leaf_folders root)
     endforeach()
 endfunction()
 
+# Fails the configure when a library or test of this build names one of ours that the build
+# does not have (a folder that ZUN_ONLY leaves out, or a misspelt name), rather than leaving it
+# to the compiler, which would not find its headers, or to the linker.
+function(zun_check_dependencies)
+    get_property(targets GLOBAL PROPERTY ZUN_TARGETS)
+    foreach(target ${targets})
+        get_target_property(used ${target} LINK_LIBRARIES)
+        foreach(library ${used})
+            if(library MATCHES "^zun_" AND NOT TARGET ${library})
+                message(FATAL_ERROR "${target} uses ${library}, which this build does not have "
+                                    "(does ZUN_ONLY leave its folder out?)")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
 # The platform layer's libraries are shared, so that the host, the module it loads and the tests
 # all use one copy of the platform's state.
 set(ZUN_PLATFORM_LIBRARIES zun_os zun_codecs zun_imaging zun_cad zun_ui zun_pdf)
@@ -67,6 +83,7 @@ function(zun_library name)
     file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
     zun_expose_headers(${name} PUBLIC ${folder})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+    set_property(GLOBAL APPEND PROPERTY ZUN_TARGETS ${name})
 endfunction()
 
 # zun_test(NAME SOURCES file... [DEPENDS target...])
@@ -81,6 +98,7 @@ function(zun_test name)
     # a copy in one of our archives, whose file it would bring in with all that file needs.
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main
                           stdc++)
+    set_property(GLOBAL APPEND PROPERTY ZUN_TARGETS ${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "ZUN_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
 endfunction()
