@@ -17,7 +17,8 @@ if(module_parts)
     set_target_properties(zunrx PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
     # The host-side libraries are linked as libraries: what the module's entry points reach is in
     # the module. Two things nothing in the module refers to are kept all the same:
-    # - the entry points, which the host looks up by name (shell/module_entry.cpp);
+    # - the entry points, which the host looks up by name (module/exports.cpp); they bind every
+    #   feature, so each feature's command bodies and hooks are reached from them;
     # - rasterize/picture_glyphs.cpp, whose static object lends the host the SHX text stroker for
     #   as long as the module is loaded; the rasteriser's library goes in whole for it.
     # The link map lets a test check that every file of the host side is in the module.
