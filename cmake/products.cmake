@@ -12,19 +12,26 @@ foreach(part ${ZUN_HOST_SIDE})
 endforeach()
 if(module_parts)
     file(WRITE ${CMAKE_BINARY_DIR}/generated/module_anchor.cpp
-         "// The module is made of its host-side libraries, linked whole.\n")
+         "// The module is made of its host-side libraries; this file only gives it a source.\n")
     add_library(zunrx MODULE ${CMAKE_BINARY_DIR}/generated/module_anchor.cpp)
     set_target_properties(zunrx PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-    # Calls inside the module bind to the module when it is made, not by lookup when it is loaded.
-    target_link_options(zunrx PRIVATE -Wl,-Bsymbolic-functions)
-    # Each host-side library goes in whole, once, so that every command body and every export is
-    # in the module; named again after that, they bring in what they stand on.
-    set(whole_archives "")
-    foreach(part ${module_parts})
-        list(APPEND whole_archives $<TARGET_FILE:${part}>)
-    endforeach()
-    target_link_libraries(zunrx PRIVATE -Wl,--whole-archive ${whole_archives}
-                          -Wl,--no-whole-archive ${module_parts})
+    # The host-side libraries are linked as libraries: what the module's entry points reach is in
+    # the module. Two things nothing in the module refers to are kept all the same:
+    # - the entry points, which the host looks up by name (module/exports.cpp); they bind every
+    #   feature, so each feature's command bodies and hooks are reached from them;
+    # - rasterize/picture_glyphs.cpp, whose static object lends the host the SHX text stroker for
+    #   as long as the module is loaded; the rasteriser's library goes in whole for it.
+    # The link map lets a test check that every file of the host side is in the module. Calls
+    # inside the module bind to the module when it is made, not by lookup when it is loaded.
+    target_link_options(zunrx PRIVATE -Wl,--undefined=acrxEntryPoint
+                        -Wl,--undefined=acrxGetApiVersion -Wl,--undefined=odrxGetAPIVersion
+                        -Wl,--undefined=odrxCreateModuleObject
+                        -Wl,-Map=${CMAKE_BINARY_DIR}/zunrx.map -Wl,-Bsymbolic-functions)
+    set(kept_whole "")
+    if(TARGET zun_rasterize)
+        set(kept_whole -Wl,--whole-archive $<TARGET_FILE:zun_rasterize> -Wl,--no-whole-archive)
+    endif()
+    target_link_libraries(zunrx PRIVATE ${kept_whole} ${module_parts})
 endif()
 
 if(TARGET zuncad)
@@ -39,15 +46,3 @@ if(TARGET zuncad)
         add_dependencies(zuncad zunrx)
     endif()
 endif()
-
-# zun_link_host_side(TARGET): the host-side libraries call each other (a command body calls the
-# shell, the shell calls the features), so a program made of several of them, a test say, links
-# them all in one group, as the module does.
-function(zun_link_host_side target)
-    set(archives "")
-    foreach(part ${module_parts})
-        list(APPEND archives $<TARGET_FILE:${part}>)
-    endforeach()
-    target_link_libraries(${target} PRIVATE -Wl,--start-group ${archives} -Wl,--end-group
-                          ${module_parts})
-endfunction()

@@ -23,13 +23,55 @@ function(zun_add_leaf_folders root)
     endforeach()
 endfunction()
 
+# Fails the configure when a library or test of this build names one of ours that the build
+# does not have (a folder that ZUN_ONLY leaves out, or a misspelt name), rather than leaving it
+# to the compiler, which would not find its headers, or to the linker.
+function(zun_check_dependencies)
+    get_property(targets GLOBAL PROPERTY ZUN_TARGETS)
+    foreach(target ${targets})
+        get_target_property(used ${target} LINK_LIBRARIES)
+        foreach(library ${used})
+            if(library MATCHES "^zun_" AND NOT TARGET ${library})
+                message(FATAL_ERROR "${target} uses ${library}, which this build does not have "
+                                    "(does ZUN_ONLY leave its folder out?)")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
 # The platform layer's libraries are shared, so that the host, the module it loads and the tests
 # all use one copy of the platform's state.
 set(ZUN_PLATFORM_LIBRARIES zun_os zun_codecs zun_imaging zun_cad zun_ui zun_pdf)
 
+# zun_expose_headers(TARGET SCOPE FOLDER)
+# Gives TARGET the headers of FOLDER (relative to src/), and no others, under the path they are
+# included by ("shell/settings.h"). A target sees a header only through the library that owns
+# it, so a file that includes what its target does not link fails to compile. The folder that
+# holds them is one of the target's own under the build tree, with a link to each header:
+#
+#   build/include/zun_shell/shell/settings.h -> src/shell/settings.h
+#
+# Header by header rather than the whole folder in one link, because some folders hold the
+# folders of other libraries (toolkit/cr2vlib/map/ is a library of its own); links rather than
+# copies, so that the header compiled, and the one an error names, is the one in src/. The links
+# are made again at every configure, which the glob runs whenever a header comes or goes.
+function(zun_expose_headers target scope folder)
+    set(root ${CMAKE_BINARY_DIR}/include/${target})
+    file(REMOVE_RECURSE ${root}/${folder})
+    file(MAKE_DIRECTORY ${root}/${folder})
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src/${folder}
+         ${CMAKE_SOURCE_DIR}/src/${folder}/*.h)
+    foreach(header ${headers})
+        file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${folder}/${header} ${root}/${folder}/${header}
+             SYMBOLIC)
+    endforeach()
+    target_include_directories(${target} ${scope} ${root})
+endfunction()
+
 # zun_library(NAME SOURCES file... [DEPENDS target...] [PRIVATE_DEPENDS target...])
-# A library whose headers are included as "folder/file.h" from src/: shared for the platform
-# layer, static for the rest.
+# A library of the current folder, whose headers are included as "folder/file.h": shared for the
+# platform layer, static for the rest. DEPENDS are the libraries its headers include, or that its
+# users must see; PRIVATE_DEPENDS those only its sources use.
 function(zun_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
     if(name IN_LIST ZUN_PLATFORM_LIBRARIES)
@@ -40,17 +82,25 @@ function(zun_library name)
     else()
         add_library(${name} STATIC ${ARG_SOURCES})
     endif()
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+    zun_expose_headers(${name} PUBLIC ${folder})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+    set_property(GLOBAL APPEND PROPERTY ZUN_TARGETS ${name})
 endfunction()
 
 # zun_test(NAME SOURCES file... [DEPENDS target...])
-# A GoogleTest executable; each test runs in a process of its own through CTest.
+# A GoogleTest executable; each test runs in a process of its own through CTest. It sees the
+# headers of the libraries it links, and the tests' own helpers ("image/script_harness.h").
 function(zun_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    # The test framework's archives come before what the libraries named stand on; the C++
+    # runtime follows them at once, so that what they take from it is taken there, and not from
+    # a copy in one of our archives, whose file it would bring in with all that file needs.
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main
+                          stdc++)
+    set_property(GLOBAL APPEND PROPERTY ZUN_TARGETS ${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "ZUN_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
 endfunction()
