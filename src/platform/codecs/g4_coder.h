@@ -25,6 +25,8 @@ public:
 
 private:
     void PutBits(std::uint32_t code, std::uint32_t length);
+    // Pads the bits waiting to a whole byte with zeros and writes them all out.
+    void FlushBits();
     void PutSpan(std::uint32_t span, bool black);
     void CodeRow();
 
