@@ -319,19 +319,13 @@ G4StripCoder::G4StripCoder(std::uint32_t width)
     FindChanges(reference_.data(), width_, referenceChanges_);
 }
 
-void G4StripCoder::PutBits(std::uint32_t code, std::uint32_t length) {
-    // Bits gather until a whole word of them is waiting; fewer than 32 wait between calls and no
-    // code is longer than 24 bits, so the 64 bits of `pending_` always hold them.
-    pending_ = (pending_ << length) | code;
-    pendingBits_ += length;
-    if (pendingBits_ >= 32) {
-        pendingBits_ -= 32;
-        const auto word = static_cast<std::uint32_t>(pending_ >> pendingBits_);
-        const std::uint8_t bytes[4] = {
-            static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
-            static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
-        out_.insert(out_.end(), bytes, bytes + 4);
-    }
+void G4StripCoder::WriteWord() {
+    pendingBits_ -= 32;
+    const auto word = static_cast<std::uint32_t>(pending_ >> pendingBits_);
+    const std::uint8_t bytes[4] = {
+        static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
+        static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
+    out_.insert(out_.end(), bytes, bytes + 4);
 }
 
 void G4StripCoder::FlushBits() {
