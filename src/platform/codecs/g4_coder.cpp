@@ -319,13 +319,19 @@ G4StripCoder::G4StripCoder(std::uint32_t width)
     FindChanges(reference_.data(), width_, referenceChanges_);
 }
 
-void G4StripCoder::PutBits(std::uint32_t code, std::uint32_t length) {
-    pending_ = (pending_ << length) | code;
-    pendingBits_ += length;
-    while (pendingBits_ >= 8) {
-        pendingBits_ -= 8;
-        out_.push_back(static_cast<std::uint8_t>(pending_ >> pendingBits_));
-    }
+void G4StripCoder::WriteWord() {
+    pendingBits_ -= 32;
+    const auto word = static_cast<std::uint32_t>(pending_ >> pendingBits_);
+    const std::uint8_t bytes[4] = {
+        static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
+        static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
+    out_.insert(out_.end(), bytes, bytes + 4);
+}
+
+void G4StripCoder::FlushBits() {
+    if (pendingBits_ % 8 != 0) PutBits(0, 8 - pendingBits_ % 8);
+    for (; pendingBits_ >= 8; pendingBits_ -= 8)
+        out_.push_back(static_cast<std::uint8_t>(pending_ >> (pendingBits_ - 8)));
 }
 
 void G4StripCoder::PutSpan(std::uint32_t span, bool black) {
@@ -408,7 +414,7 @@ void G4StripCoder::AddRow(const std::uint8_t* row) {
 std::vector<std::uint8_t> G4StripCoder::FinishStrip() {
     PutBits(kEndOfLine.code, kEndOfLine.length);
     PutBits(kEndOfLine.code, kEndOfLine.length);
-    if (pendingBits_ > 0) PutBits(0, 8 - pendingBits_);
+    FlushBits();
     pending_ = 0;
     std::fill(reference_.begin(), reference_.end(), 0);
     FindChanges(reference_.data(), width_, referenceChanges_);

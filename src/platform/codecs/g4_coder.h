@@ -24,7 +24,17 @@ public:
     std::vector<std::uint8_t> FinishStrip();
 
 private:
-    void PutBits(std::uint32_t code, std::uint32_t length);
+    // Bits gather until a whole word of them is waiting; fewer than 32 wait between calls and no
+    // code is longer than 24 bits, so the 64 bits of `pending_` always hold them.
+    void PutBits(std::uint32_t code, std::uint32_t length) {
+        pending_ = (pending_ << length) | code;
+        pendingBits_ += length;
+        if (pendingBits_ >= 32) WriteWord();
+    }
+    // Writes out the oldest 32 of the bits waiting.
+    void WriteWord();
+    // Pads the bits waiting to a whole byte with zeros and writes them all out.
+    void FlushBits();
     void PutSpan(std::uint32_t span, bool black);
     void CodeRow();
 

@@ -99,6 +99,13 @@ public:
 
 private:
     void ReadSourceRuns(int64_t r0, int64_t r1) {
+        // One source row: its runs straight from the tiles, which passes over white and black
+        // tiles a word at a time.
+        if (r0 == r1) {
+            GetRowRunsTPicture(source_, static_cast<uint32_t>(r0), sourceRuns_.data(),
+                               static_cast<uint32_t>(x0_), static_cast<uint32_t>(x1_), nullptr);
+            return;
+        }
         std::fill(words_.begin(), words_.end(), 0);
         OrRowBandWordsTPicture(source_, static_cast<uint32_t>(r0), static_cast<uint32_t>(r1),
                                static_cast<uint32_t>(x0_), static_cast<uint32_t>(x1_), nullptr,

@@ -140,13 +140,24 @@ int ReferencePixel(const Model& m, double a0, double step, double b0, double row
 TEST(ScaleWindow, MatchesThePixelByPixelRule) {
     PictureHolder p(AllocTPicture(90, 130));
     testing::Speckle(p.get(), 21, 25);
+    // A tile of solid black and one of white among the speckle, packed into markers: rows are
+    // read through both kinds of slot as well as through real tiles.
+    TileWord* black = SlotTile(SlotAt(p.get(), 1, 1));
+    std::fill(black, black + kTilePixels, kBlackWord);
+    TileWord* white = SlotTile(SlotAt(p.get(), 2, 0));
+    std::fill(white, white + kTilePixels, kWhiteWord);
+    PackBlackTPicture(p.get());
+    PackWhiteTPicture(p.get());
+    ASSERT_TRUE(SlotIsBlack(SlotAt(p.get(), 1, 1)));
+    ASSERT_TRUE(SlotIsWhite(SlotAt(p.get(), 2, 0)));
     const Model m = Model::Of(p.get());
     struct Window {
         double top, left, bottom, right;
         int32_t rows, columns;
     } windows[] = {{0, 0, 90, 130, 31, 17},       {5.5, 3.25, 80, 120.5, 200, 70},
                    {-10, -20, 100, 150, 47, 301}, {10, 40, 11, 41, 5, 5},
-                   {0, 0, 90, 130, 90, 130},      {1, 2, 89, 128, 12, 300}};
+                   {0, 0, 90, 130, 90, 130},      {1, 2, 89, 128, 12, 300},
+                   {7, 33, 70, 129, 63, 96},      {30, 5.5, 40, 100, 20, 190}};
     for (const Window& w : windows) {
         std::vector<int32_t> buffer(w.columns + 8);
         RowCollector c{buffer.data(), {}};
