@@ -28,9 +28,10 @@ PromptState& Prompts() {
     return state;
 }
 
-// The next unscrambled byte, or EOF.
+// The next unscrambled byte, or EOF. A prompt file is read by one thread from start to end, so
+// the stream's lock is not taken for each of its bytes.
 int ReadByte(std::FILE* stream) {
-    const int stored = std::fgetc(stream);
+    const int stored = getc_unlocked(stream);
     if (stored == EOF) return EOF;
     const auto byte = static_cast<uint8_t>(stored);
     return byte == kReservedByte ? byte : static_cast<uint8_t>(~byte);
