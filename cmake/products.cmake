@@ -29,11 +29,9 @@ if(module_parts)
                         -Wl,-Map=${CMAKE_BINARY_DIR}/zunrx.map -Wl,-Bsymbolic-functions)
     # Only those entry points are exported (module/exports.map): the host and the platform look
     # nothing else up in the module, and a loader that has no other symbols to publish or bind
-    # maps and relocates it faster. -O1 makes the symbol hash table tighter; code and read-only
-    # data share one mapping (noseparate-code), so the loader maps two segments rather than four.
+    # maps and relocates it faster. -O1 makes the symbol hash table tighter.
     set(module_exports ${CMAKE_SOURCE_DIR}/src/module/exports.map)
-    target_link_options(zunrx PRIVATE -Wl,--version-script=${module_exports} -Wl,-O1
-                        -Wl,-z,noseparate-code)
+    target_link_options(zunrx PRIVATE -Wl,--version-script=${module_exports} -Wl,-O1)
     set_property(TARGET zunrx APPEND PROPERTY LINK_DEPENDS ${module_exports})
     set(kept_whole "")
     if(TARGET zun_rasterize)
@@ -50,8 +48,6 @@ if(TARGET zuncad)
         endif()
     endforeach()
     target_link_libraries(zuncad PRIVATE ${CMAKE_DL_LIBS})
-    # As for the module: two segments to map at each start rather than four.
-    target_link_options(zuncad PRIVATE -Wl,-O1 -Wl,-z,noseparate-code)
     if(TARGET zunrx)
         add_dependencies(zuncad zunrx)
     endif()

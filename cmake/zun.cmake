@@ -76,9 +76,9 @@ function(zun_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
     if(name IN_LIST ZUN_PLATFORM_LIBRARIES)
         add_library(${name} SHARED ${ARG_SOURCES})
-        # Calls inside a library bind when it is linked, not by lookup at each start; its code and
-        # read-only data are mapped as one segment rather than three.
-        target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,-O1 -Wl,-z,noseparate-code)
+        # Calls inside a library bind when it is linked, not by lookup at each start; -O1 makes its
+        # symbol hash table tighter.
+        target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,-O1)
         set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
     else()
         add_library(${name} STATIC ${ARG_SOURCES})
