@@ -30,7 +30,10 @@ void FreeNode(ctLevel* node) {
     delete node;
 }
 
-bool FillBlobBoxes(TPicture* picture, const ctLevel* found) {
+// Fills into `picture` the blob boxes of a level-0 node, their corners shifted right by rowShift
+// and columnShift.
+bool FillBlobBoxes(TPicture* picture, const ctLevel* found, int32_t rowShift = 0,
+                   int32_t columnShift = 0) {
     const int32_t half = static_cast<int32_t>(rastGetImageColumnDPI(found->image) * 0.5);
     rastGC gc;
     rastSetGCColor(&gc, 1);
@@ -40,7 +43,8 @@ bool FillBlobBoxes(TPicture* picture, const ctLevel* found) {
         const bool byHeight = o->height >= kBlobMinSide && o->height < half;
         const bool byWidth = o->width >= kBlobMinSide && o->width < half;
         if (!byHeight && !byWidth) continue;
-        const gExtents box{double(o->xmin), double(o->ymin), double(o->xmax), double(o->ymax)};
+        const gExtents box{double(o->xmin >> columnShift), double(o->ymin >> rowShift),
+                           double(o->xmax >> columnShift), double(o->ymax >> rowShift)};
         if (!rastDrawFilledRectangle(picture, &box, &gc)) return false;
     }
     return true;
@@ -58,21 +62,9 @@ TPicture* ReducedBlobBoxes(const ctLevel* found, int32_t rowShift, int32_t colum
     if (reduced == nullptr) return nullptr;
     reduced->columnDpi = page->columnDpi;
     reduced->rowDpi = page->rowDpi;
-    const int32_t half = static_cast<int32_t>(rastGetImageColumnDPI(found->image) * 0.5);
-    rastGC gc;
-    rastSetGCColor(&gc, 1);
-    rastSetGCLineWidth(&gc, 1);
-    for (ctObject* o = found->first; o; o = o->next) {
-        if (o->cls != 0) continue;
-        const bool byHeight = o->height >= kBlobMinSide && o->height < half;
-        const bool byWidth = o->width >= kBlobMinSide && o->width < half;
-        if (!byHeight && !byWidth) continue;
-        const gExtents box{double(o->xmin >> columnShift), double(o->ymin >> rowShift),
-                           double(o->xmax >> columnShift), double(o->ymax >> rowShift)};
-        if (!rastDrawFilledRectangle(reduced, &box, &gc)) {
-            rastFreeImage(reduced);
-            return nullptr;
-        }
+    if (!FillBlobBoxes(reduced, found, rowShift, columnShift)) {
+        rastFreeImage(reduced);
+        return nullptr;
     }
     return reduced;
 }

@@ -75,28 +75,28 @@ public:
     // what Value would read for each column, in one sweep over the runs that cover them.
     template <typename T>
     void Span(std::int32_t first, std::int32_t count, T* out, std::uint16_t mask = 0xffff) {
+        if (count <= 0) return;
         std::fill(out, out + count, T{0});
-        if (!row_ || row_->slotCount == 0 || count <= 0) return;
-        const VrFrameSlot* slots = row_->slots;
-        const std::int32_t end = first + count;
-        while (slot_ > 0 && slots[slot_ - 1].start + slots[slot_ - 1].length > first) --slot_;
-        while (slot_ + 1 < row_->slotCount && slots[slot_].start + slots[slot_].length <= first)
-            ++slot_;
-        for (std::int32_t k = slot_; k < row_->slotCount && slots[k].start < end; ++k) {
-            const VrFrameSlot& s = slots[k];
-            if (!s.values) continue;
-            const std::int32_t from = std::max<std::int32_t>(first, s.start);
-            const std::int32_t to = std::min<std::int32_t>(end, s.start + s.length);
-            for (std::int32_t x = from; x < to; ++x)
-                out[x - first] = static_cast<T>(s.values[x - s.start] & mask);
-        }
+        ForEachCovered(first, count, [&](std::int32_t at, const std::uint16_t* value) {
+            out[at] = static_cast<T>(*value & mask);
+        });
     }
 
     // The addresses of columns [first, first + count) into out[0 .. count): what At would give
     // for each column, in one sweep.
     void Addresses(std::int32_t first, std::int32_t count, std::uint16_t** out) {
+        if (count <= 0) return;
         std::fill(out, out + count, nullptr);
-        if (!row_ || row_->slotCount == 0 || count <= 0) return;
+        ForEachCovered(first, count,
+                       [&](std::int32_t at, std::uint16_t* value) { out[at] = value; });
+    }
+
+private:
+    // Calls put(column - first, the address of its value) for each column of [first, first +
+    // count) that a run with values covers, from the left; the slot cursor moves as for At.
+    template <typename Put>
+    void ForEachCovered(std::int32_t first, std::int32_t count, Put put) {
+        if (!row_ || row_->slotCount == 0) return;
         const VrFrameSlot* slots = row_->slots;
         const std::int32_t end = first + count;
         while (slot_ > 0 && slots[slot_ - 1].start + slots[slot_ - 1].length > first) --slot_;
@@ -107,11 +107,10 @@ public:
             if (!s.values) continue;
             const std::int32_t from = std::max<std::int32_t>(first, s.start);
             const std::int32_t to = std::min<std::int32_t>(end, s.start + s.length);
-            for (std::int32_t x = from; x < to; ++x) out[x - first] = &s.values[x - s.start];
+            for (std::int32_t x = from; x < to; ++x) put(x - first, &s.values[x - s.start]);
         }
     }
 
-private:
     const VrFrameRow* row_;
     std::int32_t slot_ = 0;
 };
