@@ -728,32 +728,36 @@ public:
     Status ReadRow(std::uint8_t* row) override { return reader->ReadRow(row); }
 };
 
-class TiffG4Encoder final : public G4Encoder {
+// A whole image coded as one strip, as a TIFF of it would hold it.
+class StripG4Encoder final : public G4Encoder {
 public:
-    std::vector<std::uint8_t> tiffBytes;
-    std::unique_ptr<RowWriter> writer;
-    Status WriteRow(const std::uint8_t* row) override { return writer->WriteRow(row); }
-    Status Finish(std::vector<std::uint8_t>& out) override;
-};
-
-Status TiffG4Encoder::Finish(std::vector<std::uint8_t>& out) {
-    if (const Status finished = writer->Finish(); finished != Status::kOk) return finished;
-    MemoryFile file;
-    file.data = tiffBytes.data();
-    file.size = tiffBytes.size();
-    Complaints complaints;
-    TiffPtr tiff = OpenMemoryTiff(file, "rm", complaints);
-    if (!tiff) return Status::kIoError;
-    const tmsize_t size = TIFFRawStripSize(tiff.get(), 0);
-    if (size <= 0) return Status::kIoError;
-    const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(size));
-    if (TIFFReadRawStrip(tiff.get(), 0, out.data() + start, size) != size) {
-        out.resize(start);
-        return Status::kIoError;
+    StripG4Encoder(std::uint32_t width, std::uint32_t height)
+        : width_(width),
+          height_(height),
+          coder_(width),
+          scanline_(BytesPerRow(PixelLayout::kBitonal, width)) {}
+    Status WriteRow(const std::uint8_t* row) override {
+        if (rows_ >= height_) return Status::kIoError;
+        std::memcpy(scanline_.data(), row, scanline_.size());
+        ClearBitonalPadding(scanline_.data(), width_);
+        coder_.AddRow(scanline_.data());
+        ++rows_;
+        return Status::kOk;
     }
-    return Status::kOk;
-}
+    Status Finish(std::vector<std::uint8_t>& out) override {
+        if (rows_ != height_) return Status::kIoError;
+        const std::vector<std::uint8_t> strip = coder_.FinishStrip();
+        out.insert(out.end(), strip.begin(), strip.end());
+        return Status::kOk;
+    }
+
+private:
+    std::uint32_t width_;
+    std::uint32_t height_;
+    std::uint32_t rows_ = 0;
+    G4StripCoder coder_;
+    std::vector<std::uint8_t> scanline_;
+};
 
 }  // namespace
 
@@ -820,16 +824,9 @@ Status OpenG4Decoder(std::span<const std::uint8_t> data, std::uint32_t width, st
 
 Status OpenG4Encoder(std::uint32_t width, std::uint32_t height,
                      std::unique_ptr<G4Encoder>& encoder) {
-    auto g4 = std::make_unique<TiffG4Encoder>();
-    RasterInfo info;
-    info.width = width;
-    info.height = height;
-    info.layout = PixelLayout::kBitonal;
-    WriteOptions options;
-    options.compression = TiffCompression::kG4;
-    const Status status = OpenTiffWriter(g4->tiffBytes, info, options, g4->writer);
-    if (status == Status::kOk) encoder = std::move(g4);
-    return status;
+    if (const Status sides = CheckSides(width, height); sides != Status::kOk) return sides;
+    encoder = std::make_unique<StripG4Encoder>(width, height);
+    return Status::kOk;
 }
 
 }  // namespace zun::codecs::detail
