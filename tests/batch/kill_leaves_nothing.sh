@@ -27,12 +27,21 @@ for delay in 0.6 0.5 0.4 0.3 0.2 0.1; do
         exit 1
     fi
 done
-# The last killed run (killed early, while it worked) left its private folder, which the next
-# run removes when it starts;
-# the next run's own goes when it ends.
+# A run killed while it works leaves its private folder, which the next run removes when it
+# starts; the next run's own goes when it ends. The kill waits for the folder to be made, however
+# slowly a loaded machine starts the process.
+rm -rf tmp/*
+"$zuncad" over.scr > over.log 2>&1 &
+pid=$!
+for _ in $(seq 500); do
+    [ "$(find tmp -maxdepth 2 -name 'zunrx-*' | wc -l)" != 0 ] && break
+    sleep 0.02
+done
+kill -9 "$pid" 2> /dev/null || true
+wait "$pid" 2> /dev/null || true
 killed=$(find tmp -maxdepth 2 -name 'zunrx-*' | wc -l)
 if [ "$killed" = 0 ]; then
-    echo "no killed run left its private folder: the test shows nothing" >&2
+    echo "the killed run left no private folder: the test shows nothing" >&2
     exit 1
 fi
 printf 'LINE\n0,0\n1,1\n\n' > short.scr
@@ -45,7 +54,7 @@ fi
 # A folder of a living process is never taken, even while the process is stopped.
 "$zuncad" over.scr > over.log 2>&1 &
 living=$!
-for _ in $(seq 50); do
+for _ in $(seq 500); do
     [ "$(find tmp -maxdepth 2 -name 'zunrx-*' | wc -l)" != 0 ] && break
     sleep 0.02
 done
