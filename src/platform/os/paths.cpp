@@ -196,12 +196,22 @@ std::vector<std::wstring> SplitNames(std::wstring_view relative) {
 // costs a few allocations to keep and to drop.
 class FolderNames {
 public:
+    // Room for the names of a folder whose listing takes about `bytes` (a folder's size).
+    void Reserve(std::uint64_t bytes) {
+        const std::size_t expected =
+            static_cast<std::size_t>(std::min<std::uint64_t>(bytes, kMostReserved));
+        text_.reserve(expected);
+        entries_.reserve(expected / kBytesPerName);
+    }
+
+    // A name of at most 255 bytes, as a folder's names are.
     void Add(std::string_view name) {
         const std::size_t key = text_.size();
         AppendUpper(name, text_);
         const std::size_t keyLength = text_.size() - key;
         text_.append(name);
-        entries_.push_back({key, keyLength, name.size()});
+        entries_.push_back(
+            {key, static_cast<std::uint16_t>(keyLength), static_cast<std::uint16_t>(name.size())});
     }
 
     // Builds the index once every name is added; of names with one upper-cased form, the first
@@ -238,14 +248,18 @@ public:
             out += WideToUtf8(ToUpper(Utf8ToWide(name)));
             return;
         }
-        for (char c : name) out.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c);
+        const std::size_t start = out.size();
+        out.resize(start + name.size());
+        std::transform(
+            name.begin(), name.end(), out.begin() + static_cast<std::ptrdiff_t>(start),
+            [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; });
     }
 
 private:
     struct Entry {
-        std::size_t key;  // offset in text_ of the upper-cased form, which the name follows
-        std::size_t keyLength;
-        std::size_t nameLength;
+        std::size_t key;          // offset in text_ of the upper-cased form, which the name follows
+        std::uint16_t keyLength;  // a name has at most 255 bytes, its upper-cased form 765
+        std::uint16_t nameLength;
     };
     std::string_view Key(const Entry& entry) const {
         return std::string_view(text_).substr(entry.key, entry.keyLength);
@@ -253,6 +267,10 @@ private:
     std::size_t Slot(std::string_view key) const {
         return std::hash<std::string_view>()(key) & (slots_.size() - 1);
     }
+
+    // What is reserved at most ahead of reading, and the size of a folder entry per name assumed.
+    static constexpr std::uint64_t kMostReserved = std::uint64_t{16} << 20;
+    static constexpr std::size_t kBytesPerName = 24;
 
     std::string text_;
     std::vector<Entry> entries_;
@@ -335,6 +353,7 @@ private:
                                       ? kCoarseTickNs
                                       : kFineTickNs;
         listing.settled = Nanoseconds(now) > lastChange + tick;
+        listing.names.Reserve(static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)));
         while (const dirent* entry = readdir(names.get())) {
             const std::string_view name = entry->d_name;
             if (name != "." && name != "..") listing.names.Add(name);
