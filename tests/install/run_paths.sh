@@ -1,11 +1,12 @@
 #!/bin/bash
-# run_paths.sh BUILD_FOLDER
+# run_paths.sh BUILD_FOLDER EXAMPLES_FOLDER
 # The host, the module and the platform libraries, built and installed, look for shared libraries
 # only where they are meant to: no run path of theirs has an empty entry (which the loader reads
 # as the working folder), and a host started in a folder that holds files named like the
-# libraries it loads still starts.
+# libraries it loads, at the start or with its first TIFF, still does its job.
 set -euo pipefail
 build=$(cd "$1" && pwd)
+examples=$(cd "$2" && pwd)
 prefix=$(mktemp -d)
 work=$(mktemp -d)
 trap 'rm -rf "$prefix" "$work"' EXIT
@@ -39,6 +40,7 @@ for host in "$build/zuncad" "$prefix/bin/zuncad"; do
         failed=1
     fi
 done
-echo > empty.scr
-"$build/zuncad" empty.scr | grep -q "ZunRX Loaded"
+cp "$examples/sample.dxf" in.dxf
+"$build/zuncad" "$examples/burn.scr" in.dxf out.tif -5,-5 115,75 20 > /dev/null
+test -s out.tif
 exit $failed
