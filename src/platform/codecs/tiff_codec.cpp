@@ -9,7 +9,6 @@
 //
 // libtiff is loaded by the first TIFF file read or written, not with the program: it and the
 // libraries of its codecs are a good part of what a start would load, for jobs with no TIFF.
-#include <dlfcn.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -53,14 +52,9 @@ struct TiffFunctions {
 const TiffFunctions& Tiff() {
     static const TiffFunctions functions = [] {
         TiffFunctions taken;
-        void* library = dlopen(kTiffLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (!library) return taken;
-        taken.loaded = true;
-#define ZUN_RESOLVE_FUNCTION(name)                                              \
-    taken.name = reinterpret_cast<decltype(taken.name)>(dlsym(library, #name)); \
-    taken.loaded = taken.loaded && taken.name != nullptr;
-        ZUN_TIFF_FUNCTIONS(ZUN_RESOLVE_FUNCTION)
-#undef ZUN_RESOLVE_FUNCTION
+        taken.loaded = TakeLibraryFunctions(kTiffLibrary, [&](void* library) {
+            return true ZUN_TIFF_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION);
+        });
         return taken;
     }();
     return functions;
