@@ -54,7 +54,7 @@ struct PngFunctions {
 const PngFunctions& Png() {
     static const PngFunctions functions = [] {
         PngFunctions taken;
-        void* library = dlopen(kPngLibrary, RTLD_NOW | RTLD_LOCAL);
+        void* library = dlopen(kPngLibrary, RTLD_LAZY | RTLD_LOCAL);
         if (!library) {
             const char* why = dlerror();
             taken.failure =

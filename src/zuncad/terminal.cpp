@@ -48,7 +48,7 @@ struct LineEditing {
 const LineEditing& Editing() {
     static const LineEditing editing = [] {
         LineEditing loaded;
-        void* library = dlopen(kLineEditingLibrary, RTLD_NOW | RTLD_LOCAL);
+        void* library = dlopen(kLineEditingLibrary, RTLD_LAZY | RTLD_LOCAL);
         if (!library) {
             const char* why = dlerror();
             loaded.failure = std::string("cannot load ") + kLineEditingLibrary + ": " +

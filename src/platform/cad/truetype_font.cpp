@@ -61,7 +61,7 @@ struct FontFunctions {
 // library stays loaded to the end of the process.
 template <typename Take>
 bool OpenLibrary(const char* file, Take take) {
-    void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(file, RTLD_LAZY | RTLD_LOCAL);
     return library != nullptr && take(library);
 }
 

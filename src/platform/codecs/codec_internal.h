@@ -170,7 +170,7 @@ Status OpenG4Encoder(std::uint32_t width, std::uint32_t height,
 // end of the process.
 template <typename Take>
 bool TakeLibraryFunctions(const char* file, Take take) {
-    void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(file, RTLD_LAZY | RTLD_LOCAL);
     return library != nullptr && take(library);
 }
 
