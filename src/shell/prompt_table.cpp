@@ -149,7 +149,9 @@ std::unique_ptr<PromptTable> ParsePromptFile(std::FILE* stream, std::FILE* tempo
 std::unique_ptr<PromptTable> LoadPromptTable(std::FILE* stream) {
     zun::os::TempFile temporaryFile(kTemporaryPrefix);
     if (!temporaryFile.ok()) return nullptr;
-    std::FILE* temporary = std::fopen(temporaryFile.Path().c_str(), "w+b");
+    // The file was made empty; opened without truncating it, so that closing it does not start
+    // writing back what a file system that guards truncated files would flush.
+    std::FILE* temporary = std::fopen(temporaryFile.Path().c_str(), "r+b");
     if (!temporary) return nullptr;
     auto table = ParsePromptFile(stream, temporary);
     std::fclose(temporary);

@@ -164,6 +164,11 @@ int main(int argc, char** argv) {
     } else if (options.script == "-" || !isatty(STDIN_FILENO)) {
         source = StandardInputScript(options.arguments);
     } else {
+        std::string why;
+        if (!zun::zuncad::TerminalSource::CanStart(why)) {
+            std::fprintf(stderr, "zuncad: %s\n", why.c_str());
+            return kExitStopped;
+        }
         source = std::make_unique<zun::zuncad::TerminalSource>();
         zun::zuncad::InstallInterruptHandler();
     }

@@ -2,13 +2,16 @@
 //
 // The view is the extents of what is drawn, widened by a margin on every side; the picture is
 // as wide as asked and as high as the view's shape makes it, so a drawing unit is as many pixels
-// across as up. The painting itself is picture_entities.cpp's and picture_canvas.cpp's.
+// across as up. The painting itself is picture_entities.cpp's and picture_canvas.cpp's. libpng
+// is loaded by the first picture written, not with the program.
 #include "zuncad/png_out.h"
 
+#include <dlfcn.h>
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,6 +32,45 @@
 namespace zun::zuncad {
 
 namespace {
+
+// The functions taken from libpng, by their own names.
+// clang-format off
+#define ZUN_PNG_OUT_FUNCTIONS(X)                                                              \
+    X(png_create_write_struct) X(png_create_info_struct) X(png_destroy_write_struct)          \
+    X(png_set_longjmp_fn) X(png_init_io) X(png_set_IHDR) X(png_write_info) X(png_write_row)   \
+    X(png_write_end)
+// clang-format on
+
+constexpr const char* kPngLibrary = "libpng16.so.16";
+
+struct PngFunctions {
+#define ZUN_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
+    ZUN_PNG_OUT_FUNCTIONS(ZUN_DECLARE_FUNCTION)
+#undef ZUN_DECLARE_FUNCTION
+    std::string failure;  // why the library cannot be had; empty once it is loaded
+};
+
+// libpng, loaded on first use and kept to the end of the process.
+const PngFunctions& Png() {
+    static const PngFunctions functions = [] {
+        PngFunctions taken;
+        void* library = dlopen(kPngLibrary, RTLD_LAZY | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            taken.failure =
+                std::string("cannot load ") + kPngLibrary + ": " + (why ? why : "unknown error");
+            return taken;
+        }
+#define ZUN_TAKE_FUNCTION(name)                                                 \
+    taken.name = reinterpret_cast<decltype(taken.name)>(dlsym(library, #name)); \
+    if (!taken.name && taken.failure.empty())                                   \
+        taken.failure = std::string(kPngLibrary) + " does not hold " #name;
+        ZUN_PNG_OUT_FUNCTIONS(ZUN_TAKE_FUNCTION)
+#undef ZUN_TAKE_FUNCTION
+        return taken;
+    }();
+    return functions;
+}
 
 constexpr int kDefaultWidth = 1024;
 constexpr int kLargestSide = 16384;
@@ -73,29 +115,34 @@ bool WritePng(const PictureCanvas& canvas, const std::wstring& path, std::string
         error = opened.message();
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const PngFunctions& api = Png();
+    if (!api.failure.empty()) {
+        error = api.failure;
+        return false;
+    }
+    png_structp png = api.png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? api.png_create_info_struct(png) : nullptr;
     if (!png || !info) {
-        png_destroy_write_struct(&png, &info);
+        api.png_destroy_write_struct(&png, &info);
         error = "out of memory";
         return false;
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (setjmp(*api.png_set_longjmp_fn(png, longjmp, sizeof(std::jmp_buf)))) {
+        api.png_destroy_write_struct(&png, &info);
         error = "the image could not be encoded";
         return false;
     }
-    png_init_io(png, file.Stream());
-    png_set_IHDR(png, info, canvas.width(), canvas.height(), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+    api.png_init_io(png, file.Stream());
+    api.png_set_IHDR(png, info, canvas.width(), canvas.height(), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    api.png_write_info(png, info);
     static_assert(sizeof(Rgb) == 3);
     for (int row = 0; row < canvas.height(); ++row) {
         const Rgb* first = canvas.pixels().data() + static_cast<size_t>(row) * canvas.width();
-        png_write_row(png, reinterpret_cast<png_const_bytep>(first));
+        api.png_write_row(png, reinterpret_cast<png_const_bytep>(first));
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    api.png_write_end(png, nullptr);
+    api.png_destroy_write_struct(&png, &info);
     if (const std::error_code committed = file.Commit(); committed) {
         error = committed.message();
         return false;

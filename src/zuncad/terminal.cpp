@@ -1,6 +1,10 @@
 // The terminal's line editing and progress bar; see terminal.h.
+//
+// The line editing library is loaded when a terminal session starts, not with the program: a
+// script never needs it, and it and the libraries it stands on are a good part of a start.
 #include "zuncad/terminal.h"
 
+#include <dlfcn.h>
 #include <histedit.h>
 #include <signal.h>
 #include <unistd.h>
@@ -24,6 +28,43 @@ namespace {
 
 constexpr int kHistorySize = 1000;
 constexpr int kBarWidth = 40;
+constexpr const char* kLineEditingLibrary = "libedit.so.2";
+
+// The functions taken from the line editing library, by their own names.
+// clang-format off
+#define ZUN_LINE_EDITING_FUNCTIONS(X)                                                         \
+    X(el_init) X(el_end) X(el_set) X(el_gets) X(el_line) X(el_deletestr) X(el_insertstr)      \
+    X(history_init) X(history) X(history_end)
+// clang-format on
+
+struct LineEditing {
+#define ZUN_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
+    ZUN_LINE_EDITING_FUNCTIONS(ZUN_DECLARE_FUNCTION)
+#undef ZUN_DECLARE_FUNCTION
+    std::string failure;  // why the library cannot be had; empty once it is loaded
+};
+
+// The library, loaded on first use and kept to the end of the process.
+const LineEditing& Editing() {
+    static const LineEditing editing = [] {
+        LineEditing loaded;
+        void* library = dlopen(kLineEditingLibrary, RTLD_LAZY | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            loaded.failure = std::string("cannot load ") + kLineEditingLibrary + ": " +
+                             (why ? why : "unknown error");
+            return loaded;
+        }
+#define ZUN_RESOLVE_FUNCTION(name)                                                \
+    loaded.name = reinterpret_cast<decltype(loaded.name)>(dlsym(library, #name)); \
+    if (!loaded.name && loaded.failure.empty())                                   \
+        loaded.failure = std::string(kLineEditingLibrary) + " does not hold " #name;
+        ZUN_LINE_EDITING_FUNCTIONS(ZUN_RESOLVE_FUNCTION)
+#undef ZUN_RESOLVE_FUNCTION
+        return loaded;
+    }();
+    return editing;
+}
 
 std::atomic<bool> gInterrupted{false};
 // The prompt libedit shows; set before each read.
@@ -55,7 +96,7 @@ std::filesystem::path HistoryPath() {
 
 // Tab: completes the word before the cursor to a command name, or lists the candidates.
 unsigned char CompleteCommand(EditLine* editLine, int) {
-    const LineInfo* info = el_line(editLine);
+    const LineInfo* info = Editing().el_line(editLine);
     std::string typed(info->buffer, static_cast<std::size_t>(info->cursor - info->buffer));
     const auto start = typed.find_last_of(" '");
     const std::string word = start == std::string::npos ? typed : typed.substr(start + 1);
@@ -67,8 +108,8 @@ unsigned char CompleteCommand(EditLine* editLine, int) {
     }
     if (matches.empty()) return CC_REFRESH_BEEP;
     if (matches.size() == 1) {
-        el_deletestr(editLine, static_cast<int>(word.size()));
-        el_insertstr(editLine, matches.front().c_str());
+        Editing().el_deletestr(editLine, static_cast<int>(word.size()));
+        Editing().el_insertstr(editLine, matches.front().c_str());
         return CC_REDISPLAY;
     }
     std::fputc('\n', stdout);
@@ -86,33 +127,39 @@ struct TerminalSource::Line {
     std::filesystem::path historyPath;
 };
 
+bool TerminalSource::CanStart(std::string& why) {
+    why = Editing().failure;
+    return why.empty();
+}
+
 TerminalSource::TerminalSource() : line_(std::make_unique<Line>()) {
-    line_->editLine = el_init("zuncad", stdin, stdout, stderr);
-    line_->history = history_init();
-    history(line_->history, &line_->event, H_SETSIZE, kHistorySize);
-    history(line_->history, &line_->event, H_SETUNIQUE, 1);
+    line_->editLine = Editing().el_init("zuncad", stdin, stdout, stderr);
+    line_->history = Editing().history_init();
+    Editing().history(line_->history, &line_->event, H_SETSIZE, kHistorySize);
+    Editing().history(line_->history, &line_->event, H_SETUNIQUE, 1);
     line_->historyPath = HistoryPath();
     if (!line_->historyPath.empty())
-        history(line_->history, &line_->event, H_LOAD, line_->historyPath.c_str());
-    el_set(line_->editLine, EL_EDITOR, "emacs");
-    el_set(line_->editLine, EL_PROMPT, PromptFunction);
-    el_set(line_->editLine, EL_HIST, history, line_->history);
-    el_set(line_->editLine, EL_ADDFN, "zun-complete", "Complete a command name", CompleteCommand);
-    el_set(line_->editLine, EL_BIND, "^I", "zun-complete", nullptr);
+        Editing().history(line_->history, &line_->event, H_LOAD, line_->historyPath.c_str());
+    Editing().el_set(line_->editLine, EL_EDITOR, "emacs");
+    Editing().el_set(line_->editLine, EL_PROMPT, PromptFunction);
+    Editing().el_set(line_->editLine, EL_HIST, Editing().history, line_->history);
+    Editing().el_set(line_->editLine, EL_ADDFN, "zun-complete", "Complete a command name",
+                     CompleteCommand);
+    Editing().el_set(line_->editLine, EL_BIND, "^I", "zun-complete", nullptr);
 }
 
 TerminalSource::~TerminalSource() {
     if (!line_->historyPath.empty())
-        history(line_->history, &line_->event, H_SAVE, line_->historyPath.c_str());
-    history_end(line_->history);
-    el_end(line_->editLine);
+        Editing().history(line_->history, &line_->event, H_SAVE, line_->historyPath.c_str());
+    Editing().history_end(line_->history);
+    Editing().el_end(line_->editLine);
 }
 
 cad::Answer TerminalSource::Next(std::string_view prompt) {
     gPrompt = std::string(prompt);
     gInterrupted = false;
     int count = 0;
-    const char* text = el_gets(line_->editLine, &count);
+    const char* text = Editing().el_gets(line_->editLine, &count);
     cad::Answer answer;
     if (gInterrupted || (!text && errno == EINTR)) {
         gInterrupted = false;
@@ -132,7 +179,7 @@ cad::Answer TerminalSource::Next(std::string_view prompt) {
         answer.kind = cad::Answer::Kind::kEnter;
         return answer;
     }
-    history(line_->history, &line_->event, H_ENTER, std::string(trimmed).c_str());
+    Editing().history(line_->history, &line_->event, H_ENTER, std::string(trimmed).c_str());
     if (trimmed == cad::kCancelWord) {
         answer.kind = cad::Answer::Kind::kCancel;
         return answer;

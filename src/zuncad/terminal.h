@@ -13,6 +13,8 @@ namespace zun::zuncad {
 
 class TerminalSource : public cad::AnswerSource {
 public:
+    // Whether the line editing library can be had; when not, why (a session cannot start).
+    static bool CanStart(std::string& why);
     TerminalSource();
     ~TerminalSource() override;
     cad::Answer Next(std::string_view prompt) override;

@@ -8,7 +8,12 @@
 // escapement as FreeType's transform; the pen moves by the transformed advances in 1/64 pixel,
 // so a turned text keeps its spacing. A face without an italic is slanted by a shear before the
 // turn; a face without a bold is emboldened by a small fraction of the em.
+//
+// The two libraries are loaded by the first face asked for, not with the program: most jobs draw
+// no TrueType text, and the libraries and theirs are a good part of what a start loads.
 #include "platform/cad/truetype_font.h"
+
+#include <dlfcn.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -31,23 +36,73 @@ constexpr int32_t kBoldStrength = 24;  // em / 24 widening of strokes for a synt
 constexpr double kFixedOne = 65536.0;  // 16.16 fixed point
 constexpr double kSubpixel = 64.0;     // 26.6 fixed point
 
+// The functions taken from the two libraries, by their own names.
+// clang-format off
+#define ZUN_FONTCONFIG_FUNCTIONS(X)                                                           \
+    X(FcInit) X(FcFini) X(FcPatternCreate) X(FcPatternDestroy) X(FcPatternAddString)          \
+    X(FcPatternAddInteger) X(FcPatternAddBool) X(FcConfigSubstitute) X(FcDefaultSubstitute) \
+    X(FcFontMatch) X(FcPatternGetString) X(FcPatternGetInteger)
+#define ZUN_FREETYPE_FUNCTIONS(X)                                                              \
+    X(FT_Init_FreeType) X(FT_New_Face) X(FT_Done_Face) X(FT_Get_Sfnt_Table) X(FT_Set_Char_Size) \
+    X(FT_Set_Transform) X(FT_Load_Char) X(FT_Outline_Embolden) X(FT_Render_Glyph)
+// clang-format on
+
+constexpr const char* kFontconfigLibrary = "libfontconfig.so.1";
+constexpr const char* kFreeTypeLibrary = "libfreetype.so.6";
+
+struct FontFunctions {
+#define ZUN_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
+    ZUN_FONTCONFIG_FUNCTIONS(ZUN_DECLARE_FUNCTION)
+    ZUN_FREETYPE_FUNCTIONS(ZUN_DECLARE_FUNCTION)
+#undef ZUN_DECLARE_FUNCTION
+};
+
+// Loads one library and takes its functions; false when it or one of them cannot be had. The
+// library stays loaded to the end of the process.
+template <typename Take>
+bool OpenLibrary(const char* file, Take take) {
+    void* library = dlopen(file, RTLD_LAZY | RTLD_LOCAL);
+    return library != nullptr && take(library);
+}
+
+template <typename Function>
+bool Resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
 struct EngineState {
     std::once_flag started;
+    FontFunctions api;
     FT_Library library = nullptr;  // kept to the end: faces cached elsewhere may outlive this
     bool fontconfig = false;
     // The font configuration goes at the end of the process; no pattern outlives a match.
     ~EngineState() {
-        if (fontconfig) FcFini();
+        if (fontconfig) api.FcFini();
     }
 };
 
 EngineState& Engine() {
     static EngineState state;
     std::call_once(state.started, [] {
-        if (FT_Init_FreeType(&state.library) != 0) state.library = nullptr;
-        state.fontconfig = FcInit() == FcTrue;
+        FontFunctions& api = state.api;
+#define ZUN_RESOLVE_FUNCTION(name) &&Resolve(library, #name, api.name)
+        const bool freetype = OpenLibrary(kFreeTypeLibrary, [&](void* library) {
+            return true ZUN_FREETYPE_FUNCTIONS(ZUN_RESOLVE_FUNCTION);
+        });
+        const bool fontconfig = OpenLibrary(kFontconfigLibrary, [&](void* library) {
+            return true ZUN_FONTCONFIG_FUNCTIONS(ZUN_RESOLVE_FUNCTION);
+        });
+#undef ZUN_RESOLVE_FUNCTION
+        if (!freetype || api.FT_Init_FreeType(&state.library) != 0) state.library = nullptr;
+        state.fontconfig = fontconfig && api.FcInit() == FcTrue;
     });
     return state;
+}
+
+// The libraries' functions, once the engine is started.
+const FontFunctions& Api() {
+    return Engine().api;
 }
 
 struct MatchedFile {
@@ -60,30 +115,32 @@ struct MatchedFile {
 // The installed face nearest to the request.
 bool MatchFace(const FontRequest& request, MatchedFile& out) {
     if (!Engine().fontconfig) return false;
-    FcPattern* pattern = FcPatternCreate();
+    FcPattern* pattern = Api().FcPatternCreate();
     if (!pattern) return false;
     const std::string family = zun::os::WideToUtf8(request.face);
     if (!family.empty())
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+        Api().FcPatternAddString(pattern, FC_FAMILY,
+                                 reinterpret_cast<const FcChar8*>(family.c_str()));
+    Api().FcPatternAddInteger(pattern, FC_WEIGHT,
+                              request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    Api().FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    Api().FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    Api().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    Api().FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = Api().FcFontMatch(nullptr, pattern, &result);
+    Api().FcPatternDestroy(pattern);
     if (!match) return false;
     FcChar8* file = nullptr;
     int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-    const bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
+    const bool found = Api().FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
     if (found) out.path = reinterpret_cast<const char*>(file);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    if (Api().FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
+    Api().FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    Api().FcPatternGetInteger(match, FC_SLANT, 0, &slant);
     out.bold = weight >= FC_WEIGHT_BOLD;
     out.italic = slant != FC_SLANT_ROMAN;
-    FcPatternDestroy(match);
+    Api().FcPatternDestroy(match);
     return found;
 }
 
@@ -129,7 +186,7 @@ struct TrueTypeFont::Face {
     double underlinePosition = 0;   // pixels below the baseline to the line's centre
     double underlineThickness = 1;  // pixels
     ~Face() {
-        if (face) FT_Done_Face(face);
+        if (face) Api().FT_Done_Face(face);
     }
 };
 
@@ -142,10 +199,10 @@ std::unique_ptr<TrueTypeFont> TrueTypeFont::Create(const FontRequest& request) {
     MatchedFile file;
     if (!library || !MatchFace(request, file)) return nullptr;
     auto face = std::make_unique<Face>();
-    if (FT_New_Face(library, file.path.c_str(), file.index, &face->face) != 0) return nullptr;
+    if (Api().FT_New_Face(library, file.path.c_str(), file.index, &face->face) != 0) return nullptr;
     FT_Face f = face->face;
     if (!FT_IS_SCALABLE(f)) return nullptr;
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+    const auto* os2 = static_cast<const TT_OS2*>(Api().FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
     double ascentUnits = f->ascender, descentUnits = -f->descender;
     double averageUnits = f->units_per_EM / 2.0;
     if (os2 && os2->version != 0xFFFF) {
@@ -161,8 +218,8 @@ std::unique_ptr<TrueTypeFont> TrueTypeFont::Create(const FontRequest& request) {
     const auto ppem = [&](double scale) {
         return static_cast<FT_F26Dot6>(std::lround(scale * f->units_per_EM * kSubpixel));
     };
-    if (FT_Set_Char_Size(f, std::max<FT_F26Dot6>(1, ppem(scaleX)),
-                         std::max<FT_F26Dot6>(1, ppem(scaleY)), 72, 72) != 0)
+    if (Api().FT_Set_Char_Size(f, std::max<FT_F26Dot6>(1, ppem(scaleX)),
+                               std::max<FT_F26Dot6>(1, ppem(scaleY)), 72, 72) != 0)
         return nullptr;
     face->slant = request.italic && !file.italic && !(f->style_flags & FT_STYLE_FLAG_ITALIC);
     face->embolden = request.bold && !file.bold && !(f->style_flags & FT_STYLE_FLAG_BOLD);
@@ -178,10 +235,10 @@ std::unique_ptr<TrueTypeFont> TrueTypeFont::Create(const FontRequest& request) {
 
 TextExtent TrueTypeFont::Extent(const std::wstring& text) const {
     FT_Face f = face_->face;
-    FT_Set_Transform(f, nullptr, nullptr);
+    Api().FT_Set_Transform(f, nullptr, nullptr);
     FT_Pos advance = 0;
     for (const wchar_t c : text) {
-        if (FT_Load_Char(f, static_cast<FT_ULong>(c), FT_LOAD_TARGET_MONO) != 0) continue;
+        if (Api().FT_Load_Char(f, static_cast<FT_ULong>(c), FT_LOAD_TARGET_MONO) != 0) continue;
         advance += f->glyph->advance.x;
     }
     return {static_cast<int32_t>((advance + 32) / 64), ascent_ + descent_};
@@ -206,14 +263,14 @@ bool TrueTypeFont::Draw(MonoBitmap& bitmap, int32_t x, int32_t y, const std::wst
         FT_Vector delta;
         delta.x = static_cast<FT_Pos>(std::lround((penX - floorX) * kSubpixel));
         delta.y = static_cast<FT_Pos>(std::lround(-(penY - floorY) * kSubpixel));
-        FT_Set_Transform(f, &matrix, &delta);
-        if (FT_Load_Char(f, static_cast<FT_ULong>(ch), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) !=
-            0)
+        Api().FT_Set_Transform(f, &matrix, &delta);
+        if (Api().FT_Load_Char(f, static_cast<FT_ULong>(ch),
+                               FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0)
             return false;
         FT_GlyphSlot slot = f->glyph;
         if (face_->embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE)
-            FT_Outline_Embolden(&slot->outline, f->size->metrics.y_ppem * 64 / kBoldStrength);
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return false;
+            Api().FT_Outline_Embolden(&slot->outline, f->size->metrics.y_ppem * 64 / kBoldStrength);
+        if (Api().FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return false;
         const FT_Bitmap& glyph = slot->bitmap;
         const int32_t left = static_cast<int32_t>(floorX) + slot->bitmap_left;
         const int32_t top = static_cast<int32_t>(floorY) - slot->bitmap_top;
@@ -228,7 +285,7 @@ bool TrueTypeFont::Draw(MonoBitmap& bitmap, int32_t x, int32_t y, const std::wst
         penX += slot->advance.x / kSubpixel;
         penY -= slot->advance.y / kSubpixel;
     }
-    FT_Set_Transform(f, nullptr, nullptr);
+    Api().FT_Set_Transform(f, nullptr, nullptr);
     if (request_.underline) {
         // A band below the baseline along the whole advance, turned with the text.
         const double length = std::hypot(penX - originX, penY - originY);

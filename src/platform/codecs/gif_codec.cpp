@@ -1,6 +1,7 @@
 // GIF files through giflib: the first image of the file, as palette indices, with its local or
 // the global colour table and the transparent index of its graphics control block. The image is
-// decoded whole when it is opened, because interlaced rows arrive out of order.
+// decoded whole when it is opened, because interlaced rows arrive out of order. giflib is loaded
+// by the first GIF read, not with the program.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -11,6 +12,35 @@
 namespace zun::codecs::detail {
 
 namespace {
+
+// The functions taken from giflib, by their own names.
+// clang-format off
+#define ZUN_GIF_FUNCTIONS(X)                                                                 \
+    X(DGifOpen) X(DGifCloseFile) X(DGifGetRecordType) X(DGifGetExtension)                    \
+    X(DGifGetExtensionNext) X(DGifGetImageDesc) X(DGifGetLine)
+// clang-format on
+
+constexpr const char* kGifLibrary = "libgif.so.7";
+
+struct GifFunctions {
+#define ZUN_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
+    ZUN_GIF_FUNCTIONS(ZUN_DECLARE_FUNCTION)
+#undef ZUN_DECLARE_FUNCTION
+    bool loaded = false;
+};
+
+// giflib, loaded on first use and kept to the end of the process; `loaded` is false when it or
+// one of its functions cannot be had, and every GIF is then refused as unsupported.
+const GifFunctions& Gif() {
+    static const GifFunctions functions = [] {
+        GifFunctions taken;
+        taken.loaded = TakeLibraryFunctions(kGifLibrary, [&](void* library) {
+            return true ZUN_GIF_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION);
+        });
+        return taken;
+    }();
+    return functions;
+}
 
 constexpr int kGraphicsControl = 0xf9;
 
@@ -33,7 +63,7 @@ int ReadFromMemory(GifFileType* gif, GifByteType* out, int count) {
 struct GifCloser {
     void operator()(GifFileType* gif) const {
         int error = 0;
-        DGifCloseFile(gif, &error);
+        Gif().DGifCloseFile(gif, &error);
     }
 };
 
@@ -54,29 +84,31 @@ private:
 Status GifReader::Open(std::span<const std::uint8_t> file) {
     source_.bytes = file;
     int error = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source_, ReadFromMemory, &error));
+    std::unique_ptr<GifFileType, GifCloser> gif(Gif().DGifOpen(&source_, ReadFromMemory, &error));
     if (!gif) return Status::kBadFormat;
     int transparent = -1;
     for (;;) {
         GifRecordType type = TERMINATE_RECORD_TYPE;
-        if (DGifGetRecordType(gif.get(), &type) != GIF_OK) return Status::kBadFormat;
+        if (Gif().DGifGetRecordType(gif.get(), &type) != GIF_OK) return Status::kBadFormat;
         if (type == IMAGE_DESC_RECORD_TYPE) return ReadFirstImage(gif.get(), transparent);
         if (type == TERMINATE_RECORD_TYPE) return Status::kBadFormat;
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
-            if (DGifGetExtension(gif.get(), &code, &block) != GIF_OK) return Status::kBadFormat;
+            if (Gif().DGifGetExtension(gif.get(), &code, &block) != GIF_OK)
+                return Status::kBadFormat;
             if (code == kGraphicsControl && block && block[0] >= 4 && (block[1] & 1))
                 transparent = block[4];
             while (block) {
-                if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK) return Status::kBadFormat;
+                if (Gif().DGifGetExtensionNext(gif.get(), &block) != GIF_OK)
+                    return Status::kBadFormat;
             }
         }
     }
 }
 
 Status GifReader::ReadFirstImage(GifFileType* gif, int transparent) {
-    if (DGifGetImageDesc(gif) != GIF_OK) return Status::kBadFormat;
+    if (Gif().DGifGetImageDesc(gif) != GIF_OK) return Status::kBadFormat;
     const GifImageDesc& desc = gif->Image;
     if (desc.Width <= 0 || desc.Height <= 0) return Status::kBadFormat;
     const std::uint32_t width = static_cast<std::uint32_t>(desc.Width);
@@ -105,8 +137,8 @@ Status GifReader::ReadFirstImage(GifFileType* gif, int transparent) {
         const std::uint32_t start = desc.Interlace ? kStart[pass] : 0;
         const std::uint32_t step = desc.Interlace ? kStep[pass] : 1;
         for (std::uint32_t r = start; r < height && !damaged_; r += step)
-            damaged_ = DGifGetLine(gif, indices_.data() + std::size_t{r} * width,
-                                   static_cast<int>(width)) != GIF_OK;
+            damaged_ = Gif().DGifGetLine(gif, indices_.data() + std::size_t{r} * width,
+                                         static_cast<int>(width)) != GIF_OK;
     }
     return Status::kOk;
 }
@@ -120,6 +152,7 @@ Status GifReader::ReadRow(std::uint8_t* row) {
 }  // namespace
 
 Status OpenGifReader(std::span<const std::uint8_t> file, std::unique_ptr<RowReader>& reader) {
+    if (!Gif().loaded) return Status::kUnsupported;
     auto gif = std::make_unique<GifReader>();
     const Status status = gif->Open(file);
     if (status == Status::kOk) reader = std::move(gif);

@@ -1,6 +1,7 @@
 // JPEG files through libjpeg. As with libpng, errors jump back to a mark set in a small function
 // that holds no object with a destructor. Warnings about corrupt data mark the rows damaged;
 // libjpeg itself fills what is missing. Grey files read as grey, every other kind as RGBA.
+// libjpeg is loaded by the first JPEG read or written, not with the program.
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -14,6 +15,37 @@
 namespace zun::codecs::detail {
 
 namespace {
+
+// The functions taken from libjpeg, by their own names.
+// clang-format off
+#define ZUN_JPEG_FUNCTIONS(X)                                                                \
+    X(jpeg_std_error) X(jpeg_CreateDecompress) X(jpeg_CreateCompress)                        \
+    X(jpeg_destroy_decompress) X(jpeg_destroy_compress) X(jpeg_mem_src) X(jpeg_mem_dest)     \
+    X(jpeg_read_header) X(jpeg_start_decompress) X(jpeg_read_scanlines) X(jpeg_set_defaults) \
+    X(jpeg_set_quality) X(jpeg_start_compress) X(jpeg_write_scanlines) X(jpeg_finish_compress)
+// clang-format on
+
+constexpr const char* kJpegLibrary = "libjpeg.so.62";
+
+struct JpegFunctions {
+#define ZUN_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
+    ZUN_JPEG_FUNCTIONS(ZUN_DECLARE_FUNCTION)
+#undef ZUN_DECLARE_FUNCTION
+    bool loaded = false;
+};
+
+// libjpeg, loaded on first use and kept to the end of the process; `loaded` is false when it or
+// one of its functions cannot be had, and every JPEG is then refused as unsupported.
+const JpegFunctions& Jpeg() {
+    static const JpegFunctions functions = [] {
+        JpegFunctions taken;
+        taken.loaded = TakeLibraryFunctions(kJpegLibrary, [&](void* library) {
+            return true ZUN_JPEG_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION);
+        });
+        return taken;
+    }();
+    return functions;
+}
 
 constexpr std::int64_t kMaxCodecMemory = std::int64_t{512} << 20;
 // libjpeg's own type for the sizes of memory sources and destinations.
@@ -36,7 +68,7 @@ void TrapMessage(j_common_ptr common, int level) {
 }
 
 void InstallTrap(ErrorTrap& trap) {
-    jpeg_std_error(&trap.manager);
+    Jpeg().jpeg_std_error(&trap.manager);
     trap.manager.error_exit = TrapError;
     trap.manager.emit_message = TrapMessage;
 }
@@ -44,7 +76,7 @@ void InstallTrap(ErrorTrap& trap) {
 bool CreateDecompress(jpeg_decompress_struct* jpeg, ErrorTrap* trap) {
     jpeg->err = &trap->manager;
     if (setjmp(trap->jump)) return false;
-    jpeg_create_decompress(jpeg);
+    Jpeg().jpeg_CreateDecompress(jpeg, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
     return true;
 }
 
@@ -53,24 +85,24 @@ bool ReadHeader(jpeg_decompress_struct* jpeg, ErrorTrap* trap, const std::uint8_
     if (setjmp(trap->jump)) return false;
     jpeg->mem->max_memory_to_use =
         static_cast<decltype(jpeg->mem->max_memory_to_use)>(kMaxCodecMemory);
-    jpeg_mem_src(jpeg, data, static_cast<JpegSize>(size));
-    return jpeg_read_header(jpeg, TRUE) == JPEG_HEADER_OK;
+    Jpeg().jpeg_mem_src(jpeg, data, static_cast<JpegSize>(size));
+    return Jpeg().jpeg_read_header(jpeg, TRUE) == JPEG_HEADER_OK;
 }
 
 bool StartDecompress(jpeg_decompress_struct* jpeg, ErrorTrap* trap) {
     if (setjmp(trap->jump)) return false;
-    return jpeg_start_decompress(jpeg) == TRUE;
+    return Jpeg().jpeg_start_decompress(jpeg) == TRUE;
 }
 
 bool ReadScanline(jpeg_decompress_struct* jpeg, ErrorTrap* trap, JSAMPROW row) {
     if (setjmp(trap->jump)) return false;
-    return jpeg_read_scanlines(jpeg, &row, 1) == 1;
+    return Jpeg().jpeg_read_scanlines(jpeg, &row, 1) == 1;
 }
 
 class JpegReader final : public RowReader {
 public:
     ~JpegReader() override {
-        if (created_) jpeg_destroy_decompress(&jpeg_);
+        if (created_) Jpeg().jpeg_destroy_decompress(&jpeg_);
     }
     Status Open(std::span<const std::uint8_t> file);
     Status ReadRow(std::uint8_t* row) override;
@@ -148,33 +180,33 @@ bool StartCompress(jpeg_compress_struct* jpeg, ErrorTrap* trap, MemoryDestinatio
                    const RasterInfo* info, int quality) {
     jpeg->err = &trap->manager;
     if (setjmp(trap->jump)) return false;
-    jpeg_create_compress(jpeg);
-    jpeg_mem_dest(jpeg, &out->buffer, &out->size);
+    Jpeg().jpeg_CreateCompress(jpeg, JPEG_LIB_VERSION, sizeof(jpeg_compress_struct));
+    Jpeg().jpeg_mem_dest(jpeg, &out->buffer, &out->size);
     jpeg->image_width = info->width;
     jpeg->image_height = info->height;
     const bool grey = info->layout == PixelLayout::kGrey8 || info->layout == PixelLayout::kBitonal;
     jpeg->input_components = grey ? 1 : 4;
     jpeg->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_RGBA;
-    jpeg_set_defaults(jpeg);
-    jpeg_set_quality(jpeg, quality, TRUE);
+    Jpeg().jpeg_set_defaults(jpeg);
+    Jpeg().jpeg_set_quality(jpeg, quality, TRUE);
     const double x = info->resolution.xDpi, y = info->resolution.yDpi;
     if (x > 0 && y > 0 && x < 65536 && y < 65536) {
         jpeg->density_unit = kDensityDpi;
         jpeg->X_density = static_cast<UINT16>(std::lround(x));
         jpeg->Y_density = static_cast<UINT16>(std::lround(y));
     }
-    jpeg_start_compress(jpeg, TRUE);
+    Jpeg().jpeg_start_compress(jpeg, TRUE);
     return true;
 }
 
 bool WriteScanline(jpeg_compress_struct* jpeg, ErrorTrap* trap, JSAMPROW row) {
     if (setjmp(trap->jump)) return false;
-    return jpeg_write_scanlines(jpeg, &row, 1) == 1;
+    return Jpeg().jpeg_write_scanlines(jpeg, &row, 1) == 1;
 }
 
 bool FinishCompress(jpeg_compress_struct* jpeg, ErrorTrap* trap) {
     if (setjmp(trap->jump)) return false;
-    jpeg_finish_compress(jpeg);
+    Jpeg().jpeg_finish_compress(jpeg);
     return true;
 }
 
@@ -183,7 +215,7 @@ public:
     JpegWriter(std::vector<std::uint8_t>& sink, const RasterInfo& info)
         : sink_(sink), info_(info) {}
     ~JpegWriter() override {
-        if (started_) jpeg_destroy_compress(&jpeg_);
+        if (started_) Jpeg().jpeg_destroy_compress(&jpeg_);
         std::free(out_.buffer);
     }
     Status Open(int quality);
@@ -236,6 +268,7 @@ Status JpegWriter::Finish() {
 }  // namespace
 
 Status OpenJpegReader(std::span<const std::uint8_t> file, std::unique_ptr<RowReader>& reader) {
+    if (!Jpeg().loaded) return Status::kUnsupported;
     auto jpeg = std::make_unique<JpegReader>();
     const Status status = jpeg->Open(file);
     if (status == Status::kOk) reader = std::move(jpeg);
@@ -245,6 +278,7 @@ Status OpenJpegReader(std::span<const std::uint8_t> file, std::unique_ptr<RowRea
 Status OpenJpegWriter(std::vector<std::uint8_t>& sink, const RasterInfo& info,
                       const WriteOptions& options, std::unique_ptr<RowWriter>& writer) {
     if (info.width > 65500 || info.height > 65500) return Status::kTooLarge;
+    if (!Jpeg().loaded) return Status::kUnsupported;
     auto jpeg = std::make_unique<JpegWriter>(sink, info);
     const Status status = jpeg->Open(options.jpegQuality);
     if (status == Status::kOk) writer = std::move(jpeg);

@@ -1,7 +1,7 @@
 // PNG files through libpng. libpng reports errors by jumping back to a mark; every call that may
 // jump runs inside a small function of its own that holds no object with a destructor, so the
 // jump never skips one. After an error while rows are read, the remaining rows come out white
-// and marked damaged.
+// and marked damaged. libpng is loaded by the first PNG read or written, not with the program.
 #include <png.h>
 
 #include <csetjmp>
@@ -13,10 +13,53 @@ namespace zun::codecs::detail {
 
 namespace {
 
+// The functions taken from libpng, by their own names.
+// clang-format off
+#define ZUN_PNG_FUNCTIONS(X) \
+    X(png_create_info_struct) X(png_create_read_struct) X(png_create_write_struct)               \
+    X(png_destroy_read_struct) X(png_destroy_write_struct) X(png_error) X(png_get_PLTE)          \
+    X(png_get_bit_depth) X(png_get_color_type) X(png_get_image_height)                           \
+    X(png_get_image_width) X(png_get_io_ptr) X(png_get_pHYs) X(png_get_rowbytes)                 \
+    X(png_get_tRNS) X(png_get_valid) X(png_longjmp) X(png_read_info) X(png_read_row)             \
+    X(png_read_update_info) X(png_set_IHDR) X(png_set_PLTE) X(png_set_add_alpha)                 \
+    X(png_set_chunk_malloc_max) X(png_set_expand) X(png_set_expand_gray_1_2_4_to_8)              \
+    X(png_set_gray_to_rgb) X(png_set_interlace_handling) X(png_set_pHYs) X(png_set_packing)      \
+    X(png_set_read_fn) X(png_set_strip_16) X(png_set_tRNS) X(png_set_user_limits)                \
+    X(png_set_write_fn) X(png_write_end) X(png_write_info) X(png_write_row)                      \
+    X(png_set_longjmp_fn)
+// clang-format on
+
+constexpr const char* kPngLibrary = "libpng16.so.16";
+
+struct PngFunctions {
+#define ZUN_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
+    ZUN_PNG_FUNCTIONS(ZUN_DECLARE_FUNCTION)
+#undef ZUN_DECLARE_FUNCTION
+    bool loaded = false;
+};
+
+// libpng, loaded on first use and kept to the end of the process; `loaded` is false when it or
+// one of its functions cannot be had, and every PNG is then refused as unsupported.
+const PngFunctions& Png() {
+    static const PngFunctions functions = [] {
+        PngFunctions taken;
+        taken.loaded = TakeLibraryFunctions(kPngLibrary, [&](void* library) {
+            return true ZUN_PNG_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION);
+        });
+        return taken;
+    }();
+    return functions;
+}
+
+// The mark libpng jumps back to on an error (what png_jmpbuf names).
+std::jmp_buf& JumpMark(png_structp png) {
+    return *Png().png_set_longjmp_fn(png, longjmp, sizeof(std::jmp_buf));
+}
+
 constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{64} << 20;
 
 void SilentError(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
+    Png().png_longjmp(png, 1);
 }
 void SilentWarning(png_structp, png_const_charp) {}
 
@@ -26,41 +69,41 @@ struct ReadSource {
 };
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
-    auto* source = static_cast<ReadSource*>(png_get_io_ptr(png));
-    if (count > source->bytes.size() - source->position) png_error(png, "truncated");
+    auto* source = static_cast<ReadSource*>(Png().png_get_io_ptr(png));
+    if (count > source->bytes.size() - source->position) Png().png_error(png, "truncated");
     if (count == 0) return;
     std::memcpy(out, source->bytes.data() + source->position, count);
     source->position += count;
 }
 
 void WriteToMemory(png_structp png, png_bytep data, png_size_t count) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    auto* out = static_cast<std::vector<std::uint8_t>*>(Png().png_get_io_ptr(png));
     out->insert(out->end(), data, data + count);
 }
 void FlushMemory(png_structp) {}
 
 bool ReadInfo(png_structp png, png_infop info) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_read_info(png, info);
+    if (setjmp(JumpMark(png))) return false;
+    Png().png_read_info(png, info);
     return true;
 }
 
 bool UpdateInfo(png_structp png, png_infop info) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_read_update_info(png, info);
+    if (setjmp(JumpMark(png))) return false;
+    Png().png_read_update_info(png, info);
     return true;
 }
 
 bool ReadOneRow(png_structp png, png_bytep row) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_read_row(png, row, nullptr);
+    if (setjmp(JumpMark(png))) return false;
+    Png().png_read_row(png, row, nullptr);
     return true;
 }
 
 class PngReader final : public RowReader {
 public:
     ~PngReader() override {
-        if (png_) png_destroy_read_struct(&png_, &pngInfo_, nullptr);
+        if (png_) Png().png_destroy_read_struct(&png_, &pngInfo_, nullptr);
     }
     Status Open(std::span<const std::uint8_t> file);
     Status ReadRow(std::uint8_t* row) override;
@@ -82,60 +125,60 @@ private:
 
 Status PngReader::Open(std::span<const std::uint8_t> file) {
     source_.bytes = file;
-    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
+    png_ = Png().png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
     if (!png_) return Status::kNoMemory;
-    pngInfo_ = png_create_info_struct(png_);
+    pngInfo_ = Png().png_create_info_struct(png_);
     if (!pngInfo_) return Status::kNoMemory;
-    png_set_read_fn(png_, &source_, ReadFromMemory);
-    png_set_user_limits(png_, kMaxSide, kMaxSide);
-    png_set_chunk_malloc_max(png_, kMaxChunkBytes);
+    Png().png_set_read_fn(png_, &source_, ReadFromMemory);
+    Png().png_set_user_limits(png_, kMaxSide, kMaxSide);
+    Png().png_set_chunk_malloc_max(png_, kMaxChunkBytes);
     if (!ReadInfo(png_, pngInfo_)) return Status::kBadFormat;
-    const std::uint32_t width = png_get_image_width(png_, pngInfo_);
-    const std::uint32_t height = png_get_image_height(png_, pngInfo_);
+    const std::uint32_t width = Png().png_get_image_width(png_, pngInfo_);
+    const std::uint32_t height = Png().png_get_image_height(png_, pngInfo_);
     if (const Status sides = CheckSides(width, height); sides != Status::kOk) return sides;
     info_.width = width;
     info_.height = height;
     png_uint_32 xPpm = 0, yPpm = 0;
     int unit = 0;
-    if (png_get_pHYs(png_, pngInfo_, &xPpm, &yPpm, &unit) && unit == PNG_RESOLUTION_METER)
+    if (Png().png_get_pHYs(png_, pngInfo_, &xPpm, &yPpm, &unit) && unit == PNG_RESOLUTION_METER)
         info_.resolution = {DpiFromPixelsPerMetre(xPpm), DpiFromPixelsPerMetre(yPpm)};
     return ChooseTransforms();
 }
 
 Status PngReader::ChooseTransforms() {
-    const int colourType = png_get_color_type(png_, pngInfo_);
-    const int depth = png_get_bit_depth(png_, pngInfo_);
-    const bool transparency = png_get_valid(png_, pngInfo_, PNG_INFO_tRNS) != 0;
+    const int colourType = Png().png_get_color_type(png_, pngInfo_);
+    const int depth = Png().png_get_bit_depth(png_, pngInfo_);
+    const bool transparency = Png().png_get_valid(png_, pngInfo_, PNG_INFO_tRNS) != 0;
     if (colourType == PNG_COLOR_TYPE_GRAY && depth == 1 && !transparency) {
         info_.layout = PixelLayout::kBitonal;
         invert_ = true;  // PNG grey: 0 is black
     } else if (colourType == PNG_COLOR_TYPE_GRAY && !transparency) {
         info_.layout = PixelLayout::kGrey8;
-        png_set_expand_gray_1_2_4_to_8(png_);
-        png_set_strip_16(png_);
+        Png().png_set_expand_gray_1_2_4_to_8(png_);
+        Png().png_set_strip_16(png_);
     } else if (colourType == PNG_COLOR_TYPE_PALETTE) {
         info_.layout = PixelLayout::kPalette8;
         png_colorp palette = nullptr;
         int entries = 0;
-        if (!png_get_PLTE(png_, pngInfo_, &palette, &entries)) return Status::kBadFormat;
+        if (!Png().png_get_PLTE(png_, pngInfo_, &palette, &entries)) return Status::kBadFormat;
         png_bytep alphas = nullptr;
         int alphaCount = 0;
-        if (transparency) png_get_tRNS(png_, pngInfo_, &alphas, &alphaCount, nullptr);
+        if (transparency) Png().png_get_tRNS(png_, pngInfo_, &alphas, &alphaCount, nullptr);
         for (int i = 0; i < entries; ++i)
             info_.palette.push_back(Rgba(palette[i].red, palette[i].green, palette[i].blue,
                                          i < alphaCount ? alphas[i] : 255));
         info_.palette.resize(256, Rgba(0, 0, 0));
-        png_set_packing(png_);
+        Png().png_set_packing(png_);
     } else {
         info_.layout = PixelLayout::kRgba32;
-        png_set_expand(png_);
-        png_set_strip_16(png_);
-        png_set_gray_to_rgb(png_);
-        png_set_add_alpha(png_, 0xff, PNG_FILLER_AFTER);
+        Png().png_set_expand(png_);
+        Png().png_set_strip_16(png_);
+        Png().png_set_gray_to_rgb(png_);
+        Png().png_set_add_alpha(png_, 0xff, PNG_FILLER_AFTER);
     }
-    passes_ = png_set_interlace_handling(png_);
+    passes_ = Png().png_set_interlace_handling(png_);
     if (!UpdateInfo(png_, pngInfo_)) return Status::kBadFormat;
-    rowBytes_ = png_get_rowbytes(png_, pngInfo_);
+    rowBytes_ = Png().png_get_rowbytes(png_, pngInfo_);
     if (rowBytes_ != BytesPerRow(info_.layout, info_.width)) return Status::kUnsupported;
     if (passes_ > 1) return ReadInterlaced();
     return Status::kOk;
@@ -173,25 +216,25 @@ Status PngReader::ReadRow(std::uint8_t* row) {
 }
 
 bool WriteHeader(png_structp png, png_infop info) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_write_info(png, info);
+    if (setjmp(JumpMark(png))) return false;
+    Png().png_write_info(png, info);
     return true;
 }
 
 bool WriteOneRow(png_structp png, png_const_bytep row) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_write_row(png, row);
+    if (setjmp(JumpMark(png))) return false;
+    Png().png_write_row(png, row);
     return true;
 }
 
 bool WriteEnd(png_structp png, png_infop info) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_write_end(png, info);
+    if (setjmp(JumpMark(png))) return false;
+    Png().png_write_end(png, info);
     return true;
 }
 
 bool SetHeader(png_structp png, png_infop info, const RasterInfo& raster) {
-    if (setjmp(png_jmpbuf(png))) return false;
+    if (setjmp(JumpMark(png))) return false;
     int colourType = PNG_COLOR_TYPE_RGB_ALPHA, depth = 8;
     switch (raster.layout) {
         case PixelLayout::kBitonal:
@@ -207,8 +250,8 @@ bool SetHeader(png_structp png, png_infop info, const RasterInfo& raster) {
         case PixelLayout::kRgba32:
             break;
     }
-    png_set_IHDR(png, info, raster.width, raster.height, depth, colourType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    Png().png_set_IHDR(png, info, raster.width, raster.height, depth, colourType,
+                       PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (raster.layout == PixelLayout::kPalette8) {
         png_color colours[256];
         png_byte alphas[256];
@@ -220,12 +263,13 @@ bool SetHeader(png_structp png, png_infop info, const RasterInfo& raster) {
             alphas[i] = Alpha(raster.palette[i]);
             if (alphas[i] != 255) lastTranslucent = i;
         }
-        png_set_PLTE(png, info, colours, entries);
-        if (lastTranslucent >= 0) png_set_tRNS(png, info, alphas, lastTranslucent + 1, nullptr);
+        Png().png_set_PLTE(png, info, colours, entries);
+        if (lastTranslucent >= 0)
+            Png().png_set_tRNS(png, info, alphas, lastTranslucent + 1, nullptr);
     }
     const std::uint32_t x = PixelsPerMetreFromDpi(raster.resolution.xDpi);
     const std::uint32_t y = PixelsPerMetreFromDpi(raster.resolution.yDpi);
-    if (x > 0 || y > 0) png_set_pHYs(png, info, x ? x : y, y ? y : x, PNG_RESOLUTION_METER);
+    if (x > 0 || y > 0) Png().png_set_pHYs(png, info, x ? x : y, y ? y : x, PNG_RESOLUTION_METER);
     return true;
 }
 
@@ -233,7 +277,7 @@ class PngWriter final : public RowWriter {
 public:
     PngWriter(std::vector<std::uint8_t>& sink, const RasterInfo& info) : sink_(sink), info_(info) {}
     ~PngWriter() override {
-        if (png_) png_destroy_write_struct(&png_, &pngInfo_);
+        if (png_) Png().png_destroy_write_struct(&png_, &pngInfo_);
     }
     Status Open();
     Status WriteRow(const std::uint8_t* row) override;
@@ -251,11 +295,12 @@ private:
 };
 
 Status PngWriter::Open() {
-    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
+    png_ =
+        Png().png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
     if (!png_) return Status::kNoMemory;
-    pngInfo_ = png_create_info_struct(png_);
+    pngInfo_ = Png().png_create_info_struct(png_);
     if (!pngInfo_) return Status::kNoMemory;
-    png_set_write_fn(png_, &out_, WriteToMemory, FlushMemory);
+    Png().png_set_write_fn(png_, &out_, WriteToMemory, FlushMemory);
     if (!SetHeader(png_, pngInfo_, info_) || !WriteHeader(png_, pngInfo_)) return Status::kIoError;
     row_.resize(BytesPerRow(info_.layout, info_.width));
     return Status::kOk;
@@ -279,6 +324,7 @@ Status PngWriter::Finish() {
 }  // namespace
 
 Status OpenPngReader(std::span<const std::uint8_t> file, std::unique_ptr<RowReader>& reader) {
+    if (!Png().loaded) return Status::kUnsupported;
     auto png = std::make_unique<PngReader>();
     const Status status = png->Open(file);
     if (status == Status::kOk) reader = std::move(png);
@@ -287,6 +333,7 @@ Status OpenPngReader(std::span<const std::uint8_t> file, std::unique_ptr<RowRead
 
 Status OpenPngWriter(std::vector<std::uint8_t>& sink, const RasterInfo& info,
                      std::unique_ptr<RowWriter>& writer) {
+    if (!Png().loaded) return Status::kUnsupported;
     auto png = std::make_unique<PngWriter>(sink, info);
     const Status status = png->Open();
     if (status == Status::kOk) writer = std::move(png);

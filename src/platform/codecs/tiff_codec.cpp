@@ -6,6 +6,9 @@
 // scanline by scanline, or tile row by tile row, and converted here; every other kind (YCbCr,
 // CMYK, 16-bit samples, separate planes, JPEG in TIFF...) goes through libtiff's RGBA reader in
 // bands as tall as a strip or a tile, asked for top-left orientation.
+//
+// libtiff is loaded by the first TIFF file read or written, not with the program: it and the
+// libraries of its codecs are a good part of what a start would load, for jobs with no TIFF.
 #include <tiffio.h>
 
 #include <algorithm>
@@ -19,6 +22,43 @@
 namespace zun::codecs::detail {
 
 namespace {
+
+// The functions taken from libtiff, by their own names.
+// clang-format off
+#define ZUN_TIFF_FUNCTIONS(X) \
+    X(TIFFClientOpenExt) X(TIFFClose) X(TIFFComputeTile) X(TIFFGetField)                         \
+    X(TIFFGetStrileByteCountWithErr) X(TIFFGetStrileOffsetWithErr) X(TIFFIsBigEndian)            \
+    X(TIFFIsCODECConfigured) X(TIFFIsTiled) X(TIFFNumberOfDirectories) X(TIFFNumberOfStrips)     \
+    X(TIFFNumberOfTiles) X(TIFFOpenOptionsAlloc) X(TIFFOpenOptionsFree)                          \
+    X(TIFFOpenOptionsSetErrorHandlerExtR) X(TIFFOpenOptionsSetMaxSingleMemAlloc)                 \
+    X(TIFFOpenOptionsSetWarningHandlerExtR) X(TIFFRGBAImageBegin) X(TIFFRGBAImageEnd)            \
+    X(TIFFRGBAImageGet) X(TIFFRGBAImageOK) X(TIFFReadEncodedTile) X(TIFFReadScanline)            \
+    X(TIFFScanlineSize) X(TIFFSetDirectory) X(TIFFSetField) X(TIFFTileRowSize)                   \
+    X(TIFFTileSize) X(TIFFWriteDirectory) X(TIFFWriteEncodedTile) X(TIFFWriteRawStrip)           \
+    X(TIFFWriteScanline)
+// clang-format on
+
+constexpr const char* kTiffLibrary = "libtiff.so.6";
+
+struct TiffFunctions {
+#define ZUN_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
+    ZUN_TIFF_FUNCTIONS(ZUN_DECLARE_FUNCTION)
+#undef ZUN_DECLARE_FUNCTION
+    bool loaded = false;
+};
+
+// libtiff, loaded on first use and kept to the end of the process; `loaded` is false when it or
+// one of its functions cannot be had, and every TIFF is then refused as unsupported.
+const TiffFunctions& Tiff() {
+    static const TiffFunctions functions = [] {
+        TiffFunctions taken;
+        taken.loaded = TakeLibraryFunctions(kTiffLibrary, [&](void* library) {
+            return true ZUN_TIFF_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION);
+        });
+        return taken;
+    }();
+    return functions;
+}
 
 constexpr double kCentimetresPerInch = 2.54;
 constexpr std::uint32_t kTileMultiple = 16;
@@ -103,33 +143,35 @@ int CountWarning(TIFF*, void* user, const char*, const char*, va_list) {
 }
 
 struct TiffCloser {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+    void operator()(TIFF* tiff) const { Tiff().TIFFClose(tiff); }
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
 TiffPtr OpenMemoryTiff(MemoryFile& file, const char* mode, Complaints& complaints) {
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!Tiff().loaded) return nullptr;
+    TIFFOpenOptions* options = Tiff().TIFFOpenOptionsAlloc();
     if (!options) return nullptr;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options, CountError, &complaints);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, CountWarning, &complaints);
-    TIFF* tiff = TIFFClientOpenExt("memory", mode, &file, MemoryRead, MemoryWrite, MemorySeek,
-                                   MemoryClose, MemorySize, MemoryMap, MemoryUnmap, options);
-    TIFFOpenOptionsFree(options);
+    Tiff().TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
+    Tiff().TIFFOpenOptionsSetErrorHandlerExtR(options, CountError, &complaints);
+    Tiff().TIFFOpenOptionsSetWarningHandlerExtR(options, CountWarning, &complaints);
+    TIFF* tiff =
+        Tiff().TIFFClientOpenExt("memory", mode, &file, MemoryRead, MemoryWrite, MemorySeek,
+                                 MemoryClose, MemorySize, MemoryMap, MemoryUnmap, options);
+    Tiff().TIFFOpenOptionsFree(options);
     return TiffPtr(tiff);
 }
 
 template <typename T>
 T Field(TIFF* tiff, ttag_t tag, T fallback) {
     T value{};
-    return TIFFGetField(tiff, tag, &value) == 1 ? value : fallback;
+    return Tiff().TIFFGetField(tiff, tag, &value) == 1 ? value : fallback;
 }
 
 Resolution ReadResolution(TIFF* tiff, ResolutionUnit& unit) {
     float x = 0, y = 0;
     const std::uint16_t tiffUnit = Field<std::uint16_t>(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) != 1) x = 0;
-    if (TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) != 1) y = x;
+    if (Tiff().TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) != 1) x = 0;
+    if (Tiff().TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) != 1) y = x;
     if (tiffUnit == RESUNIT_NONE) return {};
     const double scale = tiffUnit == RESUNIT_CENTIMETER ? kCentimetresPerInch : 1.0;
     unit = tiffUnit == RESUNIT_CENTIMETER ? ResolutionUnit::kCentimetre : ResolutionUnit::kInch;
@@ -185,18 +227,19 @@ private:
 
 public:
     ~TiffReader() override {
-        if (rgbaStarted_) TIFFRGBAImageEnd(&rgba_);
+        if (rgbaStarted_) Tiff().TIFFRGBAImageEnd(&rgba_);
     }
 };
 
 Status TiffReader::Open(std::span<const std::uint8_t> bytes, std::uint32_t page) {
     file_.data = bytes.data();
     file_.size = bytes.size();
+    if (!Tiff().loaded) return Status::kUnsupported;
     tiff_ = OpenMemoryTiff(file_, "rm", complaints_);
     if (!tiff_) return Status::kBadFormat;
     TIFF* tiff = tiff_.get();
-    info_.pageCount = std::max<std::uint32_t>(1, TIFFNumberOfDirectories(tiff));
-    if (page >= info_.pageCount || TIFFSetDirectory(tiff, static_cast<tdir_t>(page)) != 1)
+    info_.pageCount = std::max<std::uint32_t>(1, Tiff().TIFFNumberOfDirectories(tiff));
+    if (page >= info_.pageCount || Tiff().TIFFSetDirectory(tiff, static_cast<tdir_t>(page)) != 1)
         return Status::kBadFormat;
     const std::uint32_t width = Field<std::uint32_t>(tiff, TIFFTAG_IMAGEWIDTH, 0);
     const std::uint32_t height = Field<std::uint32_t>(tiff, TIFFTAG_IMAGELENGTH, 0);
@@ -208,10 +251,10 @@ Status TiffReader::Open(std::span<const std::uint8_t> bytes, std::uint32_t page)
     // would be another page, so it is refused rather than shown differently.
     if (Field<std::uint16_t>(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) != ORIENTATION_TOPLEFT)
         return Status::kTurnedPage;
-    tiled_ = TIFFIsTiled(tiff) != 0;
+    tiled_ = Tiff().TIFFIsTiled(tiff) != 0;
     info_.tiled = tiled_;
-    info_.bigEndian = TIFFIsBigEndian(tiff) != 0;
-    info_.strips = tiled_ ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    info_.bigEndian = Tiff().TIFFIsBigEndian(tiff) != 0;
+    info_.strips = tiled_ ? Tiff().TIFFNumberOfTiles(tiff) : Tiff().TIFFNumberOfStrips(tiff);
     switch (Field<std::uint16_t>(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE)) {
         case COMPRESSION_NONE:
             info_.compression = TiffCompression::kNone;
@@ -254,9 +297,9 @@ Status TiffReader::ChooseConversion() {
     const std::uint16_t compression =
         Field<std::uint16_t>(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     std::uint16_t photometric = 0;
-    if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1)
+    if (Tiff().TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1)
         photometric = bitsPerSample_ == 1 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
-    if (compression != COMPRESSION_NONE && !TIFFIsCODECConfigured(compression))
+    if (compression != COMPRESSION_NONE && !Tiff().TIFFIsCODECConfigured(compression))
         return Status::kUnsupported;
     const bool simple = planar == PLANARCONFIG_CONTIG && compression != COMPRESSION_OJPEG &&
                         compression != COMPRESSION_JPEG;
@@ -274,7 +317,7 @@ Status TiffReader::ChooseConversion() {
         invert_ = photometric == PHOTOMETRIC_MINISWHITE;
     } else if (simple && samplesPerPixel_ == 1 && photometric == PHOTOMETRIC_PALETTE && lowDepth) {
         std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-        if (TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) != 1)
+        if (Tiff().TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) != 1)
             return Status::kBadFormat;
         const std::size_t entries = std::size_t{1} << bitsPerSample_;
         // Colour maps hold 16 bits an entry; some writers put 8-bit values there instead.
@@ -300,15 +343,15 @@ Status TiffReader::ChooseConversion() {
         info_.layout = PixelLayout::kRgba32;
     } else {
         char message[1024] = "";
-        if (!TIFFRGBAImageOK(tiff, message)) return Status::kUnsupported;
-        if (!TIFFRGBAImageBegin(&rgba_, tiff, 0, message)) return Status::kUnsupported;
+        if (!Tiff().TIFFRGBAImageOK(tiff, message)) return Status::kUnsupported;
+        if (!Tiff().TIFFRGBAImageBegin(&rgba_, tiff, 0, message)) return Status::kUnsupported;
         rgbaStarted_ = true;
         rgba_.req_orientation = ORIENTATION_TOPLEFT;
         conversion_ = Conversion::kRgbaFallback;
         info_.layout = PixelLayout::kRgba32;
         return Status::kOk;
     }
-    const tmsize_t scanline = TIFFScanlineSize(tiff);
+    const tmsize_t scanline = Tiff().TIFFScanlineSize(tiff);
     if (scanline <= 0) return Status::kBadFormat;
     scanline_.resize(static_cast<std::size_t>(scanline));
     if (conversion_ == Conversion::kBitonal && compression == COMPRESSION_CCITTFAX4 && !tiled_ &&
@@ -365,8 +408,8 @@ void TiffReader::ConvertScanline(const std::uint8_t* in, std::uint8_t* out) cons
 
 Status TiffReader::LoadTileBand() {
     TIFF* tiff = tiff_.get();
-    const tmsize_t tileBytes = TIFFTileSize(tiff);
-    const tmsize_t tileRowBytes = TIFFTileRowSize(tiff);
+    const tmsize_t tileBytes = Tiff().TIFFTileSize(tiff);
+    const tmsize_t tileRowBytes = Tiff().TIFFTileRowSize(tiff);
     if (tileBytes <= 0 || tileRowBytes <= 0) return Status::kBadFormat;
     bandStride_ = scanline_.size();
     bandRows_ = std::min(tileLength_, info_.height - bandFirst_);
@@ -379,8 +422,8 @@ Status TiffReader::LoadTileBand() {
     tile_.resize(static_cast<std::size_t>(tileBytes));
     const std::size_t bitsPerPixel = static_cast<std::size_t>(bitsPerSample_) * samplesPerPixel_;
     for (std::uint32_t x0 = 0; x0 < info_.width; x0 += tileWidth_) {
-        const ttile_t index = TIFFComputeTile(tiff, x0, bandFirst_, 0, 0);
-        if (TIFFReadEncodedTile(tiff, index, tile_.data(), tileBytes) < 0) {
+        const ttile_t index = Tiff().TIFFComputeTile(tiff, x0, bandFirst_, 0, 0);
+        if (Tiff().TIFFReadEncodedTile(tiff, index, tile_.data(), tileBytes) < 0) {
             bandDamaged_ = true;
             continue;
         }
@@ -407,8 +450,8 @@ Status TiffReader::LoadRgbaBand() {
     band_.assign(bandStride_ * bandRows_, 0xff);
     rgba_.row_offset = static_cast<int>(bandFirst_);
     rgba_.col_offset = 0;
-    if (!TIFFRGBAImageGet(&rgba_, reinterpret_cast<std::uint32_t*>(band_.data()), info_.width,
-                          bandRows_))
+    if (!Tiff().TIFFRGBAImageGet(&rgba_, reinterpret_cast<std::uint32_t*>(band_.data()),
+                                 info_.width, bandRows_))
         bandDamaged_ = true;
     return Status::kOk;
 }
@@ -431,7 +474,7 @@ Status TiffReader::DecodeBand() {
     bandStride_ = scanline_.size();
     band_.resize(bandStride_);
     if (g4_ && DecodeG4Row()) return Status::kOk;
-    if (TIFFReadScanline(tiff_.get(), band_.data(), nextRow_, 0) < 0) {
+    if (Tiff().TIFFReadScanline(tiff_.get(), band_.data(), nextRow_, 0) < 0) {
         std::fill(band_.begin(), band_.end(), 0);
         if (conversion_ == Conversion::kBitonal && invert_)
             std::fill(band_.begin(), band_.end(), 0xff);
@@ -447,11 +490,11 @@ bool TiffReader::DecodeG4Row() {
         // Only a strip that lies whole inside the file is read here, so that reading it raises
         // no complaint of its own.
         int failed = 0;
-        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, strip, &failed);
+        const std::uint64_t offset = Tiff().TIFFGetStrileOffsetWithErr(tiff, strip, &failed);
         const std::uint64_t count =
-            failed ? 0 : TIFFGetStrileByteCountWithErr(tiff, strip, &failed);
-        if (failed || strip >= TIFFNumberOfStrips(tiff) || count == 0 || offset > file_.size ||
-            count > file_.size - offset) {
+            failed ? 0 : Tiff().TIFFGetStrileByteCountWithErr(tiff, strip, &failed);
+        if (failed || strip >= Tiff().TIFFNumberOfStrips(tiff) || count == 0 ||
+            offset > file_.size || count > file_.size - offset) {
             g4_.reset();
             return false;
         }
@@ -464,7 +507,7 @@ bool TiffReader::DecodeG4Row() {
         g4_.reset();
         const Complaints before = complaints_;
         for (std::uint32_t y = nextRow_ - nextRow_ % g4RowsPerStrip_; y < nextRow_; ++y)
-            if (TIFFReadScanline(tiff, band_.data(), y, 0) < 0) break;
+            if (Tiff().TIFFReadScanline(tiff, band_.data(), y, 0) < 0) break;
         complaints_ = before;
         return false;
     }
@@ -554,18 +597,19 @@ void KeepTagsOf(std::span<const std::uint8_t> replaced, TIFF* tiff) {
     if (!old) return;
     for (const ttag_t tag : kKeptTextTags) {
         const char* text = nullptr;
-        if (TIFFGetField(old.get(), tag, &text) == 1 && text) TIFFSetField(tiff, tag, text);
+        if (Tiff().TIFFGetField(old.get(), tag, &text) == 1 && text)
+            Tiff().TIFFSetField(tiff, tag, text);
     }
     for (const ttag_t tag : kKeptFloatTags) {
         float value = 0;
-        if (TIFFGetField(old.get(), tag, &value) == 1) TIFFSetField(tiff, tag, value);
+        if (Tiff().TIFFGetField(old.get(), tag, &value) == 1) Tiff().TIFFSetField(tiff, tag, value);
     }
     std::uint16_t orientation = 0;
-    if (TIFFGetField(old.get(), TIFFTAG_ORIENTATION, &orientation) == 1)
-        TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+    if (Tiff().TIFFGetField(old.get(), TIFFTAG_ORIENTATION, &orientation) == 1)
+        Tiff().TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
     std::uint16_t page = 0, pages = 0;
-    if (TIFFGetField(old.get(), TIFFTAG_PAGENUMBER, &page, &pages) == 1)
-        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, page, pages);
+    if (Tiff().TIFFGetField(old.get(), TIFFTAG_PAGENUMBER, &page, &pages) == 1)
+        Tiff().TIFFSetField(tiff, TIFFTAG_PAGENUMBER, page, pages);
 }
 
 void TiffWriter::SetResolution() {
@@ -575,9 +619,9 @@ void TiffWriter::SetResolution() {
     const double x = r.xDpi > 0 ? r.xDpi : r.yDpi, y = r.yDpi > 0 ? r.yDpi : r.xDpi;
     const bool metric = info_.unit == ResolutionUnit::kCentimetre;
     const double scale = metric ? 1.0 / kCentimetresPerInch : 1.0;
-    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, metric ? RESUNIT_CENTIMETER : RESUNIT_INCH);
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(x * scale));
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(y * scale));
+    Tiff().TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, metric ? RESUNIT_CENTIMETER : RESUNIT_INCH);
+    Tiff().TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(x * scale));
+    Tiff().TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(y * scale));
 }
 
 Status TiffWriter::Open(const WriteOptions& options) {
@@ -586,57 +630,59 @@ Status TiffWriter::Open(const WriteOptions& options) {
     appending_ = options.appendPage;
     if (appending_) bytes_ = sink_;
     file_.grow = &bytes_;
+    if (!Tiff().loaded) return Status::kUnsupported;
     tiff_ = OpenMemoryTiff(file_, appending_ ? "a" : options.bigEndian ? "wb" : "wl", complaints_);
     if (!tiff_) return Status::kIoError;
     TIFF* tiff = tiff_.get();
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, info_.width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, info_.height);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, CompressionTag(options.compression, info_.layout));
+    Tiff().TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, info_.width);
+    Tiff().TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, info_.height);
+    Tiff().TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    Tiff().TIFFSetField(tiff, TIFFTAG_COMPRESSION,
+                        CompressionTag(options.compression, info_.layout));
     if (!options.replacing.empty()) KeepTagsOf(options.replacing, tiff);
     switch (info_.layout) {
         case PixelLayout::kBitonal:
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-            TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+            Tiff().TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+            Tiff().TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+            Tiff().TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+            Tiff().TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
             break;
         case PixelLayout::kGrey8:
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            Tiff().TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+            Tiff().TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+            Tiff().TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
             break;
         case PixelLayout::kPalette8: {
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+            Tiff().TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+            Tiff().TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+            Tiff().TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
             std::vector<std::uint16_t> red(256), green(256), blue(256);
             for (std::size_t i = 0; i < info_.palette.size(); ++i) {
                 red[i] = static_cast<std::uint16_t>(Red(info_.palette[i]) * 257);
                 green[i] = static_cast<std::uint16_t>(Green(info_.palette[i]) * 257);
                 blue[i] = static_cast<std::uint16_t>(Blue(info_.palette[i]) * 257);
             }
-            TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+            Tiff().TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
             break;
         }
         case PixelLayout::kRgba32: {
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+            Tiff().TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+            Tiff().TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+            Tiff().TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
             const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+            Tiff().TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
             break;
         }
     }
     SetResolution();
     if (options.tileSide > 0) {
         tileSide_ = (options.tileSide + kTileMultiple - 1) / kTileMultiple * kTileMultiple;
-        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tileSide_);
-        TIFFSetField(tiff, TIFFTAG_TILELENGTH, tileSide_);
+        Tiff().TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tileSide_);
+        Tiff().TIFFSetField(tiff, TIFFTAG_TILELENGTH, tileSide_);
     } else {
         const std::uint32_t rows = options.rowsPerStrip > 0 ? options.rowsPerStrip : info_.height;
         rowsPerStrip_ = std::min(rows, info_.height);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip_);
+        Tiff().TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip_);
         if (CompressionTag(options.compression, info_.layout) == COMPRESSION_CCITTFAX4 &&
             rowsPerStrip_ > 0)
             g4_.emplace(info_.width);
@@ -665,8 +711,9 @@ Status TiffWriter::FlushTileBand() {
         for (std::uint32_t r = 0; r < tileSide_; ++r)
             std::memcpy(tile.data() + r * tileRowBytes, band_.data() + r * stride + offset,
                         tileRowBytes);
-        const ttile_t index = TIFFComputeTile(tiff, x0, top, 0, 0);
-        if (TIFFWriteEncodedTile(tiff, index, tile.data(), static_cast<tmsize_t>(tile.size())) < 0)
+        const ttile_t index = Tiff().TIFFComputeTile(tiff, x0, top, 0, 0);
+        if (Tiff().TIFFWriteEncodedTile(tiff, index, tile.data(),
+                                        static_cast<tmsize_t>(tile.size())) < 0)
             return Status::kIoError;
     }
     std::fill(band_.begin(), band_.end(), 0);
@@ -696,13 +743,13 @@ Status TiffWriter::WriteRow(const std::uint8_t* row) {
         if (nextRow_ % rowsPerStrip_ == 0 || nextRow_ == info_.height) {
             std::vector<std::uint8_t> strip = g4_->FinishStrip();
             const tstrip_t index = (nextRow_ - 1) / rowsPerStrip_;
-            if (TIFFWriteRawStrip(tiff_.get(), index, strip.data(),
-                                  static_cast<tmsize_t>(strip.size())) < 0)
+            if (Tiff().TIFFWriteRawStrip(tiff_.get(), index, strip.data(),
+                                         static_cast<tmsize_t>(strip.size())) < 0)
                 failed_ = true;
         }
         return failed_ ? Status::kIoError : Status::kOk;
     }
-    if (TIFFWriteScanline(tiff_.get(), scanline_.data(), nextRow_, 0) < 0) failed_ = true;
+    if (Tiff().TIFFWriteScanline(tiff_.get(), scanline_.data(), nextRow_, 0) < 0) failed_ = true;
     ++nextRow_;
     return failed_ ? Status::kIoError : Status::kOk;
 }
@@ -710,7 +757,7 @@ Status TiffWriter::WriteRow(const std::uint8_t* row) {
 Status TiffWriter::Finish() {
     if (!tiff_) return Status::kIoError;
     if (nextRow_ != info_.height) failed_ = true;
-    if (!failed_ && TIFFWriteDirectory(tiff_.get()) != 1) failed_ = true;
+    if (!failed_ && Tiff().TIFFWriteDirectory(tiff_.get()) != 1) failed_ = true;
     tiff_.reset();
     if (failed_ || complaints_.errors > 0) return Status::kIoError;
     if (appending_)
@@ -804,18 +851,19 @@ Status OpenG4Decoder(std::span<const std::uint8_t> data, std::uint32_t width, st
         Complaints complaints;
         TiffPtr tiff = OpenMemoryTiff(file, "wl", complaints);
         if (!tiff) return Status::kIoError;
-        TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-        TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, height);
+        Tiff().TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, width);
+        Tiff().TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, height);
+        Tiff().TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 1);
+        Tiff().TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
+        Tiff().TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        Tiff().TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        Tiff().TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, height);
         std::vector<std::uint8_t> copy(std::max<std::size_t>(1, data.size()), 0);
         std::copy(data.begin(), data.end(), copy.begin());
-        if (TIFFWriteRawStrip(tiff.get(), 0, copy.data(), static_cast<tmsize_t>(copy.size())) < 0)
+        if (Tiff().TIFFWriteRawStrip(tiff.get(), 0, copy.data(),
+                                     static_cast<tmsize_t>(copy.size())) < 0)
             return Status::kIoError;
-        if (TIFFWriteDirectory(tiff.get()) != 1) return Status::kIoError;
+        if (Tiff().TIFFWriteDirectory(tiff.get()) != 1) return Status::kIoError;
     }
     const Status status = OpenTiffReader(g4->tiffBytes, g4->reader);
     if (status == Status::kOk) decoder = std::move(g4);

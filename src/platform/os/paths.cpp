@@ -7,13 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/os/system_error.h"
@@ -185,6 +191,186 @@ std::vector<std::wstring> SplitNames(std::wstring_view relative) {
     return names;
 }
 
+// A folder's names in reading order, each with its upper-cased form, kept in one block of text
+// with an open-addressed index over the upper-cased forms: a folder of many thousands of files
+// costs a few allocations to keep and to drop.
+class FolderNames {
+public:
+    // Room for the names of a folder whose listing takes about `bytes` (a folder's size).
+    void Reserve(std::uint64_t bytes) {
+        const std::size_t expected =
+            static_cast<std::size_t>(std::min<std::uint64_t>(bytes, kMostReserved));
+        text_.reserve(expected);
+        entries_.reserve(expected / kBytesPerName);
+    }
+
+    // A name of at most 255 bytes, as a folder's names are.
+    void Add(std::string_view name) {
+        const std::size_t key = text_.size();
+        AppendUpper(name, text_);
+        const std::size_t keyLength = text_.size() - key;
+        text_.append(name);
+        entries_.push_back(
+            {key, static_cast<std::uint16_t>(keyLength), static_cast<std::uint16_t>(name.size())});
+    }
+
+    // Builds the index once every name is added; of names with one upper-cased form, the first
+    // added is found.
+    void Index() {
+        std::size_t size = 16;
+        while (size < 2 * entries_.size()) size *= 2;
+        slots_.assign(size, 0);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            std::size_t slot = Slot(Key(entries_[i]));
+            while (slots_[slot] != 0 && Key(entries_[slots_[slot] - 1]) != Key(entries_[i]))
+                slot = (slot + 1) & (slots_.size() - 1);
+            if (slots_[slot] == 0) slots_[slot] = i + 1;
+        }
+    }
+
+    // The name whose upper-cased form is `upper`.
+    std::optional<std::string> Find(std::string_view upper) const {
+        if (slots_.empty()) return std::nullopt;
+        for (std::size_t slot = Slot(upper); slots_[slot] != 0;
+             slot = (slot + 1) & (slots_.size() - 1)) {
+            const Entry& entry = entries_[slots_[slot] - 1];
+            if (Key(entry) == upper)
+                return std::string(text_, entry.key + entry.keyLength, entry.nameLength);
+        }
+        return std::nullopt;
+    }
+
+    // The upper-cased form of a UTF-8 name, as the case-blind comparison of names sees it.
+    static void AppendUpper(std::string_view name, std::string& out) {
+        const bool ascii = std::all_of(name.begin(), name.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii) {
+            out += WideToUtf8(ToUpper(Utf8ToWide(name)));
+            return;
+        }
+        const std::size_t start = out.size();
+        out.resize(start + name.size());
+        std::transform(
+            name.begin(), name.end(), out.begin() + static_cast<std::ptrdiff_t>(start),
+            [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; });
+    }
+
+private:
+    struct Entry {
+        std::size_t key;          // offset in text_ of the upper-cased form, which the name follows
+        std::uint16_t keyLength;  // a name has at most 255 bytes, its upper-cased form 765
+        std::uint16_t nameLength;
+    };
+    std::string_view Key(const Entry& entry) const {
+        return std::string_view(text_).substr(entry.key, entry.keyLength);
+    }
+    std::size_t Slot(std::string_view key) const {
+        return std::hash<std::string_view>()(key) & (slots_.size() - 1);
+    }
+
+    // What is reserved at most ahead of reading, and the size of a folder entry per name assumed.
+    static constexpr std::uint64_t kMostReserved = std::uint64_t{16} << 20;
+    static constexpr std::size_t kBytesPerName = 24;
+
+    std::string text_;
+    std::vector<Entry> entries_;
+    std::vector<std::size_t> slots_;  // an entry's number and 1, or 0 for a free slot
+};
+
+// The names of the folders searched ignoring case, read once and kept while a folder is unchanged.
+//
+// A search path starts with the working folder, which may be a large folder of scans, and a name
+// that is not there as written makes the search read the whole folder. A folder's listing is kept
+// and used again while the folder's modification and change times (to the nanosecond), its size
+// and its inode are those it had when the listing was read: making, removing or renaming a file in
+// a folder changes them. A file system stamps times from a clock that ticks (a few milliseconds,
+// or seconds on some), so a change made in the tick that stamped the folder before the listing
+// was read would leave the stamp as it was. A listing read within such a tick of the folder's
+// last change is therefore used for that one search only, and the folder is read again for the
+// next.
+class FolderListings {
+public:
+    // The name in `folder` equal to `name` ignoring case, the first one in the folder's reading
+    // order when several are. Nothing when there is none or the folder cannot be read.
+    std::optional<std::string> Find(const fs::path& folder, std::wstring_view name) {
+        const std::optional<std::string> wanted = WideToUtf8Strict(ToUpper(name));
+        if (!wanted) return std::nullopt;  // no name read from a folder has such a character
+        struct stat status {};
+        if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+        const std::lock_guard<std::mutex> hold(lock_);
+        const Identity identity{status.st_dev, status.st_ino};
+        auto kept = listings_.find(identity);
+        if (kept == listings_.end() || !kept->second.settled ||
+            !SameStamp(kept->second.stamp, status)) {
+            std::optional<Listing> fresh = Read(folder, status);
+            if (!fresh) return std::nullopt;
+            if (listings_.size() >= kMostFoldersKept) listings_.clear();
+            kept = listings_.insert_or_assign(identity, std::move(*fresh)).first;
+        }
+        return kept->second.names.Find(*wanted);
+    }
+
+private:
+    using Identity = std::pair<dev_t, ino_t>;
+    struct Stamp {
+        timespec modified{};
+        timespec changed{};
+        off_t size = 0;
+    };
+    struct Listing {
+        Stamp stamp;
+        bool settled = false;  // read after the tick of the folder's last change had passed
+        FolderNames names;
+    };
+    // Beyond this many folders the kept listings are dropped and read again as needed.
+    static constexpr std::size_t kMostFoldersKept = 64;
+    // The longest tick of a file system's clock that stamps times finer than seconds, and the
+    // one assumed when a stamp has no fraction of a second.
+    static constexpr std::int64_t kFineTickNs = 20'000'000;
+    static constexpr std::int64_t kCoarseTickNs = 2'000'000'000;
+
+    static bool SameTime(const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    }
+    static bool SameStamp(const Stamp& stamp, const struct stat& status) {
+        return SameTime(stamp.modified, status.st_mtim) &&
+               SameTime(stamp.changed, status.st_ctim) && stamp.size == status.st_size;
+    }
+    static std::int64_t Nanoseconds(const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    }
+
+    static std::optional<Listing> Read(const fs::path& folder, const struct stat& status) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        const std::unique_ptr<DIR, int (*)(DIR*)> names(opendir(folder.c_str()), closedir);
+        if (!names) return std::nullopt;
+        Listing listing;
+        listing.stamp = {status.st_mtim, status.st_ctim, status.st_size};
+        const std::int64_t lastChange =
+            std::max(Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim));
+        const std::int64_t tick = (status.st_mtim.tv_nsec == 0 && status.st_ctim.tv_nsec == 0)
+                                      ? kCoarseTickNs
+                                      : kFineTickNs;
+        listing.settled = Nanoseconds(now) > lastChange + tick;
+        listing.names.Reserve(static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)));
+        while (const dirent* entry = readdir(names.get())) {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") listing.names.Add(name);
+        }
+        listing.names.Index();
+        return listing;
+    }
+
+    std::mutex lock_;
+    std::map<Identity, Listing> listings_;
+};
+
+FolderListings& Listings() {
+    static FolderListings listings;
+    return listings;
+}
+
 std::optional<fs::path> FindInTree(const fs::path& root, std::wstring_view name) {
     std::error_code error;
     if (auto direct = FindIgnoringCase(root, name)) return direct;
@@ -267,16 +453,9 @@ std::optional<fs::path> FindIgnoringCase(const fs::path& folder, std::wstring_vi
             current = std::move(exact);
             continue;
         }
-        std::optional<fs::path> found;
-        for (fs::directory_iterator it(current, error), end; !error && it != end;
-             it.increment(error)) {
-            if (EqualIgnoringCase(WidePath(it->path().filename()), name)) {
-                found = it->path();
-                break;
-            }
-        }
+        std::optional<std::string> found = Listings().Find(current, name);
         if (!found) return std::nullopt;
-        current = std::move(*found);
+        current /= fs::path(*found);
     }
     return current;
 }

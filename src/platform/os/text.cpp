@@ -147,9 +147,9 @@ std::optional<std::uint8_t> WideCharToCp1252(wchar_t character) {
 }
 
 std::wstring Cp1252ToWide(std::string_view bytes) {
-    std::wstring out;
-    out.reserve(bytes.size());
-    for (char b : bytes) out.push_back(Cp1252ToWideChar(static_cast<std::uint8_t>(b)));
+    std::wstring out(bytes.size(), L'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out[i] = Cp1252ToWideChar(static_cast<std::uint8_t>(bytes[i]));
     return out;
 }
 

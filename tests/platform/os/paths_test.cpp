@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/os/temp_files.h"
 
@@ -70,6 +72,34 @@ TEST(Paths, SupportFilesAndFontsAreFoundIgnoringCase) {
     EXPECT_EQ(FindSupportFile(L"fonts\\SHX\\txt.shx", folders), root / "Fonts" / "shx" / "TXT.SHX");
     EXPECT_FALSE(FindSupportFile(L"none.dcl", folders).has_value());
     EXPECT_EQ(FindFontFile(L"txt.shx", folders), root / "Fonts" / "shx" / "TXT.SHX");
+}
+
+// A folder's names are read once and kept while the folder is unchanged: a file made, removed or
+// renamed after a lookup is seen by the next one, whether or not the kept names were in use.
+TEST(Paths, LookupIgnoringCaseSeesEveryChangeOfTheFolder) {
+    const fs::path folder = PrivateTempFolder() / "changing";
+    fs::create_directories(folder);
+    std::ofstream(folder / "README.TXT") << "x";
+    // Past the tick of the folder's clock, so that the names read next are kept and used again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(FindIgnoringCase(folder, L"readme.txt"), folder / "README.TXT");
+    EXPECT_EQ(FindIgnoringCase(folder, L"ReadMe.Txt"), folder / "README.TXT");
+    EXPECT_FALSE(FindIgnoringCase(folder, L"notes.txt").has_value());
+
+    std::ofstream(folder / "Notes.TXT") << "x";
+    EXPECT_EQ(FindIgnoringCase(folder, L"notes.txt"), folder / "Notes.TXT");
+    fs::remove(folder / "README.TXT");
+    EXPECT_FALSE(FindIgnoringCase(folder, L"readme.txt").has_value());
+    fs::rename(folder / "Notes.TXT", folder / "Plan.txt");
+    EXPECT_FALSE(FindIgnoringCase(folder, L"notes.txt").has_value());
+    EXPECT_EQ(FindIgnoringCase(folder, L"PLAN.TXT"), folder / "Plan.txt");
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(FindIgnoringCase(folder, L"plan.TXT"), folder / "Plan.txt");
+    std::ofstream(folder / "\u00c9t\u00e9.dcl") << "x";  // non-ASCII names fold their case too
+    EXPECT_EQ(FindIgnoringCase(folder, L"\u00e9T\u00c9.DCL"), folder / "\u00c9t\u00e9.dcl");
+    fs::remove(folder / "Plan.txt");
+    EXPECT_FALSE(FindIgnoringCase(folder, L"plan.txt").has_value());
 }
 
 TEST(TempFiles, AreCreatedExclusivelyInThePrivateFolder) {
