@@ -6,7 +6,6 @@
 // is loaded by the first picture written, not with the program.
 #include "zuncad/png_out.h"
 
-#include <dlfcn.h>
 #include <png.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "platform/cad/host_commands.h"
 #include "platform/cad/input_functions.h"
 #include "platform/os/file_replace.h"
+#include "platform/os/library_functions.h"
 #include "zuncad/picture_canvas.h"
 #include "zuncad/picture_entities.h"
 
@@ -54,19 +54,9 @@ struct PngFunctions {
 const PngFunctions& Png() {
     static const PngFunctions functions = [] {
         PngFunctions taken;
-        void* library = dlopen(kPngLibrary, RTLD_LAZY | RTLD_LOCAL);
-        if (!library) {
-            const char* why = dlerror();
-            taken.failure =
-                std::string("cannot load ") + kPngLibrary + ": " + (why ? why : "unknown error");
-            return taken;
-        }
-#define ZUN_TAKE_FUNCTION(name)                                                 \
-    taken.name = reinterpret_cast<decltype(taken.name)>(dlsym(library, #name)); \
-    if (!taken.name && taken.failure.empty())                                   \
-        taken.failure = std::string(kPngLibrary) + " does not hold " #name;
-        ZUN_PNG_OUT_FUNCTIONS(ZUN_TAKE_FUNCTION)
-#undef ZUN_TAKE_FUNCTION
+        zun::os::LibraryFunctions from(kPngLibrary);
+        ZUN_PNG_OUT_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION)
+        taken.failure = from.failure();
         return taken;
     }();
     return functions;

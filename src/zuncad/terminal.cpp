@@ -4,7 +4,6 @@
 // script never needs it, and it and the libraries it stands on are a good part of a start.
 #include "zuncad/terminal.h"
 
-#include <dlfcn.h>
 #include <histedit.h>
 #include <signal.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include "platform/cad/command_stack.h"
 #include "platform/cad/editor_output.h"
 #include "platform/cad/editor_text.h"
+#include "platform/os/library_functions.h"
 
 namespace zun::zuncad {
 
@@ -47,21 +47,11 @@ struct LineEditing {
 // The library, loaded on first use and kept to the end of the process.
 const LineEditing& Editing() {
     static const LineEditing editing = [] {
-        LineEditing loaded;
-        void* library = dlopen(kLineEditingLibrary, RTLD_LAZY | RTLD_LOCAL);
-        if (!library) {
-            const char* why = dlerror();
-            loaded.failure = std::string("cannot load ") + kLineEditingLibrary + ": " +
-                             (why ? why : "unknown error");
-            return loaded;
-        }
-#define ZUN_RESOLVE_FUNCTION(name)                                                \
-    loaded.name = reinterpret_cast<decltype(loaded.name)>(dlsym(library, #name)); \
-    if (!loaded.name && loaded.failure.empty())                                   \
-        loaded.failure = std::string(kLineEditingLibrary) + " does not hold " #name;
-        ZUN_LINE_EDITING_FUNCTIONS(ZUN_RESOLVE_FUNCTION)
-#undef ZUN_RESOLVE_FUNCTION
-        return loaded;
+        LineEditing taken;
+        zun::os::LibraryFunctions from(kLineEditingLibrary);
+        ZUN_LINE_EDITING_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION)
+        taken.failure = from.failure();
+        return taken;
     }();
     return editing;
 }

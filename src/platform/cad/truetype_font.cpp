@@ -13,8 +13,6 @@
 // no TrueType text, and the libraries and theirs are a good part of what a start loads.
 #include "platform/cad/truetype_font.h"
 
-#include <dlfcn.h>
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -25,6 +23,7 @@
 #include <mutex>
 #include <numbers>
 
+#include "platform/os/library_functions.h"
 #include "platform/os/text.h"
 
 namespace zun::cad {
@@ -57,20 +56,6 @@ struct FontFunctions {
 #undef ZUN_DECLARE_FUNCTION
 };
 
-// Loads one library and takes its functions; false when it or one of them cannot be had. The
-// library stays loaded to the end of the process.
-template <typename Take>
-bool OpenLibrary(const char* file, Take take) {
-    void* library = dlopen(file, RTLD_LAZY | RTLD_LOCAL);
-    return library != nullptr && take(library);
-}
-
-template <typename Function>
-bool Resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 struct EngineState {
     std::once_flag started;
     FontFunctions api;
@@ -85,17 +70,20 @@ struct EngineState {
 EngineState& Engine() {
     static EngineState state;
     std::call_once(state.started, [] {
-        FontFunctions& api = state.api;
-#define ZUN_RESOLVE_FUNCTION(name) &&Resolve(library, #name, api.name)
-        const bool freetype = OpenLibrary(kFreeTypeLibrary, [&](void* library) {
-            return true ZUN_FREETYPE_FUNCTIONS(ZUN_RESOLVE_FUNCTION);
-        });
-        const bool fontconfig = OpenLibrary(kFontconfigLibrary, [&](void* library) {
-            return true ZUN_FONTCONFIG_FUNCTIONS(ZUN_RESOLVE_FUNCTION);
-        });
-#undef ZUN_RESOLVE_FUNCTION
-        if (!freetype || api.FT_Init_FreeType(&state.library) != 0) state.library = nullptr;
-        state.fontconfig = fontconfig && api.FcInit() == FcTrue;
+        FontFunctions& taken = state.api;
+        bool freetype = false, fontconfig = false;
+        {
+            zun::os::LibraryFunctions from(kFreeTypeLibrary);
+            ZUN_FREETYPE_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION)
+            freetype = from.failure().empty();
+        }
+        {
+            zun::os::LibraryFunctions from(kFontconfigLibrary);
+            ZUN_FONTCONFIG_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION)
+            fontconfig = from.failure().empty();
+        }
+        if (!freetype || taken.FT_Init_FreeType(&state.library) != 0) state.library = nullptr;
+        state.fontconfig = fontconfig && taken.FcInit() == FcTrue;
     });
     return state;
 }

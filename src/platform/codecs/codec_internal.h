@@ -3,8 +3,6 @@
 // the formats.
 #pragma once
 
-#include <dlfcn.h>
-
 #include <cstring>
 
 #include "platform/codecs/raster_codec.h"
@@ -157,29 +155,5 @@ public:
 };
 Status OpenG4Encoder(std::uint32_t width, std::uint32_t height,
                      std::unique_ptr<G4Encoder>& encoder);
-
-// The libraries of the formats are loaded by the first file of their format, not with the
-// program, so that a start loads none of them. A format module keeps its library's functions in
-// a struct named after them, and fills it once:
-//
-//     taken.loaded = TakeLibraryFunctions("libfoo.so.1", [&](void* library) {
-//         return true ZUN_TAKE_LIBRARY_FUNCTION(foo_open) ZUN_TAKE_LIBRARY_FUNCTION(foo_read);
-//     });
-//
-// False when the library or one of the functions cannot be had. The library stays loaded to the
-// end of the process.
-template <typename Take>
-bool TakeLibraryFunctions(const char* file, Take take) {
-    void* library = dlopen(file, RTLD_LAZY | RTLD_LOCAL);
-    return library != nullptr && take(library);
-}
-
-template <typename Function>
-bool TakeLibraryFunction(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
-#define ZUN_TAKE_LIBRARY_FUNCTION(name) &&TakeLibraryFunction(library, #name, taken.name)
 
 }  // namespace zun::codecs::detail

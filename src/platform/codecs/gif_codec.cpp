@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/codecs/codec_internal.h"
+#include "platform/os/library_functions.h"
 
 namespace zun::codecs::detail {
 
@@ -34,9 +35,9 @@ struct GifFunctions {
 const GifFunctions& Gif() {
     static const GifFunctions functions = [] {
         GifFunctions taken;
-        taken.loaded = TakeLibraryFunctions(kGifLibrary, [&](void* library) {
-            return true ZUN_GIF_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION);
-        });
+        zun::os::LibraryFunctions from(kGifLibrary);
+        ZUN_GIF_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION)
+        taken.loaded = from.failure().empty();
         return taken;
     }();
     return functions;

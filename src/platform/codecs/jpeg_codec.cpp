@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 
 #include "platform/codecs/codec_internal.h"
+#include "platform/os/library_functions.h"
 
 namespace zun::codecs::detail {
 
@@ -39,9 +40,9 @@ struct JpegFunctions {
 const JpegFunctions& Jpeg() {
     static const JpegFunctions functions = [] {
         JpegFunctions taken;
-        taken.loaded = TakeLibraryFunctions(kJpegLibrary, [&](void* library) {
-            return true ZUN_JPEG_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION);
-        });
+        zun::os::LibraryFunctions from(kJpegLibrary);
+        ZUN_JPEG_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION)
+        taken.loaded = from.failure().empty();
         return taken;
     }();
     return functions;

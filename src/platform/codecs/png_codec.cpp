@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/codecs/codec_internal.h"
+#include "platform/os/library_functions.h"
 
 namespace zun::codecs::detail {
 
@@ -43,9 +44,9 @@ struct PngFunctions {
 const PngFunctions& Png() {
     static const PngFunctions functions = [] {
         PngFunctions taken;
-        taken.loaded = TakeLibraryFunctions(kPngLibrary, [&](void* library) {
-            return true ZUN_PNG_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION);
-        });
+        zun::os::LibraryFunctions from(kPngLibrary);
+        ZUN_PNG_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION)
+        taken.loaded = from.failure().empty();
         return taken;
     }();
     return functions;

@@ -18,6 +18,7 @@
 
 #include "platform/codecs/codec_internal.h"
 #include "platform/codecs/g4_coder.h"
+#include "platform/os/library_functions.h"
 
 namespace zun::codecs::detail {
 
@@ -52,9 +53,9 @@ struct TiffFunctions {
 const TiffFunctions& Tiff() {
     static const TiffFunctions functions = [] {
         TiffFunctions taken;
-        taken.loaded = TakeLibraryFunctions(kTiffLibrary, [&](void* library) {
-            return true ZUN_TIFF_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION);
-        });
+        zun::os::LibraryFunctions from(kTiffLibrary);
+        ZUN_TIFF_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION)
+        taken.loaded = from.failure().empty();
         return taken;
     }();
     return functions;
