@@ -182,6 +182,8 @@ constexpr std::int32_t kLargestVerticalOffset = 3;
 constexpr RunCode kEndOfLine = Bits("000000000001");
 
 constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+// The coder looks up to two changes past the one it stands on, which may be the first end mark.
+constexpr std::size_t kEndMarks = 3;
 
 std::uint64_t LoadBigEndian(const std::uint8_t* bytes) {
     std::uint64_t word;
@@ -190,13 +192,10 @@ std::uint64_t LoadBigEndian(const std::uint8_t* bytes) {
     return word;
 }
 
-bool Pixel(const std::uint8_t* row, std::uint32_t x) {
-    return ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0;
-}
-
 // The changing elements of a row: each position whose pixel differs from the one on its left (the
-// pixel left of the row is white), in order, then the width twice. Found a word at a time: a word
-// XOR itself moved right by one pixel has a bit set at each change.
+// pixel left of the row is white), in order, then the width as often as kEndMarks says. A change
+// at an even place of the list turns the row black, one at an odd place white. Found a word at a
+// time: a word XOR itself moved right by one pixel has a bit set at each change.
 void FindChanges(const std::uint8_t* row, std::uint32_t width,
                  std::vector<std::uint32_t>& changes) {
     changes.clear();
@@ -213,30 +212,8 @@ void FindChanges(const std::uint8_t* row, std::uint32_t width,
             change &= ~(std::uint64_t{1} << (63 - bit));
         }
     }
-    changes.push_back(width);
-    changes.push_back(width);
+    changes.insert(changes.end(), kEndMarks, width);
 }
-
-// Where a row's colour changes, searched from left to right.
-struct ChangeCursor {
-    const std::uint8_t* row;
-    const std::uint32_t* changes;
-    std::uint32_t width;
-    std::size_t next = 0;  // no change before this one lies right of the search's current start
-
-    // The first change right of `x`; `x` never moves left between calls.
-    std::uint32_t After(std::uint32_t x) {
-        while (changes[next] <= x) ++next;
-        return changes[next];
-    }
-    // The first position at or right of `x` whose pixel is not `black`; the width when none is.
-    // Only `x` at or right of the last `After` may be asked.
-    std::uint32_t NextChange(std::uint32_t x, bool black) {
-        if (x >= width) return width;
-        if (Pixel(row, x) != black) return x;
-        return After(x);
-    }
-};
 
 // Lookup tables of the decoder, indexed by the next bits of the data.
 constexpr std::uint32_t kRunLookupBits = 13;  // the longest run code
@@ -314,8 +291,8 @@ G4StripCoder::G4StripCoder(std::uint32_t width)
       rowBytes_((std::size_t{width} + 7) / 8),
       current_(rowBytes_ + 2 * kWordBytes, 0),
       reference_(rowBytes_ + 2 * kWordBytes, 0) {
-    currentChanges_.reserve(std::size_t{width} + 2);
-    referenceChanges_.reserve(std::size_t{width} + 2);
+    currentChanges_.reserve(std::size_t{width} + kEndMarks);
+    referenceChanges_.reserve(std::size_t{width} + kEndMarks);
     FindChanges(reference_.data(), width_, referenceChanges_);
 }
 
@@ -349,43 +326,42 @@ void G4StripCoder::PutSpan(std::uint32_t span, bool black) {
     PutBits(codes[span].code, codes[span].length);
 }
 
+// The walk on the two rows' lists of changes: a0's colour is black when an odd number of the
+// coding row's changes lie at or left of it, so the index of the first change right of a0 tells
+// both a1 and that colour, and b1 is the first reference change right of a0 at a place of the
+// same parity as that index (one that turns the reference to the colour opposite to a0's).
 void G4StripCoder::CodeRow() {
-    const std::uint32_t end = width_;
-    // Each cursor is kept at a0, which only moves right; searches beyond a0 go on a copy.
-    ChangeCursor row{current_.data(), currentChanges_.data(), end};
-    ChangeCursor above{reference_.data(), referenceChanges_.data(), end};
-    std::uint32_t a0 = 0;
-    std::uint32_t a1 = row.NextChange(0, false);
-    std::uint32_t b1 = above.NextChange(0, false);
+    const std::int64_t end = width_;
+    const std::uint32_t* const row = currentChanges_.data();
+    const std::uint32_t* const above = referenceChanges_.data();
+    std::int64_t a0 = -1;   // left of the row until the first code
+    std::size_t next = 0;   // the coding row's first change right of a0: a1
+    std::size_t after = 0;  // the reference row's first change right of a0
     for (;;) {
-        ChangeCursor aboveAhead = above;
-        const std::uint32_t b2 = aboveAhead.NextChange(b1, b1 < end && Pixel(above.row, b1));
-        if (b2 >= a1) {
-            const std::int64_t offset = std::int64_t{b1} - a1;
-            if (offset < -kLargestVerticalOffset || offset > kLargestVerticalOffset) {
-                ChangeCursor rowAhead = row;
-                const std::uint32_t a2 = rowAhead.NextChange(a1, a1 < end && Pixel(row.row, a1));
-                PutBits(kHorizontalCode.code, kHorizontalCode.length);
-                // The first run of a row is white, whatever its first pixel.
-                const bool black = a0 + a1 != 0 && Pixel(row.row, a0);
-                PutSpan(a1 - a0, black);
-                PutSpan(a2 - a1, !black);
-                a0 = a2;
-            } else {
-                const RunCode& vertical = kVerticalCodes[offset + kLargestVerticalOffset];
-                PutBits(vertical.code, vertical.length);
-                a0 = a1;
-            }
-        } else {
+        const std::int64_t a1 = row[next];
+        while (above[after] <= a0) ++after;
+        const std::size_t b1At = after + ((after ^ next) & 1);
+        const std::int64_t b1 = above[b1At], b2 = above[b1At + 1];
+        if (b2 < a1) {
             PutBits(kPassCode.code, kPassCode.length);
             a0 = b2;
+        } else if (const std::int64_t offset = b1 - a1;
+                   offset < -kLargestVerticalOffset || offset > kLargestVerticalOffset) {
+            const std::int64_t a2 = row[next + 1];
+            PutBits(kHorizontalCode.code, kHorizontalCode.length);
+            // The first run of a row is white, whatever its first pixel.
+            const bool black = (next & 1) != 0;
+            PutSpan(static_cast<std::uint32_t>(a1 - std::max<std::int64_t>(a0, 0)), black);
+            PutSpan(static_cast<std::uint32_t>(a2 - a1), !black);
+            a0 = a2;
+            next += 2;
+        } else {
+            const RunCode& vertical = kVerticalCodes[offset + kLargestVerticalOffset];
+            PutBits(vertical.code, vertical.length);
+            a0 = a1;
+            next += 1;
         }
         if (a0 >= end) break;
-        const bool colour = Pixel(row.row, a0);
-        a1 = row.NextChange(a0, colour);
-        b1 = above.NextChange(a0, !colour);
-        ChangeCursor aboveB1 = above;
-        b1 = aboveB1.NextChange(b1, colour);
     }
 }
 
@@ -395,9 +371,9 @@ void G4StripCoder::AddRow(const std::uint8_t* row) {
     if (std::memcmp(row, reference_.data(), rowBytes_) == 0) {
         static_assert(kVerticalCodes[kLargestVerticalOffset].code == 1 &&
                       kVerticalCodes[kLargestVerticalOffset].length == 1);
-        // The reference's changes (its list less the two end marks) and the row's end.
+        // The reference's changes (its list less its end marks) and the row's end.
         constexpr std::uint32_t kBitsAtOnce = 24;
-        for (std::size_t codes = referenceChanges_.size() - 1; codes > 0;) {
+        for (std::size_t codes = referenceChanges_.size() - kEndMarks + 1; codes > 0;) {
             const auto bits = static_cast<std::uint32_t>(std::min<std::size_t>(codes, kBitsAtOnce));
             PutBits((std::uint32_t{1} << bits) - 1, bits);
             codes -= bits;
