@@ -195,24 +195,26 @@ std::uint64_t LoadBigEndian(const std::uint8_t* bytes) {
 // The changing elements of a row: each position whose pixel differs from the one on its left (the
 // pixel left of the row is white), in order, then the width as often as kEndMarks says. A change
 // at an even place of the list turns the row black, one at an odd place white. Found a word at a
-// time: a word XOR itself moved right by one pixel has a bit set at each change.
-void FindChanges(const std::uint8_t* row, std::uint32_t width,
-                 std::vector<std::uint32_t>& changes) {
-    changes.clear();
+// time: a word XOR itself moved right by one pixel has a bit set at each change. `changes` has
+// room for the width and the end marks; returns the length of the list, end marks included.
+std::size_t FindChanges(const std::uint8_t* row, std::uint32_t width, std::uint32_t* changes) {
+    std::uint32_t* out = changes;
     std::uint64_t left = 0;  // the last pixel of the previous word, in the top bit
     for (std::size_t byte = 0; byte * 8 < width; byte += kWordBytes) {
         const std::uint64_t word = LoadBigEndian(row + byte);
         std::uint64_t change = word ^ ((word >> 1) | left);
         left = word << 63;
+        const auto base = static_cast<std::uint32_t>(byte * 8);
         while (change != 0) {
             const int bit = std::countl_zero(change);
-            const std::uint32_t x = static_cast<std::uint32_t>(byte * 8) + bit;
+            const std::uint32_t x = base + static_cast<std::uint32_t>(bit);
             if (x >= width) break;
-            changes.push_back(x);
+            *out++ = x;
             change &= ~(std::uint64_t{1} << (63 - bit));
         }
     }
-    changes.insert(changes.end(), kEndMarks, width);
+    for (std::size_t i = 0; i < kEndMarks; ++i) *out++ = width;
+    return static_cast<std::size_t>(out - changes);
 }
 
 // Lookup tables of the decoder, indexed by the next bits of the data.
@@ -290,10 +292,10 @@ G4StripCoder::G4StripCoder(std::uint32_t width)
     : width_(width),
       rowBytes_((std::size_t{width} + 7) / 8),
       current_(rowBytes_ + 2 * kWordBytes, 0),
-      reference_(rowBytes_ + 2 * kWordBytes, 0) {
-    currentChanges_.reserve(std::size_t{width} + kEndMarks);
-    referenceChanges_.reserve(std::size_t{width} + kEndMarks);
-    FindChanges(reference_.data(), width_, referenceChanges_);
+      reference_(rowBytes_ + 2 * kWordBytes, 0),
+      currentChanges_(std::size_t{width} + kEndMarks),
+      referenceChanges_(std::size_t{width} + kEndMarks) {
+    referenceCount_ = FindChanges(reference_.data(), width_, referenceChanges_.data());
 }
 
 void G4StripCoder::WriteWord() {
@@ -373,7 +375,7 @@ void G4StripCoder::AddRow(const std::uint8_t* row) {
                       kVerticalCodes[kLargestVerticalOffset].length == 1);
         // The reference's changes (its list less its end marks) and the row's end.
         constexpr std::uint32_t kBitsAtOnce = 24;
-        for (std::size_t codes = referenceChanges_.size() - kEndMarks + 1; codes > 0;) {
+        for (std::size_t codes = referenceCount_ - kEndMarks + 1; codes > 0;) {
             const auto bits = static_cast<std::uint32_t>(std::min<std::size_t>(codes, kBitsAtOnce));
             PutBits((std::uint32_t{1} << bits) - 1, bits);
             codes -= bits;
@@ -381,10 +383,11 @@ void G4StripCoder::AddRow(const std::uint8_t* row) {
         return;
     }
     std::memcpy(current_.data(), row, rowBytes_);
-    FindChanges(current_.data(), width_, currentChanges_);
+    const std::size_t count = FindChanges(current_.data(), width_, currentChanges_.data());
     CodeRow();
     current_.swap(reference_);
     currentChanges_.swap(referenceChanges_);
+    referenceCount_ = count;
 }
 
 std::vector<std::uint8_t> G4StripCoder::FinishStrip() {
@@ -393,64 +396,63 @@ std::vector<std::uint8_t> G4StripCoder::FinishStrip() {
     FlushBits();
     pending_ = 0;
     std::fill(reference_.begin(), reference_.end(), 0);
-    FindChanges(reference_.data(), width_, referenceChanges_);
+    referenceCount_ = FindChanges(reference_.data(), width_, referenceChanges_.data());
     std::vector<std::uint8_t> strip;
     strip.swap(out_);
     return strip;
 }
 
 G4StripDecoder::G4StripDecoder(std::uint32_t width)
-    : width_(width), rowBytes_((std::size_t{width} + 7) / 8) {
-    changes_.reserve(std::size_t{width} + 1 + kSentinels);
-    referenceChanges_.reserve(std::size_t{width} + 1 + kSentinels);
-}
+    : width_(width),
+      rowBytes_((std::size_t{width} + 7) / 8),
+      changes_(std::size_t{width} + kSentinels),
+      referenceChanges_(std::size_t{width} + kSentinels) {}
 
 void G4StripDecoder::StartStrip(std::span<const std::uint8_t> data) {
-    data_ = data;
+    // Past the data the bits read as zeros, which start no code.
+    data_.assign(data.begin(), data.end());
+    data_.resize(data.size() + kWordBytes, 0);
+    dataBits_ = std::uint64_t{data.size()} * 8;
     bit_ = 0;
     stopped_ = false;
-    referenceChanges_.assign(kSentinels, width_);
+    std::fill_n(referenceChanges_.begin(), kSentinels, width_);
 }
 
-std::uint32_t G4StripDecoder::Peek(std::uint32_t bits) const {
-    const std::size_t byte = bit_ >> 3;
-    std::uint64_t word = 0;
-    if (byte + kWordBytes <= data_.size()) {
-        word = LoadBigEndian(data_.data() + byte);
-    } else {
-        for (std::size_t i = 0; i < kWordBytes; ++i)
-            word = (word << 8) | (byte + i < data_.size() ? data_[byte + i] : 0);
-    }
-    return static_cast<std::uint32_t>((word << (bit_ & 7)) >> (64 - bits));
+std::uint32_t G4StripDecoder::Peek(std::uint64_t bit, std::uint32_t bits) const {
+    const std::uint64_t word = LoadBigEndian(data_.data() + (bit >> 3));
+    return static_cast<std::uint32_t>((word << (bit & 7)) >> (64 - bits));
 }
 
-bool G4StripDecoder::ReadRun(bool black, std::uint32_t& run) {
+bool G4StripDecoder::ReadRun(bool black, std::uint64_t& bit, std::uint32_t& run) const {
     const auto& table = black ? Tables().black : Tables().white;
     run = 0;
     for (;;) {
-        const RunEntry entry = table[Peek(kRunLookupBits)];
+        const RunEntry entry = table[Peek(bit, kRunLookupBits)];
         if (entry.length == 0) return false;
-        bit_ += entry.length;
+        bit += entry.length;
         run += entry.run;
         if (run > width_) return false;
         if (entry.run < kTerminatingRuns) return true;
     }
 }
 
-void G4StripDecoder::PaintRow(std::uint8_t* row) const {
+void G4StripDecoder::PaintRow(std::uint8_t* row, std::size_t count) const {
     std::memset(row, 0, rowBytes_);
-    const std::size_t count = changes_.size() - kSentinels;
     for (std::size_t i = 0; i < count; i += 2)
         PaintInk(row, changes_[i], i + 1 < count ? changes_[i + 1] : width_);
 }
 
+// A row has at most one change a pixel, each right of the one before, so its list and the end
+// marks fit the room the lists were given.
 bool G4StripDecoder::NextRow(std::uint8_t* row) {
     if (stopped_) return false;
     stopped_ = true;
-    const std::uint64_t dataBits = std::uint64_t{data_.size()} * 8;
+    const ModeEntry* const modes = Tables().modes.data();
     const std::int64_t end = width_;
     const std::uint32_t* above = referenceChanges_.data();
-    changes_.clear();
+    std::uint32_t* const first = changes_.data();
+    std::uint32_t* out = first;
+    std::uint64_t bit = bit_;
     std::size_t next = 0;  // the first change of the reference row right of a0
     std::int64_t a0 = -1;  // left of the row until the first code
     bool black = false;
@@ -459,8 +461,8 @@ bool G4StripDecoder::NextRow(std::uint8_t* row) {
         // b1 turns to the colour opposite a0's: black at even places of the list.
         const std::size_t b1At = next + (((next & 1) != 0) != black ? 1 : 0);
         const std::int64_t b1 = above[b1At], b2 = above[b1At + 1];
-        const ModeEntry mode = Tables().modes[Peek(kModeLookupBits)];
-        bit_ += mode.length;
+        const ModeEntry mode = modes[Peek(bit, kModeLookupBits)];
+        bit += mode.length;
         switch (mode.mode) {
             case Mode::kInvalid:
                 return false;
@@ -469,30 +471,34 @@ bool G4StripDecoder::NextRow(std::uint8_t* row) {
                 a0 = b2;
                 break;
             case Mode::kHorizontal: {
-                std::uint32_t first = 0, second = 0;
-                if (!ReadRun(black, first) || !ReadRun(!black, second)) return false;
+                std::uint32_t firstRun = 0, secondRun = 0;
+                if (!ReadRun(black, bit, firstRun) || !ReadRun(!black, bit, secondRun))
+                    return false;
                 const std::int64_t start = std::max<std::int64_t>(a0, 0);
-                const std::int64_t a1 = start + first, a2 = a1 + second;
-                if (a2 > end || (first == 0 && a0 >= 0) || (second == 0 && a1 != end)) return false;
-                if (a1 < end) changes_.push_back(static_cast<std::uint32_t>(a1));
-                if (a2 < end) changes_.push_back(static_cast<std::uint32_t>(a2));
+                const std::int64_t a1 = start + firstRun, a2 = a1 + secondRun;
+                if (a2 > end || (firstRun == 0 && a0 >= 0) || (secondRun == 0 && a1 != end))
+                    return false;
+                if (a1 < end) *out++ = static_cast<std::uint32_t>(a1);
+                if (a2 < end) *out++ = static_cast<std::uint32_t>(a2);
                 a0 = a2;
                 break;
             }
             case Mode::kVertical: {
                 const std::int64_t a1 = b1 + mode.offset;
                 if (a1 > end || a1 < 0 || a1 <= a0) return false;
-                if (a1 < end) changes_.push_back(static_cast<std::uint32_t>(a1));
+                if (a1 < end) *out++ = static_cast<std::uint32_t>(a1);
                 black = !black;
                 a0 = a1;
                 break;
             }
         }
-        if (bit_ > dataBits) return false;
+        if (bit > dataBits_) return false;
     }
-    changes_.insert(changes_.end(), kSentinels, width_);
-    PaintRow(row);
+    const auto count = static_cast<std::size_t>(out - first);
+    std::fill_n(out, kSentinels, width_);
+    PaintRow(row, count);
     changes_.swap(referenceChanges_);
+    bit_ = bit;
     stopped_ = false;
     return true;
 }
