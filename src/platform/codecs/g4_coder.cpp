@@ -205,13 +205,14 @@ std::size_t FindChanges(const std::uint8_t* row, std::uint32_t width, std::uint3
         std::uint64_t change = word ^ ((word >> 1) | left);
         left = word << 63;
         const auto base = static_cast<std::uint32_t>(byte * 8);
-        while (change != 0) {
-            const int bit = std::countl_zero(change);
-            const std::uint32_t x = base + static_cast<std::uint32_t>(bit);
-            if (x >= width) break;
-            *out++ = x;
-            change &= ~(std::uint64_t{1} << (63 - bit));
-        }
+        // Nothing at or past the width counts; the last word may reach that far.
+        if (width - base < 64) change &= ~(~std::uint64_t{0} >> (width - base));
+        // The changes from the lowest bit up, each into its place counted back from the end, so
+        // that clearing a bit does not wait for the search that found it.
+        std::uint32_t* const end = out + std::popcount(change);
+        for (std::uint32_t* at = end; change != 0; change &= change - 1)
+            *--at = base + 63 - static_cast<std::uint32_t>(std::countr_zero(change));
+        out = end;
     }
     for (std::size_t i = 0; i < kEndMarks; ++i) *out++ = width;
     return static_cast<std::size_t>(out - changes);

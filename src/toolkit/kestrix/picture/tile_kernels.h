@@ -63,17 +63,17 @@ constexpr std::uint32_t FromPixel(std::uint32_t p) {
 // column, then its column after the last. `open` carries a run that goes on from the word before
 // and is left set when one goes on into the next. Returns the end of what was appended.
 // A bit of `edges` is set where a pixel differs from the one before it (the first pixel from the
-// colour left open), so the set bits, from the top, are the word's run edges in order.
+// colour left open), so the set bits, from the top, are the word's run edges in order. They are
+// taken from the lowest up, each into its place counted back from the end, because clearing the
+// lowest set bit does not wait for the search that found it.
 inline std::int32_t* AppendWordRunEdges(std::uint32_t value, std::int32_t base, bool& open,
                                         std::int32_t* out) {
     std::uint32_t edges = value ^ ((value >> 1) | (open ? 0x80000000u : 0u));
-    while (edges != 0) {
-        const std::int32_t p = std::countl_zero(edges);
-        *out++ = base + p;
-        edges ^= 0x80000000u >> p;
-    }
+    std::int32_t* const end = out + std::popcount(edges);
+    for (std::int32_t* at = end; edges != 0; edges &= edges - 1)
+        *--at = base + 31 - std::countr_zero(edges);
     open = (value & 1u) != 0;
-    return out;
+    return end;
 }
 
 // ---- Tile kernels (tiles are pointers to 32 row words; nothing is validated) ----
