@@ -192,6 +192,15 @@ std::uint64_t LoadBigEndian(const std::uint8_t* bytes) {
     return word;
 }
 
+// The number of set bits of a word, by adding neighbouring fields of bits: without a population
+// count instruction in the baseline the library's count is a call, and this is not.
+constexpr std::size_t CountSetBits(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<std::size_t>((x * 0x0101010101010101u) >> 56);
+}
+
 // The changing elements of a row: each position whose pixel differs from the one on its left (the
 // pixel left of the row is white), in order, then the width as often as kEndMarks says. A change
 // at an even place of the list turns the row black, one at an odd place white. Found a word at a
@@ -209,7 +218,7 @@ std::size_t FindChanges(const std::uint8_t* row, std::uint32_t width, std::uint3
         if (width - base < 64) change &= ~(~std::uint64_t{0} >> (width - base));
         // The changes from the lowest bit up, each into its place counted back from the end, so
         // that clearing a bit does not wait for the search that found it.
-        std::uint32_t* const end = out + std::popcount(change);
+        std::uint32_t* const end = out + CountSetBits(change);
         for (std::uint32_t* at = end; change != 0; change &= change - 1)
             *--at = base + 63 - static_cast<std::uint32_t>(std::countr_zero(change));
         out = end;
