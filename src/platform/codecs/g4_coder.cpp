@@ -290,7 +290,8 @@ void PaintInk(std::uint8_t* row, std::uint32_t from, std::uint32_t to) {
         return;
     }
     row[first] |= head;
-    std::memset(row + first + 1, 0xff, last - first - 1);
+    // Most runs of a page are short: a call for no bytes costs more than the run.
+    if (last > first + 1) std::memset(row + first + 1, 0xff, last - first - 1);
     row[last] |= tail;
 }
 
@@ -466,6 +467,8 @@ bool G4StripDecoder::NextRow(std::uint8_t* row) {
     std::size_t next = 0;  // the first change of the reference row right of a0
     std::int64_t a0 = -1;  // left of the row until the first code
     bool black = false;
+    // `next` is kept where a pass or a vertical code at or right of b1 leaves it, so that the
+    // search below mostly has no step to make.
     while (a0 < end) {
         while (above[next] <= a0) ++next;
         // b1 turns to the colour opposite a0's: black at even places of the list.
@@ -479,6 +482,7 @@ bool G4StripDecoder::NextRow(std::uint8_t* row) {
             case Mode::kPass:
                 if (b2 >= end) return false;
                 a0 = b2;
+                next = b1At + 2;
                 break;
             case Mode::kHorizontal: {
                 std::uint32_t firstRun = 0, secondRun = 0;
@@ -499,6 +503,8 @@ bool G4StripDecoder::NextRow(std::uint8_t* row) {
                 if (a1 < end) *out++ = static_cast<std::uint32_t>(a1);
                 black = !black;
                 a0 = a1;
+                // At or right of b1 the reference's next change is the one after b1.
+                if (mode.offset >= 0) next = b1At + 1;
                 break;
             }
         }
