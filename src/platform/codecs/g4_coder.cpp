@@ -297,6 +297,12 @@ void PaintInk(std::uint8_t* row, std::uint32_t from, std::uint32_t to) {
 
 constexpr int kSentinels = 3;
 
+// The `count` (at most 32) bits of `data` from bit `bit` on; a whole word past them is readable.
+std::uint32_t PeekBits(const std::uint8_t* data, std::uint64_t bit, std::uint32_t count) {
+    const std::uint64_t word = LoadBigEndian(data + (bit >> 3));
+    return static_cast<std::uint32_t>((word << (bit & 7)) >> (64 - count));
+}
+
 }  // namespace
 
 G4StripCoder::G4StripCoder(std::uint32_t width)
@@ -429,16 +435,11 @@ void G4StripDecoder::StartStrip(std::span<const std::uint8_t> data) {
     std::fill_n(referenceChanges_.begin(), kSentinels, width_);
 }
 
-std::uint32_t G4StripDecoder::Peek(std::uint64_t bit, std::uint32_t bits) const {
-    const std::uint64_t word = LoadBigEndian(data_.data() + (bit >> 3));
-    return static_cast<std::uint32_t>((word << (bit & 7)) >> (64 - bits));
-}
-
 bool G4StripDecoder::ReadRun(bool black, std::uint64_t& bit, std::uint32_t& run) const {
     const auto& table = black ? Tables().black : Tables().white;
     run = 0;
     for (;;) {
-        const RunEntry entry = table[Peek(bit, kRunLookupBits)];
+        const RunEntry entry = table[PeekBits(data_.data(), bit, kRunLookupBits)];
         if (entry.length == 0) return false;
         bit += entry.length;
         run += entry.run;
@@ -459,6 +460,7 @@ bool G4StripDecoder::NextRow(std::uint8_t* row) {
     if (stopped_) return false;
     stopped_ = true;
     const ModeEntry* const modes = Tables().modes.data();
+    const std::uint8_t* const data = data_.data();
     const std::int64_t end = width_;
     const std::uint32_t* above = referenceChanges_.data();
     std::uint32_t* const first = changes_.data();
@@ -474,7 +476,7 @@ bool G4StripDecoder::NextRow(std::uint8_t* row) {
         // b1 turns to the colour opposite a0's: black at even places of the list.
         const std::size_t b1At = next + (((next & 1) != 0) != black ? 1 : 0);
         const std::int64_t b1 = above[b1At], b2 = above[b1At + 1];
-        const ModeEntry mode = modes[Peek(bit, kModeLookupBits)];
+        const ModeEntry mode = modes[PeekBits(data, bit, kModeLookupBits)];
         bit += mode.length;
         switch (mode.mode) {
             case Mode::kInvalid:

@@ -70,8 +70,6 @@ public:
     bool NextRow(std::uint8_t* row);
 
 private:
-    // The next `bits` (at most 32) bits of the strip from bit `bit` on.
-    std::uint32_t Peek(std::uint64_t bit, std::uint32_t bits) const;
     bool ReadRun(bool black, std::uint64_t& bit, std::uint32_t& run) const;
     // Paints the row whose `count` changes the list holds.
     void PaintRow(std::uint8_t* row, std::size_t count) const;
