@@ -13,6 +13,8 @@
 #include "image/drawing_bridge.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -154,12 +156,34 @@ void PaintRunInto(int32_t first, int32_t end, uint8_t* bytes, int32_t width, boo
     paint(lastByte, to);
 }
 
+// Sets (black) or clears the bits of `mask` in the 8 bytes from `at`, read as one big-endian word.
+void PaintWindow(uint8_t* at, uint64_t mask, bool black) {
+    uint64_t window = 0;
+    std::memcpy(&window, at, sizeof window);
+    if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
+    window = black ? window | mask : window & ~mask;
+    if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
+    std::memcpy(at, &window, sizeof window);
+}
+
+// Paints a row's runs. Most runs of a page are short: one that lies inside the 8 bytes from its
+// first byte, with those bytes inside the row, is painted as one word; the others byte by byte.
 void FillRowRunsFrom(const RunListStore& store, int32_t row, uint8_t* bytes, int32_t width,
                      bool black) {
     const int32_t* runs = store.Row(row);
     if (!runs) return;
-    for (; runs[0] != kRunEnd && runs[1] != kRunEnd; runs += 2)
-        PaintRunInto(runs[0], runs[1], bytes, width, black);
+    const int32_t rowBytes = width > 0 ? (width - 1) / 8 + 1 : 0;
+    for (; runs[0] != kRunEnd && runs[1] != kRunEnd; runs += 2) {
+        const int32_t first = std::max(runs[0], 0), end = std::min(runs[1], width);
+        if (first >= end) continue;
+        const int32_t byte = first / 8, shift = first % 8, length = end - first;
+        if (shift + length <= 64 && byte + 8 <= rowBytes) {
+            const uint64_t mask = (~uint64_t{0} >> (64 - length)) << (64 - shift - length);
+            PaintWindow(bytes + byte, mask, black);
+            continue;
+        }
+        PaintRunInto(first, end, bytes, width, black);
+    }
 }
 
 }  // namespace

@@ -82,12 +82,13 @@ TEST(CDrawAtil, PaintsStoredRunsWithTheModeColour) {
     GetIsmState().Reset();
 }
 
-// Runs inside one byte, across a byte border, over whole bytes, on byte borders and cut at
-// either side of the row: each paints exactly its columns, black over white and white over black.
+// Runs inside one byte, across a byte border, over whole bytes, on byte borders, filling the
+// eight bytes from their first one exactly or one pixel more, and cut at either side of the row:
+// each paints exactly its columns, black over white and white over black.
 TEST(IsmPaintRun, PaintsExactlyTheRunsColumnsWhereverTheBytesStartAndEnd) {
-    const int32_t width = 45;
-    const std::vector<std::pair<int32_t, int32_t>> runs = {{-3, 2},  {3, 5},   {6, 10},
-                                                           {16, 24}, {26, 41}, {43, 60}};
+    const int32_t width = 203;
+    const std::vector<std::pair<int32_t, int32_t>> runs = {
+        {-3, 2}, {3, 5}, {6, 10}, {16, 24}, {26, 41}, {43, 60}, {65, 128}, {129, 193}, {197, 230}};
     for (const int32_t paint : {1, 0}) {
         GetIsmState().Reset();
         IsmDrawingMode(paint == 1 ? 0 : 2, 0);

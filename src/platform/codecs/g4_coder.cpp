@@ -182,6 +182,8 @@ constexpr std::int32_t kLargestVerticalOffset = 3;
 constexpr RunCode kEndOfLine = Bits("000000000001");
 
 constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+// The coder looks up to two changes past the one it stands on, which may be the first end mark.
+constexpr std::size_t kEndMarks = 3;
 
 std::uint64_t LoadBigEndian(const std::uint8_t* bytes) {
     std::uint64_t word;
@@ -190,53 +192,40 @@ std::uint64_t LoadBigEndian(const std::uint8_t* bytes) {
     return word;
 }
 
-bool Pixel(const std::uint8_t* row, std::uint32_t x) {
-    return ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0;
+// The number of set bits of a word, by adding neighbouring fields of bits: without a population
+// count instruction in the baseline the library's count is a call, and this is not.
+constexpr std::size_t CountSetBits(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<std::size_t>((x * 0x0101010101010101u) >> 56);
 }
 
 // The changing elements of a row: each position whose pixel differs from the one on its left (the
-// pixel left of the row is white), in order, then the width twice. Found a word at a time: a word
-// XOR itself moved right by one pixel has a bit set at each change.
-void FindChanges(const std::uint8_t* row, std::uint32_t width,
-                 std::vector<std::uint32_t>& changes) {
-    changes.clear();
+// pixel left of the row is white), in order, then the width as often as kEndMarks says. A change
+// at an even place of the list turns the row black, one at an odd place white. Found a word at a
+// time: a word XOR itself moved right by one pixel has a bit set at each change. `changes` has
+// room for the width and the end marks; returns the length of the list, end marks included.
+std::size_t FindChanges(const std::uint8_t* row, std::uint32_t width, std::uint32_t* changes) {
+    std::uint32_t* out = changes;
     std::uint64_t left = 0;  // the last pixel of the previous word, in the top bit
     for (std::size_t byte = 0; byte * 8 < width; byte += kWordBytes) {
         const std::uint64_t word = LoadBigEndian(row + byte);
         std::uint64_t change = word ^ ((word >> 1) | left);
         left = word << 63;
-        while (change != 0) {
-            const int bit = std::countl_zero(change);
-            const std::uint32_t x = static_cast<std::uint32_t>(byte * 8) + bit;
-            if (x >= width) break;
-            changes.push_back(x);
-            change &= ~(std::uint64_t{1} << (63 - bit));
-        }
+        const auto base = static_cast<std::uint32_t>(byte * 8);
+        // Nothing at or past the width counts; the last word may reach that far.
+        if (width - base < 64) change &= ~(~std::uint64_t{0} >> (width - base));
+        // The changes from the lowest bit up, each into its place counted back from the end, so
+        // that clearing a bit does not wait for the search that found it.
+        std::uint32_t* const end = out + CountSetBits(change);
+        for (std::uint32_t* at = end; change != 0; change &= change - 1)
+            *--at = base + 63 - static_cast<std::uint32_t>(std::countr_zero(change));
+        out = end;
     }
-    changes.push_back(width);
-    changes.push_back(width);
+    for (std::size_t i = 0; i < kEndMarks; ++i) *out++ = width;
+    return static_cast<std::size_t>(out - changes);
 }
-
-// Where a row's colour changes, searched from left to right.
-struct ChangeCursor {
-    const std::uint8_t* row;
-    const std::uint32_t* changes;
-    std::uint32_t width;
-    std::size_t next = 0;  // no change before this one lies right of the search's current start
-
-    // The first change right of `x`; `x` never moves left between calls.
-    std::uint32_t After(std::uint32_t x) {
-        while (changes[next] <= x) ++next;
-        return changes[next];
-    }
-    // The first position at or right of `x` whose pixel is not `black`; the width when none is.
-    // Only `x` at or right of the last `After` may be asked.
-    std::uint32_t NextChange(std::uint32_t x, bool black) {
-        if (x >= width) return width;
-        if (Pixel(row, x) != black) return x;
-        return After(x);
-    }
-};
 
 // Lookup tables of the decoder, indexed by the next bits of the data.
 constexpr std::uint32_t kRunLookupBits = 13;  // the longest run code
@@ -301,11 +290,18 @@ void PaintInk(std::uint8_t* row, std::uint32_t from, std::uint32_t to) {
         return;
     }
     row[first] |= head;
-    std::memset(row + first + 1, 0xff, last - first - 1);
+    // Most runs of a page are short: a call for no bytes costs more than the run.
+    if (last > first + 1) std::memset(row + first + 1, 0xff, last - first - 1);
     row[last] |= tail;
 }
 
 constexpr int kSentinels = 3;
+
+// The `count` (at most 32) bits of `data` from bit `bit` on; a whole word past them is readable.
+std::uint32_t PeekBits(const std::uint8_t* data, std::uint64_t bit, std::uint32_t count) {
+    const std::uint64_t word = LoadBigEndian(data + (bit >> 3));
+    return static_cast<std::uint32_t>((word << (bit & 7)) >> (64 - count));
+}
 
 }  // namespace
 
@@ -313,10 +309,10 @@ G4StripCoder::G4StripCoder(std::uint32_t width)
     : width_(width),
       rowBytes_((std::size_t{width} + 7) / 8),
       current_(rowBytes_ + 2 * kWordBytes, 0),
-      reference_(rowBytes_ + 2 * kWordBytes, 0) {
-    currentChanges_.reserve(std::size_t{width} + 2);
-    referenceChanges_.reserve(std::size_t{width} + 2);
-    FindChanges(reference_.data(), width_, referenceChanges_);
+      reference_(rowBytes_ + 2 * kWordBytes, 0),
+      currentChanges_(std::size_t{width} + kEndMarks),
+      referenceChanges_(std::size_t{width} + kEndMarks) {
+    referenceCount_ = FindChanges(reference_.data(), width_, referenceChanges_.data());
 }
 
 void G4StripCoder::WriteWord() {
@@ -349,43 +345,42 @@ void G4StripCoder::PutSpan(std::uint32_t span, bool black) {
     PutBits(codes[span].code, codes[span].length);
 }
 
+// The walk on the two rows' lists of changes: a0's colour is black when an odd number of the
+// coding row's changes lie at or left of it, so the index of the first change right of a0 tells
+// both a1 and that colour, and b1 is the first reference change right of a0 at a place of the
+// same parity as that index (one that turns the reference to the colour opposite to a0's).
 void G4StripCoder::CodeRow() {
-    const std::uint32_t end = width_;
-    // Each cursor is kept at a0, which only moves right; searches beyond a0 go on a copy.
-    ChangeCursor row{current_.data(), currentChanges_.data(), end};
-    ChangeCursor above{reference_.data(), referenceChanges_.data(), end};
-    std::uint32_t a0 = 0;
-    std::uint32_t a1 = row.NextChange(0, false);
-    std::uint32_t b1 = above.NextChange(0, false);
+    const std::int64_t end = width_;
+    const std::uint32_t* const row = currentChanges_.data();
+    const std::uint32_t* const above = referenceChanges_.data();
+    std::int64_t a0 = -1;   // left of the row until the first code
+    std::size_t next = 0;   // the coding row's first change right of a0: a1
+    std::size_t after = 0;  // the reference row's first change right of a0
     for (;;) {
-        ChangeCursor aboveAhead = above;
-        const std::uint32_t b2 = aboveAhead.NextChange(b1, b1 < end && Pixel(above.row, b1));
-        if (b2 >= a1) {
-            const std::int64_t offset = std::int64_t{b1} - a1;
-            if (offset < -kLargestVerticalOffset || offset > kLargestVerticalOffset) {
-                ChangeCursor rowAhead = row;
-                const std::uint32_t a2 = rowAhead.NextChange(a1, a1 < end && Pixel(row.row, a1));
-                PutBits(kHorizontalCode.code, kHorizontalCode.length);
-                // The first run of a row is white, whatever its first pixel.
-                const bool black = a0 + a1 != 0 && Pixel(row.row, a0);
-                PutSpan(a1 - a0, black);
-                PutSpan(a2 - a1, !black);
-                a0 = a2;
-            } else {
-                const RunCode& vertical = kVerticalCodes[offset + kLargestVerticalOffset];
-                PutBits(vertical.code, vertical.length);
-                a0 = a1;
-            }
-        } else {
+        const std::int64_t a1 = row[next];
+        while (above[after] <= a0) ++after;
+        const std::size_t b1At = after + ((after ^ next) & 1);
+        const std::int64_t b1 = above[b1At], b2 = above[b1At + 1];
+        if (b2 < a1) {
             PutBits(kPassCode.code, kPassCode.length);
             a0 = b2;
+        } else if (const std::int64_t offset = b1 - a1;
+                   offset < -kLargestVerticalOffset || offset > kLargestVerticalOffset) {
+            const std::int64_t a2 = row[next + 1];
+            PutBits(kHorizontalCode.code, kHorizontalCode.length);
+            // The first run of a row is white, whatever its first pixel.
+            const bool black = (next & 1) != 0;
+            PutSpan(static_cast<std::uint32_t>(a1 - std::max<std::int64_t>(a0, 0)), black);
+            PutSpan(static_cast<std::uint32_t>(a2 - a1), !black);
+            a0 = a2;
+            next += 2;
+        } else {
+            const RunCode& vertical = kVerticalCodes[offset + kLargestVerticalOffset];
+            PutBits(vertical.code, vertical.length);
+            a0 = a1;
+            next += 1;
         }
         if (a0 >= end) break;
-        const bool colour = Pixel(row.row, a0);
-        a1 = row.NextChange(a0, colour);
-        b1 = above.NextChange(a0, !colour);
-        ChangeCursor aboveB1 = above;
-        b1 = aboveB1.NextChange(b1, colour);
     }
 }
 
@@ -395,9 +390,9 @@ void G4StripCoder::AddRow(const std::uint8_t* row) {
     if (std::memcmp(row, reference_.data(), rowBytes_) == 0) {
         static_assert(kVerticalCodes[kLargestVerticalOffset].code == 1 &&
                       kVerticalCodes[kLargestVerticalOffset].length == 1);
-        // The reference's changes (its list less the two end marks) and the row's end.
+        // The reference's changes (its list less its end marks) and the row's end.
         constexpr std::uint32_t kBitsAtOnce = 24;
-        for (std::size_t codes = referenceChanges_.size() - 1; codes > 0;) {
+        for (std::size_t codes = referenceCount_ - kEndMarks + 1; codes > 0;) {
             const auto bits = static_cast<std::uint32_t>(std::min<std::size_t>(codes, kBitsAtOnce));
             PutBits((std::uint32_t{1} << bits) - 1, bits);
             codes -= bits;
@@ -405,10 +400,11 @@ void G4StripCoder::AddRow(const std::uint8_t* row) {
         return;
     }
     std::memcpy(current_.data(), row, rowBytes_);
-    FindChanges(current_.data(), width_, currentChanges_);
+    const std::size_t count = FindChanges(current_.data(), width_, currentChanges_.data());
     CodeRow();
     current_.swap(reference_);
     currentChanges_.swap(referenceChanges_);
+    referenceCount_ = count;
 }
 
 std::vector<std::uint8_t> G4StripCoder::FinishStrip() {
@@ -417,106 +413,110 @@ std::vector<std::uint8_t> G4StripCoder::FinishStrip() {
     FlushBits();
     pending_ = 0;
     std::fill(reference_.begin(), reference_.end(), 0);
-    FindChanges(reference_.data(), width_, referenceChanges_);
+    referenceCount_ = FindChanges(reference_.data(), width_, referenceChanges_.data());
     std::vector<std::uint8_t> strip;
     strip.swap(out_);
     return strip;
 }
 
 G4StripDecoder::G4StripDecoder(std::uint32_t width)
-    : width_(width), rowBytes_((std::size_t{width} + 7) / 8) {
-    changes_.reserve(std::size_t{width} + 1 + kSentinels);
-    referenceChanges_.reserve(std::size_t{width} + 1 + kSentinels);
-}
+    : width_(width),
+      rowBytes_((std::size_t{width} + 7) / 8),
+      changes_(std::size_t{width} + kSentinels),
+      referenceChanges_(std::size_t{width} + kSentinels) {}
 
 void G4StripDecoder::StartStrip(std::span<const std::uint8_t> data) {
-    data_ = data;
+    // Past the data the bits read as zeros, which start no code.
+    data_.assign(data.begin(), data.end());
+    data_.resize(data.size() + kWordBytes, 0);
+    dataBits_ = std::uint64_t{data.size()} * 8;
     bit_ = 0;
     stopped_ = false;
-    referenceChanges_.assign(kSentinels, width_);
+    std::fill_n(referenceChanges_.begin(), kSentinels, width_);
 }
 
-std::uint32_t G4StripDecoder::Peek(std::uint32_t bits) const {
-    const std::size_t byte = bit_ >> 3;
-    std::uint64_t word = 0;
-    if (byte + kWordBytes <= data_.size()) {
-        word = LoadBigEndian(data_.data() + byte);
-    } else {
-        for (std::size_t i = 0; i < kWordBytes; ++i)
-            word = (word << 8) | (byte + i < data_.size() ? data_[byte + i] : 0);
-    }
-    return static_cast<std::uint32_t>((word << (bit_ & 7)) >> (64 - bits));
-}
-
-bool G4StripDecoder::ReadRun(bool black, std::uint32_t& run) {
+bool G4StripDecoder::ReadRun(bool black, std::uint64_t& bit, std::uint32_t& run) const {
     const auto& table = black ? Tables().black : Tables().white;
     run = 0;
     for (;;) {
-        const RunEntry entry = table[Peek(kRunLookupBits)];
+        const RunEntry entry = table[PeekBits(data_.data(), bit, kRunLookupBits)];
         if (entry.length == 0) return false;
-        bit_ += entry.length;
+        bit += entry.length;
         run += entry.run;
         if (run > width_) return false;
         if (entry.run < kTerminatingRuns) return true;
     }
 }
 
-void G4StripDecoder::PaintRow(std::uint8_t* row) const {
+void G4StripDecoder::PaintRow(std::uint8_t* row, std::size_t count) const {
     std::memset(row, 0, rowBytes_);
-    const std::size_t count = changes_.size() - kSentinels;
     for (std::size_t i = 0; i < count; i += 2)
         PaintInk(row, changes_[i], i + 1 < count ? changes_[i + 1] : width_);
 }
 
+// A row has at most one change a pixel, each right of the one before, so its list and the end
+// marks fit the room the lists were given.
 bool G4StripDecoder::NextRow(std::uint8_t* row) {
     if (stopped_) return false;
     stopped_ = true;
-    const std::uint64_t dataBits = std::uint64_t{data_.size()} * 8;
+    const ModeEntry* const modes = Tables().modes.data();
+    const std::uint8_t* const data = data_.data();
     const std::int64_t end = width_;
     const std::uint32_t* above = referenceChanges_.data();
-    changes_.clear();
+    std::uint32_t* const first = changes_.data();
+    std::uint32_t* out = first;
+    std::uint64_t bit = bit_;
     std::size_t next = 0;  // the first change of the reference row right of a0
     std::int64_t a0 = -1;  // left of the row until the first code
     bool black = false;
+    // `next` is kept where a pass or a vertical code at or right of b1 leaves it, so that the
+    // search below mostly has no step to make.
     while (a0 < end) {
         while (above[next] <= a0) ++next;
         // b1 turns to the colour opposite a0's: black at even places of the list.
         const std::size_t b1At = next + (((next & 1) != 0) != black ? 1 : 0);
         const std::int64_t b1 = above[b1At], b2 = above[b1At + 1];
-        const ModeEntry mode = Tables().modes[Peek(kModeLookupBits)];
-        bit_ += mode.length;
+        const ModeEntry mode = modes[PeekBits(data, bit, kModeLookupBits)];
+        bit += mode.length;
         switch (mode.mode) {
             case Mode::kInvalid:
                 return false;
             case Mode::kPass:
                 if (b2 >= end) return false;
                 a0 = b2;
+                next = b1At + 2;
                 break;
             case Mode::kHorizontal: {
-                std::uint32_t first = 0, second = 0;
-                if (!ReadRun(black, first) || !ReadRun(!black, second)) return false;
+                std::uint32_t firstRun = 0, secondRun = 0;
+                if (!ReadRun(black, bit, firstRun) || !ReadRun(!black, bit, secondRun))
+                    return false;
                 const std::int64_t start = std::max<std::int64_t>(a0, 0);
-                const std::int64_t a1 = start + first, a2 = a1 + second;
-                if (a2 > end || (first == 0 && a0 >= 0) || (second == 0 && a1 != end)) return false;
-                if (a1 < end) changes_.push_back(static_cast<std::uint32_t>(a1));
-                if (a2 < end) changes_.push_back(static_cast<std::uint32_t>(a2));
+                const std::int64_t a1 = start + firstRun, a2 = a1 + secondRun;
+                if (a2 > end || (firstRun == 0 && a0 >= 0) || (secondRun == 0 && a1 != end))
+                    return false;
+                if (a1 < end) *out++ = static_cast<std::uint32_t>(a1);
+                if (a2 < end) *out++ = static_cast<std::uint32_t>(a2);
                 a0 = a2;
                 break;
             }
             case Mode::kVertical: {
                 const std::int64_t a1 = b1 + mode.offset;
                 if (a1 > end || a1 < 0 || a1 <= a0) return false;
-                if (a1 < end) changes_.push_back(static_cast<std::uint32_t>(a1));
+                if (a1 < end) *out++ = static_cast<std::uint32_t>(a1);
                 black = !black;
                 a0 = a1;
+                // At or right of b1 the reference's next change is the one after b1.
+                if (mode.offset >= 0) next = b1At + 1;
                 break;
             }
         }
-        if (bit_ > dataBits) return false;
+        if (bit > dataBits_) return false;
     }
-    changes_.insert(changes_.end(), kSentinels, width_);
-    PaintRow(row);
+    const auto count = static_cast<std::size_t>(out - first);
+    std::fill_n(out, kSentinels, width_);
+    PaintRow(row, count);
     changes_.swap(referenceChanges_);
+    bit_ = bit;
     stopped_ = false;
     return true;
 }

@@ -44,9 +44,11 @@ private:
     // so that a word can be read at any byte of the row.
     std::vector<std::uint8_t> current_;
     std::vector<std::uint8_t> reference_;
-    // Where the colour changes in each of them.
+    // Where the colour changes in each of them, each list ended by end marks and held in room for
+    // the most changes a row can have; the reference's list is `referenceCount_` long.
     std::vector<std::uint32_t> currentChanges_;
     std::vector<std::uint32_t> referenceChanges_;
+    std::size_t referenceCount_ = 0;
     std::vector<std::uint8_t> out_;
     std::uint64_t pending_ = 0;  // bits not yet written, in the low `pendingBits_` bits
     std::uint32_t pendingBits_ = 0;
@@ -61,24 +63,26 @@ class G4StripDecoder {
 public:
     explicit G4StripDecoder(std::uint32_t width);
 
-    // Starts a strip over `data`, which must stay alive while its rows are read.
+    // Starts a strip over a copy of `data`.
     void StartStrip(std::span<const std::uint8_t> data);
     // Decodes the strip's next row into `row` (whole bytes, padding bits 0). False when the row
     // is not plainly valid; the rest of the strip is then not read.
     bool NextRow(std::uint8_t* row);
 
 private:
-    std::uint32_t Peek(std::uint32_t bits) const;
-    bool ReadRun(bool black, std::uint32_t& run);
-    void PaintRow(std::uint8_t* row) const;
+    bool ReadRun(bool black, std::uint64_t& bit, std::uint32_t& run) const;
+    // Paints the row whose `count` changes the list holds.
+    void PaintRow(std::uint8_t* row, std::size_t count) const;
 
     std::uint32_t width_;
     std::size_t rowBytes_;
-    std::span<const std::uint8_t> data_;
-    std::uint64_t bit_ = 0;  // bits of the strip read so far
+    // The strip's bytes and a word of zeros after them, so that a word can be read at any byte.
+    std::vector<std::uint8_t> data_;
+    std::uint64_t dataBits_ = 0;  // bits of the strip itself
+    std::uint64_t bit_ = 0;       // bits of the strip read so far
     bool stopped_ = true;
     // The changes of the row being decoded and of the one above it, each list ended by the width
-    // three times.
+    // three times, in room for the most changes a row can have.
     std::vector<std::uint32_t> changes_;
     std::vector<std::uint32_t> referenceChanges_;
 };

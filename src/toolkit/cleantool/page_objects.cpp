@@ -80,19 +80,19 @@ void AddRun(Growing& o, int32_t g, int32_t h, int32_t row) {
     if (h - g < kThinRun) o.thin += 1;
 }
 
-// The end of a run of the row above once no run of this row can touch it any more: its length
-// is edge unless a run below covers it (taken off as the overlaps are met), and its chain ends
-// here when no run continued it.
+// The end of a run of the row above once no run of this row can touch it any more: its chain
+// ends here when no run continued it. (Its length as the edge below it was counted when it was
+// made; see GrabRow.)
 void EndAbove(std::vector<Growing>& objects, const Active& a) {
-    Growing& o = objects[Find(objects, a.object)];
-    o.perimeter += a.end - a.start;
-    if (!a.continued && a.chain >= 2) o.strokes += 1;
+    if (!a.continued && a.chain >= 2) objects[Find(objects, a.object)].strokes += 1;
 }
 
 // One row: links its runs to the runs above and counts the row pair's horizontal edges in the
-// same sweep. Every column covered in one row only is edge: each run adds its length, and each
-// overlap of a run with one above (always the same object by then) takes its length off twice.
-// The sums go to whichever object is the root at the time; merging carries them along.
+// same sweep. Every column covered in one row only is edge: each run adds its length twice, as
+// the edge above it and the edge below it, and each overlap of a run with one above (always the
+// same object by then) takes its length off twice. The sums go to whichever object is the root
+// at the time; merging carries them along. The runs of the window's last row take their edge
+// below off again at the end.
 void GrabRow(std::vector<Growing>& objects, std::vector<Active>& above, std::vector<Active>& here,
              const int32_t* runs, int32_t row) {
     here.clear();
@@ -124,7 +124,7 @@ void GrabRow(std::vector<Growing>& objects, std::vector<Active>& above, std::vec
         }
         Growing& o = objects[object];
         AddRun(o, g, h, row);
-        o.perimeter += (h - g) - 2 * covered;
+        o.perimeter += 2 * (h - g) - 2 * covered;
         here.push_back(Active{g, h, object, chain, false});
     }
     while (first < above.size()) EndAbove(objects, above[first++]);
@@ -163,6 +163,7 @@ ctObjectList* scObjectGrabber(TPicture* image, int32_t x0, int32_t y0, int32_t x
         std::swap(above, here);
     }
     // The window's last row is never paired with a row below, so it adds no bottom edge.
+    for (const Active& a : above) objects[Find(objects, a.object)].perimeter -= a.end - a.start;
     ctObject** tail = &list->first;
     ctObject* previous = nullptr;
     for (size_t i = 0; i < objects.size(); ++i) {

@@ -138,6 +138,21 @@ TEST(G4Files, AreTheBytesLibtiffWritesRowByRow) {
     }
 }
 
+TEST(G4Files, IgnoreThePaddingBitsOfARow) {
+    // Rows ending inside a byte, one of them black to its last pixel, so that the padding's
+    // first bit would be a change.
+    Image clean = DrawingPage(1021, 40, 6);
+    for (std::uint32_t x = 900; x < 1021; ++x)
+        clean.rows[20][x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    Image padded = clean;
+    for (auto& row : padded.rows) row.back() |= 0x07;
+    std::vector<std::uint8_t> fromClean, fromPadded;
+    ASSERT_EQ(Encode(clean, FileFormat::kTiff, WriteOptions{}, fromClean), Status::kOk);
+    ASSERT_EQ(Encode(padded, FileFormat::kTiff, WriteOptions{}, fromPadded), Status::kOk);
+    EXPECT_EQ(fromPadded, fromClean);
+    EXPECT_EQ(fromClean, LibtiffG4File(clean, 0, false));
+}
+
 int CountComplaint(TIFF*, void* count, const char*, const char*, va_list) {
     ++*static_cast<int*>(count);
     return 1;

@@ -59,21 +59,29 @@ inline TileWord SpanClearMask(std::int32_t s, std::int32_t l) {
 constexpr std::uint32_t FromPixel(std::uint32_t p) {
     return p >= 32 ? 0 : 0xffffffffu >> p;
 }
+// The number of set bits of a word, by adding neighbouring fields of bits: without a population
+// count instruction in the baseline the library's count is a call, and this is not.
+constexpr std::int32_t CountSetBits(std::uint32_t x) {
+    x -= (x >> 1) & 0x55555555u;
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0fu;
+    return static_cast<std::int32_t>((x * 0x01010101u) >> 24);
+}
 // Appends the run edges of a (masked) row word value whose pixel 0 is column `base`: a run's first
 // column, then its column after the last. `open` carries a run that goes on from the word before
 // and is left set when one goes on into the next. Returns the end of what was appended.
 // A bit of `edges` is set where a pixel differs from the one before it (the first pixel from the
-// colour left open), so the set bits, from the top, are the word's run edges in order.
+// colour left open), so the set bits, from the top, are the word's run edges in order. They are
+// taken from the lowest up, each into its place counted back from the end, because clearing the
+// lowest set bit does not wait for the search that found it.
 inline std::int32_t* AppendWordRunEdges(std::uint32_t value, std::int32_t base, bool& open,
                                         std::int32_t* out) {
     std::uint32_t edges = value ^ ((value >> 1) | (open ? 0x80000000u : 0u));
-    while (edges != 0) {
-        const std::int32_t p = std::countl_zero(edges);
-        *out++ = base + p;
-        edges ^= 0x80000000u >> p;
-    }
+    std::int32_t* const end = out + CountSetBits(edges);
+    for (std::int32_t* at = end; edges != 0; edges &= edges - 1)
+        *--at = base + 31 - std::countr_zero(edges);
     open = (value & 1u) != 0;
-    return out;
+    return end;
 }
 
 // ---- Tile kernels (tiles are pointers to 32 row words; nothing is validated) ----
