@@ -86,6 +86,8 @@ constexpr int32_t kLargestPoint = 12;
 // The longest hyphen drawn on its own, in pixels, and the most times its thickness it may be long.
 constexpr int32_t kLongestHyphen = 40;
 constexpr double kHyphenLongestShare = 4.5;
+// The longest hyphen of small print, in pixels: every one up to it is taught.
+constexpr int32_t kLongestShortHyphen = 16;
 // A piece more than this many times as wide as it is high is flat: of the characters taught, only
 // a hyphen is.
 constexpr double kFlatShare = 2.5;
@@ -317,9 +319,11 @@ std::vector<Sample> Points() {
 // Hyphens drawn as a pen leaves them: bars two to four and a half times as long as they are thick,
 // from four pixels long to the hyphen of large print. Taught right after the points, they meet a
 // short bar first: upright it is a hyphen, though turned a quarter it is also a stroke (I, 1, the
-// stem of i). Each is taught, also when an earlier one reads it, so that a hyphen of print finds
-// its very shape among them and not a turned stroke that fits it a little better than a near
-// one. A bar much longer than it is thick is left to the characters themselves.
+// stem of i). Each hyphen of small print is taught, also when an earlier one reads it, so that a
+// hyphen of a small note finds its very shape among them and not a turned stroke that fits it a
+// little better than a near one; longer ones only when they are not read yet (taught all, they
+// take the stems of small letters, turned). A bar much longer than it is thick is left to the
+// characters themselves.
 std::vector<Sample> Hyphens() {
     std::vector<Sample> hyphens;
     for (int32_t length = 4; length <= kLongestHyphen; ++length)
@@ -342,7 +346,11 @@ bool TrainAll(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& ran
         std::fprintf(stderr, "train-classifier: training the points failed\n");
         return false;
     }
-    if (!Teach(Hyphens(), false, true)) {
+    std::vector<Sample> shortHyphens, longHyphens;
+    for (Sample& h : Hyphens())
+        (h.picture.width <= kLongestShortHyphen ? shortHyphens : longHyphens)
+            .push_back(std::move(h));
+    if (!Teach(shortHyphens, false, true) || !Teach(longHyphens, false)) {
         std::fprintf(stderr, "train-classifier: training the hyphens failed\n");
         return false;
     }
