@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "image/script_harness.h"
+#include "platform/cad/database.h"
+#include "platform/cad/database_tables.h"
 
 namespace {
 
@@ -123,6 +125,47 @@ TEST_F(ReadText, WordsComeBackInTheirCaseAndNumbersStayNumbers) {
     const std::vector<std::string> texts = Read(folder);
     EXPECT_EQ(std::multiset<std::string>(texts.begin(), texts.end()),
               std::multiset<std::string>(lines.begin(), lines.end()));
+}
+
+// A drawing whose style "TT" draws DejaVu Sans, for text set in print rather than in the stroke
+// font.
+void WritePrintDrawing(const std::filesystem::path& path) {
+    AcDbDatabase db;
+    AcDbTextStyleTable* table = nullptr;
+    ASSERT_EQ(acdbOpenObject(table, db.textStyleTableId(), AcDb::kForWrite), Acad::eOk);
+    auto* style = new AcDbTextStyleTableRecord;
+    style->setName(L"TT");
+    style->setFileName(L"DejaVuSans.ttf");
+    AcDbObjectId id;
+    table->add(id, style);
+    style->close();
+    table->close();
+    ASSERT_EQ(db.dxfOut(path.wstring().c_str()), Acad::eOk);
+}
+
+// The hyphens of print are read as hyphens in their line, at the sizes of small notes, and not
+// as strokes of text turned a quarter: negative numbers, tolerances and section names keep them.
+TEST_F(ReadText, HyphensOfPrintStayInTheirLine) {
+    const std::vector<std::string> lines = {"-12.5 -0.75", "-3 -4 -7", "SECTION A-A"};
+    for (const std::string height : {"0.07", "0.1"}) {
+        SCOPED_TRACE(height);
+        WorkFolder folder("read-text-hyphens-" + height);
+        WritePrintDrawing(folder / "drawing.dxf");
+        std::vector<std::string> script = {"OPEN", "drawing.dxf", "GCREATE", "300",       "0,0",
+                                           "6,4",  "page.tif",    "SETVAR",  "TEXTSTYLE", "TT"};
+        double y = 3;
+        for (const std::string& text : lines) {
+            script.insert(script.end(),
+                          {"GTEXT", "0.5," + std::to_string(y), height, "0", text, ""});
+            y -= 0.5;
+        }
+        script.insert(script.end(), {"GSAVE", "", "Yes"});
+        const auto run = folder.Run(script);
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        const std::vector<std::string> texts = Read(folder);
+        EXPECT_EQ(std::multiset<std::string>(texts.begin(), texts.end()),
+                  std::multiset<std::string>(lines.begin(), lines.end()));
+    }
 }
 
 TEST_F(ReadText, TextTurnedAQuarterIsReadToo) {

@@ -86,6 +86,13 @@ constexpr int32_t kLargestPoint = 12;
 // The longest hyphen drawn on its own, in pixels, and the most times its thickness it may be long.
 constexpr int32_t kLongestHyphen = 40;
 constexpr double kHyphenLongestShare = 4.5;
+// The longest hyphen of small print, in pixels: every one up to it is taught.
+constexpr int32_t kLongestShortHyphen = 16;
+// A piece more than this many times as wide as it is high is flat: of the characters taught, only
+// a hyphen is.
+constexpr double kFlatShare = 2.5;
+// The least share of its box that a bar's ink fills.
+constexpr double kSolidBarShare = 0.85;
 // A character read right with at least this confidence adds no pattern.
 constexpr int32_t kSureConfidence = 88;
 // A character read as a look-alike with at least this confidence adds no pattern either.
@@ -173,6 +180,7 @@ struct Teacher {
     const std::vector<Sample>* samples = nullptr;
     size_t next = 0;      // the sample the next question is about
     bool turned = false;  // the samples are characters turned a quarter
+    bool every = false;   // every sample is taught, known or not
     std::vector<bool> taught;
     int32_t asked = 0;
     int32_t trained = 0;
@@ -192,7 +200,7 @@ int32_t Answer(int32_t, char* label, int32_t length, double*, double* orientatio
     std::memset(label, 0, size_t(length));
     label[0] = truth;
     *orientation = orient;
-    *train = known ? 0 : 1;
+    *train = known && !gTeacher.every ? 0 : 1;
     gTeacher.taught[gTeacher.next++] = *train != 0;
     ++gTeacher.asked;
     gTeacher.trained += *train;
@@ -205,12 +213,13 @@ int32_t IgnoreStrings(int32_t, char**, double*, gPoint*, int32_t, int32_t) {
 
 // Teaches the samples in one conversion; false when it failed or did not ask about each sample
 // once. Afterwards gTeacher.taught tells which were trained.
-bool Teach(const std::vector<Sample>& samples, bool turned) {
+bool Teach(const std::vector<Sample>& samples, bool turned, bool every = false) {
     if (samples.empty()) return true;
     if (!LoadPicture(samples)) return false;
     gTeacher.samples = &samples;
     gTeacher.next = 0;
     gTeacher.turned = turned;
+    gTeacher.every = every;
     gTeacher.taught.assign(samples.size(), false);
     reditTextConvert convert;
     convert.spacesize = 1;
@@ -226,13 +235,28 @@ bool Teach(const std::vector<Sample>& samples, bool turned) {
     return done;
 }
 
+// Whether a piece is a solid bar with a hyphen's proportions.
+bool HyphenShaped(const Bitmap& b) {
+    if (b.width > kHyphenLongestShare * b.height || b.width < 2 * b.height) return false;
+    int32_t ink = 0;
+    for (uint8_t v : b.ink) ink += v != 0;
+    return ink >= kSolidBarShare * double(b.ink.size());
+}
+
 // The one piece of a rendering that is taught under the character's name, or an empty bitmap:
 // the whole character when it is one piece, the stem of a dotted letter, nothing for the rest.
+// Worn thin, a small character can lose a stroke: a plus its upright, a serif i its stem but
+// not its foot. What is left is a bar, and taught under the character's name it would take the
+// place of the hyphen; so a dotted letter's stem must stand upright, and only the hyphen is taught
+// from a flat piece.
 Bitmap PieceToTeach(const Bitmap& rendering, char c) {
     std::vector<Bitmap> pieces = trainer::Pieces(rendering);
-    if (pieces.size() != 1 && (pieces.size() != 2 || !std::strchr(kDottedCharacters, c))) return {};
-    if (c != '.' && pieces.front().width <= kDotSide && pieces.front().height <= kDotSide)
-        return {};
+    const bool dotted = std::strchr(kDottedCharacters, c) != nullptr;
+    if (pieces.size() != 1 && (pieces.size() != 2 || !dotted)) return {};
+    const Bitmap& piece = pieces.front();
+    if (c != '.' && piece.width <= kDotSide && piece.height <= kDotSide) return {};
+    if (dotted && piece.height <= piece.width) return {};
+    if (c != '-' && piece.width > kFlatShare * piece.height) return {};
     return std::move(pieces.front());
 }
 
@@ -295,7 +319,11 @@ std::vector<Sample> Points() {
 // Hyphens drawn as a pen leaves them: bars two to four and a half times as long as they are thick,
 // from four pixels long to the hyphen of large print. Taught right after the points, they meet a
 // short bar first: upright it is a hyphen, though turned a quarter it is also a stroke (I, 1, the
-// stem of i). A bar much longer than it is thick is left to the characters themselves.
+// stem of i). Each hyphen of small print is taught, also when an earlier one reads it, so that a
+// hyphen of a small note finds its very shape among them and not a turned stroke that fits it a
+// little better than a near one; longer ones only when they are not read yet (taught all, they
+// take the stems of small letters, turned). A bar much longer than it is thick is left to the
+// characters themselves.
 std::vector<Sample> Hyphens() {
     std::vector<Sample> hyphens;
     for (int32_t length = 4; length <= kLongestHyphen; ++length)
@@ -318,7 +346,11 @@ bool TrainAll(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& ran
         std::fprintf(stderr, "train-classifier: training the points failed\n");
         return false;
     }
-    if (!Teach(Hyphens(), false)) {
+    std::vector<Sample> shortHyphens, longHyphens;
+    for (Sample& h : Hyphens())
+        (h.picture.width <= kLongestShortHyphen ? shortHyphens : longHyphens)
+            .push_back(std::move(h));
+    if (!Teach(shortHyphens, false, true) || !Teach(longHyphens, false)) {
         std::fprintf(stderr, "train-classifier: training the hyphens failed\n");
         return false;
     }
@@ -343,9 +375,13 @@ bool TrainAll(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& ran
                              face->path().c_str());
                 return false;
             }
+            // A stroke that turned is a hyphen's bar (a short I or 1) is not taught turned: it
+            // would beat the hyphens on the hyphens of print, which are far more common in notes
+            // than short strokes of turned text.
             std::vector<Sample>& turned = turnedBatches.emplace_back();
             for (size_t i = 0; i < samples.size(); ++i)
-                if (gTeacher.taught[i] && std::strchr(kTurnedCharacters, samples[i].label))
+                if (gTeacher.taught[i] && std::strchr(kTurnedCharacters, samples[i].label) &&
+                    !HyphenShaped(Turn(samples[i].picture)))
                     turned.push_back({Turn(samples[i].picture), samples[i].label});
         }
     for (const std::vector<Sample>& turned : turnedBatches)
