@@ -2,6 +2,8 @@
 #include "platform/os/text.h"
 
 #include <array>
+#include <string>
+#include <type_traits>
 
 namespace zun::os {
 
@@ -91,10 +93,34 @@ constexpr std::array<char16_t, 32> kCp1252High = {
 
 }  // namespace
 
+// Most text read (prompts, dialog files, settings, names) is ASCII, which stands for itself in
+// every form here: the conversions below copy such stretches as they are and decode or encode
+// only the characters between them.
+
+// The end of the stretch of ASCII characters that starts at `i`.
+template <typename Char>
+std::size_t AsciiEnd(std::basic_string_view<Char> text, std::size_t i) {
+    while (i < text.size() && static_cast<std::make_unsigned_t<Char>>(text[i]) < 0x80) ++i;
+    return i;
+}
+
+// Appends text[from, to), all of it ASCII, to `out`, one character for each.
+template <typename In, typename Out>
+void AppendAscii(std::basic_string_view<In> text, std::size_t from, std::size_t to,
+                 std::basic_string<Out>& out) {
+    const std::size_t at = out.size();
+    out.resize(at + (to - from));
+    Out* const put = out.data() + at;
+    for (std::size_t k = from; k < to; ++k) put[k - from] = static_cast<Out>(text[k]);
+}
+
 std::wstring Utf8ToWide(std::string_view text) {
     std::wstring out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        const std::size_t plain = AsciiEnd(text, i);
+        AppendAscii(text, i, plain, out);
+        if ((i = plain) == text.size()) break;
         char32_t c = 0;
         out.push_back(DecodeOne(text, i, c) ? static_cast<wchar_t>(c) : kReplacementCharacter);
     }
@@ -105,6 +131,9 @@ std::optional<std::wstring> Utf8ToWideStrict(std::string_view text) {
     std::wstring out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        const std::size_t plain = AsciiEnd(text, i);
+        AppendAscii(text, i, plain, out);
+        if ((i = plain) == text.size()) break;
         char32_t c = 0;
         if (!DecodeOne(text, i, c)) return std::nullopt;
         out.push_back(static_cast<wchar_t>(c));
@@ -115,8 +144,11 @@ std::optional<std::wstring> Utf8ToWideStrict(std::string_view text) {
 std::string WideToUtf8(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());
-    for (wchar_t w : text) {
-        const auto c = static_cast<char32_t>(w);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t plain = AsciiEnd(text, i);
+        AppendAscii(text, i, plain, out);
+        if ((i = plain) == text.size()) break;
+        const auto c = static_cast<char32_t>(text[i]);
         EncodeOne(IsScalar(c) ? c : char32_t{kReplacementCharacter}, out);
     }
     return out;

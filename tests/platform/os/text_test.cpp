@@ -12,6 +12,17 @@ TEST(Text, Utf8RoundTripsEveryPlane) {
     EXPECT_EQ(utf8, "a\xC3\xA9\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80");
     EXPECT_EQ(Utf8ToWide(utf8), text);
     EXPECT_EQ(Utf8ToWideStrict(utf8), text);
+    // Plain stretches before, between and after the other characters come through as they are.
+    const std::wstring mixed = L"name \u00e9t\u00e9 \u20ac\u20ac 12\U0001F600.";
+    EXPECT_EQ(Utf8ToWide(WideToUtf8(mixed)), mixed);
+    EXPECT_EQ(Utf8ToWideStrict(WideToUtf8(mixed)), mixed);
+    EXPECT_EQ(Utf8ToWide("ab\xC3\xA9"
+                         "cd\xFF"
+                         "ef\xC3"),
+              L"ab\u00e9cd\uFFFDef\uFFFD");
+    EXPECT_EQ(WideToUtf8(std::wstring(L"ab") + static_cast<wchar_t>(0xDC00) + L"cd"),
+              "ab\xEF\xBF\xBD"
+              "cd");
 }
 
 TEST(Text, MalformedUtf8BecomesReplacementCharacters) {
