@@ -1,6 +1,7 @@
 // The command table: the order of the module's 94 commands, and the rows the features bind.
 #include "shell/command_table.h"
 
+#include <cwchar>
 #include <string>
 #include <string_view>
 
@@ -48,8 +49,10 @@ const CommandBinding kShellRows[] = {
 
 int32_t IndexOf(const wchar_t* globalName) {
     if (!globalName) return -1;
+    // Names compared up to their first difference, which is mostly their first letters: every
+    // feature binds its rows by name, so this runs for each row against most of the table.
     for (int32_t i = 0; i < kCommandCount; ++i)
-        if (std::wstring_view(kCommandNames[i]) == globalName) return i;
+        if (std::wcscmp(kCommandNames[i], globalName) == 0) return i;
     return -1;
 }
 
