@@ -35,9 +35,11 @@ struct DclState {
     ZunTile* imageTile = nullptr;
 };
 
+// Never destroyed: it holds memory only (the parsed dialog files above all), which the end of
+// the process gives back at once rather than one definition at a time.
 DclState& State() {
-    static DclState state;
-    return state;
+    static DclState* const state = new DclState;
+    return *state;
 }
 
 bool IsLive(const ZunDialog* dialog) {
