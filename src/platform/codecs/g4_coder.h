@@ -24,6 +24,8 @@ public:
     std::vector<std::uint8_t> FinishStrip();
 
 private:
+    // The steps declared inline here and in the decoder are called by the coder's own source
+    // alone, where the compiler may then fold them into the loops that call them for every run.
     // Bits gather until a whole word of them is waiting; fewer than 32 wait between calls and no
     // code is longer than 24 bits, so the 64 bits of `pending_` always hold them.
     void PutBits(std::uint32_t code, std::uint32_t length) {
@@ -34,9 +36,9 @@ private:
     // Writes out the oldest 32 of the bits waiting.
     void WriteWord();
     // Pads the bits waiting to a whole byte with zeros and writes them all out.
-    void FlushBits();
-    void PutSpan(std::uint32_t span, bool black);
-    void CodeRow();
+    inline void FlushBits();
+    inline void PutSpan(std::uint32_t span, bool black);
+    inline void CodeRow();
 
     std::uint32_t width_;
     std::size_t rowBytes_;
@@ -70,9 +72,9 @@ public:
     bool NextRow(std::uint8_t* row);
 
 private:
-    bool ReadRun(bool black, std::uint64_t& bit, std::uint32_t& run) const;
+    inline bool ReadRun(bool black, std::uint64_t& bit, std::uint32_t& run) const;
     // Paints the row whose `count` changes the list holds.
-    void PaintRow(std::uint8_t* row, std::size_t count) const;
+    inline void PaintRow(std::uint8_t* row, std::size_t count) const;
 
     std::uint32_t width_;
     std::size_t rowBytes_;
