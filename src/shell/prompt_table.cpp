@@ -89,9 +89,11 @@ int32_t ReadPromptEntry(uint16_t& length, std::FILE* stream, std::FILE* temporar
         if (byte == EOF) return 0;
     } while (byte != '|');
 
-    std::string text;
+    // An entry is held on the stack while it is read: it has at most kPromptEntryLimit bytes.
+    char text[kPromptEntryLimit];
+    std::size_t size = 0;
     const auto tooLong = [&](std::size_t extra) {
-        if (text.size() + extra <= static_cast<std::size_t>(kPromptEntryLimit)) return false;
+        if (size + extra <= static_cast<std::size_t>(kPromptEntryLimit)) return false;
         std::fputs("Prompt error, prompt too many characters\n", stdout);
         return true;
     };
@@ -103,15 +105,15 @@ int32_t ReadPromptEntry(uint16_t& length, std::FILE* stream, std::FILE* temporar
             const int trail = ReadByte(stream);
             if (trail == EOF) return 0;
             if (tooLong(2)) return 0;
-            text += static_cast<char>(byte);
-            text += static_cast<char>(trail);
+            text[size++] = static_cast<char>(byte);
+            text[size++] = static_cast<char>(trail);
             continue;
         }
         if (tooLong(1)) return 0;
-        text += static_cast<char>(byte);
+        text[size++] = static_cast<char>(byte);
     }
-    length = static_cast<uint16_t>(text.size() + 1);
-    std::fwrite(text.data(), 1, text.size(), temporary);
+    length = static_cast<uint16_t>(size + 1);
+    std::fwrite(text, 1, size, temporary);
     std::fputc('\0', temporary);
     return 1;
 }

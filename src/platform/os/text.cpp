@@ -180,8 +180,13 @@ std::optional<std::uint8_t> WideCharToCp1252(wchar_t character) {
 
 std::wstring Cp1252ToWide(std::string_view bytes) {
     std::wstring out(bytes.size(), L'\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        out[i] = Cp1252ToWideChar(static_cast<std::uint8_t>(bytes[i]));
+    // The byte's mapping written out here rather than called: the function above is exported,
+    // and so not folded into this loop.
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(bytes[i]);
+        out[i] = (byte >= 0x80 && byte < 0xA0) ? static_cast<wchar_t>(kCp1252High[byte - 0x80])
+                                               : static_cast<wchar_t>(byte);
+    }
     return out;
 }
 
