@@ -44,21 +44,15 @@ namespace {
 constexpr const char* kPngLibrary = "libpng16.so.16";
 
 struct PngFunctions {
-#define ZUN_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
-    ZUN_PNG_OUT_FUNCTIONS(ZUN_DECLARE_FUNCTION)
-#undef ZUN_DECLARE_FUNCTION
-    std::string failure;  // why the library cannot be had; empty once it is loaded
+    ZUN_PNG_OUT_FUNCTIONS(ZUN_LIBRARY_FUNCTION_FIELD)
+    std::string failure;  // why libpng cannot be had; empty once it is loaded
 };
 
 // libpng, loaded on first use and kept to the end of the process.
 const PngFunctions& Png() {
-    static const PngFunctions functions = [] {
-        PngFunctions taken;
-        zun::os::LibraryFunctions from(kPngLibrary);
-        ZUN_PNG_OUT_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION)
-        taken.failure = from.failure();
-        return taken;
-    }();
+    static const PngFunctions functions = zun::os::LoadLibraryFunctions<PngFunctions>(
+        kPngLibrary,
+        [](auto& from, auto& taken) { ZUN_PNG_OUT_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION) });
     return functions;
 }
 

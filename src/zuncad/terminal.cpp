@@ -38,21 +38,15 @@ constexpr const char* kLineEditingLibrary = "libedit.so.2";
 // clang-format on
 
 struct LineEditing {
-#define ZUN_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
-    ZUN_LINE_EDITING_FUNCTIONS(ZUN_DECLARE_FUNCTION)
-#undef ZUN_DECLARE_FUNCTION
-    std::string failure;  // why the library cannot be had; empty once it is loaded
+    ZUN_LINE_EDITING_FUNCTIONS(ZUN_LIBRARY_FUNCTION_FIELD)
+    std::string failure;  // why the line editing library cannot be had; empty once it is loaded
 };
 
 // The library, loaded on first use and kept to the end of the process.
 const LineEditing& Editing() {
-    static const LineEditing editing = [] {
-        LineEditing taken;
-        zun::os::LibraryFunctions from(kLineEditingLibrary);
-        ZUN_LINE_EDITING_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION)
-        taken.failure = from.failure();
-        return taken;
-    }();
+    static const LineEditing editing = zun::os::LoadLibraryFunctions<LineEditing>(
+        kLineEditingLibrary,
+        [](auto& from, auto& taken) { ZUN_LINE_EDITING_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION) });
     return editing;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/codecs/codec_internal.h"
 #include "platform/os/library_functions.h"
@@ -24,22 +25,15 @@ namespace {
 constexpr const char* kGifLibrary = "libgif.so.7";
 
 struct GifFunctions {
-#define ZUN_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
-    ZUN_GIF_FUNCTIONS(ZUN_DECLARE_FUNCTION)
-#undef ZUN_DECLARE_FUNCTION
-    bool loaded = false;
+    ZUN_GIF_FUNCTIONS(ZUN_LIBRARY_FUNCTION_FIELD)
+    std::string failure;  // why giflib cannot be had; empty once it is loaded
 };
 
-// giflib, loaded on first use and kept to the end of the process; `loaded` is false when it or
-// one of its functions cannot be had, and every GIF is then refused as unsupported.
+// giflib, loaded on first use and kept to the end of the process; when it or one of its functions
+// cannot be had, every GIF is refused as unsupported.
 const GifFunctions& Gif() {
-    static const GifFunctions functions = [] {
-        GifFunctions taken;
-        zun::os::LibraryFunctions from(kGifLibrary);
-        ZUN_GIF_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION)
-        taken.loaded = from.failure().empty();
-        return taken;
-    }();
+    static const GifFunctions functions = zun::os::LoadLibraryFunctions<GifFunctions>(
+        kGifLibrary, [](auto& from, auto& taken) { ZUN_GIF_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION) });
     return functions;
 }
 
@@ -153,7 +147,7 @@ Status GifReader::ReadRow(std::uint8_t* row) {
 }  // namespace
 
 Status OpenGifReader(std::span<const std::uint8_t> file, std::unique_ptr<RowReader>& reader) {
-    if (!Gif().loaded) return Status::kUnsupported;
+    if (!Gif().failure.empty()) return Status::kUnsupported;
     auto gif = std::make_unique<GifReader>();
     const Status status = gif->Open(file);
     if (status == Status::kOk) reader = std::move(gif);

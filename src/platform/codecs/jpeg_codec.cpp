@@ -29,22 +29,16 @@ namespace {
 constexpr const char* kJpegLibrary = "libjpeg.so.62";
 
 struct JpegFunctions {
-#define ZUN_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
-    ZUN_JPEG_FUNCTIONS(ZUN_DECLARE_FUNCTION)
-#undef ZUN_DECLARE_FUNCTION
-    bool loaded = false;
+    ZUN_JPEG_FUNCTIONS(ZUN_LIBRARY_FUNCTION_FIELD)
+    std::string failure;  // why libjpeg cannot be had; empty once it is loaded
 };
 
-// libjpeg, loaded on first use and kept to the end of the process; `loaded` is false when it or
-// one of its functions cannot be had, and every JPEG is then refused as unsupported.
+// libjpeg, loaded on first use and kept to the end of the process; when it or one of its functions
+// cannot be had, every JPEG is refused as unsupported.
 const JpegFunctions& Jpeg() {
-    static const JpegFunctions functions = [] {
-        JpegFunctions taken;
-        zun::os::LibraryFunctions from(kJpegLibrary);
-        ZUN_JPEG_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION)
-        taken.loaded = from.failure().empty();
-        return taken;
-    }();
+    static const JpegFunctions functions = zun::os::LoadLibraryFunctions<JpegFunctions>(
+        kJpegLibrary,
+        [](auto& from, auto& taken) { ZUN_JPEG_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION) });
     return functions;
 }
 
@@ -269,7 +263,7 @@ Status JpegWriter::Finish() {
 }  // namespace
 
 Status OpenJpegReader(std::span<const std::uint8_t> file, std::unique_ptr<RowReader>& reader) {
-    if (!Jpeg().loaded) return Status::kUnsupported;
+    if (!Jpeg().failure.empty()) return Status::kUnsupported;
     auto jpeg = std::make_unique<JpegReader>();
     const Status status = jpeg->Open(file);
     if (status == Status::kOk) reader = std::move(jpeg);
@@ -279,7 +273,7 @@ Status OpenJpegReader(std::span<const std::uint8_t> file, std::unique_ptr<RowRea
 Status OpenJpegWriter(std::vector<std::uint8_t>& sink, const RasterInfo& info,
                       const WriteOptions& options, std::unique_ptr<RowWriter>& writer) {
     if (info.width > 65500 || info.height > 65500) return Status::kTooLarge;
-    if (!Jpeg().loaded) return Status::kUnsupported;
+    if (!Jpeg().failure.empty()) return Status::kUnsupported;
     auto jpeg = std::make_unique<JpegWriter>(sink, info);
     const Status status = jpeg->Open(options.jpegQuality);
     if (status == Status::kOk) writer = std::move(jpeg);

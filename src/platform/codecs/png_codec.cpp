@@ -33,22 +33,15 @@ namespace {
 constexpr const char* kPngLibrary = "libpng16.so.16";
 
 struct PngFunctions {
-#define ZUN_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
-    ZUN_PNG_FUNCTIONS(ZUN_DECLARE_FUNCTION)
-#undef ZUN_DECLARE_FUNCTION
-    bool loaded = false;
+    ZUN_PNG_FUNCTIONS(ZUN_LIBRARY_FUNCTION_FIELD)
+    std::string failure;  // why libpng cannot be had; empty once it is loaded
 };
 
-// libpng, loaded on first use and kept to the end of the process; `loaded` is false when it or
-// one of its functions cannot be had, and every PNG is then refused as unsupported.
+// libpng, loaded on first use and kept to the end of the process; when it or one of its functions
+// cannot be had, every PNG is refused as unsupported.
 const PngFunctions& Png() {
-    static const PngFunctions functions = [] {
-        PngFunctions taken;
-        zun::os::LibraryFunctions from(kPngLibrary);
-        ZUN_PNG_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION)
-        taken.loaded = from.failure().empty();
-        return taken;
-    }();
+    static const PngFunctions functions = zun::os::LoadLibraryFunctions<PngFunctions>(
+        kPngLibrary, [](auto& from, auto& taken) { ZUN_PNG_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION) });
     return functions;
 }
 
@@ -325,7 +318,7 @@ Status PngWriter::Finish() {
 }  // namespace
 
 Status OpenPngReader(std::span<const std::uint8_t> file, std::unique_ptr<RowReader>& reader) {
-    if (!Png().loaded) return Status::kUnsupported;
+    if (!Png().failure.empty()) return Status::kUnsupported;
     auto png = std::make_unique<PngReader>();
     const Status status = png->Open(file);
     if (status == Status::kOk) reader = std::move(png);
@@ -334,7 +327,7 @@ Status OpenPngReader(std::span<const std::uint8_t> file, std::unique_ptr<RowRead
 
 Status OpenPngWriter(std::vector<std::uint8_t>& sink, const RasterInfo& info,
                      std::unique_ptr<RowWriter>& writer) {
-    if (!Png().loaded) return Status::kUnsupported;
+    if (!Png().failure.empty()) return Status::kUnsupported;
     auto png = std::make_unique<PngWriter>(sink, info);
     const Status status = png->Open();
     if (status == Status::kOk) writer = std::move(png);

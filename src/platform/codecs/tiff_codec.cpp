@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "platform/codecs/codec_internal.h"
 #include "platform/codecs/g4_coder.h"
@@ -42,22 +43,16 @@ namespace {
 constexpr const char* kTiffLibrary = "libtiff.so.6";
 
 struct TiffFunctions {
-#define ZUN_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
-    ZUN_TIFF_FUNCTIONS(ZUN_DECLARE_FUNCTION)
-#undef ZUN_DECLARE_FUNCTION
-    bool loaded = false;
+    ZUN_TIFF_FUNCTIONS(ZUN_LIBRARY_FUNCTION_FIELD)
+    std::string failure;  // why libtiff cannot be had; empty once it is loaded
 };
 
-// libtiff, loaded on first use and kept to the end of the process; `loaded` is false when it or
-// one of its functions cannot be had, and every TIFF is then refused as unsupported.
+// libtiff, loaded on first use and kept to the end of the process; when it or one of its functions
+// cannot be had, every TIFF is refused as unsupported.
 const TiffFunctions& Tiff() {
-    static const TiffFunctions functions = [] {
-        TiffFunctions taken;
-        zun::os::LibraryFunctions from(kTiffLibrary);
-        ZUN_TIFF_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION)
-        taken.loaded = from.failure().empty();
-        return taken;
-    }();
+    static const TiffFunctions functions = zun::os::LoadLibraryFunctions<TiffFunctions>(
+        kTiffLibrary,
+        [](auto& from, auto& taken) { ZUN_TIFF_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION) });
     return functions;
 }
 
@@ -149,7 +144,7 @@ struct TiffCloser {
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
 TiffPtr OpenMemoryTiff(MemoryFile& file, const char* mode, Complaints& complaints) {
-    if (!Tiff().loaded) return nullptr;
+    if (!Tiff().failure.empty()) return nullptr;
     TIFFOpenOptions* options = Tiff().TIFFOpenOptionsAlloc();
     if (!options) return nullptr;
     Tiff().TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
@@ -235,7 +230,7 @@ public:
 Status TiffReader::Open(std::span<const std::uint8_t> bytes, std::uint32_t page) {
     file_.data = bytes.data();
     file_.size = bytes.size();
-    if (!Tiff().loaded) return Status::kUnsupported;
+    if (!Tiff().failure.empty()) return Status::kUnsupported;
     tiff_ = OpenMemoryTiff(file_, "rm", complaints_);
     if (!tiff_) return Status::kBadFormat;
     TIFF* tiff = tiff_.get();
@@ -631,7 +626,7 @@ Status TiffWriter::Open(const WriteOptions& options) {
     appending_ = options.appendPage;
     if (appending_) bytes_ = sink_;
     file_.grow = &bytes_;
-    if (!Tiff().loaded) return Status::kUnsupported;
+    if (!Tiff().failure.empty()) return Status::kUnsupported;
     tiff_ = OpenMemoryTiff(file_, appending_ ? "a" : options.bigEndian ? "wb" : "wl", complaints_);
     if (!tiff_) return Status::kIoError;
     TIFF* tiff = tiff_.get();

@@ -1,11 +1,16 @@
 // Libraries loaded by their first use, not with the program: most jobs need few of the libraries
 // the platform stands on, and loading them all is a good part of a start.
 //
-// A user keeps the library's functions in a struct named after them and fills it once:
+// A user keeps the library's functions in a struct named after them, with a `failure` text, and
+// fills it once:
 //
-//     zun::os::LibraryFunctions from("libfoo.so.1");
-//     ZUN_TAKE_LIBRARY_FUNCTION(foo_open) ZUN_TAKE_LIBRARY_FUNCTION(foo_read)
-//     taken.failure = from.failure();
+//     #define FOO_FUNCTIONS(X) X(foo_open) X(foo_read)
+//     struct FooFunctions {
+//         FOO_FUNCTIONS(ZUN_LIBRARY_FUNCTION_FIELD)
+//         std::string failure;
+//     };
+//     static const FooFunctions foo = zun::os::LoadLibraryFunctions<FooFunctions>(
+//         "libfoo.so.1", [](auto& from, auto& taken) { FOO_FUNCTIONS(ZUN_TAKE_LIBRARY_FUNCTION) });
 //
 // The library is found as the loader finds any other, binds its calls as they are made, and
 // stays loaded to the end of the process.
@@ -38,7 +43,21 @@ private:
     std::string failure_;
 };
 
+// Loads `file` and fills a struct of its functions: `take(from, taken)` takes each one with
+// ZUN_TAKE_LIBRARY_FUNCTION, and the struct's `failure` says why the library cannot be used
+// (empty when it can).
+template <typename Functions, typename Take>
+Functions LoadLibraryFunctions(const char* file, Take take) {
+    Functions taken;
+    LibraryFunctions from(file);
+    take(from, taken);
+    taken.failure = from.failure();
+    return taken;
+}
+
 }  // namespace zun::os
 
+// A field for one function, by its own name and type.
+#define ZUN_LIBRARY_FUNCTION_FIELD(name) decltype(&::name) name = nullptr;
 // Takes one function into `taken.NAME` from the LibraryFunctions named `from`.
 #define ZUN_TAKE_LIBRARY_FUNCTION(name) from.Take(#name, taken.name);
