@@ -469,10 +469,27 @@ void AddConfusions(const std::string& truth, const std::string& read, Confusions
     }
 }
 
-// A character as code page 1252 shows it, or "(none)".
+// A character in UTF-8, as the rest of the report is, or "(none)".
 std::string Shown(const std::u32string& c) {
     if (c.empty()) return "(none)";
-    return c[0] < 0x100 ? std::string(1, char(c[0])) : "U+" + std::to_string(uint32_t(c[0]));
+    const uint32_t code = c[0];
+    std::string out;
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+    return out;
 }
 
 void PrintConfusions(const Confusions& confusions, size_t most) {
