@@ -13,7 +13,6 @@
 #include "image/drawing_bridge.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -24,6 +23,7 @@
 #include "platform/cad/database_image.h"
 #include "platform/cad/editor.h"
 #include "platform/imaging/image.h"
+#include "platform/os/bits.h"
 #include "shell/database_helpers.h"
 #include "shell/draw_order.h"
 #include "shell/error_report.h"
@@ -158,12 +158,8 @@ void PaintRunInto(int32_t first, int32_t end, uint8_t* bytes, int32_t width, boo
 
 // Sets (black) or clears the bits of `mask` in the 8 bytes from `at`, read as one big-endian word.
 void PaintWindow(uint8_t* at, uint64_t mask, bool black) {
-    uint64_t window = 0;
-    std::memcpy(&window, at, sizeof window);
-    if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
-    window = black ? window | mask : window & ~mask;
-    if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
-    std::memcpy(at, &window, sizeof window);
+    const uint64_t window = zun::os::LoadBigEndian64(at);
+    zun::os::StoreBigEndian64(at, black ? window | mask : window & ~mask);
 }
 
 // Paints a row's runs. Most runs of a page are short: one that lies inside the 8 bytes from its

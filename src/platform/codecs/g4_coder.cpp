@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/os/bits.h"
+
 namespace zun::codecs::detail {
 
 namespace {
@@ -185,22 +187,6 @@ constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
 // The coder looks up to two changes past the one it stands on, which may be the first end mark.
 constexpr std::size_t kEndMarks = 3;
 
-std::uint64_t LoadBigEndian(const std::uint8_t* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-    return word;
-}
-
-// The number of set bits of a word, by adding neighbouring fields of bits: without a population
-// count instruction in the baseline the library's count is a call, and this is not.
-constexpr std::size_t CountSetBits(std::uint64_t x) {
-    x -= (x >> 1) & 0x5555555555555555u;
-    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-    return static_cast<std::size_t>((x * 0x0101010101010101u) >> 56);
-}
-
 // The changing elements of a row: each position whose pixel differs from the one on its left (the
 // pixel left of the row is white), in order, then the width as often as kEndMarks says. A change
 // at an even place of the list turns the row black, one at an odd place white. Found a word at a
@@ -210,7 +196,7 @@ std::size_t FindChanges(const std::uint8_t* row, std::uint32_t width, std::uint3
     std::uint32_t* out = changes;
     std::uint64_t left = 0;  // the last pixel of the previous word, in the top bit
     for (std::size_t byte = 0; byte * 8 < width; byte += kWordBytes) {
-        const std::uint64_t word = LoadBigEndian(row + byte);
+        const std::uint64_t word = zun::os::LoadBigEndian64(row + byte);
         std::uint64_t change = word ^ ((word >> 1) | left);
         left = word << 63;
         const auto base = static_cast<std::uint32_t>(byte * 8);
@@ -218,7 +204,7 @@ std::size_t FindChanges(const std::uint8_t* row, std::uint32_t width, std::uint3
         if (width - base < 64) change &= ~(~std::uint64_t{0} >> (width - base));
         // The changes from the lowest bit up, each into its place counted back from the end, so
         // that clearing a bit does not wait for the search that found it.
-        std::uint32_t* const end = out + CountSetBits(change);
+        std::uint32_t* const end = out + zun::os::CountSetBits(change);
         for (std::uint32_t* at = end; change != 0; change &= change - 1)
             *--at = base + 63 - static_cast<std::uint32_t>(std::countr_zero(change));
         out = end;
@@ -299,7 +285,7 @@ constexpr int kSentinels = 3;
 
 // The `count` (at most 32) bits of `data` from bit `bit` on; a whole word past them is readable.
 std::uint32_t PeekBits(const std::uint8_t* data, std::uint64_t bit, std::uint32_t count) {
-    const std::uint64_t word = LoadBigEndian(data + (bit >> 3));
+    const std::uint64_t word = zun::os::LoadBigEndian64(data + (bit >> 3));
     return static_cast<std::uint32_t>((word << (bit & 7)) >> (64 - count));
 }
 

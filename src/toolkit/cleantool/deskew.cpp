@@ -11,12 +11,11 @@
 #include "toolkit/cleantool/deskew.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <new>
 #include <vector>
 
+#include "platform/os/bits.h"
 #include "toolkit/kestrix/picture/ogmm_pool.h"
 #include "toolkit/kestrix/picture/row_access.h"
 #include "toolkit/kestrix/picture/tool_error.h"
@@ -299,14 +298,10 @@ namespace {
 // The bits of a row from its bit `at` on, read as one big-endian 64-bit window (at most 7 bits of
 // it lie before `at`), and written back. The row's buffer holds at least 8 bytes past that byte.
 uint64_t LoadWindow(const uint8_t* row, int64_t at) {
-    uint64_t window = 0;
-    std::memcpy(&window, row + (at >> 3), sizeof window);
-    if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
-    return window;
+    return zun::os::LoadBigEndian64(row + (at >> 3));
 }
 void StoreWindow(uint8_t* row, int64_t at, uint64_t window) {
-    if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
-    std::memcpy(row + (at >> 3), &window, sizeof window);
+    zun::os::StoreBigEndian64(row + (at >> 3), window);
 }
 
 // The most bits a stretch piece moves at once: a window less its 7 bits of misalignment, whole.

@@ -10,6 +10,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/os/bits.h"
+
 namespace zun::kestrix {
 
 // One tile row (or one word of a word row) in memory layout.
@@ -59,14 +61,6 @@ inline TileWord SpanClearMask(std::int32_t s, std::int32_t l) {
 constexpr std::uint32_t FromPixel(std::uint32_t p) {
     return p >= 32 ? 0 : 0xffffffffu >> p;
 }
-// The number of set bits of a word, by adding neighbouring fields of bits: without a population
-// count instruction in the baseline the library's count is a call, and this is not.
-constexpr std::int32_t CountSetBits(std::uint32_t x) {
-    x -= (x >> 1) & 0x55555555u;
-    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-    x = (x + (x >> 4)) & 0x0f0f0f0fu;
-    return static_cast<std::int32_t>((x * 0x01010101u) >> 24);
-}
 // Appends the run edges of a (masked) row word value whose pixel 0 is column `base`: a run's first
 // column, then its column after the last. `open` carries a run that goes on from the word before
 // and is left set when one goes on into the next. Returns the end of what was appended.
@@ -77,7 +71,7 @@ constexpr std::int32_t CountSetBits(std::uint32_t x) {
 inline std::int32_t* AppendWordRunEdges(std::uint32_t value, std::int32_t base, bool& open,
                                         std::int32_t* out) {
     std::uint32_t edges = value ^ ((value >> 1) | (open ? 0x80000000u : 0u));
-    std::int32_t* const end = out + CountSetBits(edges);
+    std::int32_t* const end = out + zun::os::CountSetBits(edges);
     for (std::int32_t* at = end; edges != 0; edges &= edges - 1)
         *--at = base + 31 - std::countr_zero(edges);
     open = (value & 1u) != 0;
