@@ -50,10 +50,8 @@ constexpr const char* kFontconfigLibrary = "libfontconfig.so.1";
 constexpr const char* kFreeTypeLibrary = "libfreetype.so.6";
 
 struct FontFunctions {
-#define ZUN_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
-    ZUN_FONTCONFIG_FUNCTIONS(ZUN_DECLARE_FUNCTION)
-    ZUN_FREETYPE_FUNCTIONS(ZUN_DECLARE_FUNCTION)
-#undef ZUN_DECLARE_FUNCTION
+    ZUN_FONTCONFIG_FUNCTIONS(ZUN_LIBRARY_FUNCTION_FIELD)
+    ZUN_FREETYPE_FUNCTIONS(ZUN_LIBRARY_FUNCTION_FIELD)
 };
 
 struct EngineState {

@@ -1,6 +1,5 @@
-// What the format modules share: a bounded cursor over file bytes, the per-format entry points,
-// the few row conversions that more than one writer needs, and the loading of the libraries of
-// the formats.
+// What the format modules share: a bounded cursor over file bytes, the per-format entry points
+// and the few row conversions that more than one writer needs.
 #pragma once
 
 #include <cstring>

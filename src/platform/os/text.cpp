@@ -165,9 +165,19 @@ std::optional<std::string> WideToUtf8Strict(std::wstring_view text) {
     return out;
 }
 
-wchar_t Cp1252ToWideChar(std::uint8_t byte) {
+namespace {
+
+// A code page 1252 byte as a wide character; kept here, as the exported function below is not
+// folded into the loop that converts whole texts.
+wchar_t MapCp1252(std::uint8_t byte) {
     if (byte >= 0x80 && byte < 0xA0) return static_cast<wchar_t>(kCp1252High[byte - 0x80]);
     return static_cast<wchar_t>(byte);
+}
+
+}  // namespace
+
+wchar_t Cp1252ToWideChar(std::uint8_t byte) {
+    return MapCp1252(byte);
 }
 
 std::optional<std::uint8_t> WideCharToCp1252(wchar_t character) {
@@ -180,13 +190,8 @@ std::optional<std::uint8_t> WideCharToCp1252(wchar_t character) {
 
 std::wstring Cp1252ToWide(std::string_view bytes) {
     std::wstring out(bytes.size(), L'\0');
-    // The byte's mapping written out here rather than called: the function above is exported,
-    // and so not folded into this loop.
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<std::uint8_t>(bytes[i]);
-        out[i] = (byte >= 0x80 && byte < 0xA0) ? static_cast<wchar_t>(kCp1252High[byte - 0x80])
-                                               : static_cast<wchar_t>(byte);
-    }
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out[i] = MapCp1252(static_cast<std::uint8_t>(bytes[i]));
     return out;
 }
 
