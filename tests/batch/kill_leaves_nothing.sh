@@ -11,6 +11,15 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 mkdir tmp
 export TMPDIR=$work/tmp
+# The private folders of runs, living or killed, and a wait of up to ten seconds for one to be
+# made, however slowly a loaded machine starts the process.
+private_folders() { find tmp -maxdepth 2 -name 'zunrx-*' | wc -l; }
+wait_for_a_private_folder() {
+    for _ in $(seq 500); do
+        [ "$(private_folders)" != 0 ] && return
+        sleep 0.02
+    done
+}
 /usr/bin/python3 "$here/big_drawing.py"
 printf 'OPEN\nbig.dxf\nSAVEAS\ntarget.dxf\n' > first.scr
 "$zuncad" first.scr > first.log 2>&1
@@ -28,25 +37,21 @@ for delay in 0.6 0.5 0.4 0.3 0.2 0.1; do
     fi
 done
 # A run killed while it works leaves its private folder, which the next run removes when it
-# starts; the next run's own goes when it ends. The kill waits for the folder to be made, however
-# slowly a loaded machine starts the process.
+# starts; the next run's own goes when it ends. The kill waits for the folder to be made.
 rm -rf tmp/*
 "$zuncad" over.scr > over.log 2>&1 &
 pid=$!
-for _ in $(seq 500); do
-    [ "$(find tmp -maxdepth 2 -name 'zunrx-*' | wc -l)" != 0 ] && break
-    sleep 0.02
-done
+wait_for_a_private_folder
 kill -9 "$pid" 2> /dev/null || true
 wait "$pid" 2> /dev/null || true
-killed=$(find tmp -maxdepth 2 -name 'zunrx-*' | wc -l)
+killed=$(private_folders)
 if [ "$killed" = 0 ]; then
     echo "the killed run left no private folder: the test shows nothing" >&2
     exit 1
 fi
 printf 'LINE\n0,0\n1,1\n\n' > short.scr
 "$zuncad" short.scr > short.log 2>&1
-remaining=$(find tmp -maxdepth 2 -name 'zunrx-*' | wc -l)
+remaining=$(private_folders)
 if [ "$remaining" != 0 ]; then
     echo "$remaining private folders of killed runs are left after the next run" >&2
     exit 1
@@ -54,13 +59,10 @@ fi
 # A folder of a living process is never taken, even while the process is stopped.
 "$zuncad" over.scr > over.log 2>&1 &
 living=$!
-for _ in $(seq 500); do
-    [ "$(find tmp -maxdepth 2 -name 'zunrx-*' | wc -l)" != 0 ] && break
-    sleep 0.02
-done
+wait_for_a_private_folder
 kill -STOP "$living"
 "$zuncad" short.scr > short.log 2>&1
-alive=$(find tmp -maxdepth 2 -name 'zunrx-*' | wc -l)
+alive=$(private_folders)
 kill -CONT "$living"
 wait "$living" || true
 if [ "$alive" != 1 ]; then
