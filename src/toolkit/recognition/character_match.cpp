@@ -91,7 +91,8 @@ struct SeenUnknown {
 
 // The stored patterns in the order of the search (file, pattern, orientation map), one entry for
 // each map a pattern is compared under, with what the quick score needs of it: its quick cells
-// and the mean square of those the map keeps. Made once for the characters of a conversion.
+// and the mean square of those the map keeps. Made for the characters of a conversion, and made
+// anew only when the patterns, files or maps have changed since (a character trained).
 struct SearchIndex {
     struct Entry {
         icrGlyph* glyph = nullptr;
@@ -102,6 +103,7 @@ struct SearchIndex {
     };
     std::vector<QuickCells> quick;
     std::vector<Entry> entries;
+    uint64_t changes = Classifiers().changes;
 
     SearchIndex() {
         const auto& maps = Classifiers().maps;
@@ -293,7 +295,7 @@ int32_t RecognizeCharacters(const std::vector<charNode>& nodes, const ConvertReq
                             std::vector<charResult>* results) {
     try {
         results->assign(nodes.size(), charResult{});
-        // A question or a training may change the patterns; the index is then made anew.
+        // A training changes the patterns; the index is then made anew.
         std::optional<SearchIndex> index;
         for (size_t n = 0; n < nodes.size(); ++n) {
             const charNode& node = nodes[n];
@@ -302,7 +304,7 @@ int32_t RecognizeCharacters(const std::vector<charNode>& nodes, const ConvertReq
             if (NormalizeCharacter(node, "?", 0, 0, kSpreadRadius, request.minCharSize,
                                    request.maxCharSize, glyph.get()) != kNormalized)
                 continue;
-            if (!index) index.emplace();
+            if (!index || index->changes != Classifiers().changes) index.emplace();
             const Classification c = Classify(*index, *glyph);
             result.label = c.label;
             result.confidence = c.confidence;
@@ -322,7 +324,6 @@ int32_t RecognizeCharacters(const std::vector<charNode>& nodes, const ConvertReq
             }
             bool train = false;
             if (ask) {
-                index.reset();
                 if (!AskCharacter(node, e, request, *glyph, result, &train)) return 0;
             }
             if (train) {
@@ -369,6 +370,7 @@ bool TrainClassifier(icrFile& file, int32_t numOrients, const int16_t* orientati
                                       NoRegionDisplay, EmitGlyphCells, &trainFlag);
         gGlyphUnderReview = nullptr;
         if (answer == 0) return false;
+        ++Classifiers().changes;
         if (answer < 0) {
             it = file.glyphs.erase(it);
             continue;

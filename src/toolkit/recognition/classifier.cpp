@@ -224,12 +224,14 @@ void SetOrientationList(const int16_t* orientations, int32_t count) {
 
 void BuildOrientationMaps() {
     ClassifierState& state = Classifiers();
+    ++state.changes;
     state.maps.clear();
     for (int16_t angle : state.icrOrientList) state.maps.push_back(BuildOrientationMap(angle));
 }
 
 void PushICRGlyph(icrFile& file, std::unique_ptr<icrGlyph> glyph) {
     file.glyphs.push_front(std::move(glyph));
+    ++Classifiers().changes;
 }
 
 bool AnyClassifierTraining() {
@@ -299,6 +301,7 @@ int32_t reditOpTextICROpen(const char* fileName, int32_t* fileID, int32_t* numOf
     *fileID = file->fileID;
     *numOfChars = count;
     Classifiers().icrFileList.push_front(std::move(file));
+    ++Classifiers().changes;
     return 0;
 }
 
@@ -327,6 +330,7 @@ int32_t reditOpTextICRClose(int32_t* fileID) {
     for (auto it = files.begin(); it != files.end(); ++it)
         if ((*it)->fileID == *fileID) {
             files.erase(it);
+            ++Classifiers().changes;
             *fileID = -1;
             return 0;
         }
@@ -335,6 +339,7 @@ int32_t reditOpTextICRClose(int32_t* fileID) {
 
 int32_t reditOpTextICRInit(const int16_t* orientations, int32_t count) {
     ClassifierState& state = Classifiers();
+    ++state.changes;
     state.icrOrientList.clear();
     state.maps.clear();
     if (count > 0 && !orientations) return kStatusFailed;

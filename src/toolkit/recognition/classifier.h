@@ -98,6 +98,9 @@ struct ClassifierState {
     std::vector<int16_t> icrOrientList;  // as given to the last initialisation
     std::vector<icrOrientMap> maps;      // one per orientation, in that order
     uint32_t randomState = 12345;        // reserved header words
+    // Counts the changes of what a search reads: files opened or closed, patterns added, changed
+    // or removed, orientation maps built; a search index made at one count serves until the next.
+    uint64_t changes = 0;
 };
 ClassifierState& Classifiers();
 // Replaces the search orientations (kept in the given order).

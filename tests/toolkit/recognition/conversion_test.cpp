@@ -418,6 +418,45 @@ TEST(Conversion, DoubtfulCharactersAreAskedAndIgnoredOnesLeftOut) {
     CloseAll();
 }
 
+// What each question offered: the label read and its confidence.
+std::vector<std::pair<std::string, int32_t>> gOffered;
+int32_t TrainWhatIsNew(int32_t, char* label, int32_t length, double*, double*, int32_t confidence,
+                       DisplayFn, DisplayFn, int32_t* train) {
+    gOffered.push_back({label, confidence});
+    *train = confidence < 100;
+    if (*train) {
+        std::memset(label, 0, length);
+        label[0] = gLabel[gOffered.size() - 1];
+    }
+    return 1;
+}
+
+TEST(Conversion, ACharacterTrainedIsReadByTheNextOnesOfTheSameConversion) {
+    Scratch s;
+    const std::string path = s.File("growing.icr", "");
+    int32_t id = 0, count = 0, reason = 0;
+    ASSERT_EQ(reditOpTextICROpen(path.c_str(), &id, &count, &reason), 0);
+    reditOpTextICRTrain(id, 1);
+    const int16_t orientations[] = {0};
+    ASSERT_EQ(reditOpTextICRInit(orientations, 1), 0);
+    Picture page(300, 100);
+    Draw(page, "LHLH", 20, 20);
+    ConvertRequest r = Request();
+    r.recognitionThreshold = 100;
+    r.verify = TrainWhatIsNew;
+    gLabel = "LH";
+    gOffered.clear();
+    ASSERT_EQ(ConvertText(page.p, r), 1);
+    using Offer = std::pair<std::string, int32_t>;
+    ASSERT_EQ(gOffered.size(), 4u);
+    EXPECT_EQ(gOffered[0], Offer("", 0)) << "nothing is known yet";
+    EXPECT_EQ(gOffered[1].first, "L") << "the L trained a moment ago is the nearest";
+    EXPECT_LT(gOffered[1].second, 100);
+    EXPECT_EQ(gOffered[2], Offer("L", 100));
+    EXPECT_EQ(gOffered[3], Offer("H", 100));
+    CloseAll();
+}
+
 std::vector<std::string> gReviewed;
 int32_t Review(int32_t mode, char* label, int32_t, double* size, double*, int32_t confidence,
                DisplayFn region, DisplayFn cells, int32_t*) {
