@@ -340,7 +340,9 @@ std::vector<Sample> Hyphens() {
 
 // Every sample of every face, the largest first, one conversion for each face and size; then the
 // turned characters, in the same order, after every upright one, so that an upright pattern is
-// met first and wins a tie; false when the recognition failed.
+// met first and wins a tie; last, every upright sample once more, as a turned pattern taught
+// after it may now fit it better than its own (the round O of one face is another face's O
+// turned a quarter); false when the recognition failed.
 bool TrainAll(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& random) {
     if (!Teach(Points(), false)) {
         std::fprintf(stderr, "train-classifier: training the points failed\n");
@@ -354,7 +356,7 @@ bool TrainAll(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& ran
         std::fprintf(stderr, "train-classifier: training the hyphens failed\n");
         return false;
     }
-    std::vector<std::vector<Sample>> turnedBatches;
+    std::vector<std::vector<Sample>> uprightBatches, turnedBatches;
     for (int32_t cap : kCaps)
         for (const auto& face : faces) {
             std::vector<Sample> samples;
@@ -383,10 +385,16 @@ bool TrainAll(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& ran
                 if (gTeacher.taught[i] && std::strchr(kTurnedCharacters, samples[i].label) &&
                     !HyphenShaped(Turn(samples[i].picture)))
                     turned.push_back({Turn(samples[i].picture), samples[i].label});
+            uprightBatches.push_back(std::move(samples));
         }
     for (const std::vector<Sample>& turned : turnedBatches)
         if (!Teach(turned, true)) {
             std::fprintf(stderr, "train-classifier: training turned characters failed\n");
+            return false;
+        }
+    for (const std::vector<Sample>& upright : uprightBatches)
+        if (!Teach(upright, false)) {
+            std::fprintf(stderr, "train-classifier: checking upright characters failed\n");
             return false;
         }
     return true;
