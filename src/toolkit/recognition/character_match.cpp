@@ -91,8 +91,8 @@ struct SeenUnknown {
 
 // The stored patterns in the order of the search (file, pattern, orientation map), one entry for
 // each map a pattern is compared under, with what the quick score needs of it: its quick cells
-// and the mean square of those the map keeps. Made for the characters of a conversion, and made
-// anew only when the patterns, files or maps have changed since (a character trained).
+// and the mean square of those the map keeps. Made for the characters of a conversion; a
+// character trained joins it in its place, and it is made anew when anything else has changed.
 struct SearchIndex {
     struct Entry {
         icrGlyph* glyph = nullptr;
@@ -103,27 +103,51 @@ struct SearchIndex {
     };
     std::vector<QuickCells> quick;
     std::vector<Entry> entries;
+    std::vector<size_t> fileStarts;  // the first entry of each file, in the file list's order
     uint64_t changes = Classifiers().changes;
 
     SearchIndex() {
+        for (auto& file : Classifiers().icrFileList) {
+            fileStarts.push_back(entries.size());
+            for (auto& stored : file->glyphs) AddEntries(*stored, entries);
+        }
+    }
+
+    // Takes in the pattern just trained, the first of the file in training, when nothing else
+    // has changed since the index was made; false otherwise, and the index is out of date.
+    bool TakeTrained(uint64_t changesBefore) {
+        if (changes != changesBefore || Classifiers().changes != changesBefore + 1) return false;
+        const auto& files = Classifiers().icrFileList;
+        for (size_t f = 0; f < files.size(); ++f) {
+            if (!files[f]->training) continue;
+            std::vector<Entry> added;
+            AddEntries(*files[f]->glyphs.front(), added);
+            entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(fileStarts[f]),
+                           added.begin(), added.end());
+            for (size_t later = f + 1; later < fileStarts.size(); ++later)
+                fileStarts[later] += added.size();
+            changes = Classifiers().changes;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void AddEntries(icrGlyph& r, std::vector<Entry>& to) {
         const auto& maps = Classifiers().maps;
-        for (auto& file : Classifiers().icrFileList)
-            for (auto& stored : file->glyphs) {
-                icrGlyph& r = *stored;
-                const int32_t q = static_cast<int32_t>(quick.size());
-                const auto cell = [&](int32_t i, int32_t j) { return r.cells[i][j]; };
-                quick.push_back(QuickCellsOf(cell, [](int32_t, int32_t) { return true; }));
-                for (size_t m = 0; m < maps.size(); ++m) {
-                    if (r.orient != 0 && r.orient != maps[m].angle) continue;
-                    const icrOrientMap& map = maps[m];
-                    const auto kept = QuickCellsOf(cell, [&](int32_t i, int32_t j) {
-                        return r.orient != 0 || map.cells[i][j][0] >= 0;
-                    });
-                    entries.push_back({&r, q, static_cast<int32_t>(m),
-                                       r.orient != 0 ? 0 : 1 + static_cast<int32_t>(m),
-                                       QuickProducts(kept, kept) / kQuickCells});
-                }
-            }
+        const int32_t q = static_cast<int32_t>(quick.size());
+        const auto cell = [&](int32_t i, int32_t j) { return r.cells[i][j]; };
+        quick.push_back(QuickCellsOf(cell, [](int32_t, int32_t) { return true; }));
+        for (size_t m = 0; m < maps.size(); ++m) {
+            if (r.orient != 0 && r.orient != maps[m].angle) continue;
+            const icrOrientMap& map = maps[m];
+            const auto kept = QuickCellsOf(cell, [&](int32_t i, int32_t j) {
+                return r.orient != 0 || map.cells[i][j][0] >= 0;
+            });
+            to.push_back({&r, q, static_cast<int32_t>(m),
+                          r.orient != 0 ? 0 : 1 + static_cast<int32_t>(m),
+                          QuickProducts(kept, kept) / kQuickCells});
+        }
     }
 };
 
@@ -295,7 +319,8 @@ int32_t RecognizeCharacters(const std::vector<charNode>& nodes, const ConvertReq
                             std::vector<charResult>* results) {
     try {
         results->assign(nodes.size(), charResult{});
-        // A training changes the patterns; the index is then made anew.
+        // The index follows the patterns: a character trained joins it, any other change of the
+        // classifiers (through a question's callback) has it made anew.
         std::optional<SearchIndex> index;
         for (size_t n = 0; n < nodes.size(); ++n) {
             const charNode& node = nodes[n];
@@ -329,7 +354,9 @@ int32_t RecognizeCharacters(const std::vector<charNode>& nodes, const ConvertReq
             if (train) {
                 char label[kLabelLength + 1];
                 LabelText(result.label, label);
+                const uint64_t changesBefore = Classifiers().changes;
                 AddTrainingGlyph(std::move(glyph), label, result.size, result.orientation);
+                if (index) index->TakeTrained(changesBefore);
             }
         }
         return 1;
