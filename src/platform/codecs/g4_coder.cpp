@@ -282,6 +282,10 @@ void PaintInk(std::uint8_t* row, std::uint32_t from, std::uint32_t to) {
 }
 
 constexpr int kSentinels = 3;
+// A row of this many changes or more, spanning at most this many words a change, is painted word
+// by word.
+constexpr std::size_t kLeastPaintedChanges = 16;
+constexpr std::size_t kPaintedWordsPerChange = 1;
 
 }  // namespace
 
@@ -431,7 +435,8 @@ G4StripDecoder::G4StripDecoder(std::uint32_t width)
     : width_(width),
       rowBytes_((std::size_t{width} + 7) / 8),
       changes_(std::size_t{width} + kSentinels),
-      referenceChanges_(std::size_t{width} + kSentinels) {}
+      referenceChanges_(std::size_t{width} + kSentinels),
+      paint_(std::max<std::size_t>((std::size_t{width} + 63) / 64, 1)) {}
 
 void G4StripDecoder::StartStrip(std::span<const std::uint8_t> data) {
     // Past the data the bits read as zeros, which start no code.
@@ -456,8 +461,58 @@ bool G4StripDecoder::ReadRun(bool black, BitWindow& bits, std::uint32_t& run) co
     }
 }
 
-void G4StripDecoder::PaintRow(std::uint8_t* row, std::size_t count) const {
+namespace {
+
+// A row of many changes is painted 64 pixels at a time, without a branch per run: a bit is set at
+// each change, and each pixel then takes the parity of the changes at or left of it (a running
+// XOR, within a word by doubling shifts and from word to word by the last pixel of the one
+// before), which is ink between a change at an even place and the next one. The row has been
+// cleared; `words` has room for it. Kept out of line, so that the run by run painting of the
+// other rows stays folded into the decoder's loop.
+[[gnu::noinline]] void PaintWords(std::uint8_t* row, std::size_t rowBytes, std::uint32_t width,
+                                  const std::uint32_t* changes, std::size_t count,
+                                  std::uint64_t* words) {
+    // The words from the first change's to the last one's; right of them the row keeps the
+    // colour the last change left.
+    const std::size_t first = changes[0] >> 6, last = changes[count - 1] >> 6;
+    std::fill(words + first, words + last + 1, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        words[changes[i] >> 6] ^= std::uint64_t{1} << (63 - (changes[i] & 63));
+    std::uint64_t before = 0;  // all ones when the pixel left of the word is ink
+    for (std::size_t w = first; w <= last; ++w) {
+        std::uint64_t x = words[w];
+        x ^= x >> 1;
+        x ^= x >> 2;
+        x ^= x >> 4;
+        x ^= x >> 8;
+        x ^= x >> 16;
+        x ^= x >> 32;
+        x ^= before;
+        before = std::uint64_t{0} - (x & 1);
+        words[w] = x;
+    }
+    // Bytes of the last word past the row are not painted, nor are the padding bits.
+    for (std::size_t w = first; w < last; ++w) zun::os::StoreBigEndian64(row + 8 * w, words[w]);
+    std::uint8_t tail[8];
+    zun::os::StoreBigEndian64(tail, words[last]);
+    const std::size_t tailBytes = std::min<std::size_t>(8, rowBytes - 8 * last);
+    std::memcpy(row + 8 * last, tail, tailBytes);
+    if (const std::size_t painted = 8 * last + tailBytes; before != 0 && painted < rowBytes)
+        std::memset(row + painted, 0xff, rowBytes - painted);
+    if (const std::uint32_t used = width % 8; used != 0)
+        row[rowBytes - 1] &= static_cast<std::uint8_t>(0xff00u >> used);
+}
+
+}  // namespace
+
+// A row of few changes for its width, as most rows of a drawing are, is painted run by run.
+void G4StripDecoder::PaintRow(std::uint8_t* row, std::size_t count) {
     std::memset(row, 0, rowBytes_);
+    if (count >= kLeastPaintedChanges &&
+        (changes_[count - 1] >> 6) - (changes_[0] >> 6) < kPaintedWordsPerChange * count) {
+        PaintWords(row, rowBytes_, width_, changes_.data(), count, paint_.data());
+        return;
+    }
     for (std::size_t i = 0; i < count; i += 2)
         PaintInk(row, changes_[i], i + 1 < count ? changes_[i + 1] : width_);
 }

@@ -76,7 +76,7 @@ public:
 private:
     inline bool ReadRun(bool black, BitWindow& bits, std::uint32_t& run) const;
     // Paints the row whose `count` changes the list holds.
-    inline void PaintRow(std::uint8_t* row, std::size_t count) const;
+    inline void PaintRow(std::uint8_t* row, std::size_t count);
 
     std::uint32_t width_;
     std::size_t rowBytes_;
@@ -90,6 +90,8 @@ private:
     // three times, in room for the most changes a row can have.
     std::vector<std::uint32_t> changes_;
     std::vector<std::uint32_t> referenceChanges_;
+    // The row being painted, 64 pixels a word.
+    std::vector<std::uint64_t> paint_;
 };
 
 }  // namespace zun::codecs::detail
