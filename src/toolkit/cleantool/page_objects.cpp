@@ -77,14 +77,15 @@ void Merge(Objects& objects, int32_t a, int32_t b) {
     objects.parent[b] = a;
 }
 
+// The rows come in order, so the run's row is the object's lowest so far.
 void AddRun(Growing& o, int32_t g, int32_t h, int32_t row) {
     o.xmin = std::min(o.xmin, g);
     o.xmax = std::max(o.xmax, h - 1);
-    o.ymax = std::max(o.ymax, row);
+    o.ymax = row;
     o.mass += h - g;
     o.perimeter += 2;
     o.runs += 1;
-    if (h - g < kThinRun) o.thin += 1;
+    o.thin += h - g < kThinRun ? 1 : 0;
 }
 
 // The end of a run of the row above once no run of this row can touch it any more: its chain
@@ -125,7 +126,7 @@ size_t GrabRow(Objects& objects, Active* above, size_t aboveCount, Active* here,
                 Merge(objects, object, root);
             }
             const int32_t lo = std::max(a.start, g), hi = std::min(a.end, h);
-            if (hi > lo) covered += hi - lo;
+            covered += std::max(hi - lo, 0);
         }
         if (object < 0) {
             object = static_cast<int32_t>(objects.measures.size());
