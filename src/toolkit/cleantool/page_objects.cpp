@@ -45,6 +45,10 @@ struct Active {
     bool continued;
 };
 
+// Stands after the last run of a row, beyond every column, so that the sweep over the row above
+// needs no count.
+constexpr Active kPastTheRow{INT32_MAX, INT32_MAX, -1, 0, true};
+
 // The objects made so far: their measures and, at the same index, their parents.
 struct Objects {
     std::vector<Growing> measures;
@@ -101,19 +105,20 @@ void EndAbove(Objects& objects, const Active& a) {
 // the edge above it and the edge below it, and each overlap of a run with one above (always the
 // same object by then) takes its length off twice. The sums go to whichever object is the root
 // at the time; merging carries them along. The runs of the window's last row take their edge
-// below off again at the end. `above` holds `aboveCount` runs; this row's go to `here`, which
-// has room for every run a row can have, and their number is returned.
+// below off again at the end. `above` holds `aboveCount` runs and then kPastTheRow; this row's go
+// to `here`, which has room for every run a row can have and the one after them, and their
+// number is returned.
 size_t GrabRow(Objects& objects, Active* above, size_t aboveCount, Active* here,
                const int32_t* runs, int32_t row) {
     size_t hereCount = 0;
     size_t first = 0;
     for (const int32_t* r = runs; r[0] != kSlineEnd; r += 2) {
         const int32_t g = r[0], h = r[1];
-        while (first < aboveCount && above[first].end < g) EndAbove(objects, above[first++]);
+        while (above[first].end < g) EndAbove(objects, above[first++]);
         int32_t object = -1;
         int32_t chain = 1;
         int64_t covered = 0;
-        for (size_t k = first; k < aboveCount && above[k].start <= h; ++k) {
+        for (size_t k = first; above[k].start <= h; ++k) {
             Active& a = above[k];
             const int32_t root = Find(objects.parent.data(), a.object);
             if (object < 0) {
@@ -138,6 +143,7 @@ size_t GrabRow(Objects& objects, Active* above, size_t aboveCount, Active* here,
         o.perimeter += 2 * (h - g) - 2 * covered;
         here[hereCount++] = Active{g, h, object, chain, false};
     }
+    here[hereCount] = kPastTheRow;
     while (first < aboveCount) EndAbove(objects, above[first++]);
     return hereCount;
 }
@@ -168,9 +174,10 @@ ctObjectList* scObjectGrabber(TPicture* image, int32_t x0, int32_t y0, int32_t x
     const size_t columns = static_cast<size_t>(x1 - x0 + 1);
     std::vector<int32_t> runs(columns + kSlineSpare + 2);
     Objects objects;
-    // The runs of the row above and of this row; a row has at most one run every two columns.
-    const size_t rowRuns = columns / 2 + 1;
-    std::vector<Active> rows(2 * rowRuns);
+    // The runs of the row above and of this row; a row has at most one run every two columns,
+    // and each list ends with kPastTheRow.
+    const size_t rowRuns = columns / 2 + 2;
+    std::vector<Active> rows(2 * rowRuns, kPastTheRow);
     Active* above = rows.data();
     Active* here = above + rowRuns;
     size_t aboveCount = 0;
