@@ -282,14 +282,40 @@ void PaintInk(std::uint8_t* row, std::uint32_t from, std::uint32_t to) {
 }
 
 constexpr int kSentinels = 3;
-
-// The `count` (at most 32) bits of `data` from bit `bit` on; a whole word past them is readable.
-std::uint32_t PeekBits(const std::uint8_t* data, std::uint64_t bit, std::uint32_t count) {
-    const std::uint64_t word = zun::os::LoadBigEndian64(data + (bit >> 3));
-    return static_cast<std::uint32_t>((word << (bit & 7)) >> (64 - count));
-}
+// A row of this many changes or more, spanning at most this many words a change, is painted word
+// by word.
+constexpr std::size_t kLeastPaintedChanges = 16;
+constexpr std::size_t kPaintedWordsPerChange = 1;
 
 }  // namespace
+
+// The bits of a strip from bit `bit` on, held top-aligned in a word so that each code is looked up
+// by a shift of a register rather than by a load at the code's byte: at least kRunLookupBits of
+// them are always waiting. Refilling reads the whole word at the byte of `bit`; the strip keeps
+// two words of zeros past its end for that: no code starts in those zeros, so the last code found
+// ends less than a lookup's width past the strip, where the last refill may read.
+struct BitWindow {
+    const std::uint8_t* data;
+    std::uint64_t bit;     // bits of the strip read so far
+    std::uint64_t window;  // the bits from `bit` on, the first in the top bit
+    std::uint32_t held;    // how many bits of `window` are the strip's
+
+    BitWindow(const std::uint8_t* bytes, std::uint64_t from) : data(bytes), bit(from) { Refill(); }
+    void Refill() {
+        window = zun::os::LoadBigEndian64(data + (bit >> 3)) << (bit & 7);
+        held = 64 - static_cast<std::uint32_t>(bit & 7);
+    }
+    // The next `count` (at most kRunLookupBits) bits.
+    std::uint32_t Peek(std::uint32_t count) const {
+        return static_cast<std::uint32_t>(window >> (64 - count));
+    }
+    void Skip(std::uint32_t count) {
+        bit += count;
+        window <<= count;
+        held -= count;
+        if (held < kRunLookupBits) Refill();
+    }
+};
 
 G4StripCoder::G4StripCoder(std::uint32_t width)
     : width_(width),
@@ -409,33 +435,84 @@ G4StripDecoder::G4StripDecoder(std::uint32_t width)
     : width_(width),
       rowBytes_((std::size_t{width} + 7) / 8),
       changes_(std::size_t{width} + kSentinels),
-      referenceChanges_(std::size_t{width} + kSentinels) {}
+      referenceChanges_(std::size_t{width} + kSentinels),
+      paint_(std::max<std::size_t>((std::size_t{width} + 63) / 64, 1)) {}
 
 void G4StripDecoder::StartStrip(std::span<const std::uint8_t> data) {
     // Past the data the bits read as zeros, which start no code.
     data_.assign(data.begin(), data.end());
-    data_.resize(data.size() + kWordBytes, 0);
+    data_.resize(data.size() + 2 * kWordBytes, 0);
     dataBits_ = std::uint64_t{data.size()} * 8;
     bit_ = 0;
     stopped_ = false;
     std::fill_n(referenceChanges_.begin(), kSentinels, width_);
 }
 
-bool G4StripDecoder::ReadRun(bool black, std::uint64_t& bit, std::uint32_t& run) const {
+bool G4StripDecoder::ReadRun(bool black, BitWindow& bits, std::uint32_t& run) const {
     const auto& table = black ? Tables().black : Tables().white;
     run = 0;
     for (;;) {
-        const RunEntry entry = table[PeekBits(data_.data(), bit, kRunLookupBits)];
+        const RunEntry entry = table[bits.Peek(kRunLookupBits)];
         if (entry.length == 0) return false;
-        bit += entry.length;
+        bits.Skip(entry.length);
         run += entry.run;
         if (run > width_) return false;
         if (entry.run < kTerminatingRuns) return true;
     }
 }
 
-void G4StripDecoder::PaintRow(std::uint8_t* row, std::size_t count) const {
+namespace {
+
+// A row of many changes is painted 64 pixels at a time, without a branch per run: a bit is set at
+// each change, and each pixel then takes the parity of the changes at or left of it (a running
+// XOR, within a word by doubling shifts and from word to word by the last pixel of the one
+// before), which is ink between a change at an even place and the next one. The row has been
+// cleared; `words` has room for it. Kept out of line, so that the run by run painting of the
+// other rows stays folded into the decoder's loop.
+[[gnu::noinline]] void PaintWords(std::uint8_t* row, std::size_t rowBytes, std::uint32_t width,
+                                  const std::uint32_t* changes, std::size_t count,
+                                  std::uint64_t* words) {
+    // The words from the first change's to the last one's; right of them the row keeps the
+    // colour the last change left.
+    const std::size_t first = changes[0] >> 6, last = changes[count - 1] >> 6;
+    std::fill(words + first, words + last + 1, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        words[changes[i] >> 6] ^= std::uint64_t{1} << (63 - (changes[i] & 63));
+    std::uint64_t before = 0;  // all ones when the pixel left of the word is ink
+    for (std::size_t w = first; w <= last; ++w) {
+        std::uint64_t x = words[w];
+        x ^= x >> 1;
+        x ^= x >> 2;
+        x ^= x >> 4;
+        x ^= x >> 8;
+        x ^= x >> 16;
+        x ^= x >> 32;
+        x ^= before;
+        before = std::uint64_t{0} - (x & 1);
+        words[w] = x;
+    }
+    // Bytes of the last word past the row are not painted, nor are the padding bits.
+    for (std::size_t w = first; w < last; ++w) zun::os::StoreBigEndian64(row + 8 * w, words[w]);
+    std::uint8_t tail[8];
+    zun::os::StoreBigEndian64(tail, words[last]);
+    const std::size_t tailBytes = std::min<std::size_t>(8, rowBytes - 8 * last);
+    std::memcpy(row + 8 * last, tail, tailBytes);
+    if (const std::size_t painted = 8 * last + tailBytes; before != 0 && painted < rowBytes)
+        std::memset(row + painted, 0xff, rowBytes - painted);
+    if (const std::uint32_t used = width % 8; used != 0)
+        row[rowBytes - 1] &= static_cast<std::uint8_t>(0xff00u >> used);
+}
+
+}  // namespace
+
+// A row of few changes for its width, as most rows of a drawing are, is painted run by run.
+void G4StripDecoder::PaintRow(std::uint8_t* row, std::size_t count) {
     std::memset(row, 0, rowBytes_);
+    if (count >= kLeastPaintedChanges &&
+        (changes_[count - 1] >> 6) - (changes_[0] >> 6) < kPaintedWordsPerChange * count) {
+        PaintWords(row, rowBytes_, width_, changes_.data(), count, paint_.data());
+        return;
+    }
     for (std::size_t i = 0; i < count; i += 2)
         PaintInk(row, changes_[i], i + 1 < count ? changes_[i + 1] : width_);
 }
@@ -446,12 +523,11 @@ bool G4StripDecoder::NextRow(std::uint8_t* row) {
     if (stopped_) return false;
     stopped_ = true;
     const ModeEntry* const modes = Tables().modes.data();
-    const std::uint8_t* const data = data_.data();
     const std::int64_t end = width_;
     const std::uint32_t* above = referenceChanges_.data();
     std::uint32_t* const first = changes_.data();
     std::uint32_t* out = first;
-    std::uint64_t bit = bit_;
+    BitWindow bits(data_.data(), bit_);
     std::size_t next = 0;  // the first change of the reference row right of a0
     std::int64_t a0 = -1;  // left of the row until the first code
     bool black = false;
@@ -462,8 +538,8 @@ bool G4StripDecoder::NextRow(std::uint8_t* row) {
         // b1 turns to the colour opposite a0's: black at even places of the list.
         const std::size_t b1At = next + (((next & 1) != 0) != black ? 1 : 0);
         const std::int64_t b1 = above[b1At], b2 = above[b1At + 1];
-        const ModeEntry mode = modes[PeekBits(data, bit, kModeLookupBits)];
-        bit += mode.length;
+        const ModeEntry mode = modes[bits.Peek(kModeLookupBits)];
+        bits.Skip(mode.length);
         switch (mode.mode) {
             case Mode::kInvalid:
                 return false;
@@ -474,7 +550,7 @@ bool G4StripDecoder::NextRow(std::uint8_t* row) {
                 break;
             case Mode::kHorizontal: {
                 std::uint32_t firstRun = 0, secondRun = 0;
-                if (!ReadRun(black, bit, firstRun) || !ReadRun(!black, bit, secondRun))
+                if (!ReadRun(black, bits, firstRun) || !ReadRun(!black, bits, secondRun))
                     return false;
                 const std::int64_t start = std::max<std::int64_t>(a0, 0);
                 const std::int64_t a1 = start + firstRun, a2 = a1 + secondRun;
@@ -496,13 +572,13 @@ bool G4StripDecoder::NextRow(std::uint8_t* row) {
                 break;
             }
         }
-        if (bit > dataBits_) return false;
+        if (bits.bit > dataBits_) return false;
     }
     const auto count = static_cast<std::size_t>(out - first);
     std::fill_n(out, kSentinels, width_);
     PaintRow(row, count);
     changes_.swap(referenceChanges_);
-    bit_ = bit;
+    bit_ = bits.bit;
     stopped_ = false;
     return true;
 }

@@ -14,6 +14,8 @@
 
 namespace zun::codecs::detail {
 
+struct BitWindow;
+
 class G4StripCoder {
 public:
     explicit G4StripCoder(std::uint32_t width);
@@ -72,13 +74,14 @@ public:
     bool NextRow(std::uint8_t* row);
 
 private:
-    inline bool ReadRun(bool black, std::uint64_t& bit, std::uint32_t& run) const;
+    inline bool ReadRun(bool black, BitWindow& bits, std::uint32_t& run) const;
     // Paints the row whose `count` changes the list holds.
-    inline void PaintRow(std::uint8_t* row, std::size_t count) const;
+    inline void PaintRow(std::uint8_t* row, std::size_t count);
 
     std::uint32_t width_;
     std::size_t rowBytes_;
-    // The strip's bytes and a word of zeros after them, so that a word can be read at any byte.
+    // The strip's bytes and two words of zeros after them, so that a word can be read at any byte
+    // a code may be looked up at.
     std::vector<std::uint8_t> data_;
     std::uint64_t dataBits_ = 0;  // bits of the strip itself
     std::uint64_t bit_ = 0;       // bits of the strip read so far
@@ -87,6 +90,8 @@ private:
     // three times, in room for the most changes a row can have.
     std::vector<std::uint32_t> changes_;
     std::vector<std::uint32_t> referenceChanges_;
+    // The row being painted, 64 pixels a word.
+    std::vector<std::uint64_t> paint_;
 };
 
 }  // namespace zun::codecs::detail

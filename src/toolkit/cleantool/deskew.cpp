@@ -11,6 +11,7 @@
 #include "toolkit/cleantool/deskew.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -123,15 +124,21 @@ int32_t row_chain(ctObject* seed, ctGrid* grid, int32_t hMin) {
         const int32_t c1 = std::min(limit / grid->cellWidth, grid->cols - 1);
         const int32_t r0 = std::max((c.ymin - reach) / grid->cellHeight, 0);
         const int32_t r1 = std::min(c.ymax / grid->cellHeight, grid->rows - 1);
+        const int32_t overlap = c.height / 3;
+        // Every test of a candidate is made, and the winner kept, without a branch: the
+        // candidates of a cell pass or fail in no order a predictor could learn.
         ctObject* winner = nullptr;
+        int32_t winnerX = INT32_MAX;
         for (int32_t r = r0; r <= r1; ++r)
             for (int32_t col = c0; col <= c1; ++col)
                 for (ctObject* o = grid_cell(grid, col, r).head; o; o = o->next) {
-                    if (o->xmin <= c.xmin || o->xmin >= limit) continue;
-                    if (o->ymin > c.ymax || o->ymax < c.ymin) continue;
-                    if (std::min(o->ymax, c.ymax) - std::max(o->ymin, c.ymin) < c.height / 3)
-                        continue;
-                    if (!winner || o->xmin < winner->xmin) winner = o;
+                    const bool candidate =
+                        (o->xmin > c.xmin) & (o->xmin < limit) & (o->ymin <= c.ymax) &
+                        (o->ymax >= c.ymin) &
+                        (std::min(o->ymax, c.ymax) - std::max(o->ymin, c.ymin) >= overlap);
+                    const bool better = candidate & (o->xmin < winnerX);
+                    winner = better ? o : winner;
+                    winnerX = better ? o->xmin : winnerX;
                 }
         if (!winner) return count;
         ObjectUnlink(winner);

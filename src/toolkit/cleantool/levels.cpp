@@ -251,10 +251,6 @@ int32_t level_classify(ctLevel* node, int32_t level) {
     return node->kind;
 }
 
-ctCell& grid_cell(ctGrid* grid, int32_t c, int32_t r) {
-    return grid->cells[static_cast<size_t>(r) * grid->cols + c];
-}
-
 int32_t grid_build(ctLevel* node, int32_t vertical, int32_t minSize, int32_t maxSize,
                    ctGrid* grid) {
     // At least one pixel per cell, so that pages scanned below 5 dpi still have a grid.

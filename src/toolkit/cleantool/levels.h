@@ -49,7 +49,9 @@ void level_relink(ctLevel* node);
 
 int32_t grid_build(ctLevel* node, int32_t vertical, int32_t minSize, int32_t maxSize, ctGrid* grid);
 void grid_free(ctGrid* grid);
-ctCell& grid_cell(ctGrid* grid, int32_t c, int32_t r);
+inline ctCell& grid_cell(ctGrid* grid, int32_t c, int32_t r) {
+    return grid->cells[static_cast<size_t>(r) * grid->cols + c];
+}
 
 // Plateau-peak smoothing over n bins with a running sum of 2w + 1 bins.
 void hist_smooth(int32_t* hist, int32_t* tmp, int32_t n, int32_t halfWidth);

@@ -27,9 +27,10 @@ namespace {
 constexpr int32_t kThinRun = 3;
 constexpr int32_t kMaxRatio = 32767;
 
-// An object while the grabber still builds it.
+// An object while the grabber still builds it. Its root in the union-find is kept apart, in the
+// grabber's array of parents, so that finding the root of a run's object reads only that array,
+// which the row's sweep visits far more often than the measures.
 struct Growing {
-    int32_t parent;
     int32_t xmin, ymin, xmax, ymax;
     int64_t mass, perimeter;
     int32_t strokes, runs, thin;
@@ -44,19 +45,29 @@ struct Active {
     bool continued;
 };
 
-int32_t Find(std::vector<Growing>& g, int32_t i) {
-    while (g[i].parent != i) {
-        g[i].parent = g[g[i].parent].parent;
-        i = g[i].parent;
+// Stands after the last run of a row, beyond every column, so that the sweep over the row above
+// needs no count.
+constexpr Active kPastTheRow{INT32_MAX, INT32_MAX, -1, 0, true};
+
+// The objects made so far: their measures and, at the same index, their parents.
+struct Objects {
+    std::vector<Growing> measures;
+    std::vector<int32_t> parent;
+};
+
+int32_t Find(int32_t* parent, int32_t i) {
+    while (parent[i] != i) {
+        parent[i] = parent[parent[i]];
+        i = parent[i];
     }
     return i;
 }
 
 // Merges object b into object a (both roots); a keeps the seed of the one that starts higher.
-void Merge(std::vector<Growing>& g, int32_t a, int32_t b) {
+void Merge(Objects& objects, int32_t a, int32_t b) {
     if (a == b) return;
-    Growing& A = g[a];
-    Growing& B = g[b];
+    Growing& A = objects.measures[a];
+    const Growing& B = objects.measures[b];
     if (B.ymin < A.ymin) A.seedX = B.seedX;
     A.xmin = std::min(A.xmin, B.xmin);
     A.ymin = std::min(A.ymin, B.ymin);
@@ -67,24 +78,26 @@ void Merge(std::vector<Growing>& g, int32_t a, int32_t b) {
     A.strokes += B.strokes;
     A.runs += B.runs;
     A.thin += B.thin;
-    B.parent = a;
+    objects.parent[b] = a;
 }
 
+// The rows come in order, so the run's row is the object's lowest so far.
 void AddRun(Growing& o, int32_t g, int32_t h, int32_t row) {
     o.xmin = std::min(o.xmin, g);
     o.xmax = std::max(o.xmax, h - 1);
-    o.ymax = std::max(o.ymax, row);
+    o.ymax = row;
     o.mass += h - g;
     o.perimeter += 2;
     o.runs += 1;
-    if (h - g < kThinRun) o.thin += 1;
+    o.thin += h - g < kThinRun ? 1 : 0;
 }
 
 // The end of a run of the row above once no run of this row can touch it any more: its chain
 // ends here when no run continued it. (Its length as the edge below it was counted when it was
 // made; see GrabRow.)
-void EndAbove(std::vector<Growing>& objects, const Active& a) {
-    if (!a.continued && a.chain >= 2) objects[Find(objects, a.object)].strokes += 1;
+void EndAbove(Objects& objects, const Active& a) {
+    if (!a.continued && a.chain >= 2)
+        objects.measures[Find(objects.parent.data(), a.object)].strokes += 1;
 }
 
 // One row: links its runs to the runs above and counts the row pair's horizontal edges in the
@@ -92,20 +105,22 @@ void EndAbove(std::vector<Growing>& objects, const Active& a) {
 // the edge above it and the edge below it, and each overlap of a run with one above (always the
 // same object by then) takes its length off twice. The sums go to whichever object is the root
 // at the time; merging carries them along. The runs of the window's last row take their edge
-// below off again at the end.
-void GrabRow(std::vector<Growing>& objects, std::vector<Active>& above, std::vector<Active>& here,
-             const int32_t* runs, int32_t row) {
-    here.clear();
+// below off again at the end. `above` holds `aboveCount` runs and then kPastTheRow; this row's go
+// to `here`, which has room for every run a row can have and the one after them, and their
+// number is returned.
+size_t GrabRow(Objects& objects, Active* above, size_t aboveCount, Active* here,
+               const int32_t* runs, int32_t row) {
+    size_t hereCount = 0;
     size_t first = 0;
     for (const int32_t* r = runs; r[0] != kSlineEnd; r += 2) {
         const int32_t g = r[0], h = r[1];
-        while (first < above.size() && above[first].end < g) EndAbove(objects, above[first++]);
+        while (above[first].end < g) EndAbove(objects, above[first++]);
         int32_t object = -1;
         int32_t chain = 1;
         int64_t covered = 0;
-        for (size_t k = first; k < above.size() && above[k].start <= h; ++k) {
+        for (size_t k = first; above[k].start <= h; ++k) {
             Active& a = above[k];
-            const int32_t root = Find(objects, a.object);
+            const int32_t root = Find(objects.parent.data(), a.object);
             if (object < 0) {
                 object = root;
                 if (!a.continued) {
@@ -116,18 +131,21 @@ void GrabRow(std::vector<Growing>& objects, std::vector<Active>& above, std::vec
                 Merge(objects, object, root);
             }
             const int32_t lo = std::max(a.start, g), hi = std::min(a.end, h);
-            if (hi > lo) covered += hi - lo;
+            covered += std::max(hi - lo, 0);
         }
         if (object < 0) {
-            object = static_cast<int32_t>(objects.size());
-            objects.push_back(Growing{object, g, row, h - 1, row, 0, 0, 0, 0, 0, g});
+            object = static_cast<int32_t>(objects.measures.size());
+            objects.measures.push_back(Growing{g, row, h - 1, row, 0, 0, 0, 0, 0, g});
+            objects.parent.push_back(object);
         }
-        Growing& o = objects[object];
+        Growing& o = objects.measures[object];
         AddRun(o, g, h, row);
         o.perimeter += 2 * (h - g) - 2 * covered;
-        here.push_back(Active{g, h, object, chain, false});
+        here[hereCount++] = Active{g, h, object, chain, false};
     }
-    while (first < above.size()) EndAbove(objects, above[first++]);
+    here[hereCount] = kPastTheRow;
+    while (first < aboveCount) EndAbove(objects, above[first++]);
+    return hereCount;
 }
 
 int16_t Ratio(int64_t mass, int64_t perimeter) {
@@ -153,22 +171,32 @@ ctObjectList* scObjectGrabber(TPicture* image, int32_t x0, int32_t y0, int32_t x
     x1 = std::min(x1, static_cast<int32_t>(image->width) - 1);
     y1 = std::min(y1, static_cast<int32_t>(image->height) - 1);
     if (x1 < x0 || y1 < y0 || image->width == 0) return list;
-    std::vector<int32_t> runs(static_cast<size_t>(x1 - x0 + 1) + kSlineSpare + 2);
-    std::vector<Growing> objects;
-    std::vector<Active> above, here;
+    const size_t columns = static_cast<size_t>(x1 - x0 + 1);
+    std::vector<int32_t> runs(columns + kSlineSpare + 2);
+    Objects objects;
+    // The runs of the row above and of this row; a row has at most one run every two columns,
+    // and each list ends with kPastTheRow.
+    const size_t rowRuns = columns / 2 + 2;
+    std::vector<Active> rows(2 * rowRuns, kPastTheRow);
+    Active* above = rows.data();
+    Active* here = above + rowRuns;
+    size_t aboveCount = 0;
     for (int32_t row = y0; row <= y1; ++row) {
         GetRowRunsTPicture(image, static_cast<uint32_t>(row), runs.data(),
                            static_cast<uint32_t>(x0), static_cast<uint32_t>(x1), nullptr);
-        GrabRow(objects, above, here, runs.data(), row);
+        aboveCount = GrabRow(objects, above, aboveCount, here, runs.data(), row);
         std::swap(above, here);
     }
     // The window's last row is never paired with a row below, so it adds no bottom edge.
-    for (const Active& a : above) objects[Find(objects, a.object)].perimeter -= a.end - a.start;
+    for (size_t k = 0; k < aboveCount; ++k) {
+        const Active& a = above[k];
+        objects.measures[Find(objects.parent.data(), a.object)].perimeter -= a.end - a.start;
+    }
     ctObject** tail = &list->first;
     ctObject* previous = nullptr;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        if (objects[i].parent != static_cast<int32_t>(i)) continue;
-        const Growing& g = objects[i];
+    for (size_t i = 0; i < objects.measures.size(); ++i) {
+        if (objects.parent[i] != static_cast<int32_t>(i)) continue;
+        const Growing& g = objects.measures[i];
         auto* o = static_cast<ctObject*>(PoolAllocItem(pool));
         if (o == nullptr) {
             PoolDelete(pool);

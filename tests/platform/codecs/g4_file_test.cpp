@@ -120,6 +120,9 @@ TEST(G4Files, AreTheBytesLibtiffWritesRowByRow) {
         {"long runs, big-endian", DrawingPage(7000, 50, 3), 0, true},
         {"runs around the longest make-up code",
          RunsPage({2623, 2624, 2625, 2560, 2688, 5184, 5248, 5247, 64, 63, 1, 2624}), 0, false},
+        {"many short runs, then one to the row's end of either colour",
+         RunsPage({1, 2, 1, 3, 1, 1, 2, 2, 1, 1, 3, 1, 2, 1, 1, 2, 1, 1, 2, 3, 901}), 0, false},
+        {"short runs across a whole row", Pattern(PixelLayout::kBitonal, 1021, 6, 400), 0, false},
         {"strips of one row", DrawingPage(9, 30, 4), 1, false},
         {"one pixel wide", DrawingPage(1, 20, 5), 7, false},
     };

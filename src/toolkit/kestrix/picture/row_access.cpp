@@ -7,7 +7,9 @@
 #include "toolkit/kestrix/picture/row_access.h"
 
 #include <algorithm>
+#include <bit>
 
+#include "platform/os/bits.h"
 #include "toolkit/kestrix/picture/tool_error.h"
 
 namespace zun::kestrix {
@@ -154,6 +156,9 @@ std::int32_t OrRowWordsTPicture(TPicture* picture, std::uint32_t row, std::uint3
     return 1;
 }
 
+// The row is read two tile columns at a time, as one 64-bit value (the first column in the top
+// half), so that a pair of words takes one step of the edge search; past the last column the
+// value is white, whose edge there is the one the run still open would end with anyway.
 void GetRowRunsTPicture(const TPicture* picture, std::uint32_t row, std::int32_t* out,
                         std::uint32_t x0, std::uint32_t x1, std::int32_t** last) {
     std::int32_t* const begin = out;
@@ -163,20 +168,30 @@ void GetRowRunsTPicture(const TPicture* picture, std::uint32_t row, std::int32_t
         const std::uint32_t firstColumn = x0 / 32;
         const std::uint32_t lastColumn = x1 / 32;
         const TileSlot* slots = picture->directory[row / 32];
-        for (std::uint32_t c = firstColumn; c <= lastColumn; ++c) {
+        const auto valueAt = [&](std::uint32_t c) -> std::uint64_t {
+            if (c > lastColumn) return 0;
             const TileSlot slot = slots[c];
             std::uint32_t value = SlotIsWhite(slot)   ? 0u
                                   : SlotIsBlack(slot) ? 0xffffffffu
                                                       : RowWordValue(SlotTile(slot)[row % 32]);
             if (c == firstColumn) value &= FromPixel(x0 % 32);
             if (c == lastColumn) value &= ~FromPixel(x1 % 32 + 1);
+            return value;
+        };
+        for (std::uint32_t c = firstColumn; c <= lastColumn; c += 2) {
+            const std::uint64_t value = valueAt(c) << 32 | valueAt(c + 1);
             // Most words of a page are of one colour: they end or start a run at most.
-            if (value == 0u || value == 0xffffffffu) {
+            if (value == 0u || value == ~std::uint64_t{0}) {
                 if (open != (value != 0u)) *out++ = static_cast<std::int32_t>(32 * c);
                 open = value != 0u;
                 continue;
             }
-            out = AppendWordRunEdges(value, static_cast<std::int32_t>(32 * c), open, out);
+            std::uint64_t edges = value ^ ((value >> 1) | (open ? std::uint64_t{1} << 63 : 0u));
+            std::int32_t* const end = out + zun::os::CountSetBits(edges);
+            for (std::int32_t* at = end; edges != 0; edges &= edges - 1)
+                *--at = static_cast<std::int32_t>(32 * c + 63 - std::countr_zero(edges));
+            out = end;
+            open = (value & 1u) != 0;
         }
         if (open) *out++ = static_cast<std::int32_t>(x1 + 1);
     }

@@ -46,6 +46,36 @@ TEST(GetRowRunsTPicture, ReadsMarkersBoundariesAndSegments) {
     EXPECT_EQ(ReadRuns(p, 0, 5, 40), (Runs{5, 41}));
 }
 
+// Runs are read two tile columns at a time: windows of an odd number of columns, windows that
+// start in the second column of a pair, and runs that cross from one pair into the next.
+TEST(GetRowRunsTPicture, ReadsRunsAcrossPairsOfTileColumns) {
+    PictureHolder p(AllocTPicture(64, 200));
+    ASSERT_EQ(PutRowSpanTPicture(p, 10, 20, 100, 1), 1);
+    ASSERT_EQ(PutRowSpanTPicture(p, 10, 150, 191, 1), 1);
+    // Tile columns 1 and 2 of rows 32 to 63 are black markers.
+    SlotAt(p, 1, 1) = kBlackSlot;
+    SlotAt(p, 2, 1) = kBlackSlot;
+    struct Case {
+        std::uint32_t row, x0, x1;
+        Runs runs;
+    };
+    const Case cases[] = {
+        {10, 0, 199, {20, 101, 150, 192}},  // seven columns, the last one partly used
+        {10, 0, 159, {20, 101, 150, 160}},  // five columns, a run to the window's end
+        {10, 0, 191, {20, 101, 150, 192}},  // a run to the end of the window's last column
+        {10, 33, 191, {33, 101, 150, 192}},
+        {10, 96, 127, {96, 101}},
+        {40, 0, 199, {32, 96}},
+        {40, 40, 70, {40, 71}},
+        {40, 64, 95, {64, 96}},
+        {40, 95, 96, {95, 96}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << c.row << ", " << c.x0 << " to " << c.x1);
+        EXPECT_EQ(ReadRuns(p, c.row, c.x0, c.x1), c.runs);
+    }
+}
+
 TEST(PutRowRunsTPicture, ClipsToTheWidthAndPaintsOtherColoursWhite) {
     PictureHolder p(AllocTPicture(32, 100));
     const std::int32_t runs[] = {10, 12, 90, 200, -1, -1};
