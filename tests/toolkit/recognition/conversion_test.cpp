@@ -431,22 +431,28 @@ int32_t TrainWhatIsNew(int32_t, char* label, int32_t length, double*, double*, i
     return 1;
 }
 
+// Converts `text` with every character asked about through `verify`, and what each question
+// offered in gOffered, while a classifier file trains.
+void ConvertAskingAll(const std::string& text, CharVerifyFn verify) {
+    const int16_t orientations[] = {0};
+    ASSERT_EQ(reditOpTextICRInit(orientations, 1), 0);
+    Picture page(300, 100);
+    Draw(page, text, 20, 20);
+    ConvertRequest r = Request();
+    r.recognitionThreshold = 100;
+    r.verify = verify;
+    gOffered.clear();
+    ASSERT_EQ(ConvertText(page.p, r), 1);
+}
+
 TEST(Conversion, ACharacterTrainedIsReadByTheNextOnesOfTheSameConversion) {
     Scratch s;
     const std::string path = s.File("growing.icr", "");
     int32_t id = 0, count = 0, reason = 0;
     ASSERT_EQ(reditOpTextICROpen(path.c_str(), &id, &count, &reason), 0);
     reditOpTextICRTrain(id, 1);
-    const int16_t orientations[] = {0};
-    ASSERT_EQ(reditOpTextICRInit(orientations, 1), 0);
-    Picture page(300, 100);
-    Draw(page, "LHLH", 20, 20);
-    ConvertRequest r = Request();
-    r.recognitionThreshold = 100;
-    r.verify = TrainWhatIsNew;
     gLabel = "LH";
-    gOffered.clear();
-    ASSERT_EQ(ConvertText(page.p, r), 1);
+    ConvertAskingAll("LHLH", TrainWhatIsNew);
     using Offer = std::pair<std::string, int32_t>;
     ASSERT_EQ(gOffered.size(), 4u);
     EXPECT_EQ(gOffered[0], Offer("", 0)) << "nothing is known yet";
@@ -454,6 +460,35 @@ TEST(Conversion, ACharacterTrainedIsReadByTheNextOnesOfTheSameConversion) {
     EXPECT_LT(gOffered[1].second, 100);
     EXPECT_EQ(gOffered[2], Offer("L", 100));
     EXPECT_EQ(gOffered[3], Offer("H", 100));
+    CloseAll();
+}
+
+int32_t TrainEvery(int32_t, char* label, int32_t length, double*, double*, int32_t confidence,
+                   DisplayFn, DisplayFn, int32_t* train) {
+    gOffered.push_back({label, confidence});
+    std::memset(label, 0, length);
+    std::memcpy(label, gLabel.data(), gLabel.size());
+    *train = 1;
+    return 1;
+}
+
+// A pattern trained during a conversion takes its place in the search order at once: after the
+// patterns of a file opened after the one in training, which still win a tie.
+TEST(Conversion, ACharacterTrainedIsSearchedInItsFilesPlace) {
+    Scratch s;
+    const std::string older = TrainAlphabet(s, "L", false);
+    const std::string path = s.File("growing.icr", "");
+    int32_t training = 0, other = 0, count = 0, reason = 0;
+    ASSERT_EQ(reditOpTextICROpen(path.c_str(), &training, &count, &reason), 0);
+    ASSERT_EQ(reditOpTextICROpen(older.c_str(), &other, &count, &reason), 0);
+    SetGlyphLabel(*Classifiers().icrFileList.front()->glyphs.front(), "X");
+    reditOpTextICRTrain(training, 1);
+    gLabel = "L";
+    ConvertAskingAll("LL", TrainEvery);
+    using Offer = std::pair<std::string, int32_t>;
+    EXPECT_EQ(gOffered, (std::vector<Offer>{{"X", 100}, {"X", 100}}))
+        << "the L trained from the first question ties with the older file's X and comes after it";
+    EXPECT_EQ(Classifiers().icrFileList.back()->glyphs.size(), 2u);
     CloseAll();
 }
 
