@@ -130,11 +130,20 @@ inline std::vector<std::uint32_t> ColoursOf(const Image& image) {
     return all;
 }
 
-inline std::string TempPath(const std::string& name) {
-    const auto dir =
+// The test process's scratch folder, removed with what it holds when the process ends.
+struct CodecScratch {
+    std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zun_codecs_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    ~CodecScratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+inline std::string TempPath(const std::string& name) {
+    static const CodecScratch scratch;
+    std::filesystem::create_directories(scratch.dir);
+    return (scratch.dir / name).string();
 }
 
 inline void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {

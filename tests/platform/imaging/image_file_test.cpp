@@ -15,11 +15,20 @@
 namespace Atil {
 namespace {
 
-std::filesystem::path Temp(const std::string& name) {
-    const auto dir =
+// The test process's scratch folder, removed with what it holds when the process ends.
+struct ImagingScratch {
+    std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zun_imaging_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return dir / name;
+    ~ImagingScratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+std::filesystem::path Temp(const std::string& name) {
+    static const ImagingScratch scratch;
+    std::filesystem::create_directories(scratch.dir);
+    return scratch.dir / name;
 }
 
 Image Pattern(const DataModel& model, Size size) {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,10 +30,14 @@ namespace kx = zun::kestrix;
 class PoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kx::SetErrLogPath(::testing::TempDir() + "osr.err");
+        // A log of this process's own, gone with the test: tests run side by side.
+        kx::SetErrLogPath(::testing::TempDir() + "osr." + std::to_string(getpid()) + ".err");
         ASSERT_EQ(kx::ZUN_initOGMMPool(), 1);
     }
-    void TearDown() override { kx::OGMMDestroyPool(); }
+    void TearDown() override {
+        kx::OGMMDestroyPool();
+        std::remove(kx::ErrLogPath().c_str());
+    }
 };
 
 struct PictureDeleter {

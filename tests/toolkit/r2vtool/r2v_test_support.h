@@ -4,9 +4,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -24,7 +26,8 @@ namespace kx = zun::kestrix;
 class RunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kx::SetErrLogPath(::testing::TempDir() + "osr.err");
+        // A log of this process's own, gone with the test: tests run side by side.
+        kx::SetErrLogPath(::testing::TempDir() + "osr." + std::to_string(getpid()) + ".err");
         ASSERT_EQ(kx::ZUN_initOGMMPool(), 1);
         // Nothing of an earlier test's pool stays selected in the record store.
         zun::cr2vlib::V_Set_object_list(nullptr);
@@ -33,6 +36,7 @@ protected:
     void TearDown() override {
         kx::OGMMDestroyPool();
         kx::ToolkitHeapClose();
+        std::remove(kx::ErrLogPath().c_str());
     }
 };
 

@@ -1,6 +1,10 @@
 // The text pick with the real vectoriser: the line work through the text stays in the image and
 // the progress callback installed before the pick is back afterwards.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "toolkit/kestrix/edit/engines.h"
 #include "toolkit/kestrix/picture/ogmm_pool.h"
@@ -26,7 +30,7 @@ bool Black(const TPicture* p, int x, int y) {
 }
 
 TEST(TextPickRun, LongLineStaysLettersGoAndProgressIsPutBack) {
-    SetErrLogPath(::testing::TempDir() + "osr.err");
+    SetErrLogPath(::testing::TempDir() + "osr." + std::to_string(getpid()) + ".err");
     ASSERT_EQ(ZUN_initOGMMPool(), 1);
     auto make = [] {
         TPicture* p = AllocTPicture(200, 400);
@@ -51,6 +55,7 @@ TEST(TextPickRun, LongLineStaysLettersGoAndProgressIsPutBack) {
     for (TPicture* p : {current, work1, work2, selection}) FreeTPicture(p);
     OGMMDestroyPool();
     ToolkitHeapClose();
+    std::remove(ErrLogPath().c_str());
 }
 
 }  // namespace

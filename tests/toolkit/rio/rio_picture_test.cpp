@@ -221,6 +221,14 @@ std::vector<std::string> ThroughTool(std::FILE* file, const std::string& tool) {
     const auto dir = std::filesystem::temp_directory_path();
     const std::string in = (dir / ("rio_tool_in_" + std::to_string(getpid()))).string();
     const std::string out = in + ".pbm";
+    struct RemovedAtTheEnd {
+        const std::string& in;
+        const std::string& out;
+        ~RemovedAtTheEnd() {
+            std::remove(in.c_str());
+            std::remove(out.c_str());
+        }
+    } removed{in, out};
     {
         const auto bytes = Contents(file);
         FilePtr f(std::fopen(in.c_str(), "wb"));
