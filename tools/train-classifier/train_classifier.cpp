@@ -299,7 +299,9 @@ void WriteReferences(std::ofstream& out, const Face& face) {
 // Points drawn as a pen leaves them, round and square, from two pixels across to the point of
 // large print. They are taught before any character, so that a blob of ink reads as a point
 // rather than as whatever small character a few pixels of it also resemble (a 4 turned a
-// quarter, a worn comma); patterns taught first win a tie.
+// quarter, a worn comma). In the file that ships, patterns taught first are searched first and
+// win a tie: while a classifier trains, each new pattern goes to the head of its list, and
+// reading the saved file turns that order round again.
 std::vector<Sample> Points() {
     std::vector<Sample> points;
     for (int32_t side = 2; side <= kLargestPoint; ++side)
@@ -339,10 +341,10 @@ std::vector<Sample> Hyphens() {
 }
 
 // Every sample of every face, the largest first, one conversion for each face and size; then the
-// turned characters, in the same order, after every upright one, so that an upright pattern is
-// met first and wins a tie; last, every upright sample once more, as a turned pattern taught
-// after it may now fit it better than its own (the round O of one face is another face's O
-// turned a quarter); false when the recognition failed.
+// turned characters, in the same order, after every upright one, so that in the file that
+// ships an upright pattern is met first and wins a tie; last, every upright sample once more, as a
+// turned pattern taught after it may now fit it better than its own (the round O of one face is
+// another face's O turned a quarter); false when the recognition failed.
 bool TrainAll(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& random) {
     if (!Teach(Points(), false)) {
         std::fprintf(stderr, "train-classifier: training the points failed\n");
