@@ -7,9 +7,7 @@
 #include "toolkit/kestrix/picture/row_access.h"
 
 #include <algorithm>
-#include <bit>
 
-#include "platform/os/bits.h"
 #include "toolkit/kestrix/picture/tool_error.h"
 
 namespace zun::kestrix {
@@ -186,12 +184,7 @@ void GetRowRunsTPicture(const TPicture* picture, std::uint32_t row, std::int32_t
                 open = value != 0u;
                 continue;
             }
-            std::uint64_t edges = value ^ ((value >> 1) | (open ? std::uint64_t{1} << 63 : 0u));
-            std::int32_t* const end = out + zun::os::CountSetBits(edges);
-            for (std::int32_t* at = end; edges != 0; edges &= edges - 1)
-                *--at = static_cast<std::int32_t>(32 * c + 63 - std::countr_zero(edges));
-            out = end;
-            open = (value & 1u) != 0;
+            out = AppendWordRunEdges(value, static_cast<std::int32_t>(32 * c), open, out);
         }
         if (open) *out++ = static_cast<std::int32_t>(x1 + 1);
     }

@@ -9,6 +9,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include "platform/os/bits.h"
 
@@ -62,18 +64,22 @@ constexpr std::uint32_t FromPixel(std::uint32_t p) {
     return p >= 32 ? 0 : 0xffffffffu >> p;
 }
 // Appends the run edges of a (masked) row word value whose pixel 0 is column `base`: a run's first
-// column, then its column after the last. `open` carries a run that goes on from the word before
-// and is left set when one goes on into the next. Returns the end of what was appended.
+// column, then its column after the last. The value is one row word (32 bits) or two side by side
+// (64, the first in the top half). `open` carries a run that goes on from the word before and is
+// left set when one goes on into the next. Returns the end of what was appended.
 // A bit of `edges` is set where a pixel differs from the one before it (the first pixel from the
 // colour left open), so the set bits, from the top, are the word's run edges in order. They are
 // taken from the lowest up, each into its place counted back from the end, because clearing the
 // lowest set bit does not wait for the search that found it.
-inline std::int32_t* AppendWordRunEdges(std::uint32_t value, std::int32_t base, bool& open,
+template <typename Word>
+inline std::int32_t* AppendWordRunEdges(Word value, std::int32_t base, bool& open,
                                         std::int32_t* out) {
-    std::uint32_t edges = value ^ ((value >> 1) | (open ? 0x80000000u : 0u));
+    static_assert(std::is_same_v<Word, std::uint32_t> || std::is_same_v<Word, std::uint64_t>);
+    constexpr std::int32_t kLastPixel = std::numeric_limits<Word>::digits - 1;
+    Word edges = value ^ ((value >> 1) | (open ? Word{1} << kLastPixel : Word{0}));
     std::int32_t* const end = out + zun::os::CountSetBits(edges);
     for (std::int32_t* at = end; edges != 0; edges &= edges - 1)
-        *--at = base + 31 - std::countr_zero(edges);
+        *--at = base + kLastPixel - std::countr_zero(edges);
     open = (value & 1u) != 0;
     return end;
 }
