@@ -114,9 +114,10 @@ struct SearchIndex {
     }
 
     // Takes in the pattern just trained, the first of the file in training, when nothing else
-    // has changed since the index was made; false otherwise, and the index is out of date.
-    bool TakeTrained(uint64_t changesBefore) {
-        if (changes != changesBefore || Classifiers().changes != changesBefore + 1) return false;
+    // has changed since the index was made; otherwise the index stays out of date and is made anew
+    // before the next search.
+    void TakeTrained(uint64_t changesBefore) {
+        if (changes != changesBefore || Classifiers().changes != changesBefore + 1) return;
         const auto& files = Classifiers().icrFileList;
         for (size_t f = 0; f < files.size(); ++f) {
             if (!files[f]->training) continue;
@@ -127,9 +128,8 @@ struct SearchIndex {
             for (size_t later = f + 1; later < fileStarts.size(); ++later)
                 fileStarts[later] += added.size();
             changes = Classifiers().changes;
-            return true;
+            return;
         }
-        return false;
     }
 
 private:

@@ -34,14 +34,15 @@ int32_t Collect(int32_t count, char** strings, double* heights, gPoint* position
     return 1;
 }
 
-// The trainer's answers: the label to give, at which orientation.
+// The trainer's answers: the label to give, at which orientation; and what each question
+// offered: the label read and its confidence.
 std::string gLabel;
 int32_t gTrainOrientation = 0;
-int32_t gQuestions = 0;
+std::vector<std::pair<std::string, int32_t>> gOffered;
 
 int32_t TrainAnswer(int32_t mode, char* label, int32_t length, double*, double* orientation,
-                    int32_t, DisplayFn, DisplayFn, int32_t* train) {
-    ++gQuestions;
+                    int32_t confidence, DisplayFn, DisplayFn, int32_t* train) {
+    gOffered.push_back({label, confidence});
     EXPECT_EQ(mode, kVerifyMayTrain);
     std::memset(label, 0, length);
     std::memcpy(label, gLabel.data(), gLabel.size());
@@ -418,8 +419,6 @@ TEST(Conversion, DoubtfulCharactersAreAskedAndIgnoredOnesLeftOut) {
     CloseAll();
 }
 
-// What each question offered: the label read and its confidence.
-std::vector<std::pair<std::string, int32_t>> gOffered;
 int32_t TrainWhatIsNew(int32_t, char* label, int32_t length, double*, double*, int32_t confidence,
                        DisplayFn, DisplayFn, int32_t* train) {
     gOffered.push_back({label, confidence});
@@ -463,15 +462,6 @@ TEST(Conversion, ACharacterTrainedIsReadByTheNextOnesOfTheSameConversion) {
     CloseAll();
 }
 
-int32_t TrainEvery(int32_t, char* label, int32_t length, double*, double*, int32_t confidence,
-                   DisplayFn, DisplayFn, int32_t* train) {
-    gOffered.push_back({label, confidence});
-    std::memset(label, 0, length);
-    std::memcpy(label, gLabel.data(), gLabel.size());
-    *train = 1;
-    return 1;
-}
-
 // A pattern trained during a conversion takes its place in the search order at once: after the
 // patterns of a file opened after the one in training, which still win a tie.
 TEST(Conversion, ACharacterTrainedIsSearchedInItsFilesPlace) {
@@ -484,7 +474,8 @@ TEST(Conversion, ACharacterTrainedIsSearchedInItsFilesPlace) {
     SetGlyphLabel(*Classifiers().icrFileList.front()->glyphs.front(), "X");
     reditOpTextICRTrain(training, 1);
     gLabel = "L";
-    ConvertAskingAll("LL", TrainEvery);
+    gTrainOrientation = 0;
+    ConvertAskingAll("LL", TrainAnswer);
     using Offer = std::pair<std::string, int32_t>;
     EXPECT_EQ(gOffered, (std::vector<Offer>{{"X", 100}, {"X", 100}}))
         << "the L trained from the first question ties with the older file's X and comes after it";
