@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/codecs/raster_codec.h"
+#include "platform/process_scratch.h"
 
 namespace zun::codecs::testing {
 
@@ -130,20 +129,9 @@ inline std::vector<std::uint32_t> ColoursOf(const Image& image) {
     return all;
 }
 
-// The test process's scratch folder, removed with what it holds when the process ends.
-struct CodecScratch {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("zun_codecs_" + std::to_string(::getpid()));
-    ~CodecScratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-};
-
 inline std::string TempPath(const std::string& name) {
-    static const CodecScratch scratch;
-    std::filesystem::create_directories(scratch.dir);
-    return (scratch.dir / name).string();
+    static const ProcessScratch scratch("zun_codecs_");
+    return (scratch / name).string();
 }
 
 inline void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {

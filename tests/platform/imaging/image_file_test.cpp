@@ -3,7 +3,6 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,24 +10,14 @@
 #include <string>
 
 #include "platform/imaging/image_file.h"
+#include "platform/process_scratch.h"
 
 namespace Atil {
 namespace {
 
-// The test process's scratch folder, removed with what it holds when the process ends.
-struct ImagingScratch {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("zun_imaging_" + std::to_string(getpid()));
-    ~ImagingScratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-};
-
 std::filesystem::path Temp(const std::string& name) {
-    static const ImagingScratch scratch;
-    std::filesystem::create_directories(scratch.dir);
-    return scratch.dir / name;
+    static const ProcessScratch scratch("zun_imaging_");
+    return scratch / name;
 }
 
 Image Pattern(const DataModel& model, Size size) {
