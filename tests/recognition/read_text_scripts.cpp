@@ -184,15 +184,9 @@ TEST_F(ReadText, TouchingPatternsThatCannotBeReadAreReported) {
     WorkFolder folder("read-text-touch");
     ASSERT_EQ(folder.Run(PageScript({"HOLE 12"}, "0")).exitStatus, 0);
     std::filesystem::copy_file(ZUN_TEST_CLASSIFIER, folder / "zunrx.icr");
-    // The example with touching characters split, as a user who turns the splitting on has it.
-    {
-        std::ifstream example(ZUN_TEST_EXAMPLES "/read-text.scr");
-        std::ofstream splitting(folder / "read-touching.scr");
-        for (std::string line; std::getline(example, line);)
-            splitting << (line == "touching = 0" ? "touching = 1" : line) << "\n";
-    }
+    // The example splits touching characters.
     const auto read = [&] {
-        return folder.RunFile((folder / "read-touching.scr").string(),
+        return folder.RunFile(ZUN_TEST_EXAMPLES "/read-text.scr",
                               {(folder / "page.tif").string(), (folder / "out.dxf").string()});
     };
     const auto good = read();

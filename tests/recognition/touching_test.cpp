@@ -1,4 +1,4 @@
-// The reference patterns the build writes split two characters joined by a bridge.
+// The reference patterns the build writes split characters that touch.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,61 +13,66 @@ namespace {
 
 using namespace zun::recognition;
 
-// The pixel rows of the first pattern of each label in the reference file (the file holds one
-// pattern a label for each face).
-std::map<char, std::vector<std::string>> ReferenceRows() {
+// The pixel rows of the pattern of each label at `index` in the reference file: the file holds
+// each face's patterns of a label upright and then turned, face after face.
+std::map<char, std::vector<std::string>> ReferenceRows(int32_t index = 0) {
     std::ifstream in(ZUN_TEST_REFERENCE_PATTERNS);
     std::map<char, std::vector<std::string>> rows;
+    std::map<char, int32_t> seen;
     char label = 0;
-    bool first = false;
+    bool wanted = false;
     for (std::string line; std::getline(in, line);) {
         if (line.size() > 1 && line[0] == '\'') {
             label = line[1];
-            first = !rows.count(label);
+            wanted = seen[label]++ == index;
         }
-        if (first && !line.empty() && line[0] == '|') rows[label].push_back(line.substr(1));
+        if (wanted && !line.empty() && line[0] == '|') rows[label].push_back(line.substr(1));
     }
     return rows;
 }
 
-// Columns between two characters that touch through a bar at mid height.
-constexpr int32_t kCloseGap = 2;
-
-// The two characters of `pair` side by side, `gap` columns apart, bridged by a bar at mid height.
-charNode BridgedPair(const std::map<char, std::vector<std::string>>& rows, int32_t gap,
-                     const char* pair) {
+// The characters of `text` side by side, `gap` columns apart.
+charNode SetSideBySide(const std::map<char, std::vector<std::string>>& rows, int32_t gap,
+                       const std::string& text) {
     charNode node;
-    int32_t left = 0, width = 0, firstWidth = 0;
-    for (char c : {pair[0], pair[1]}) {
+    int32_t left = 0;
+    for (char c : text) {
         const std::vector<std::string>& glyph = rows.at(c);
-        width = 0;
+        int32_t width = 0;
         for (size_t y = 0; y < glyph.size(); ++y)
             for (size_t x = 0; x < glyph[y].size(); ++x) {
                 width = std::max(width, int32_t(x) + 1);
                 if (glyph[y][x] == '*') node.points.push_back({double(left + x), double(y)});
             }
-        if (left == 0) firstWidth = width;
         left += width + gap;
     }
-    const int32_t middle = int32_t(rows.at(pair[0]).size() / 2);
-    for (int32_t x = firstWidth - 2; x < firstWidth + gap + 2; ++x)
-        for (int32_t y = middle - 1; y <= middle + 1; ++y)
-            node.points.push_back({double(x), double(y)});
     return node;
 }
 
-TEST(TouchingCharacters, TheGeneratedPatternsSplitBridgedPairs) {
-    const auto rows = ReferenceRows();
+// Serif letters set with no column between them touch at their serifs, as print at 300 dpi does:
+// the shipped references and weights cut each such pair in two, and leave every letter and digit
+// alone whole (at half a reference's size, so that it does not meet its very self).
+TEST(TouchingCharacters, TheShippedPatternsSplitLettersJoinedAtTheirSerifs) {
+    constexpr int32_t kSerifFace = 2;  // the upright patterns of the second face
+    const auto rows = ReferenceRows(kSerifFace);
     ASSERT_EQ(reditOpTextTouchInit(nullptr, nullptr), 1);  // unloaded
     EXPECT_FALSE(ReferencePatternsLoaded());
     ASSERT_EQ(reditOpTextTouchInit(ZUN_TEST_TOUCH_SETTINGS, ZUN_TEST_REFERENCE_PATTERNS), 0);
-    // (A bridged to B is cut three ways since the references hold turned characters too: the
-    // stem of B and its bowls then match two references.)
-    for (const char* pair : {"HN", "12", "08", "KR", "SG", "UV"}) {
+    for (const char* pair : {"HN", "XN", "NV", "AK", "TH", "KL", "nn", "rm", "hk", "ft"}) {
         ASSERT_TRUE(rows.count(pair[0]) && rows.count(pair[1])) << pair;
-        std::vector<charNode> nodes = {BridgedPair(rows, kCloseGap, pair)};
+        std::vector<charNode> nodes = {SetSideBySide(rows, 0, pair)};
         ASSERT_TRUE(SplitTouchingCharacters(&nodes, 200, 4));
         EXPECT_EQ(nodes.size(), 2u) << pair;
+    }
+    for (const auto& [label, glyph] : ReferenceRows()) {
+        std::vector<std::string> half;
+        for (size_t y = 0; y < glyph.size(); y += 2) {
+            half.emplace_back();
+            for (size_t x = 0; x < glyph[y].size(); x += 2) half.back() += glyph[y][x];
+        }
+        std::vector<charNode> nodes = {SetSideBySide({{label, half}}, 0, std::string(1, label))};
+        ASSERT_TRUE(SplitTouchingCharacters(&nodes, 200, 4));
+        EXPECT_EQ(nodes.size(), 1u) << label;
     }
 }
 

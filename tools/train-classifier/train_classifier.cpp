@@ -27,7 +27,7 @@
 // pixels is a dot whatever it came from, and only the point is taught from one; points of every
 // size, round and square, are taught first of all.
 //
-// The reference file holds the capitals and digits of each face marked --reference once, at a
+// The reference file holds the letters and digits of each face marked --reference once, at a
 // middle size, upright and turned a quarter, as rows of '*': the splitting of touching
 // characters cuts where one reference ends and the next begins.
 #include <ft2build.h>
@@ -65,7 +65,10 @@ constexpr const char* kCharacters =
 // O, not as an O turned a quarter.
 constexpr const char* kSmallAsCapitals = "cosvwxzl";
 constexpr const char* kTheirCapitals = "COSVWXZI";
-constexpr const char* kReferenceCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// The references: every letter and digit of one piece. Without the small letters, a small d,
+// which no capital or digit matches, was cut into a C and an I.
+constexpr const char* kReferenceCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghklmnopqrstuvwxyz";
 // Characters that are taught turned a quarter too.
 constexpr const char* kTurnedCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abdefghkmnpqrtuy";
 // Characters whose pieces are taught apart, the largest under the character's own name.
