@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <new>
 #include <string>
@@ -136,121 +135,153 @@ refPattern BuildRefPattern(const refImage& image) {
     return p;
 }
 
-// The steps of every reference pattern in one run, reference after reference, each feature in a
-// row of its own, so that the distances of an unknown step to all of them are found in one sweep.
+// Two doubles, one reference in each lane, and what comparing two of them gives: all bits of a
+// lane set where it holds.
+using Two = double __attribute__((vector_size(2 * sizeof(double))));
+using Mask = int64_t __attribute__((vector_size(2 * sizeof(int64_t))));
+
+Two Select(Mask mask, Two yes, Two no) {
+    return reinterpret_cast<Two>((mask & reinterpret_cast<Mask>(yes)) |
+                                 (~mask & reinterpret_cast<Mask>(no)));
+}
+
+// Rounded to single precision, as the match keeps its costs, and back.
+Two ToSingle(Two v) {
+    return Two{double(float(v[0])), double(float(v[1]))};
+}
+
+// The steps of every reference pattern, the references two by two side by side: each pair's
+// steps lie in one run, the step s of both references in one Two, so that a match works out
+// the costs of two references at once. The shorter reference of a pair has empty steps after its
+// own, worked out and never read. References of about the same length are paired, and each
+// keeps its place in the order of the list, which the match follows where the order counts.
 struct ReferenceSteps {
-    std::vector<size_t> first;  // where each reference's steps begin; the total at the end
-    std::vector<double> min, max, rho, ls, us, md;
+    struct Pair {
+        size_t first;   // the pair's first step
+        size_t length;  // steps of the longer reference
+    };
+    std::vector<Pair> pairs;
+    std::vector<size_t> pairOf, laneOf, lengthOf;  // by the reference's place in the list
+    std::vector<Two> min, max, rho, ls, us, md;
+    size_t total = 0;
 
     explicit ReferenceSteps(const std::vector<refPattern>& refs) {
-        first.push_back(0);
-        for (const refPattern& r : refs) {
-            for (const refStep& st : r.steps) {
-                min.push_back(st.min);
-                max.push_back(st.max);
-                rho.push_back(st.rho);
-                ls.push_back(st.ls);
-                us.push_back(st.us);
-                md.push_back(st.md);
+        const size_t K = refs.size();
+        pairOf.resize(K);
+        laneOf.resize(K);
+        lengthOf.resize(K);
+        std::vector<size_t> byLength(K);
+        for (size_t k = 0; k < K; ++k) {
+            byLength[k] = k;
+            lengthOf[k] = refs[k].steps.size();
+        }
+        std::stable_sort(byLength.begin(), byLength.end(),
+                         [&](size_t a, size_t b) { return lengthOf[a] < lengthOf[b]; });
+        for (size_t i = 0; i < K; i += 2) {
+            const size_t a = byLength[i], b = i + 1 < K ? byLength[i + 1] : a;
+            const Pair pair{total, std::max(lengthOf[a], lengthOf[b])};
+            for (size_t lane = 0; lane < 2; ++lane) {
+                const size_t k = lane == 0 ? a : b;
+                if (lane == 1 && b == a) break;
+                pairOf[k] = pairs.size();
+                laneOf[k] = lane;
             }
-            first.push_back(min.size());
+            for (size_t s = 0; s < pair.length; ++s) {
+                const auto feature = [&](size_t k, double refStep::*f) {
+                    return s < lengthOf[k] ? refs[k].steps[s].*f : 0.0;
+                };
+                min.push_back(Two{feature(a, &refStep::min), feature(b, &refStep::min)});
+                max.push_back(Two{feature(a, &refStep::max), feature(b, &refStep::max)});
+                rho.push_back(Two{feature(a, &refStep::rho), feature(b, &refStep::rho)});
+                ls.push_back(Two{feature(a, &refStep::ls), feature(b, &refStep::ls)});
+                us.push_back(Two{feature(a, &refStep::us), feature(b, &refStep::us)});
+                md.push_back(Two{feature(a, &refStep::md), feature(b, &refStep::md)});
+            }
+            pairs.push_back(pair);
+            total += pair.length;
         }
     }
-    size_t References() const { return first.size() - 1; }
-    size_t Total() const { return first.back(); }
+    size_t References() const { return pairOf.size(); }
+    // The step where reference k ends, in its lane.
+    size_t EndOf(size_t k) const { return pairs[pairOf[k]].first + lengthOf[k] - 1; }
 
-    // The sum of the squared differences of the six features between u and every step, two
-    // steps at a time (each lane adds its squares in the same order as one step alone would).
-    void Distances(const refStep& u, std::vector<double>& out) const {
-        out.resize(Total());
-        using Two = double __attribute__((vector_size(2 * sizeof(double))));
-        const auto load = [](const std::vector<double>& row, size_t i) {
-            Two v;
-            std::memcpy(&v, row.data() + i, sizeof v);
-            return v;
-        };
+    // The sum of the squared differences of the six features between u and every step (each
+    // lane adds its squares in the same order as one step alone would).
+    void Distances(const refStep& u, std::vector<Two>& out) const {
+        out.resize(total);
         const Two umin = {u.min, u.min}, umax = {u.max, u.max}, urho = {u.rho, u.rho};
         const Two uls = {u.ls, u.ls}, uus = {u.us, u.us}, umd = {u.md, u.md};
-        size_t i = 0;
-        for (; i + 2 <= out.size(); i += 2) {
-            const Two a = umin - load(min, i), b = umax - load(max, i), c = urho - load(rho, i);
-            const Two d = uls - load(ls, i), e = uus - load(us, i), f = umd - load(md, i);
-            const Two sum = a * a + b * b + c * c + d * d + e * e + f * f;
-            std::memcpy(out.data() + i, &sum, sizeof sum);
-        }
-        for (; i < out.size(); ++i) {
-            const double a = u.min - min[i], b = u.max - max[i], c = u.rho - rho[i];
-            const double d = u.ls - ls[i], e = u.us - us[i], f = u.md - md[i];
+        for (size_t i = 0; i < total; ++i) {
+            const Two a = umin - min[i], b = umax - max[i], c = urho - rho[i];
+            const Two d = uls - ls[i], e = uus - us[i], f = umd - md[i];
             out[i] = a * a + b * b + c * c + d * d + e * e + f * f;
         }
     }
 };
 
 // The unknown step before the start of the reference that ends best at each unknown step. The
-// cost and start tables of the previous and the current unknown step hold every reference's
-// steps side by side, as the references' steps lie.
+// cost and start tables of the previous and the current unknown step lie as the references'
+// steps do, two references side by side; the costs are held in single precision, as doubles,
+// and the starts, small whole numbers, as doubles too.
 std::vector<int32_t> MatchReferences(const refPattern& u, const ReferenceSteps& refs) {
     const TouchState& t = Touch();
     const size_t K = refs.References();
     const size_t n = u.steps.size();
     std::vector<int32_t> starts(n, -1);
     if (K == 0 || n == 0) return starts;
-    const std::vector<size_t>& first = refs.first;
-    std::vector<float> T(refs.Total()), Tp(refs.Total());
-    std::vector<int32_t> S(refs.Total(), -1), Sp(refs.Total(), -1);
-    std::vector<double> dist;
+    std::vector<Two> T(refs.total), Tp(refs.total), S(refs.total, Two{-1, -1}), Sp(refs.total);
+    std::vector<Two> dist;
     refs.Distances(u.steps[0], dist);
-    for (size_t k = 0; k < K; ++k) {
-        float sum = 0;
-        for (size_t s = first[k]; s < first[k + 1]; ++s) {
-            sum = static_cast<float>(sum + dist[s]);
+    for (const ReferenceSteps::Pair& pair : refs.pairs) {
+        Two sum = {0, 0};
+        for (size_t s = pair.first; s < pair.first + pair.length; ++s) {
+            sum = ToSingle(sum + dist[s]);
             T[s] = sum;
         }
     }
+    const auto cost = [&](const std::vector<Two>& table, size_t k) {
+        return table[refs.EndOf(k)][refs.laneOf[k]];
+    };
     const auto bestEnd = [&](size_t j) {
         size_t best = 0;
         for (size_t k = 1; k < K; ++k)
-            if (T[first[k + 1] - 1] < T[first[best + 1] - 1]) best = k;
-        starts[j] = S[first[best + 1] - 1];
+            if (cost(T, k) < cost(T, best)) best = k;
+        starts[j] = static_cast<int32_t>(cost(S, best));
     };
     bestEnd(0);
-    const double W = t.refStepWeight;
+    const Two W = {t.refStepWeight, t.refStepWeight}, huge = {kHuge, kHuge};
+    const auto capped = [&](Two v) { return Select(huge < v, huge, v); };
     for (size_t j = 1; j < n; ++j) {
         std::swap(T, Tp);  // every cell of T and S is written below
         std::swap(S, Sp);
         refs.Distances(u.steps[j], dist);
-        double E = 1e20;
+        double e = 1e20;
         for (size_t k = 0; k < K; ++k)
-            if (E > Tp[first[k + 1] - 1]) E = Tp[first[k + 1] - 1] + t.refEntryPenalty;
-        // The first step of a reference: entered anew, or going on from the previous step.
-        const auto begin = [&](size_t s0) {
-            const double d0 = dist[s0];
-            if (Tp[s0] > E) {
-                T[s0] = static_cast<float>(d0 + E);
-                S[s0] = static_cast<int32_t>(j) - 1;
-            } else {
-                T[s0] = static_cast<float>(d0 + Tp[s0]);
-                S[s0] = Sp[s0];
+            if (e > cost(Tp, k)) e = cost(Tp, k) + t.refEntryPenalty;
+        const Two E = {e, e}, before = {double(j) - 1, double(j) - 1};
+        for (const ReferenceSteps::Pair& pair : refs.pairs) {
+            // The first step of a reference: entered anew, or going on from the previous step.
+            const size_t s0 = pair.first;
+            const Mask anew = Tp[s0] > E;
+            T[s0] = ToSingle(dist[s0] + Select(anew, E, Tp[s0]));
+            S[s0] = Select(anew, before, Sp[s0]);
+            // A later step: the diagonal, else the reference step repeated, else the unknown
+            // step repeated, each taken only when strictly cheaper.
+            for (size_t s = s0 + 1; s < s0 + pair.length; ++s) {
+                const Two d = dist[s];
+                Two F = capped(d + Tp[s - 1]);
+                Two start = Sp[s - 1];
+                const Two repeatReference = capped(W * d + Tp[s]);
+                const Mask referenceWins = repeatReference < F;
+                start = Select(referenceWins, Sp[s], start);
+                F = Select(referenceWins, repeatReference, F);
+                const Two repeatUnknown = capped(W * d + T[s - 1]);
+                const Mask unknownWins = repeatUnknown < F;
+                start = Select(unknownWins, S[s - 1], start);
+                F = Select(unknownWins, repeatUnknown, F);
+                T[s] = ToSingle(F);
+                S[s] = start;
             }
-        };
-        // A later step: the diagonal, else the reference step repeated, else the unknown step
-        // repeated, each taken only when strictly cheaper.
-        const auto step = [&](size_t s) {
-            const double d = dist[s];
-            double F = std::min(d + Tp[s - 1], kHuge);
-            int32_t start = Sp[s - 1];
-            const double repeatReference = std::min(W * d + Tp[s], kHuge);
-            start = repeatReference < F ? Sp[s] : start;
-            F = std::min(F, repeatReference);
-            const double repeatUnknown = std::min(W * d + T[s - 1], kHuge);
-            start = repeatUnknown < F ? S[s - 1] : start;
-            F = std::min(F, repeatUnknown);
-            T[s] = static_cast<float>(F);
-            S[s] = start;
-        };
-        for (size_t k = 0; k < K; ++k) {
-            begin(first[k]);
-            for (size_t s = first[k] + 1; s < first[k + 1]; ++s) step(s);
         }
         bestEnd(j);
     }
