@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <new>
 #include <string>
 
@@ -302,11 +303,24 @@ std::vector<int32_t> TraceReferencePath(const refPattern& u, const std::vector<i
     return ends;
 }
 
+// The matches made so far, by the features of the unknown's steps: the match depends on nothing
+// else, and a page holds many characters alike to the last bit (the same letter of one face and
+// size, specks of a few pixels).
+using MatchCache = std::map<std::vector<double>, std::vector<int32_t>>;
+
 // The cut positions of a character: column offsets from its left edge, 0 first.
-std::vector<int32_t> ClassifyGlyph(const refImage& image, const ReferenceSteps& refs) {
+std::vector<int32_t> ClassifyGlyph(const refImage& image, const ReferenceSteps& refs,
+                                   MatchCache& matches) {
     const refPattern u = BuildRefPattern(image);
     if (u.steps.empty()) return {};
-    return TraceReferencePath(u, MatchReferences(u, refs));
+    std::vector<double> features;
+    features.reserve(u.steps.size() * 6);
+    for (const refStep& st : u.steps)
+        features.insert(features.end(), {st.min, st.max, st.rho, st.ls, st.us, st.md});
+    auto found = matches.find(features);
+    if (found == matches.end())
+        found = matches.emplace(std::move(features), MatchReferences(u, refs)).first;
+    return TraceReferencePath(u, found->second);
 }
 
 bool StartsWith(const std::string& line, char c) {
@@ -429,6 +443,7 @@ bool SplitTouchingCharacters(std::vector<charNode>* nodes, int32_t maxCharSize,
     try {
         refImage image;
         const ReferenceSteps refs(Touch().refPatternList);
+        MatchCache matches;
         std::vector<charNode> out;
         out.reserve(nodes->size());
         for (charNode& node : *nodes) {
@@ -445,7 +460,7 @@ bool SplitTouchingCharacters(std::vector<charNode>* nodes, int32_t maxCharSize,
                     1;
             image.cols = w + 1;
             image.rows = h + 1;
-            const std::vector<int32_t> q = ClassifyGlyph(image, refs);
+            const std::vector<int32_t> q = ClassifyGlyph(image, refs, matches);
             if (q.size() <= 2) {
                 out.push_back(std::move(node));
                 continue;
