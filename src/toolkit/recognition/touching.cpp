@@ -181,12 +181,9 @@ struct ReferenceSteps {
         for (size_t i = 0; i < K; i += 2) {
             const size_t a = byLength[i], b = i + 1 < K ? byLength[i + 1] : a;
             const Pair pair{total, std::max(lengthOf[a], lengthOf[b])};
-            for (size_t lane = 0; lane < 2; ++lane) {
-                const size_t k = lane == 0 ? a : b;
-                if (lane == 1 && b == a) break;
-                pairOf[k] = pairs.size();
-                laneOf[k] = lane;
-            }
+            pairOf[a] = pairOf[b] = pairs.size();  // a last one alone fills both lanes
+            laneOf[b] = 1;
+            laneOf[a] = 0;
             for (size_t s = 0; s < pair.length; ++s) {
                 const auto feature = [&](size_t k, double refStep::*f) {
                     return s < lengthOf[k] ? refs[k].steps[s].*f : 0.0;
