@@ -31,8 +31,8 @@ std::map<char, std::vector<std::string>> ReferenceRows(int32_t index = 0) {
     return rows;
 }
 
-// The characters of `text` side by side, `gap` columns apart.
-charNode SetSideBySide(const std::map<char, std::vector<std::string>>& rows, int32_t gap,
+// The characters of `text` side by side, with no column between them.
+charNode SetSideBySide(const std::map<char, std::vector<std::string>>& rows,
                        const std::string& text) {
     charNode node;
     int32_t left = 0;
@@ -44,7 +44,7 @@ charNode SetSideBySide(const std::map<char, std::vector<std::string>>& rows, int
                 width = std::max(width, int32_t(x) + 1);
                 if (glyph[y][x] == '*') node.points.push_back({double(left + x), double(y)});
             }
-        left += width + gap;
+        left += width;
     }
     return node;
 }
@@ -60,7 +60,7 @@ TEST(TouchingCharacters, TheShippedPatternsSplitLettersJoinedAtTheirSerifs) {
     ASSERT_EQ(reditOpTextTouchInit(ZUN_TEST_TOUCH_SETTINGS, ZUN_TEST_REFERENCE_PATTERNS), 0);
     for (const char* pair : {"HN", "XN", "NV", "AK", "TH", "KL", "nn", "rm", "hk", "ft"}) {
         ASSERT_TRUE(rows.count(pair[0]) && rows.count(pair[1])) << pair;
-        std::vector<charNode> nodes = {SetSideBySide(rows, 0, pair)};
+        std::vector<charNode> nodes = {SetSideBySide(rows, pair)};
         ASSERT_TRUE(SplitTouchingCharacters(&nodes, 200, 4));
         EXPECT_EQ(nodes.size(), 2u) << pair;
     }
@@ -70,7 +70,7 @@ TEST(TouchingCharacters, TheShippedPatternsSplitLettersJoinedAtTheirSerifs) {
             half.emplace_back();
             for (size_t x = 0; x < glyph[y].size(); x += 2) half.back() += glyph[y][x];
         }
-        std::vector<charNode> nodes = {SetSideBySide({{label, half}}, 0, std::string(1, label))};
+        std::vector<charNode> nodes = {SetSideBySide({{label, half}}, std::string(1, label))};
         ASSERT_TRUE(SplitTouchingCharacters(&nodes, 200, 4));
         EXPECT_EQ(nodes.size(), 1u) << label;
     }

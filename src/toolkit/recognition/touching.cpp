@@ -152,66 +152,63 @@ Two ToSingle(Two v) {
 }
 
 // The steps of every reference pattern, the references two by two side by side: each pair's
-// steps lie in one run, the step s of both references in one Two, so that a match works out
-// the costs of two references at once. The shorter reference of a pair has empty steps after its
-// own, worked out and never read. References of about the same length are paired, and each
+// steps lie in one run, the step s of both references in one `TwoSteps`, so that a match works
+// out the costs of two references at once. The shorter reference of a pair has empty steps after
+// its own, worked out and never read. References of about the same length are paired, and each
 // keeps its place in the order of the list, which the match follows where the order counts.
 struct ReferenceSteps {
+    struct TwoSteps {
+        Two min, max, rho, ls, us, md;
+    };
     struct Pair {
         size_t first;   // the pair's first step
         size_t length;  // steps of the longer reference
     };
+    std::vector<TwoSteps> steps;
     std::vector<Pair> pairs;
-    std::vector<size_t> pairOf, laneOf, lengthOf;  // by the reference's place in the list
-    std::vector<Two> min, max, rho, ls, us, md;
-    size_t total = 0;
+    std::vector<size_t> endOf, laneOf;  // each reference's last step and lane, by its place
 
     explicit ReferenceSteps(const std::vector<refPattern>& refs) {
         const size_t K = refs.size();
-        pairOf.resize(K);
+        endOf.resize(K);
         laneOf.resize(K);
-        lengthOf.resize(K);
         std::vector<size_t> byLength(K);
-        for (size_t k = 0; k < K; ++k) {
-            byLength[k] = k;
-            lengthOf[k] = refs[k].steps.size();
-        }
-        std::stable_sort(byLength.begin(), byLength.end(),
-                         [&](size_t a, size_t b) { return lengthOf[a] < lengthOf[b]; });
+        for (size_t k = 0; k < K; ++k) byLength[k] = k;
+        std::stable_sort(byLength.begin(), byLength.end(), [&](size_t a, size_t b) {
+            return refs[a].steps.size() < refs[b].steps.size();
+        });
         for (size_t i = 0; i < K; i += 2) {
             const size_t a = byLength[i], b = i + 1 < K ? byLength[i + 1] : a;
-            const Pair pair{total, std::max(lengthOf[a], lengthOf[b])};
-            pairOf[a] = pairOf[b] = pairs.size();  // a last one alone fills both lanes
+            const std::vector<refStep>& ra = refs[a].steps;
+            const std::vector<refStep>& rb = refs[b].steps;
+            const Pair pair{steps.size(), std::max(ra.size(), rb.size())};
+            endOf[a] = pair.first + ra.size() - 1;
+            endOf[b] = pair.first + rb.size() - 1;
             laneOf[b] = 1;
-            laneOf[a] = 0;
+            laneOf[a] = 0;  // a last one alone fills both lanes
+            const refStep none;
             for (size_t s = 0; s < pair.length; ++s) {
-                const auto feature = [&](size_t k, double refStep::*f) {
-                    return s < lengthOf[k] ? refs[k].steps[s].*f : 0.0;
-                };
-                min.push_back(Two{feature(a, &refStep::min), feature(b, &refStep::min)});
-                max.push_back(Two{feature(a, &refStep::max), feature(b, &refStep::max)});
-                rho.push_back(Two{feature(a, &refStep::rho), feature(b, &refStep::rho)});
-                ls.push_back(Two{feature(a, &refStep::ls), feature(b, &refStep::ls)});
-                us.push_back(Two{feature(a, &refStep::us), feature(b, &refStep::us)});
-                md.push_back(Two{feature(a, &refStep::md), feature(b, &refStep::md)});
+                const refStep& x = s < ra.size() ? ra[s] : none;
+                const refStep& y = s < rb.size() ? rb[s] : none;
+                steps.push_back(TwoSteps{Two{x.min, y.min}, Two{x.max, y.max}, Two{x.rho, y.rho},
+                                         Two{x.ls, y.ls}, Two{x.us, y.us}, Two{x.md, y.md}});
             }
             pairs.push_back(pair);
-            total += pair.length;
         }
     }
-    size_t References() const { return pairOf.size(); }
-    // The step where reference k ends, in its lane.
-    size_t EndOf(size_t k) const { return pairs[pairOf[k]].first + lengthOf[k] - 1; }
+    size_t References() const { return endOf.size(); }
+    size_t Total() const { return steps.size(); }
 
     // The sum of the squared differences of the six features between u and every step (each
     // lane adds its squares in the same order as one step alone would).
     void Distances(const refStep& u, std::vector<Two>& out) const {
-        out.resize(total);
+        out.resize(steps.size());
         const Two umin = {u.min, u.min}, umax = {u.max, u.max}, urho = {u.rho, u.rho};
         const Two uls = {u.ls, u.ls}, uus = {u.us, u.us}, umd = {u.md, u.md};
-        for (size_t i = 0; i < total; ++i) {
-            const Two a = umin - min[i], b = umax - max[i], c = urho - rho[i];
-            const Two d = uls - ls[i], e = uus - us[i], f = umd - md[i];
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const TwoSteps& r = steps[i];
+            const Two a = umin - r.min, b = umax - r.max, c = urho - r.rho;
+            const Two d = uls - r.ls, e = uus - r.us, f = umd - r.md;
             out[i] = a * a + b * b + c * c + d * d + e * e + f * f;
         }
     }
@@ -227,7 +224,8 @@ std::vector<int32_t> MatchReferences(const refPattern& u, const ReferenceSteps& 
     const size_t n = u.steps.size();
     std::vector<int32_t> starts(n, -1);
     if (K == 0 || n == 0) return starts;
-    std::vector<Two> T(refs.total), Tp(refs.total), S(refs.total, Two{-1, -1}), Sp(refs.total);
+    const size_t total = refs.Total();
+    std::vector<Two> T(total), Tp(total), S(total, Two{-1, -1}), Sp(total);
     std::vector<Two> dist;
     refs.Distances(u.steps[0], dist);
     for (const ReferenceSteps::Pair& pair : refs.pairs) {
@@ -238,7 +236,7 @@ std::vector<int32_t> MatchReferences(const refPattern& u, const ReferenceSteps& 
         }
     }
     const auto cost = [&](const std::vector<Two>& table, size_t k) {
-        return table[refs.EndOf(k)][refs.laneOf[k]];
+        return table[refs.endOf[k]][refs.laneOf[k]];
     };
     const auto bestEnd = [&](size_t j) {
         size_t best = 0;
