@@ -3,6 +3,11 @@
 // Processing every page builds the document's image list; each listed image that is a picture
 // of its own (not merged into another, not small) gets the next free number, so that the files
 // of an earlier import, perhaps edited since, are never written over.
+//
+// An import is whole or it fails: a page that cannot be read, or an image that cannot be written
+// or attached, is reported and passed over, the others are attached all the same, and the
+// command then fails with the first reason, so that a script never saves a drawing that lacks
+// some of the document's images as if it held them all.
 #include "files/pdf_import.h"
 
 #include <array>
@@ -13,8 +18,10 @@
 #include "image/image_attach.h"
 #include "image/image_state.h"
 #include "platform/cad/editor.h"
+#include "platform/cad/editor_core.h"
 #include "platform/os/format.h"
 #include "platform/os/paths.h"
+#include "platform/os/system_error.h"
 #include "platform/os/text.h"
 #include "platform/pdf/pdf_extractor.h"
 #include "shell/command_line_output.h"
@@ -81,19 +88,41 @@ const wchar_t* ExtensionOf(int32_t answer) {
     return nullptr;
 }
 
-void ProcessPages(zun::pdf::ExtractorInterface& extractor) {
+// The pages and images an import passed over, and the first reason.
+struct Shortfall {
+    int32_t count = 0;
+    std::wstring first;
+
+    // Prints the reason on a line of its own and counts it.
+    void Note(const std::wstring& why) {
+        acutPrintf(L"%s\n", why.c_str());
+        if (count++ == 0) first = why;
+    }
+};
+
+std::wstring SystemText() {
+    return zun::os::SystemErrorText(zun::os::LastSystemError());
+}
+
+void ProcessPages(zun::pdf::ExtractorInterface& extractor, Shortfall& lost) {
     const int32_t pages = extractor.PageCount();
     for (int32_t page = 1; page <= pages; ++page) {
-        if (extractor.OpenPage(page) == -1) continue;
-        if (extractor.ErrorNumber() != 0)
-            PrintFormatted(L"PDF Page Error: %d;   Page#: %d, message: %s \n",
-                           extractor.ErrorNumber(), page, Wide(extractor.ErrorMessage()));
-        extractor.ClosePage();
+        const bool opened = extractor.OpenPage(page) != -1;
+        if (!opened || extractor.ErrorNumber() != 0) {
+            const std::wstring text =
+                zun::os::Format(L"PDF Page Error: %d;   Page#: %d, message: %s ",
+                                extractor.ErrorNumber(), page, Wide(extractor.ErrorMessage()));
+            if (opened)
+                acutPrintf(L"%s\n", text.c_str());
+            else
+                lost.Note(text);
+        }
+        if (opened) extractor.ClosePage();
     }
 }
 
 int32_t AttachImages(zun::pdf::ExtractorInterface& extractor, const std::wstring& base,
-                     std::wstring& message) {
+                     Shortfall& lost) {
     const std::wstring& layer = CurrentSettings().imageFolder;
     int32_t number = 1;
     int32_t attached = 0;
@@ -102,31 +131,43 @@ int32_t AttachImages(zun::pdf::ExtractorInterface& extractor, const std::wstring
         // Written under a scratch name, the image then takes the first free number, or the number
         // of the same image written before (a rerun); jobs side by side never share a file.
         const std::wstring scratch = MakeScratchFileBeside(base);
-        const int32_t answer =
-            scratch.empty() ? 0
-                            : extractor.WriteImageFile(j, zun::os::NativePath(scratch), kImageDpi);
-        if (!scratch.empty()) RemoveFileIfExists(scratch.c_str());
+        if (scratch.empty()) {
+            lost.Note(L"Image Write Error: no scratch file can be made beside " + base + L": " +
+                      SystemText());
+            continue;
+        }
+        const int32_t answer = extractor.WriteImageFile(j, zun::os::NativePath(scratch), kImageDpi);
+        RemoveFileIfExists(scratch.c_str());
         const wchar_t* extension = ExtensionOf(answer);
         if (!extension) {
-            message = zun::os::Format(L"Image Write Error: %d; message: %s",
-                                      extractor.ErrorNumber(), Wide(extractor.ErrorMessage()));
-            acutPrintf(L"%s\n", message.c_str());
+            lost.Note(zun::os::Format(L"Image Write Error: %d; message: %s",
+                                      extractor.ErrorNumber(), Wide(extractor.ErrorMessage())));
             continue;
         }
         const std::wstring written = scratch + extension;
         const std::wstring stem = PlaceNumberedImage(written, base, extension, number);
         RemoveFileIfExists(written.c_str());
         if (stem.empty()) {
-            message = L"Image Write Error: no free name for " + base + L"_N" + extension;
-            acutPrintf(L"%s\n", message.c_str());
+            lost.Note(L"Image Write Error: no free name for " + base + L"_N" + extension);
             continue;
         }
         ++number;
         const std::wstring path = stem + extension;
-        if (AttachImageFileDefault(path.c_str(), layer.c_str())) ++attached;
+        if (AttachImageFileDefault(path.c_str(), layer.c_str()))
+            ++attached;
+        else
+            lost.Note(L"Image Attach Error: " + path + L" was not attached");
         acutPrintf(L"\n");
     }
     return attached;
+}
+
+// An import that found or attached no image: the prompt that says so, and as the reason the
+// first thing passed over, or else the prompt.
+int32_t FailWithPrompt(int32_t n, const Shortfall& lost, std::wstring& message) {
+    PromptLine(GetPrompt(n));
+    message = lost.count != 0 ? lost.first : GetPrompt(n);
+    return kImportFailed;
 }
 
 }  // namespace
@@ -155,15 +196,24 @@ int32_t ImportPdfImages(const std::wstring& file, const std::wstring& base, std:
             PrintFormatted(L"PDF reader version: %s\n", Wide(PdfReaderVersion()));
             return kImportFailed;
         }
-        ProcessPages(extractor);
-        if (extractor.ImageCount() == 0) {
-            PromptLine(GetPrompt(prompt::kPdfHasNoImages));
-            return kImportFailed;
-        }
-        const int32_t attached = AttachImages(extractor, base, message);
+        if (extractor.ErrorNumber() != 0)
+            PrintFormatted(
+                L"PDF Repaired: %d;  message: %s; the images are taken from the "
+                L"repaired file\n",
+                extractor.ErrorNumber(), Wide(extractor.ErrorMessage()));
+        Shortfall lost;
+        ProcessPages(extractor, lost);
+        if (extractor.ImageCount() == 0)
+            return FailWithPrompt(prompt::kPdfHasNoImages, lost, message);
+        const int32_t attached = AttachImages(extractor, base, lost);
         extractor.CloseDocument();
-        if (attached == 0) {
-            PromptLine(GetPrompt(prompt::kPdfNoImageAttached));
+        if (attached == 0) return FailWithPrompt(prompt::kPdfNoImageAttached, lost, message);
+        if (lost.count != 0) {
+            message = zun::os::Format(
+                L"%d of the PDF file's pages and images were not taken; "
+                L"the first: %s",
+                lost.count, lost.first);
+            acutPrintf(L"%s\n", message.c_str());
             return kImportFailed;
         }
     } catch (const zun::pdf::Error& error) {
@@ -187,7 +237,8 @@ void ImportPdfDialog() {
     const size_t dot = title.rfind(L'.');
     if (dot != std::wstring::npos && dot > 0) title.resize(dot);
     std::wstring message;
-    ImportPdfImages(choice.path, base + title, message);
+    if (ImportPdfImages(choice.path, base + title, message) != kImportRan)
+        zun::cad::TheEditor().CommandFailed(zun::os::WideToUtf8(message));
 }
 
 int32_t CmdPdfAttach() {

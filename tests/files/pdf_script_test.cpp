@@ -244,6 +244,7 @@ TEST(PdfAttach, OtherProgramsImagesAreAttachedAndNothingIsWrittenOver) {
     }
 }
 
+// An import that attaches nothing is a failed command: a script stops there.
 TEST(PdfAttach, TextOnlyAndDamagedFilesAttachNothing) {
     WorkFolder folder("pdfbad");
     {
@@ -255,13 +256,14 @@ TEST(PdfAttach, TextOnlyAndDamagedFilesAttachNothing) {
         ASSERT_EQ(writer.EndDocument(), 0);
     }
     const auto text = folder.Run({"GPDFATTACH", "file = text.pdf", "accept"});
-    ASSERT_EQ(text.exitStatus, 0) << text.output;
+    EXPECT_EQ(text.exitStatus, 1) << text.output;
     EXPECT_TRUE(Mentions(text, "The PDF file holds no images.")) << text.output;
 
     WriteOtherProgramsPdf(folder / "whole.pdf", false);
     const std::string whole = Bytes(folder / "whole.pdf");
     std::ofstream(folder / "cut.pdf", std::ios::binary) << whole.substr(0, whole.size() / 2);
     const auto cut = folder.Run({"GPDFATTACH", "file = cut.pdf", "accept", "ok"});
+    EXPECT_EQ(cut.exitStatus, 1) << cut.output;
     EXPECT_TRUE(Mentions(cut, "PDF Open Error")) << cut.output;
     EXPECT_TRUE(Mentions(cut, "PDF reader version: qpdf ")) << cut.output;
     EXPECT_FALSE(std::filesystem::exists(folder / "cut_1.tif"));
@@ -308,11 +310,66 @@ TEST(PdfAttach, InlineImagesAreAttachedAndUnreadCodingsNamed) {
                                       "coded data", std::string("/") + coding)});
         document.Save(folder / "coded.pdf");
         const auto coded = folder.Run({"GPDFATTACH", "file = coded.pdf", "accept"});
-        ASSERT_EQ(coded.exitStatus, 0) << coded.output;
+        EXPECT_EQ(coded.exitStatus, 1) << coded.output;
         EXPECT_FALSE(Mentions(coded, "The PDF file holds no images.")) << coded.output;
         EXPECT_TRUE(Mentions(coded, coding)) << coded.output;
         EXPECT_TRUE(Mentions(coded, "No image of the PDF file was attached.")) << coded.output;
     }
+}
+
+// The bytes of `whole` without the object that holds its `nth` image (0 is the first).
+std::string WithoutImage(const std::string& whole, int32_t nth) {
+    size_t image = 0;
+    for (int32_t i = 0; i <= nth; ++i) image = whole.find("/Subtype /Image", image + 1);
+    const size_t start = whole.rfind(" 0 obj", image);
+    const size_t begin = whole.rfind('\n', start) + 1;
+    const size_t end = whole.find("endobj\n", image) + 7;
+    return whole.substr(0, begin) + whole.substr(end);
+}
+
+// from-pdf.scr on damaged copies of a document of three images: a file whose cross-reference
+// table is only shifted is read whole, as repaired; one that lacks a page's image or has lost its
+// end saves no drawing and fails, after attaching what it could.
+TEST(PdfAttach, DamagedFilesAreRepairedOrFailTheJob) {
+    WorkFolder folder("pdfdamaged");
+    WriteOtherProgramsPdf(folder / "whole.pdf", false);
+    const std::string whole = Bytes(folder / "whole.pdf");
+    const size_t header = whole.find('\n') + 1;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t exitStatus;
+        const char* says;
+        int32_t attached;
+    };
+    const Case cases[] = {
+        {"shifted",
+         whole.substr(0, header) + "% forty-one bytes that no offset counts\n" +
+             whole.substr(header),
+         0, "PDF Repaired", 3},
+        {"holed", WithoutImage(whole, 1), 1, "Page#: 2, message: the object of /X0 is missing", 2},
+        {"cut", whole.substr(0, whole.size() * 3 / 4), 1, "PDF Open Error", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        std::ofstream(folder / (name + ".pdf"), std::ios::binary) << c.bytes;
+
+        const auto run = folder.RunFile(Example("from-pdf.scr"), {name + ".pdf", name + ".dxf"});
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << run.output;
+        EXPECT_TRUE(Mentions(run, c.says)) << run.output;
+        EXPECT_EQ(std::filesystem::exists(folder / (name + ".dxf")), c.exitStatus == 0);
+        int32_t attached = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            attached += entry.path().filename().string().rfind(name + "_", 0) == 0;
+        EXPECT_EQ(attached, c.attached) << run.output;
+    }
+    // What the repaired file gave is what the whole one gives.
+    ASSERT_EQ(folder.RunFile(Example("from-pdf.scr"), {"whole.pdf", "whole.dxf"}).exitStatus, 0);
+    for (const char* suffix : {"_1.tif", "_2.tif", "_3.jpg"})
+        EXPECT_EQ(Bytes(folder / (std::string("shifted") + suffix)),
+                  Bytes(folder / (std::string("whole") + suffix)))
+            << suffix;
 }
 
 }  // namespace

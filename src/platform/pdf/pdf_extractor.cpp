@@ -1,11 +1,15 @@
 // Taking the images out of PDF documents; see pdf_extractor.h.
 //
-// qpdf reads the document (object streams and cross-reference streams included) without
-// repairing it: a damaged or truncated file is refused when it is opened rather than read in
-// part. Processing a page first turns its inline images into image objects, then walks the
-// images of its resources and, recursively, of the forms it uses; each image object joins the
-// list once, in the order first met. An image that another listed image names as its mask (its
-// Mask or SMask) is marked merged: it belongs to that image and is no picture of its own.
+// qpdf reads the document (object streams and cross-reference streams included). A file whose
+// cross-reference table is damaged, or only shifted by bytes added in front, is read through a
+// table rebuilt from the objects themselves; the document then opens with a complaint that says
+// so, and each page it processes is checked for objects the rebuilt table lacks (a page cut away,
+// or an image or form that its content draws), which fail the page. A file too damaged for that is
+// refused when it is opened rather than read in part. Processing a page first turns its inline
+// images into image objects, then walks the images of its resources and, recursively, of the forms
+// it uses; each image object joins the list once, in the order first met. An image that another
+// listed image names as its mask (its Mask or SMask) is marked merged: it belongs to that image and
+// is no picture of its own.
 #include "platform/pdf/pdf_extractor.h"
 
 #include <qpdf/QPDF.hh>
@@ -34,6 +38,45 @@ std::string Describe(const std::exception& error) {
     return error.what();
 }
 
+// The complaints of the reader, without the file's name, one after another.
+std::string JoinWarnings(const std::vector<QPDFExc>& warnings) {
+    std::string text;
+    for (const QPDFExc& warning : warnings) {
+        if (!text.empty()) text += "; ";
+        text += warning.getMessageDetail();
+    }
+    return text;
+}
+
+// The names that a content stream draws with the operator Do (images and forms).
+class DrawnNames final : public QPDFObjectHandle::ParserCallbacks {
+public:
+    void handleObject(QPDFObjectHandle object) override {
+        if (object.isOperator() && object.getOperatorValue() == "Do" && last_.isName())
+            names.insert(last_.getName());
+        last_ = object;
+    }
+    void handleEOF() override {}
+
+    std::set<std::string> names;
+
+private:
+    QPDFObjectHandle last_;
+};
+
+// The first name that the content of a page or form draws and its resources lack (an object
+// the file lost); empty when there is none.
+std::string MissingDrawn(QPDFPageObjectHelper holder) {
+    DrawnNames drawn;
+    holder.parseContents(&drawn);
+    QPDFObjectHandle resources = holder.getAttribute("/Resources", false);
+    QPDFObjectHandle xobjects =
+        resources.isDictionary() ? resources.getKey("/XObject") : QPDFObjectHandle::newNull();
+    for (const std::string& name : drawn.names)
+        if (!xobjects.isDictionary() || !xobjects.getKey(name).isStream()) return name;
+    return {};
+}
+
 }  // namespace
 
 struct Extractor::Document {
@@ -42,6 +85,7 @@ struct Extractor::Document {
     std::vector<ListedImage> images;
     std::set<QPDFObjGen> listed;
     std::set<QPDFObjGen> masks;
+    bool repaired = false;  // read through a rebuilt cross-reference table
 };
 
 Extractor::Extractor() = default;
@@ -68,7 +112,7 @@ std::int32_t Extractor::OpenDocument(const std::filesystem::path& path) {
     auto document = std::make_unique<Document>();
     try {
         document->qpdf.setSuppressWarnings(true);
-        document->qpdf.setAttemptRecovery(false);
+        document->qpdf.setAttemptRecovery(true);
         const std::string name = path.string();
         document->qpdf.processFile(name.c_str());
         if (document->qpdf.isEncrypted() && !document->qpdf.allowExtractAll())
@@ -77,7 +121,13 @@ std::int32_t Extractor::OpenDocument(const std::filesystem::path& path) {
     } catch (const std::exception& error) {
         return Fail(kErrorOpen, Describe(error));
     }
+    const std::vector<QPDFExc> warnings = document->qpdf.getWarnings();
+    document->repaired = !warnings.empty();
     document_ = std::move(document);
+    if (!warnings.empty()) {
+        errorNumber_ = kErrorRepaired;
+        errorMessage_ = JoinWarnings(warnings);
+    }
     return 0;
 }
 
@@ -99,6 +149,8 @@ std::int32_t Extractor::OpenPage(std::int32_t number) {
     std::string unreadContent;
     try {
         QPDFPageObjectHelper& page = d.pages[static_cast<std::size_t>(number - 1)];
+        if (!page.getObjectHandle().isDictionary())
+            return Fail(kErrorPage, "the page is missing from the file");
         // Images drawn inline in the content (of the page and of its forms) become image
         // objects of the document in memory, with their short key names spelt out, and so are
         // listed and decoded like the others. The file itself is not changed. Content that
@@ -124,6 +176,21 @@ std::int32_t Extractor::OpenPage(std::int32_t number) {
                                     height.isInteger() ? height.getIntValueAsInt() : 0});
             },
             [](QPDFObjectHandle object) { return object.isImage(false); });
+        // Content that cannot be read may have held images drawn inline; in a repaired file an
+        // image or form named by the page may have been cut away. Either is a page not read
+        // whole, though the images that were found stay listed.
+        if (!unreadContent.empty()) return Fail(kErrorPage, unreadContent);
+        if (d.repaired) {
+            std::string missing = MissingDrawn(page);
+            page.forEachXObject(
+                true,
+                [&missing](QPDFObjectHandle& form, QPDFObjectHandle&, std::string const&) {
+                    if (missing.empty()) missing = MissingDrawn(QPDFPageObjectHelper(form));
+                },
+                [](QPDFObjectHandle object) { return object.isFormXObject(); });
+            if (!missing.empty())
+                return Fail(kErrorPage, "the object of " + missing + " is missing from the file");
+        }
     } catch (const std::exception& error) {
         return Fail(kErrorPage, Describe(error));
     }
@@ -131,9 +198,6 @@ std::int32_t Extractor::OpenPage(std::int32_t number) {
     if (!warnings.empty()) {
         errorNumber_ = kErrorPage;
         errorMessage_ = warnings.front().what();
-    } else if (!unreadContent.empty()) {
-        errorNumber_ = kErrorPage;
-        errorMessage_ = unreadContent;
     }
     return 0;
 }

@@ -11,7 +11,9 @@
 // coding.
 //
 // Failures are answered with -1 (WriteImageFile, OpenDocument, OpenPage), and ErrorNumber and
-// ErrorMessage tell why; a page that opened with complaints keeps a non-zero ErrorNumber.
+// ErrorMessage tell why; a page that opened with complaints keeps a non-zero ErrorNumber, and so
+// does a document that could only be read through a rebuilt cross-reference table
+// (kErrorRepaired).
 #pragma once
 
 #include <cstdint>
@@ -40,17 +42,20 @@ inline constexpr std::int32_t kErrorOpen = 10;
 inline constexpr std::int32_t kErrorPage = 11;
 inline constexpr std::int32_t kErrorUnsupportedImage = 12;
 inline constexpr std::int32_t kErrorDamagedImage = 13;
+inline constexpr std::int32_t kErrorRepaired = 14;
 
 // What a caller reaches of an extractor; see WriterInterface.
 class ExtractorInterface {
 public:
     virtual ~ExtractorInterface() = default;
 
-    // 0, or -1 for a file that is missing, not a PDF, damaged or encrypted.
+    // 0, or -1 for a file that is missing, not a PDF, damaged beyond repair or encrypted.
     virtual std::int32_t OpenDocument(const std::filesystem::path& path) = 0;
     virtual void CloseDocument() = 0;
     virtual std::int32_t PageCount() const = 0;
-    // Processes page `number` (1 is the first): its images join the list. 0, or -1.
+    // Processes page `number` (1 is the first): its images join the list. 0, or -1 when the page,
+    // or a part of it that may hold images, cannot be read; the images found are listed all the
+    // same.
     virtual std::int32_t OpenPage(std::int32_t number) = 0;
     virtual void ClosePage() = 0;
 
