@@ -16,6 +16,8 @@
 #include "image/raster_selection.h"
 #include "image/whole_image_commands.h"
 #include "platform/cad/editor.h"
+#include "platform/cad/editor_core.h"
+#include "platform/os/text.h"
 #include "shell/command_input.h"
 #include "shell/command_line_output.h"
 #include "shell/database_helpers.h"
@@ -31,6 +33,7 @@
 #include "shell/vectorize_dialog.h"
 #include "support/qova_prompts.h"
 #include "toolkit/kestrix/edit/raster_edit.h"
+#include "toolkit/r2vtool/r2v_runs.h"
 #include "vectorize/vector_output.h"
 
 namespace {
@@ -352,6 +355,16 @@ int32_t RunConversion(int32_t type) {
     return status;
 }
 
+// A conversion that did not finish (a fault, a page too large, an interrupt) fails the command
+// with its reason, so that a script stops before it saves a drawing without the entities. A
+// page that held nothing to vectorise is no failure; memory reports fail the command already.
+void FailConversion(int32_t status) {
+    std::string why = zun::r2vtool::r2vTakeRunFailure();
+    if (why.empty()) why = zun::os::WideToUtf8(GetPrompt(status));
+    zun::cad::Editor& editor = zun::cad::TheEditor();
+    if (editor.CommandActive()) editor.CommandFailed("the conversion failed: " + why);
+}
+
 // The dialog loop; 0 when cancelled.
 int32_t AskInDialog(int32_t type, double* width, bool* widthGiven) {
     int32_t code = kFirstOpening;
@@ -538,9 +551,11 @@ int32_t RunVectorize(int32_t type) {
     if (widthGiven) CurrentSettings().lineWidthA = width;
     if (type == kVectorizeSmoothRun) ++driver.smoothRuns;
     PromptLine(GetPrompt(prompt::kWorkingOnPage));
+    zun::r2vtool::r2vTakeRunFailure();  // an earlier run's reason is not this one's
     const int32_t status = RunConversion(type);
     RunHostCommand();
     if (status == REDIT_OK) return 1;
     ReportError(status);
+    if (status != zun::r2vtool::run_result::kNoResult) FailConversion(status);
     return CancelRun();
 }

@@ -12,6 +12,11 @@ def write_bitonal_tiff(path, width, height, dpi, ink):
             if ink(x, y):
                 row[x // 8] |= 0x80 >> (x % 8)
         rows += row
+    write_bitonal_rows(path, width, height, dpi, rows)
+
+
+def write_bitonal_rows(path, width, height, dpi, rows):
+    """The same file of rows given as bytes, a row of (width + 7) // 8 bytes after another."""
     entries = [
         (256, 4, 1, width),  # width
         (257, 4, 1, height),  # length

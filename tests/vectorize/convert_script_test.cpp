@@ -136,4 +136,38 @@ TEST(Convert, DashesInLineGoToTheLinestyleLayer) {
     }
 }
 
+// Records hold pixels up to 65535: a page with ink beyond that, across or down, is refused with
+// the reason and the script stops before it saves; a page as wide whose ink lies within is
+// converted.
+TEST(Convert, InkBeyondTheRecordsFailsTheJobWithItsReason) {
+    struct Case {
+        const char* name;
+        int32_t width, height, inkX, inkY;
+        int32_t exitStatus;
+    };
+    const Case cases[] = {
+        {"beyond across", 65600, 40, 65540, 10, 1},
+        {"beyond down", 40, 65600, 10, 65540, 1},
+        {"within a wide page", 65600, 40, 100, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ink = [&c](int32_t x, int32_t y) {
+            return x >= c.inkX && x < c.inkX + 20 && y >= c.inkY && y < c.inkY + 20 &&
+                   (x - c.inkX < kStroke || y - c.inkY < kStroke);
+        };
+        WorkFolder folder("huge");
+        WriteTiff(MakePage(c.width, c.height, kDpi, ink), folder / "page.tif");
+        const auto run = folder.Run(ConvertScript("No"));
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << run.output;
+        EXPECT_EQ(std::filesystem::exists(folder / "out.dxf"), c.exitStatus == 0);
+        if (c.exitStatus != 0)
+            EXPECT_NE(run.output.find("the conversion failed: the page has ink beyond pixel 65535"),
+                      std::string::npos)
+                << run.output;
+        else
+            EXPECT_EQ(Count(ReadEntities(folder / "out.dxf"), "LINE"), 2u) << run.output;
+    }
+}
+
 }  // namespace

@@ -204,7 +204,7 @@ std::int32_t vrMapR2vRun(const kx::TPicture* picture, double lineWidthMax,
                          std::int32_t composeSegments, std::int32_t layerFill,
                          std::int32_t textString, double textOption, char units,
                          R2vOutputFn output) {
-    if (!r2vInkWithinRecordRange(picture)) return run_result::kTrapped;
+    if (!r2vInkWithinRecordRange(picture)) return RefuseInkBeyondRecords();
     MapRunState& run = MapRun();
     run.holdings.Begin();
     return RunTrapped(

@@ -187,6 +187,13 @@ bool r2vInkWithinRecordRange(const kx::TPicture* picture) {
     return true;
 }
 
+// Records hold 16-bit pixels: ink beyond them cannot be vectorised without wrapping.
+std::int32_t RefuseInkBeyondRecords() {
+    NoteRunFailure("the page has ink beyond pixel " + std::to_string(kVrPixelMax) +
+                   " across or down, more than the vectoriser's records hold");
+    return run_result::kTrapped;
+}
+
 std::int32_t r2vCadVectorize(const kx::TPicture* picture, double orthoTolerance,
                              std::int32_t orthoUseWidth, double gridTolerance,
                              std::int32_t gridUseWidth, std::int32_t composedSegments,
@@ -194,8 +201,7 @@ std::int32_t r2vCadVectorize(const kx::TPicture* picture, double orthoTolerance,
                              const gPolygon* rectifyInfo, std::int32_t arrowheads,
                              std::int32_t rectifyFlag, std::int32_t alignmentFlag,
                              std::int16_t alignmentWidth) {
-    // Records hold 16-bit pixels: ink beyond them cannot be vectorised without wrapping.
-    if (!r2vInkWithinRecordRange(picture)) return run_result::kTrapped;
+    if (!r2vInkWithinRecordRange(picture)) return RefuseInkBeyondRecords();
     const CadSettings s{orthoTolerance,   orthoUseWidth,     gridTolerance, gridUseWidth,
                         composedSegments, promoteAlignments, output,        rectifyInfo,
                         arrowheads,       rectifyFlag,       alignmentFlag, alignmentWidth};

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "toolkit/cr2vlib/vr_database.h"
 #include "toolkit/cr2vlib/vr_objects.h"
@@ -43,6 +44,10 @@ constexpr std::int32_t kHatch = 256;     // added to 1 and 17: a hatch line
 using R2vOutputFn = std::int32_t (*)(std::int32_t type, const std::int32_t* values);
 // The progress callback: a per-cent value. The return value is not looked at.
 using R2vProgressFn = int (*)(int percent);
+
+// Why the last run that failed since the last call failed ("interrupted by SIGTERM", the
+// toolkit's message of a fatal error ...), and forgets it; empty when none failed.
+std::string r2vTakeRunFailure();
 
 // Installs the progress callback (null: none); it stays installed across runs. Returns nothing;
 // r2vProgressCallback gives the one installed, so that a caller can put it back.

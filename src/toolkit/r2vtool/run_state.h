@@ -21,6 +21,8 @@ void r2vReportProgress(int percent);
 void r2vProgressInto(double done, double total, int* last);
 // False when a black pixel lies beyond the 16-bit pixel range of the records.
 bool r2vInkWithinRecordRange(const zun::kestrix::TPicture* picture);
+// The refusal of such a picture: its reason kept for r2vTakeRunFailure, and status 24.
+std::int32_t RefuseInkBeyondRecords();
 
 using RecogResultFree = void (*)(zun::cr2vlib::VrRecogResult* result);
 

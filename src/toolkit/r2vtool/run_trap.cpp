@@ -24,7 +24,9 @@ constexpr int kTrappedSignals[] = {SIGINT, SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIG
 #endif
 
 struct TrapState {
-    sigjmp_buf* active = nullptr;  // where the signal handler jumps
+    sigjmp_buf* active = nullptr;      // where the signal handler jumps
+    volatile sig_atomic_t signal = 0;  // the signal that sprang the trap
+    std::string failure;               // why the last failed run failed, until taken
 };
 
 TrapState& State() {
@@ -32,8 +34,13 @@ TrapState& State() {
     return state;
 }
 
-void JumpBack(int) {
+void JumpBack(int signal) {
+    State().signal = signal;
     if (sigjmp_buf* buffer = State().active) siglongjmp(*buffer, 1);
+}
+
+bool AsksToStop(int signal) {
+    return signal == SIGINT || signal == SIGTERM;
 }
 
 void ThrowFatal(std::int32_t level, const char* message, const void*, std::size_t) {
@@ -44,6 +51,7 @@ void ThrowFatal(std::int32_t level, const char* message, const void*, std::size_
 
 RunTrap::RunTrap(sigjmp_buf* buffer) : previousBuffer_(State().active) {
     State().active = buffer;
+    State().signal = 0;
     previousHandler_ = kx::SetErrLogHandler(ThrowFatal);
     struct sigaction action {};
     action.sa_handler = JumpBack;
@@ -68,6 +76,24 @@ void RunTrap::Disarm() {
 std::int32_t TrappedErrorStatus() {
     return kx::ErrLogLastCode() == kx::log_code::kOutOfMemory ? run_result::kOutOfMemory
                                                               : run_result::kTrapped;
+}
+
+void NoteRunFailure(const std::string& why) {
+    if (State().failure.empty()) State().failure = why;
+}
+
+void PassOnTrappedSignal() {
+    const int signal = State().signal;
+    const char* name = sigabbrev_np(signal);
+    NoteRunFailure(std::string(AsksToStop(signal) ? "interrupted by SIG" : "stopped by SIG") +
+                   (name ? name : std::to_string(signal).c_str()));
+    if (AsksToStop(signal)) raise(signal);
+}
+
+std::string r2vTakeRunFailure() {
+    std::string why;
+    why.swap(State().failure);
+    return why;
 }
 
 }  // namespace zun::r2vtool
