@@ -22,6 +22,7 @@
 #include "image/toolkit_wrappers.h"
 #include "platform/cad/database_image.h"
 #include "platform/cad/editor.h"
+#include "platform/cad/editor_core.h"
 #include "platform/imaging/image.h"
 #include "platform/os/bits.h"
 #include "shell/database_helpers.h"
@@ -40,6 +41,14 @@ constexpr int32_t kRowBufferExtra = 2;
 constexpr int32_t kRunEnd = -1;
 constexpr int32_t kBackgroundColour = 2;
 constexpr int32_t kForegroundColour = 0;
+
+// Rows that do not reach the drawing's image leave it without the edit the toolkit made: the
+// running command fails, so that a script saves no image that lacks it. (The pick image only
+// shows the selection; a paste into it that fails loses nothing.)
+void FailCommand(const char* why) {
+    zun::cad::Editor& editor = zun::cad::TheEditor();
+    if (editor.CommandActive()) editor.CommandFailed(why);
+}
 
 struct RowRecord {
     int32_t cursor = 0;         // the image row the next stored row belongs to
@@ -289,6 +298,7 @@ int32_t IsmPrepareRunStore(AcDbObjectId target) {
         bridge.store.reset(new (std::nothrow) RunListStore());
         if (!bridge.store) {
             acutPrintf(L" Out of memory\n");
+            FailCommand("out of memory");
             return 0;
         }
     }
@@ -304,7 +314,10 @@ int32_t IsmPrepareRunStore(AcDbObjectId target) {
     }
     // A new pass starts with a clean store: an earlier shortage has been reported already.
     bridge.store->ClearOutOfMemory();
-    if (!bridge.store->Alloc(bridge.targetHeight)) return 0;
+    if (!bridge.store->Alloc(bridge.targetHeight)) {
+        FailCommand("out of memory");
+        return 0;
+    }
     bridge.pending = 1;
     return 1;
 }
@@ -404,15 +417,19 @@ int32_t IsmDraw(AcDbObjectId target) {
     if (bridge.store->OutOfMemory()) {
         acutPrintf(L"\n  Error: Out of memory\n");
         bridge.store->FreeRows();
+        FailCommand("out of memory");
         return 0;
     }
     AcDbObjectId definitionId;
     if (!TargetDefinition(target, &definitionId)) return 0;
+    const bool current = definitionId == GetIsmState().GetImageDefId();
+    constexpr const char* kNotPasted = "the edit could not be pasted into the drawing's image";
     AcDbRasterImageDef* definition = nullptr;
     const Acad::ErrorStatus open = acdbOpenObject(definition, definitionId, AcDb::kForWrite);
     if (open != Acad::eOk) {
         acutPrintf(L"%s", acadErrorStatusText(open));
         acutPrintf(L" Can't open image def for write\n");
+        if (current) FailCommand(kNotPasted);
         return 0;
     }
     if (Acad::ErrorStatus kept = Acad::eOk;
@@ -430,12 +447,14 @@ int32_t IsmDraw(AcDbObjectId target) {
         acutPrintf(L"%s", acadErrorStatusText(status));
         definition->close();
         acutPrintf(L" Can't open image (IeImg)\n");
+        if (current) FailCommand(kNotPasted);
         return 0;
     }
     auto giveUp = [&](const wchar_t* message) {
         acutPrintf(L"%s", message);
         definition->closeImage();
         definition->close();
+        if (current) FailCommand(kNotPasted);
         return 0;
     };
     if (!image->isValid()) return giveUp(L"\n pImage not valid\n");
@@ -444,7 +463,7 @@ int32_t IsmDraw(AcDbObjectId target) {
     });
     if (failure) return giveUp(failure);
     // Every paste into the current image is an edit the next save must write.
-    if (definitionId == GetIsmState().GetImageDefId()) definition->setImageModified(true);
+    if (current) definition->setImageModified(true);
     definition->closeImage();
     definition->close();
     bridge.store->FreeRows();

@@ -3,8 +3,8 @@
 
 Runs out of memory at every private-heap allocation of a small job in turn and checks that no
 run passes an incomplete result for a whole one. SHIM is a preloaded library that fails the n-th
-allocation (see heap_failure_shim.cpp). For a deskew, clean, convert, vectorise and read-text
-job:
+allocation (see heap_failure_shim.cpp). For a deskew, clean, despeckle, convert, vectorise and
+read-text job:
 
 - on a roomy heap the job works and tells how many allocations it makes;
 - failing allocation n, the run either does the whole job (exit 0, the same result as on the
@@ -89,16 +89,24 @@ def line_page(folder):
     write_bitonal_tiff(os.path.join(folder, "page.tif"), 300, 240, 100, line_work)
 
 
+def speck_page(folder):
+    """The line work with a speck of two pixels square in every cell of 20."""
+    write_bitonal_tiff(os.path.join(folder, "page.tif"), 300, 240, 100,
+                       lambda x, y: line_work(x, y) or (x % 20 < 2 and y % 20 < 2))
+
+
+# Name, page, script, the script's arguments after the page and the output, and the output.
 JOBS = [
-    ("deskew", line_page, "deskew.scr", "out.tif"),
-    ("clean", line_page, "clean.scr", "out.tif"),
-    ("convert", line_page, "convert.scr", "out.png"),
-    ("vectorise", line_page, "vectorize.scr", "out.dxf"),
-    ("read-text", read_text_page, "read-text.scr", "out.dxf"),
+    ("deskew", line_page, "deskew.scr", [], "out.tif"),
+    ("clean", line_page, "clean.scr", [], "out.tif"),
+    ("despeckle", speck_page, "despeckle.scr", ["0.03"], "out.tif"),
+    ("convert", line_page, "convert.scr", [], "out.png"),
+    ("vectorise", line_page, "vectorize.scr", [], "out.dxf"),
+    ("read-text", read_text_page, "read-text.scr", [], "out.dxf"),
 ]
 
 
-def check(name, folder, script, output, good, n):
+def check(name, folder, script, arguments, output, good, n):
     """One run with allocation n failing; a text when it went wrong, else None."""
     work = os.path.join(folder, "fail-%d" % n)
     os.makedirs(work)
@@ -106,7 +114,8 @@ def check(name, folder, script, output, good, n):
         source = os.path.join(folder, entry)
         if os.path.isfile(source) and entry != output:
             shutil.copy(source, work)
-    status, transcript = run(work, [os.path.join(EXAMPLES, script), "page.tif", output], fail=n)
+    status, transcript = run(work, [os.path.join(EXAMPLES, script), "page.tif", output] +
+                             arguments, fail=n)
     made = os.path.join(work, output)
     try:
         if status == 0:
@@ -132,13 +141,13 @@ def main():
     base = tempfile.mkdtemp(prefix="memfail-")
     failures = []
     try:
-        for name, make, script, output in JOBS:
+        for name, make, script, arguments, output in JOBS:
             folder = os.path.join(base, name)
             os.makedirs(folder)
             make(folder)
             count = os.path.join(folder, ".count")
-            status, transcript = run(folder, [os.path.join(EXAMPLES, script), "page.tif", output],
-                                     count=count)
+            status, transcript = run(folder, [os.path.join(EXAMPLES, script), "page.tif", output] +
+                                     arguments, count=count)
             if status != 0:
                 failures.append("%s fails on a roomy heap\n%s" % (name, transcript))
                 continue
@@ -153,7 +162,8 @@ def main():
                 picked = sorted(set(range(1, 21)) |
                                 {1 + (total - 1) * i // (MOST_RUNS - 20) for i in range(MOST_RUNS - 20)})
             with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-                found = pool.map(lambda n: check(name, folder, script, output, good, n), picked)
+                found = pool.map(
+                    lambda n: check(name, folder, script, arguments, output, good, n), picked)
                 failures += [f for f in found if f]
             print("%s: %d allocations, %d failed in turn" % (name, total, len(picked)))
     finally:

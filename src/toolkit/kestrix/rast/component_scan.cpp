@@ -339,8 +339,13 @@ int32_t SelectBySize(TPicture* source, TPicture* selection, const PixelWindow& w
 
 SelComponentScan* ScanComponentsTPicture(const TPicture* source, const PixelWindow& window,
                                          int32_t colour) {
+    // Memory that runs out is said so, so that a pick tells it from a window with nothing in it.
+    constexpr const char* kName = "ScanComponentsTPicture";
     auto* scan = static_cast<SelComponentScan*>(ToolkitCalloc(1, sizeof(SelComponentScan)));
-    if (!scan) return nullptr;
+    if (!scan) {
+        FailTool(tool_error::kNoMemory, kName);
+        return nullptr;
+    }
     PoolInit(&scan->pool, kScanItemBytes);
     scan->source = source;
     scan->window = window;
@@ -350,12 +355,13 @@ SelComponentScan* ScanComponentsTPicture(const TPicture* source, const PixelWind
         for (int32_t row = window.y0; row <= window.y1; ++row) {
             ReadColourRuns(source, row, window.x0, window.x1, colour, runs);
             if (!ScanRow(scan, row, runs)) {
+                FailTool(tool_error::kNoMemory, kName);
                 FreeComponentScan(scan);
                 return nullptr;
             }
         }
     } catch (const std::bad_alloc&) {
-        FailTool(tool_error::kNoMemory, "ScanComponentsTPicture");
+        FailTool(tool_error::kNoMemory, kName);
         FreeComponentScan(scan);
         return nullptr;
     }

@@ -86,7 +86,8 @@ struct SelComponentScan {
 };
 
 // Groups the runs of `colour` in the scan window into 8-connected components with their boxes.
-// Null when nothing of the colour lies in the window, or when memory ran out.
+// Null when nothing of the colour lies in the window, or when memory ran out (the toolkit's last
+// error then says so).
 SelComponentScan* ScanComponentsTPicture(const TPicture* source, const PixelWindow& window,
                                          int32_t colour);
 // Calls the scan's predicate when there is at least one component and keeps its result.
