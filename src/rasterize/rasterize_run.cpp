@@ -16,6 +16,7 @@
 #include "image/loaded_images.h"
 #include "image/whole_image_commands.h"
 #include "platform/cad/editor.h"
+#include "platform/cad/editor_core.h"
 #include "platform/cad/editor_progress.h"
 #include "rasterize/entity_walker.h"
 #include "rasterize/host_handles.h"
@@ -190,6 +191,13 @@ int32_t PixelPenSize(double width) {
     return pen == 0 ? 1 : pen;
 }
 
+// A run that was asked to draw and drew nothing of it fails the command, so that a script stops
+// before it saves a page without it.
+void FailRun(const char* why) {
+    zun::cad::Editor& editor = zun::cad::TheEditor();
+    if (editor.CommandActive()) editor.CommandFailed(why);
+}
+
 // The counting pass; the entity count is at least 1. False when the run must stop: the user
 // broke off, or the count passed the limit (both said).
 bool CountEntities(RunSelection& selection, int32_t length) {
@@ -211,6 +219,9 @@ bool CountEntities(RunSelection& selection, int32_t length) {
             L"\nThe selection holds more than %lld entities with its blocks; it is not "
             L"rasterized.\n",
             static_cast<long long>(kEntityLimit));
+        FailRun(("the selection holds more than " + std::to_string(kEntityLimit) +
+                 " entities with its blocks; nothing was rasterized")
+                    .c_str());
         return false;
     }
     if (state.entityCount == 0) state.entityCount = 1;
@@ -222,11 +233,17 @@ bool CountEntities(RunSelection& selection, int32_t length) {
     return true;
 }
 
-// Walks every entity of the set and keeps or erases it; true when one failed.
-bool WalkSelection(RunSelection& selection, int32_t length, int32_t mode, double width) {
+// What the walk of the set came to.
+struct WalkResult {
+    bool failed = false;  // an entity failed (its message was shown)
+    bool drew = false;    // an entity was drawn, or exploded into pieces that were
+};
+
+// Walks every entity of the set and keeps or erases it.
+WalkResult WalkSelection(RunSelection& selection, int32_t length, int32_t mode, double width) {
     RastSettings& s = CurrentSettings();
     const int32_t keep = SettingsGlobals().rasterizeFlag;
-    bool failed = false;
+    WalkResult walk;
     for (int32_t i = 0; i < length && !RunBroken(); ++i) {
         ads_name entity;
         if (acedSSName(selection.Name(), i, entity) != RTNORM) continue;
@@ -237,14 +254,16 @@ bool WalkSelection(RunSelection& selection, int32_t length, int32_t mode, double
         const int32_t outcome = RasterizeEntities(
             entity, nullptr, mode == kRunRasterize ? kWalkRasterize : kWalkSelect, 0, L"", 1);
         if (outcome == kWalkFailed) {
-            failed = true;
+            walk.failed = true;
         } else if (outcome == kWalkExploded) {
+            walk.drew = true;
             if (mode == kRunSelect || keep == 1) acdbEntDel(entity);
         } else if (outcome == kWalkDrawn || outcome == kWalkEndOfBlock) {
+            walk.drew = true;
             if (mode == kRunRasterize && keep == 0) acdbEntDel(entity);
         }
     }
-    return failed;
+    return walk;
 }
 
 // The selection of the run; false when it was cancelled or failed.
@@ -408,7 +427,7 @@ int32_t Rasterization(int32_t mode) {
         if (mode == kRunRasterize) RasterEdit(REDIT_END_RASTERIZE, nullptr);
         return 0;
     }
-    const bool failed = WalkSelection(selection, length, mode, width);
+    const WalkResult walk = WalkSelection(selection, length, mode, width);
     acedRestoreStatusBar();
     PrintFormatted(L"\r%s%d", GetPrompt(prompt::kRasterizeProgress), kProgressMaximum);
 
@@ -420,7 +439,8 @@ int32_t Rasterization(int32_t mode) {
         s.lineWidthB = width;
     }
     if (Walker().userBreak) return 0;
-    if (failed) ShowMessage(GetPrompt(prompt::kErrorDrawNoMemory));
+    if (walk.failed) ShowMessage(GetPrompt(prompt::kErrorDrawNoMemory));
+    if (walk.failed && !walk.drew) FailRun("no entity of the selection could be rasterized");
     return 1;
 }
 

@@ -337,7 +337,12 @@ TEST(Burn, MeshesAnd3dPolylinesAreNamedAsClassesItCannotDraw) {
         << "0\nSEQEND\n8\n0\n"
         << "0\nENDSEC\n0\nEOF\n";
     const auto run = folder.Run(BurnPath((folder / "meshes.dxf").string(), "2,1", "100", "Yes"));
-    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    // Nothing of the drawing could be drawn: the burn fails, and the script stops before it
+    // saves the blank page.
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_NE(run.output.find("no entity of the selection could be rasterized"), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.dxf"));
     size_t named = 0;
     for (size_t at = run.output.find("The rasteriser cannot draw an entity of class");
          at != std::string::npos;
@@ -535,7 +540,8 @@ TEST(Burn, OtherWalkersOfBlocksPassOverABlockInsideItself) {
     EXPECT_TRUE(std::filesystem::exists(folder / "out.png"));
 }
 
-// Blocks whose cells multiply past any real drawing are refused at once, and nothing is drawn.
+// Blocks whose cells multiply past any real drawing are refused at once, nothing is drawn, and
+// the burn fails: the script stops before it saves the page.
 TEST(Burn, CountPastTheLimitIsRefusedBeforeDrawing) {
     std::vector<std::pair<std::string, std::string>> tree;
     for (int level = 0; level < 40; ++level) {
@@ -558,8 +564,13 @@ TEST(Burn, CountPastTheLimitIsRefusedBeforeDrawing) {
         WorkFolder folder(std::string("burn-") + c.name);
         const auto run = BurnHandMade(folder, c.dxf);
         ASSERT_FALSE(run.timedOut) << c.name;
-        EXPECT_NE(run.output.find("more than 100000000 entities"), std::string::npos) << run.output;
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        EXPECT_NE(run.output.find("more than 100000000 entities with its blocks; nothing was "
+                                  "rasterized"),
+                  std::string::npos)
+            << run.output;
         EXPECT_EQ(ReadTiff(folder / "made.tif").CountInk(), 0) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.dxf")) << c.name;
     }
 }
 
