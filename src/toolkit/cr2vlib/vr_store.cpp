@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include "toolkit/cr2vlib/vr_errors.h"
 #include "toolkit/kestrix/picture/ogmm_pool.h"
@@ -433,14 +434,22 @@ void V_Set_topo_ref(VrRecord* j, std::int32_t i, VrRecord* ref) {
     *slot = ref;
 }
 
+std::int16_t vrBlobRefCount(std::int32_t refCount) {
+    if (refCount > std::numeric_limits<std::int16_t>::max())
+        Err_Rtn("Error: a junction holds more references than a blob record keeps",
+                internal_error::kStore);
+    return static_cast<std::int16_t>(refCount);
+}
+
 void V_Add_topo_ref(VrRecord* blob, VrRecord* ref) {
     if (!IsBlob(blob))
         Err_Rtn("Error: V_Add_topo_ref(): not a blob record", internal_error::kStore);
     const std::int32_t n = blob->refCount;
+    const std::int16_t count = vrBlobRefCount(n + 1);
     if (n >= kVrBlobInlineRefs && (n - kVrBlobInlineRefs) % kVrContinuationRefs == 0)
         V_Expand_blob_record(blob);
     *BlobSlot(blob, n) = ref;
-    blob->refCount = static_cast<std::int16_t>(n + 1);
+    blob->refCount = count;
 }
 
 void V_Remove_topo_references(VrRecord* blob, VrRecord* ref) {
@@ -523,6 +532,7 @@ void V_Merge_blobs(VrRecord* keep, VrRecord* gone) {
     keep->secondCount = static_cast<std::int16_t>(keep->secondCount + gone->secondCount);
     const std::int32_t keepCount = keep->refCount;
     const std::int32_t total = keepCount + gone->refCount;
+    const std::int16_t count = vrBlobRefCount(total);
     const std::int32_t capacity =
         kVrBlobInlineRefs + kVrContinuationRefs * vrContinuationCount(keep);
     if (capacity < total) {
@@ -531,7 +541,7 @@ void V_Merge_blobs(VrRecord* keep, VrRecord* gone) {
     }
     for (std::int32_t i = 0; i < gone->refCount; ++i)
         *BlobSlot(keep, keepCount + i) = *BlobSlot(gone, i);
-    keep->refCount = static_cast<std::int16_t>(total);
+    keep->refCount = count;
     for (std::int32_t i = 0; i < total; ++i) {
         VrRecord* ref = *BlobSlot(keep, i);
         if (ref) RepointAtJunction(ref, gone, keep);

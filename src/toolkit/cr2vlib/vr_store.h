@@ -66,6 +66,9 @@ std::int32_t V_Shares_junction_twice(const VrRecord* record, const VrRecord* jun
 std::int32_t V_Junction_references_record(const VrRecord* junction, const VrRecord* record);
 // Continuations a blob with this many references owns.
 std::int32_t vrContinuationsFor(std::int32_t refCount);
+// A blob's reference count as it is kept (16 bits); a count past that is an internal error (a
+// page of noise can knot that many strokes into one junction), never a count that wraps.
+std::int16_t vrBlobRefCount(std::int32_t refCount);
 std::int32_t vrContinuationCount(const VrRecord* blob);
 
 // ---- Owners and members ----

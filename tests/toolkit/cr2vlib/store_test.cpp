@@ -108,6 +108,29 @@ TEST_F(Store, WrongKindsAreInternalErrors) {
     EXPECT_EQ(V_Get_basic_line_type(Make(kVrCrossover)), 9);
 }
 
+// A junction knotted of more strokes than a blob's 16-bit count holds (a page of noise) is an
+// internal error of the run, never a count that wraps and writes before the blob: by adding one
+// reference after another and by merging two blobs that fit alone.
+TEST_F(Store, ABlobPastItsLargestCountIsAnInternalError) {
+    constexpr int32_t kLargest = 32767;
+    VrRecord* line = Make(kVrLine);
+    VrRecord* full = Make(kVrBlob);
+    for (int32_t k = 0; k < kLargest; ++k) V_Add_topo_ref(full, line);
+    EXPECT_EQ(full->refCount, kLargest);
+    EXPECT_THROW(V_Add_topo_ref(full, line), kx::ToolkitFatalError);
+    EXPECT_EQ(full->refCount, kLargest);
+    EXPECT_EQ(V_Get_topo_ref(full, kLargest - 1), line);
+
+    VrRecord* half = Make(kVrBlob);
+    VrRecord* other = Make(kVrBlob);
+    for (int32_t k = 0; k < kLargest / 2 + 1; ++k) {
+        V_Add_topo_ref(half, line);
+        V_Add_topo_ref(other, line);
+    }
+    EXPECT_THROW(V_Merge_blobs(half, other), kx::ToolkitFatalError);
+    EXPECT_EQ(half->refCount, kLargest / 2 + 1);
+}
+
 TEST_F(Store, MergingBlobsJoinsReferencesCentresAndAreas) {
     VrRecord* keep = Make(kVrBlob);
     VrRecord* gone = Make(kVrBlob);

@@ -122,11 +122,12 @@ void HandOverChain(VrRecord* j) {
 
 VrRecord* jpNewBlob(VrPoint p, std::int32_t refs) {
     JpWork& w = jpWork();
+    const std::int16_t count = vrBlobRefCount(refs);
     VrRecord* blob = V_Create_record(kVrBlob);
     blob->type |= kNewBlobFlags;
     blob->centreX = p.x, blob->centreY = p.y;
     for (std::int32_t k = vrContinuationsFor(refs); k > 0; --k) V_Expand_blob_record(blob);
-    blob->refCount = static_cast<std::int16_t>(refs);
+    blob->refCount = count;
     blob->next = w.newChain;
     if (w.newChain) w.newChain->prev = blob;
     w.newChain = blob;

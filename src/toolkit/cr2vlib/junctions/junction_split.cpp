@@ -230,9 +230,10 @@ void SetEndsAt(VrRecord* r, const VrRecord* keep, VrPoint p) {
 void AppendReferences(VrRecord* keep, VrRecord* gone) {
     const std::int32_t keepCount = keep->refCount;
     const std::int32_t total = keepCount + gone->refCount;
+    const std::int16_t count = vrBlobRefCount(total);
     const std::int32_t need = vrContinuationsFor(total) - vrContinuationCount(keep);
     for (std::int32_t k = 0; k < need; ++k) V_Expand_blob_record(keep);
-    keep->refCount = static_cast<std::int16_t>(total);
+    keep->refCount = count;
     for (std::int32_t i = 0; i < gone->refCount; ++i)
         V_Set_topo_ref(keep, keepCount + i, V_Get_topo_ref(gone, i));
 }
