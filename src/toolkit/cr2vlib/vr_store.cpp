@@ -452,23 +452,47 @@ void V_Add_topo_ref(VrRecord* blob, VrRecord* ref) {
     blob->refCount = count;
 }
 
+// Walks a blob's slots in order, a continuation after another, without seeking each slot from
+// the blob's start: a junction of many strokes is read in one pass.
+class SlotWalk {
+public:
+    explicit SlotWalk(VrRecord* blob) : blob_(blob) {}
+    VrRecord** Next() {
+        if (index_ < kVrBlobInlineRefs) return &blob_->refs[index_++];
+        const std::int32_t within = (index_ - kVrBlobInlineRefs) % kVrContinuationRefs;
+        if (within == 0)
+            continuation_ = index_ == kVrBlobInlineRefs ? blob_->continuation
+                            : continuation_             ? continuation_->next
+                                                        : nullptr;
+        ++index_;
+        return continuation_ ? &continuation_->refs[within] : nullptr;
+    }
+
+private:
+    VrRecord* blob_;
+    std::int32_t index_ = 0;
+    VrBlobContinuation* continuation_ = nullptr;
+};
+
+// Every slot that holds `ref` goes; the others close up in their order, and the slots freed at
+// the end are cleared. One pass over the slots, however many go.
 void V_Remove_topo_references(VrRecord* blob, VrRecord* ref) {
     if (!IsBlob(blob))
         Err_Rtn("Error: V_Remove_topo_references(): not a blob", internal_error::kStore);
-    bool removed = false;
-    std::int32_t i = 0;
-    while (i < blob->refCount) {
-        if (*BlobSlot(blob, i) != ref) {
-            ++i;
-            continue;
-        }
-        for (std::int32_t k = i; k + 1 < blob->refCount; ++k)
-            *BlobSlot(blob, k) = *BlobSlot(blob, k + 1);
-        *BlobSlot(blob, blob->refCount - 1) = nullptr;
-        blob->refCount = static_cast<std::int16_t>(blob->refCount - 1);
-        removed = true;
+    const std::int32_t count = blob->refCount;
+    SlotWalk read(blob);
+    SlotWalk write(blob);
+    std::int32_t kept = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        VrRecord* held = *read.Next();
+        if (held == ref) continue;
+        *write.Next() = held;
+        ++kept;
     }
-    if (removed) TrimContinuations(blob, vrContinuationsFor(blob->refCount));
+    if (kept == count) return;
+    for (std::int32_t i = kept; i < count; ++i) *write.Next() = nullptr;
+    blob->refCount = static_cast<std::int16_t>(kept);
+    TrimContinuations(blob, vrContinuationsFor(blob->refCount));
 }
 
 void V_Replace_topo_reference(VrRecord* j, VrRecord* from, VrRecord* to) {
