@@ -4,7 +4,7 @@
 A signal that reaches vectorize.scr while GCONVRT works never gives a successful job: SIGTERM and
 SIGINT end the process by that signal (or with exit 1 and the reason), a processor fault sent
 from outside stops the job with exit 1 and names the signal (a sanitizer build, which does not
-trap faults, may die of it instead), and in every case no drawing is written.
+trap faults, reports it itself or dies of it), and in every case no drawing is written.
 
 The page is a lattice of crossing diagonals, 10000 pixels square, that takes the conversion some
 seconds; the signal is sent half a second after the conversion starts.
@@ -62,6 +62,11 @@ def stop_during_conversion(folder, sent):
     return process.returncode, output.decode("utf-8", "replace"), STARTED in output
 
 
+def sanitizer_report(output, sent):
+    """A sanitizer build's own report of a fault it does not trap ("SEGV on unknown address")."""
+    return "Sanitizer" in output and sent.name[len("SIG"):] in output
+
+
 def main():
     folder = tempfile.mkdtemp(prefix="stop-conversion-")
     failures = []
@@ -78,7 +83,7 @@ def main():
                 failures.append("%s: the job passed for whole (status %d, drawing %s):\n%s" %
                                 (sent.name, status, "written" if written else "not written",
                                  output[-2000:]))
-            elif status == 1 and sent.name not in last:
+            elif status == 1 and sent.name not in last and not sanitizer_report(output, sent):
                 failures.append("%s: exit 1 without the signal named: %s" % (sent.name, last))
             elif status != 1 and sent != signal.SIGSEGV and status != -sent:
                 failures.append("%s: status %d" % (sent.name, status))
