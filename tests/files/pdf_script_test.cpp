@@ -223,6 +223,40 @@ TEST(UnstatedResolution, GivesOneSizeInTheDrawingThePdfPageAndTheSavedFiles) {
     }
 }
 
+// A file that states pixels per metre (5905 for 150 dpi, 149.99 dpi) is taken at the whole dpi
+// nearest, not the one below.
+TEST(StatedResolution, InPixelsPerMetreIsRoundedToTheNearestDpi) {
+    WorkFolder folder("metres");
+    const imagetest::Page page =
+        imagetest::MakePage(150, 60, 0, [](int32_t x, int32_t y) { return x == 2 * y; });
+    zun::codecs::RasterInfo info;
+    info.width = 150;
+    info.height = 60;
+    info.layout = zun::codecs::PixelLayout::kBitonal;
+    info.resolution = {5905 * 0.0254, 5905 * 0.0254};
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<zun::codecs::RowWriter> writer;
+    ASSERT_EQ(zun::codecs::OpenWriter(bytes, zun::codecs::FileFormat::kPng, info, {}, writer),
+              zun::codecs::Status::kOk);
+    for (int32_t y = 0; y < 60; ++y) {
+        std::vector<uint8_t> row(zun::codecs::BytesPerRow(info.layout, info.width), 0);
+        for (int32_t x = 0; x < 150; ++x)
+            if (page.ink[y][x]) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        writer->WriteRow(row.data());
+    }
+    writer->Finish();
+    std::ofstream(folder / "page.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    ASSERT_LT(StatedDpi(folder / "page.png"), 150);
+    const auto run =
+        folder.Run({"SETVAR", "FILEDIA", "0", "GATTACH", "page.png", "GACTIVE", "GINFO", "",
+                    "GEXPORT", "file = exported.tif", "type = 4", "accept"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_TRUE(Mentions(run, "Resolution: 150 dpi\n")) << run.output;
+    EXPECT_EQ(StatedDpi(folder / "exported.tif"), 150);
+}
+
 TEST(PdfSave, ADrawingWithoutImagesWritesNothing) {
     WorkFolder folder("pdfnone");
     const auto run = folder.Run({"GPDFSAVE"});
