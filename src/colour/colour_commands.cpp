@@ -161,6 +161,12 @@ int32_t ReduceImageColorsInteractive(const AcDbObjectId* entity) {
         }))
         return 0;
     const int32_t maximum = std::min(n, kMaximumColours);
+    // Fewer colours than the fewest a reduction gives (a black and white page held in bytes):
+    // there is nothing to choose, and the image stays as it is.
+    if (n < kMinimumColours) {
+        acutPrintf(L"\n%ls\n", FormatPrompt(prompt::kFewColoursToReduce, n).c_str());
+        return 1;
+    }
     int32_t v = n;
     if (!boxMode) {
         if (!AskColourCount(maximum, v)) return 0;

@@ -60,6 +60,16 @@ bool RunExportDialog(std::wstring& path, std::wstring& extension, int32_t& filte
         request.filter = kExportFilter;
         request.filterIndex = 1;
         request.defaultExtension = kExportDefaultExtension;
+        // As a save dialog does, a name typed without an extension takes the chosen type's, so
+        // that "scan" with the G4 TIFF type writes scan.tif, not a TIFF named scan.cg4.
+        request.onAccept = [](int32_t index, const std::wstring& name) {
+            const size_t slash = name.find_last_of(L"/\\");
+            if (name.find(L'.', slash == std::wstring::npos ? 0 : slash + 1) != std::wstring::npos)
+                return name;
+            const wchar_t* typeExtension =
+                FileTypeExtensionOfIndex(GetRasterExportTypeTable(), index);
+            return typeExtension ? name + L"." + typeExtension : name;
+        };
         request.overwritePrompt = true;
         const auto result = zun::ui::RunFileDialog(request);
         if (!result) return false;

@@ -10,6 +10,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "image/image_activate.h"
 #include "image/image_def_lookups.h"
 #include "image/image_state.h"
@@ -288,7 +291,8 @@ std::optional<std::wstring> GetSelectedImageFileName(int32_t boxMode) {
 }
 
 // The load-time check: every file-based image's file must be readable and writable, so that
-// its edits can be saved; one message names the first that is not.
+// its edits can be saved; one message names the first that is not: where it was looked for when
+// it is found nowhere, else that it cannot be written.
 void CheckImageFilesExist() {
     if (IsDrawingWritable() != 1) return;
     AcDbObjectIdArray ids;
@@ -300,12 +304,21 @@ void CheckImageFilesExist() {
         std::unique_ptr<AcDbDictionaryIterator> it(dictionary->newIterator());
         for (; it && !it->done(); it->next()) ids.append(it->objectId());
     }
-    std::wstring first;
     for (const AcDbObjectId& id : ids) {
         AcDbObjectPointer<AcDbRasterImageDef> definition(id, AcDb::kForRead);
         if (!definition || IsEmbeddedImageDef(definition.object())) continue;
         const std::wstring file = definition->activeFileName();
-        if (first.empty() && !file.empty() && !IsFileWritable(file.c_str())) first = file;
+        if (file.empty() || IsFileWritable(file.c_str())) continue;
+        std::error_code error;
+        if (std::filesystem::exists(zun::os::NativePath(file), error)) {
+            PromptLine(FormatPrompt(prompt::kImageFileMissing, file).c_str());
+            return;
+        }
+        std::wstring places;
+        for (const std::wstring& place : definition->searchedFileNames())
+            places += (places.empty() ? L"" : L", ") + place;
+        PromptLine(
+            FormatPrompt(prompt::kImageFileNotFound, definition->sourceFileName(), places).c_str());
+        return;
     }
-    if (!first.empty()) PromptLine(FormatPrompt(prompt::kImageFileMissing, first).c_str());
 }

@@ -1,6 +1,8 @@
 // Making an image current and resetting the edit state; see image_activate.h.
 #include "image/image_activate.h"
 
+#include <cmath>
+
 #include "image/drawing_bridge.h"
 #include "image/image_attach.h"
 #include "image/image_def_lookups.h"
@@ -45,9 +47,10 @@ ActivateState& Activate() {
     return state;
 }
 
-// A resolution cut to a whole number, as the toolkit picture takes it.
+// A resolution rounded to a whole number, as the toolkit picture takes it: a file that states
+// pixels per metre gives 149.99 for 150 dpi.
 double WholeDpi(double dpi) {
-    return static_cast<double>(static_cast<int64_t>(dpi));
+    return std::round(dpi);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr double kUnitScaleLimit = 1.0000001;
 constexpr double kZeroVector = 1e-8;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 // Resolution of a definition that states no pixel size.
-constexpr double kDefaultResolution = 300.0;
+constexpr double kDefaultResolution = kUnstatedResolution;
 
 // The resolution (pixels per inch) of an entity's definition along x and y, as the toolkit's
 // picture of it gets; a definition that cannot be read counts as stating no size.

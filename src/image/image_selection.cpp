@@ -487,12 +487,16 @@ int32_t PrintImageInfo() {
                                                                          : prompt::kInfoColour)))
                        .c_str());
         acutPrintf(L"\n");
+        // An image whose file states no resolution is placed at the drawing's own, and said so.
         const AcGeVector2d pixel = definition->resolutionMMPerPixel();
-        const int32_t dpi =
-            definition->resolutionUnits() != AcDbRasterImageDef::kNone && pixel.x > 0
-                ? static_cast<int32_t>(kMillimetresPerInch / pixel.x)
-                : 0;
-        acutPrintf(L"%s\n", FormatPrompt(prompt::kInfoResolution, dpi).c_str());
+        const bool stated =
+            definition->resolutionUnits() != AcDbRasterImageDef::kNone && pixel.x > 0;
+        const int32_t dpi = static_cast<int32_t>(
+            std::lround(stated ? kMillimetresPerInch / pixel.x : kUnstatedResolution));
+        acutPrintf(
+            L"%s\n",
+            FormatPrompt(stated ? prompt::kInfoResolution : prompt::kInfoResolutionUnstated, dpi)
+                .c_str());
         AcDbObjectPointer<AcDbRasterImage> entity(entityId, AcDb::kForRead);
         if (!entity) return;
         AcGePoint3d origin;

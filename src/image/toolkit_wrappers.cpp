@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/settings.h"
+
 namespace {
 
 // The colours the display callbacks are registered with: foreground, background, highlight.
@@ -14,7 +16,7 @@ constexpr int32_t kHighlight = 1;
 constexpr int32_t kLayerColour = 0;
 constexpr int32_t kLayerHighlight = 1;
 // Default resolutions of loads and creates (dots per inch).
-constexpr double kLoadDefaultDpi = 300.0;
+constexpr double kLoadDefaultDpi = kUnstatedResolution;
 constexpr double kCreateDefaultDpi = 200.0;
 // A picture at or below this row resolution is taken to have none.
 constexpr double kLowestKnownDpi = 10.0;

@@ -7,6 +7,7 @@
 #include "platform/imaging/image_file.h"
 #include "platform/os/paths.h"
 #include "shell/database_helpers.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -217,6 +218,10 @@ int32_t WriteAtilImageToFile(const AcDbRasterImageDef* definition, const Atil::I
         const AcGeVector2d mmPerPixel = definition->resolutionMMPerPixel();
         resolution.xMmPerPixel = mmPerPixel.x;
         resolution.yMmPerPixel = mmPerPixel.y;
+        // An image that states no resolution is written at the one the drawing places it at.
+        if (mmPerPixel.x <= 0 || mmPerPixel.y <= 0)
+            resolution.xMmPerPixel = resolution.yMmPerPixel =
+                kMillimetresPerInch / kUnstatedResolution;
     }
     if (image && image->isValid() && path) {
         try {

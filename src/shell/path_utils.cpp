@@ -2,6 +2,7 @@
 #include "shell/path_utils.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +34,8 @@ constexpr const wchar_t* kDebugLog = L"c:/temp/debugZunARX.txt";
 constexpr const wchar_t* kTempImagePrefix = L"image";
 constexpr int32_t kTempImageCounterEnd = 9999;
 constexpr std::size_t kExtensionPartLimit = 10;
+// The mode of a new file before the umask: read and write for all.
+constexpr mode_t kNewFileMode = 0666;
 
 struct PathState {
     int32_t tempImageCounter = 1;
@@ -212,6 +215,11 @@ std::wstring MakeScratchFileBeside(const std::wstring& beside) {
         zun::os::TakeErrno();
         return {};
     }
+    // The file becomes one of the job's outputs: it gets the mode a new file gets (the umask's),
+    // not the owner-only mode of a temporary one.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, static_cast<mode_t>(kNewFileMode & ~mask));
     ::close(fd);
     return zun::os::WidePath(fs::path(pattern));
 }

@@ -17,6 +17,9 @@
 
 inline constexpr int32_t kPenCount = 16;
 inline constexpr double kMillimetresPerInch = 25.4;
+// The resolution (dots per inch) of an image whose file states none: the drawing places it at
+// this size, and every file and page written of it says so.
+inline constexpr double kUnstatedResolution = 300.0;
 inline constexpr int32_t kUnitsInches = 1;
 inline constexpr int32_t kUnitsMillimetres = 2;
 inline constexpr int32_t kPaperSizeCustom = -1;

@@ -133,8 +133,7 @@ const std::vector<ExampleCase>& Cases() {
              const Page burnt = ReadTiff(folder / "burnt.tif");
              EXPECT_EQ(burnt.width, 600);
              EXPECT_GT(burnt.CountInk(), 0);
-         },
-         1},
+         }},
         {"clean.scr",
          WritePage,
          {"page.tif", "clean.tif"},

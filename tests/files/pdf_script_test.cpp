@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -55,15 +56,26 @@ void WriteColourTiff(const std::filesystem::path& path, uint32_t width, uint32_t
                static_cast<std::streamsize>(bytes.size()));
 }
 
+// A raster file opened for reading; its bytes are kept while its rows are read.
+struct OpenedRaster {
+    std::string bytes;
+    std::unique_ptr<zun::codecs::RowReader> reader;
+};
+
+// False when the codecs do not know the file.
+bool OpenRaster(const std::filesystem::path& path, OpenedRaster& opened) {
+    opened.bytes = Bytes(path);
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(opened.bytes.data()),
+                                         opened.bytes.size());
+    return zun::codecs::OpenReader(bytes, zun::codecs::FileFormat::kUnknown, opened.reader) ==
+           zun::codecs::Status::kOk;
+}
+
 // Pixels of an RGB file that differ from Colour().
 int64_t ColourDifferences(const std::filesystem::path& path, uint32_t width, uint32_t height) {
-    const std::string text = Bytes(path);
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()),
-                                         text.size());
-    std::unique_ptr<zun::codecs::RowReader> reader;
-    if (zun::codecs::OpenReader(bytes, zun::codecs::FileFormat::kUnknown, reader) !=
-        zun::codecs::Status::kOk)
-        return -1;
+    OpenedRaster opened;
+    if (!OpenRaster(path, opened)) return -1;
+    zun::codecs::RowReader* reader = opened.reader.get();
     const zun::codecs::RasterInfo& info = reader->Info();
     if (info.width != width || info.height != height ||
         info.layout != zun::codecs::PixelLayout::kRgba32)
@@ -125,6 +137,124 @@ TEST(PdfSave, EachImageIsAPageOfItsPhysicalSize) {
         EXPECT_EQ(ReadBitonal(folder / "ref-000.png").page.CountDifferences(plan), 0);
         EXPECT_EQ(ColourDifferences(folder / "ref-001.png", 120, 80), 0);
     }
+}
+
+// The resolution a raster file states of itself, 0 when it states none.
+double StatedDpi(const std::filesystem::path& path) {
+    OpenedRaster opened;
+    return OpenRaster(path, opened) ? opened.reader->Info().resolution.xDpi : -1;
+}
+
+// A file that states no resolution is placed at 300 dpi, and every road out of the drawing says
+// the same size: GINFO, the PDF page, GSAVE's file and GEXPORT's file. The pages: a black and
+// white PNG, a grey JPEG and a GIF (made by netpbm, when it is there), none with a resolution.
+TEST(UnstatedResolution, GivesOneSizeInTheDrawingThePdfPageAndTheSavedFiles) {
+    constexpr uint32_t kWidth = 330;
+    constexpr uint32_t kHeight = 150;
+    const imagetest::Page page = imagetest::MakePage(
+        kWidth, kHeight, 0, [](int32_t x, int32_t y) { return (x / 7 + y / 5) % 4 == 0; });
+    struct Input {
+        std::string name;
+        bool colour;  // made black and white by GACTIVE before GEXPORT
+    };
+    WorkFolder folder("unstated");
+    std::vector<Input> inputs = {{"page.png", false}, {"page.jpg", true}};
+    for (const auto& [name, format, layout] :
+         {std::tuple{"page.png", zun::codecs::FileFormat::kPng, zun::codecs::PixelLayout::kBitonal},
+          std::tuple{"page.jpg", zun::codecs::FileFormat::kJpeg,
+                     zun::codecs::PixelLayout::kGrey8}}) {
+        zun::codecs::RasterInfo info;
+        info.width = kWidth;
+        info.height = kHeight;
+        info.layout = layout;
+        std::vector<uint8_t> bytes;
+        std::unique_ptr<zun::codecs::RowWriter> writer;
+        ASSERT_EQ(zun::codecs::OpenWriter(bytes, format, info, {}, writer),
+                  zun::codecs::Status::kOk);
+        std::vector<uint8_t> row(zun::codecs::BytesPerRow(layout, kWidth));
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            std::fill(row.begin(), row.end(), 0);
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const bool ink = page.ink[y][x];
+                if (layout == zun::codecs::PixelLayout::kBitonal)
+                    row[x / 8] |= ink ? static_cast<uint8_t>(0x80 >> (x % 8)) : 0;
+                else
+                    row[x] = ink ? 0 : 255;
+            }
+            writer->WriteRow(row.data());
+        }
+        writer->Finish();
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        ASSERT_EQ(StatedDpi(folder / name), 0) << name;
+    }
+    if (ToolInstalled("pngtopam") && ToolInstalled("pamtogif")) {
+        const std::string png = (folder / "page.png").string();
+        const std::string gif = (folder / "page.gif").string();
+        ASSERT_EQ(
+            std::system(("pngtopam " + png + " | pamtogif > " + gif + " 2> /dev/null").c_str()), 0);
+        inputs.push_back({"page.gif", true});
+    }
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        std::vector<std::string> script = {"SETVAR",         "FILEDIA", "0",      "GATTACH",
+                                           input.name,       "GINFO",   "",       "GPDFSAVE",
+                                           "file = out.pdf", "accept",  "?yes",   "GSAVE",
+                                           "saved.tif",      "?Yes",    "GACTIVE"};
+        if (input.colour) script.insert(script.end(), {"?Yes", "?bw.tif", "?Yes"});
+        script.insert(script.end(),
+                      {"GEXPORT", "file = exported.tif", "type = 4", "accept", "?yes"});
+        const auto run = folder.Run(script);
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_TRUE(Mentions(run, "Resolution: 300 dpi (the file states none)")) << run.output;
+        // 330 x 150 pixels at 300 dpi: 1.1 x 0.5 inches, 79.2 x 36 points.
+        EXPECT_TRUE(Mentions(run, "Entity extents: 0.000000,0.000000 to 1.100000,0.500000"))
+            << run.output;
+        QPDF pdf;
+        pdf.processFile((folder / "out.pdf").string().c_str());
+        auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        ASSERT_EQ(pages.size(), 1u);
+        const auto box = pages[0].getMediaBox().getArrayAsRectangle();
+        EXPECT_NEAR(box.urx, 79.2, 1e-3);
+        EXPECT_NEAR(box.ury, 36, 1e-3);
+        EXPECT_NEAR(StatedDpi(folder / "saved.tif"), 300, 1e-3);
+        EXPECT_NEAR(StatedDpi(folder / "exported.tif"), 300, 1e-3);
+    }
+}
+
+// A file that states pixels per metre (5905 for 150 dpi, 149.99 dpi) is taken at the whole dpi
+// nearest, not the one below.
+TEST(StatedResolution, InPixelsPerMetreIsRoundedToTheNearestDpi) {
+    WorkFolder folder("metres");
+    const imagetest::Page page =
+        imagetest::MakePage(150, 60, 0, [](int32_t x, int32_t y) { return x == 2 * y; });
+    zun::codecs::RasterInfo info;
+    info.width = 150;
+    info.height = 60;
+    info.layout = zun::codecs::PixelLayout::kBitonal;
+    info.resolution = {5905 * 0.0254, 5905 * 0.0254};
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<zun::codecs::RowWriter> writer;
+    ASSERT_EQ(zun::codecs::OpenWriter(bytes, zun::codecs::FileFormat::kPng, info, {}, writer),
+              zun::codecs::Status::kOk);
+    for (int32_t y = 0; y < 60; ++y) {
+        std::vector<uint8_t> row(zun::codecs::BytesPerRow(info.layout, info.width), 0);
+        for (int32_t x = 0; x < 150; ++x)
+            if (page.ink[y][x]) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        writer->WriteRow(row.data());
+    }
+    writer->Finish();
+    std::ofstream(folder / "page.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    ASSERT_LT(StatedDpi(folder / "page.png"), 150);
+    const auto run =
+        folder.Run({"SETVAR", "FILEDIA", "0", "GATTACH", "page.png", "GACTIVE", "GINFO", "",
+                    "GEXPORT", "file = exported.tif", "type = 4", "accept"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_TRUE(Mentions(run, "Resolution: 150 dpi\n")) << run.output;
+    EXPECT_EQ(StatedDpi(folder / "exported.tif"), 150);
 }
 
 TEST(PdfSave, ADrawingWithoutImagesWritesNothing) {

@@ -60,25 +60,29 @@ Acad::ErrorStatus AcDbRasterImageDef::setSourceFileName(const ACHAR* path) {
     return Acad::eOk;
 }
 
-const ACHAR* AcDbRasterImageDef::activeFileName() const {
-    if (!active_.empty()) return active_.c_str();
+std::vector<std::wstring> AcDbRasterImageDef::searchedFileNames() const {
     namespace fs = std::filesystem;
     const std::string source = SlashPath(source_);
-    std::error_code ec;
-    std::vector<fs::path> candidates;
-    if (!source.empty()) candidates.emplace_back(source);
+    std::vector<std::wstring> candidates;
+    if (!source.empty()) candidates.push_back(zun::os::Utf8ToWide(source));
     AcDbDatabase* db = database();
     if (db && *db->fileName()) {
         const fs::path folder = fs::path(SlashPath(db->fileName())).parent_path();
         if (!source.empty() && fs::path(source).is_relative())
-            candidates.push_back(folder / source);
+            candidates.push_back(zun::os::Utf8ToWide((folder / source).string()));
         const std::string::size_type slash = source.find_last_of('/');
         const std::string bare = slash == std::string::npos ? source : source.substr(slash + 1);
-        if (!bare.empty()) candidates.push_back(folder / bare);
+        if (!bare.empty()) candidates.push_back(zun::os::Utf8ToWide((folder / bare).string()));
     }
-    for (const fs::path& c : candidates) {
-        if (fs::is_regular_file(c, ec)) {
-            active_ = zun::os::Utf8ToWide(c.string());
+    return candidates;
+}
+
+const ACHAR* AcDbRasterImageDef::activeFileName() const {
+    if (!active_.empty()) return active_.c_str();
+    std::error_code ec;
+    for (const std::wstring& candidate : searchedFileNames()) {
+        if (std::filesystem::is_regular_file(std::filesystem::path(SlashPath(candidate)), ec)) {
+            active_ = candidate;
             return active_.c_str();
         }
     }
@@ -401,8 +405,8 @@ Acad::ErrorStatus AcDbRasterImageDef::dxfInFields(AcDbDxfFiler* filer) {
 
 std::wstring AcDbRasterImageDef::SourceSeenFrom(const std::wstring& drawing) const {
     namespace fs = std::filesystem;
-    if (drawing.empty() || source_.empty() || fs::path(SlashPath(source_)).is_absolute())
-        return source_;
+    if (drawing.empty() || source_.empty()) return source_;
+    const bool absolute = fs::path(SlashPath(source_)).is_absolute();
     // The file as it is found now, and the folder the drawing is written in, both from here.
     std::error_code ec;
     const fs::path here = fs::current_path(ec);
@@ -411,6 +415,7 @@ std::wstring AcDbRasterImageDef::SourceSeenFrom(const std::wstring& drawing) con
     const fs::path folder = (here / fs::path(SlashPath(drawing))).lexically_normal().parent_path();
     const fs::path relative = (here / file).lexically_normal().lexically_relative(folder);
     if (relative.empty()) return source_;
+    if (absolute && *relative.begin() == "..") return source_;
     return zun::os::Utf8ToWide(relative.generic_string());
 }
 

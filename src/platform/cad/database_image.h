@@ -60,6 +60,9 @@ public:
     // The file that is actually read: the source name when it exists, else the name taken
     // relative to the drawing's folder, else its bare file name in the drawing's folder.
     const ACHAR* activeFileName() const;
+    // The places where the file is looked for, in order: the name as stored, that name in the
+    // drawing's folder when it is relative, and its bare file name there.
+    std::vector<std::wstring> searchedFileNames() const;
     Acad::ErrorStatus setActiveFileName(const ACHAR* path);
     // Reads the file's size and resolution through the image probe; eFileNotFound or
     // eNotAnImage when it cannot.
@@ -127,7 +130,9 @@ private:
     // Runs the paints put off, in order, on the kept image.
     void RunDeferredPaints() const;
     // The file's name as a drawing written to `drawing` names it: a relative name is made
-    // relative to that drawing's folder; an absolute one, or one without a drawing, as stored.
+    // relative to that drawing's folder, and so is an absolute one of a file in that folder or
+    // below it, so that the drawing and its images move together; another absolute one, or one
+    // without a drawing, as stored.
     std::wstring SourceSeenFrom(const std::wstring& drawing) const;
 
     std::wstring source_;
