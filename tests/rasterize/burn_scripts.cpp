@@ -406,6 +406,52 @@ double DistanceToSegment(double px, double py, std::pair<double, double> a,
     return std::hypot(px - (a.first + t * dx), py - (a.second + t * dy));
 }
 
+// How far a burnt page and the reference curves (drawing units, the page's window from 0,0 at
+// `dpi`) lie from each other, in pixels: for each curve the worst distance of its points from
+// ink, and the worst distance of any ink pixel from the nearest curve.
+struct CurveAgreement {
+    std::vector<double> curveToInk;
+    double inkToCurve = 0;
+};
+
+CurveAgreement CompareWithCurves(const Page& page,
+                                 const std::vector<std::vector<std::pair<double, double>>>& curves,
+                                 double dpi) {
+    // In pixels (centres), y down.
+    std::vector<std::vector<std::pair<double, double>>> pixels;
+    for (const auto& curve : curves) {
+        auto& out = pixels.emplace_back();
+        for (const auto& [x, y] : curve) out.emplace_back(x * dpi, page.height - y * dpi);
+    }
+    CurveAgreement agreement;
+    constexpr int32_t kReach = 4;  // pixels searched around a curve point; beyond is "far"
+    for (const auto& curve : pixels) {
+        double worst = 0;
+        for (const auto& [x, y] : curve) {
+            double nearest = 1e9;
+            for (int32_t r = static_cast<int32_t>(y) - kReach;
+                 r <= static_cast<int32_t>(y) + kReach; ++r)
+                for (int32_t c = static_cast<int32_t>(x) - kReach;
+                     c <= static_cast<int32_t>(x) + kReach; ++c)
+                    if (r >= 0 && c >= 0 && r < page.height && c < page.width && page.At(c, r))
+                        nearest = std::min(nearest, std::hypot(c + 0.5 - x, r + 0.5 - y));
+            worst = std::max(worst, nearest);
+        }
+        agreement.curveToInk.push_back(worst);
+    }
+    for (int32_t r = 0; r < page.height; ++r)
+        for (int32_t c = 0; c < page.width; ++c) {
+            if (!page.At(c, r)) continue;
+            double nearest = 1e9;
+            for (const auto& curve : pixels)
+                for (size_t i = 0; i + 1 < curve.size(); ++i)
+                    nearest = std::min(nearest,
+                                       DistanceToSegment(c + 0.5, r + 0.5, curve[i], curve[i + 1]));
+            agreement.inkToCurve = std::max(agreement.inkToCurve, nearest);
+        }
+    return agreement;
+}
+
 TEST(Burn, FitPointSplinesLieOnTheCurveOtherReadersDraw) {
     // fit_splines.dxf holds four splines given by fit points alone: an S curve of six points
     // without end tangents, the same with given end tangents, a curve of three points and a
@@ -415,39 +461,10 @@ TEST(Burn, FitPointSplinesLieOnTheCurveOtherReadersDraw) {
     WorkFolder folder("burn-fit-splines");
     const auto run = folder.Run(BurnScript("fit_splines.dxf", "4,3.5", "100", "Yes"));
     ASSERT_EQ(run.exitStatus, 0) << run.output;
-    const Page page = ReadTiff(folder / "made.tif");
-    // In pixels (centres), y down.
-    std::vector<std::vector<std::pair<double, double>>> pixels;
-    for (const auto& curve : curves) {
-        auto& out = pixels.emplace_back();
-        for (const auto& [x, y] : curve) out.emplace_back(x * 100, page.height - y * 100);
-    }
-    // Every point of each reference curve has ink within 2 pixels...
-    for (size_t k = 0; k < pixels.size(); ++k) {
-        double worst = 0;
-        for (const auto& [x, y] : pixels[k]) {
-            double nearest = 1e9;
-            for (int32_t r = static_cast<int32_t>(y) - 4; r <= static_cast<int32_t>(y) + 4; ++r)
-                for (int32_t c = static_cast<int32_t>(x) - 4; c <= static_cast<int32_t>(x) + 4; ++c)
-                    if (r >= 0 && c >= 0 && r < page.height && c < page.width && page.At(c, r))
-                        nearest = std::min(nearest, std::hypot(c + 0.5 - x, r + 0.5 - y));
-            worst = std::max(worst, nearest);
-        }
-        EXPECT_LE(worst, 2.0) << "spline " << k;
-    }
-    // ...and every ink pixel lies within 2 pixels of some reference curve.
-    double worst = 0;
-    for (int32_t r = 0; r < page.height; ++r)
-        for (int32_t c = 0; c < page.width; ++c) {
-            if (!page.At(c, r)) continue;
-            double nearest = 1e9;
-            for (const auto& curve : pixels)
-                for (size_t i = 0; i + 1 < curve.size(); ++i)
-                    nearest = std::min(nearest,
-                                       DistanceToSegment(c + 0.5, r + 0.5, curve[i], curve[i + 1]));
-            worst = std::max(worst, nearest);
-        }
-    EXPECT_LE(worst, 2.0);
+    const CurveAgreement agreement = CompareWithCurves(ReadTiff(folder / "made.tif"), curves, 100);
+    for (size_t k = 0; k < agreement.curveToInk.size(); ++k)
+        EXPECT_LE(agreement.curveToInk[k], 2.0) << "spline " << k;
+    EXPECT_LE(agreement.inkToCurve, 2.0);
 }
 
 TEST(Burn, ExampleScriptLeavesTheDrawingUntouched) {
@@ -580,6 +597,81 @@ TEST(Burn, HugeAnglesAndParametersEndTheirLoops) {
         ASSERT_EQ(run.exitStatus, 0) << run.output;
         EXPECT_TRUE(InkNear(ReadTiff(folder / "made.tif"), 1.0, 1.8, 100, 1)) << curve;
     }
+}
+
+// The groups of a clamped spline of the degree through its control points, uniform knots.
+std::string ControlPointSpline(const std::vector<std::pair<double, double>>& points,
+                               int32_t degree = 3) {
+    const int32_t n = static_cast<int32_t>(points.size());
+    std::vector<int32_t> knots(degree + 1, 0);
+    for (int32_t k = 1; k < n - degree; ++k) knots.push_back(k);
+    knots.insert(knots.end(), degree + 1, n - degree);
+    std::string out = "0\nSPLINE\n8\n0\n100\nAcDbEntity\n100\nAcDbSpline\n70\n8\n71\n" +
+                      std::to_string(degree) + "\n72\n" + std::to_string(knots.size()) + "\n73\n" +
+                      std::to_string(n) + "\n74\n0\n";
+    for (const int32_t k : knots) out += "40\n" + std::to_string(k) + "\n";
+    for (const auto& [x, y] : points)
+        out += "10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) + "\n30\n0\n";
+    return out;
+}
+
+std::string FitPointSpline(const std::vector<std::pair<double, double>>& points) {
+    std::string out =
+        "0\nSPLINE\n8\n0\n100\nAcDbEntity\n100\nAcDbSpline\n70\n8\n71\n3\n72\n0\n73\n0\n74\n" +
+        std::to_string(points.size()) + "\n";
+    for (const auto& [x, y] : points)
+        out += "11\n" + std::to_string(x) + "\n21\n" + std::to_string(y) + "\n31\n0\n";
+    return out;
+}
+
+// A spline whose humps lie between its knots, or whose end tangents meet on the chord or never,
+// is followed, not cut across by one chord: the curve lies within 2 pixels of ink and the ink
+// within 2 pixels and half the pen (0.01 in) of the curve, for the curves that showed it, a
+// straight one, and seeded random ones.
+TEST(Burn, SplinesAreFollowedWhereTheirTangentsMeetNearTheChord) {
+    using Points = std::vector<std::pair<double, double>>;
+    std::vector<std::string> splines = {
+        FitPointSpline({{0.593, 1.141},
+                        {1.851, 0.467},
+                        {2.104, 0.92},
+                        {2.347, 1.796},
+                        {3.226, 0.534},
+                        {3.554, 1.907},
+                        {4.188, 2.609},
+                        {4.637, 2.654},
+                        {4.659, 2.434},
+                        {5.3, 2.236}}),
+        ControlPointSpline({{0.5, 0.5}, {2, 0.5}, {3.5, 2.5}, {5, 0.5}}),
+        ControlPointSpline({{1, 0.5}, {1, 2.5}, {3, 2.5}, {3, 0.5}}),
+        ControlPointSpline({{0.5, 1.5}, {2, 1.5}, {4.5, 1.5}, {5.5, 1.5}}),
+    };
+    // Seeded random cubics of 4 to 9 control points over the window.
+    for (const uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u}) {
+        uint32_t state = seed;
+        const auto next = [&state](double low, double high) {
+            state = state * 1664525u + 1013904223u;
+            return low + (high - low) * (state >> 8) / double(1u << 24);
+        };
+        Points points(4 + static_cast<int32_t>(next(0, 6)));
+        for (auto& [x, y] : points) x = next(0.2, 5.8), y = next(0.2, 2.8);
+        splines.push_back(ControlPointSpline(points));
+    }
+    for (size_t k = 0; k < splines.size(); ++k)
+        for (const char* dpi : {"100", "200"}) {
+            WorkFolder folder("burn-spline-" + std::to_string(k) + "-" + dpi);
+            { std::ofstream(folder / "in.dxf") << HandMadeDxf({}, splines[k]); }
+            const auto curves = ReferenceSplines((folder / "in.dxf").string());
+            if (curves.size() != 1) GTEST_SKIP() << "no independent DXF reader";
+            std::vector<std::string> script = BurnScript("", "6,3", dpi, "Yes");
+            script[1] = (folder / "in.dxf").string();
+            const auto run = folder.Run(script);
+            ASSERT_EQ(run.exitStatus, 0) << run.output;
+            const CurveAgreement agreement =
+                CompareWithCurves(ReadTiff(folder / "made.tif"), curves, std::stod(dpi));
+            EXPECT_LE(agreement.curveToInk[0], 2.0) << "spline " << k << " at " << dpi;
+            EXPECT_LE(agreement.inkToCurve, 2.0 + std::stod(dpi) * 0.01 / 2)
+                << "spline " << k << " at " << dpi;
+        }
 }
 
 }  // namespace
