@@ -176,6 +176,14 @@ int32_t ModePenPixels(int32_t runMode) {
     return NearestInteger(s.resolution * ModeWidth(runMode) / s.unitsPerInchX);
 }
 
+// The run's pen, and whether the pen table chooses it by colour in this run mode.
+void StartPen(Walk& w) {
+    const RastSettings& settings = CurrentSettings();
+    w.pen = settings.lineWidthPixels;
+    w.penByColor = (settings.lineWidthAIsDefault && w.runMode == kWalkRasterize) ||
+                   (settings.lineWidthBIsDefault && w.runMode == kWalkSelect);
+}
+
 void SettlePen(Walk& w) {
     const PenEntry* entry = FindPen(w.color);
     if (w.penByColor && entry) {
@@ -857,7 +865,6 @@ int32_t PenSizeForColor(int32_t color, int32_t runMode) {
 int32_t RasterizeEntities(const ads_name entity, const TextTransform* chain, int32_t runMode,
                           int32_t inheritedColor, const std::wstring& inheritedLinetype,
                           int32_t topLevel) {
-    const RastSettings& settings = CurrentSettings();
     Walk w;
     ads_name_set(entity, w.entity);
     w.chain = chain;
@@ -865,9 +872,7 @@ int32_t RasterizeEntities(const ads_name entity, const TextTransform* chain, int
     w.inheritedColor = inheritedColor;
     w.linetype = inheritedLinetype;
     w.topLevel = topLevel;
-    w.pen = settings.lineWidthPixels;
-    w.penByColor = (settings.lineWidthAIsDefault && runMode == kWalkRasterize) ||
-                   (settings.lineWidthBIsDefault && runMode == kWalkSelect);
+    StartPen(w);
     GroupList list(acdbEntGet(entity));
     if (!list) return kWalkFailed;
     const resbuf* typeGroup = FindGroup(list.get(), 0);
@@ -902,4 +907,16 @@ bool RasterizeObjectId(AcDbObjectId id, bool bracket) {
     const int32_t result = RasterizeEntities(name, nullptr, kWalkRasterize, 0, L"", 1);
     if (bracket) RasterEdit(REDIT_END_RASTERIZE, nullptr);
     return result != kWalkFailed;
+}
+
+int32_t EntityPenSize(AcDbObjectId id) {
+    Walk w;
+    StartPen(w);
+    if (acdbGetAdsName(w.entity, id) != Acad::eOk) return w.pen;
+    GroupList list(acdbEntGet(w.entity));
+    if (!list) return w.pen;
+    w.groups = list.get();
+    ReadColorAndLayer(w);
+    SettlePen(w);
+    return w.pen;
 }
