@@ -674,4 +674,84 @@ TEST(Burn, SplinesAreFollowedWhereTheirTangentsMeetNearTheChord) {
         }
 }
 
+// The independent raster of the drawing over the window at the resolution (reference_raster.py);
+// a page of no pixels when the reader is missing.
+Page ReferenceRaster(const std::filesystem::path& drawing, const std::string& low,
+                     const std::string& high, int32_t dpi) {
+    const std::string command = "/usr/bin/python3 '" + std::string(ZUN_TEST_REFERENCE_RASTER) +
+                                "' '" + drawing.string() + "' " + low + " " + high + " " +
+                                std::to_string(dpi) + " 2>/dev/null";
+    Page page;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return page;
+    int32_t width = 0, height = 0;
+    if (std::fscanf(pipe, "%d %d\n", &width, &height) == 2 && width > 0 && height > 0) {
+        std::vector<char> row(static_cast<size_t>(width) + 2);
+        while (std::fgets(row.data(), static_cast<int>(row.size()), pipe)) {
+            auto& bits = page.ink.emplace_back(static_cast<size_t>(width));
+            for (int32_t x = 0; x < width; ++x) bits[x] = row[x] == '#';
+        }
+        if (static_cast<int32_t>(page.ink.size()) == height) {
+            page.width = width;
+            page.height = height;
+            page.dpi = dpi;
+        }
+    }
+    pclose(pipe);
+    return page;
+}
+
+std::string Groups(const std::vector<std::pair<int32_t, std::string>>& groups) {
+    std::string out;
+    for (const auto& [code, value] : groups) out += std::to_string(code) + "\n" + value + "\n";
+    return out;
+}
+
+// A TrueType text is as wide as its face's own proportions make it: "H10H", one unit high in
+// Liberation Sans (whose table's average width counts every glyph), burns within 5 % of the
+// width the independent renderer gives it, and stands as high.
+TEST(Burn, TrueTypeTextIsAsWideAsItsFace) {
+    WorkFolder folder("burn-truetype-width");
+    const std::string style = Groups({{0, "SECTION"},
+                                      {2, "TABLES"},
+                                      {0, "TABLE"},
+                                      {2, "STYLE"},
+                                      {70, "1"},
+                                      {0, "STYLE"},
+                                      {2, "SANS"},
+                                      {70, "0"},
+                                      {40, "0"},
+                                      {41, "1"},
+                                      {50, "0"},
+                                      {71, "0"},
+                                      {42, "1"},
+                                      {3, "LiberationSans-Regular.ttf"},
+                                      {4, ""},
+                                      {1001, "ACAD"},
+                                      {1000, "Liberation Sans"},
+                                      {1071, "34"},
+                                      {0, "ENDTAB"},
+                                      {0, "ENDSEC"}});
+    const std::string text = Groups({{0, "TEXT"},
+                                     {8, "0"},
+                                     {10, "0.5"},
+                                     {20, "0.5"},
+                                     {30, "0"},
+                                     {40, "1"},
+                                     {1, "H10H"},
+                                     {7, "SANS"}});
+    { std::ofstream(folder / "in.dxf") << style << HandMadeDxf({}, text); }
+    const Page reference = ReferenceRaster(folder / "in.dxf", "0,0", "5,2", 100);
+    if (reference.width == 0) GTEST_SKIP() << "no independent renderer";
+    std::vector<std::string> script = BurnScript("", "5,2", "100", "Yes");
+    script[1] = (folder / "in.dxf").string();
+    const auto run = folder.Run(script);
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const imagetest::InkBox burnt = imagetest::BoxOfInk(ReadTiff(folder / "made.tif"));
+    const imagetest::InkBox expected = imagetest::BoxOfInk(reference);
+    EXPECT_NEAR(burnt.Width(), expected.Width(), expected.Width() * 0.05) << run.output;
+    EXPECT_NEAR(burnt.top, expected.top, 2);
+    EXPECT_NEAR(burnt.bottom, expected.bottom, 2);
+}
+
 }  // namespace

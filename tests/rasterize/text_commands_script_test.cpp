@@ -21,6 +21,8 @@
 
 namespace {
 
+using imagetest::BoxOfInk;
+using imagetest::InkBox;
 using imagetest::Page;
 using imagetest::ReadTiff;
 using imagetest::WorkFolder;
@@ -91,23 +93,6 @@ int64_t CountRecords(const std::filesystem::path& dxf, const std::string& type) 
         previous = line;
     }
     return count;
-}
-
-struct InkBox {
-    int32_t left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
-};
-
-InkBox BoxOfInk(const Page& page) {
-    InkBox box;
-    for (int32_t y = 0; y < page.height; ++y)
-        for (int32_t x = 0; x < page.width; ++x)
-            if (page.At(x, y)) {
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-            }
-    return box;
 }
 
 class TextCommands : public ::testing::Test {
