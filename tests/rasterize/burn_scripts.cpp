@@ -754,4 +754,70 @@ TEST(Burn, TrueTypeTextIsAsWideAsItsFace) {
     EXPECT_NEAR(burnt.bottom, expected.bottom, 2);
 }
 
+// The shares of each page's ink that have ink of the other within `reach` pixels: how much of
+// the burn the reference shows, and how much of the reference the burn shows.
+struct InkAgreement {
+    double burntNearReference = 0;
+    double referenceNearBurnt = 0;
+};
+
+InkAgreement CompareInk(const Page& burnt, const Page& reference, int32_t reach = 2) {
+    const auto shareNear = [reach](const Page& from, const Page& to) {
+        int64_t ink = 0, near = 0;
+        for (int32_t y = 0; y < from.height; ++y)
+            for (int32_t x = 0; x < from.width; ++x) {
+                if (!from.At(x, y)) continue;
+                ++ink;
+                bool found = false;
+                for (int32_t r = std::max(0, y - reach); !found && r <= y + reach && r < to.height;
+                     ++r)
+                    for (int32_t c = std::max(0, x - reach);
+                         !found && c <= x + reach && c < to.width; ++c)
+                        found = to.At(c, r);
+                near += found;
+            }
+        return ink ? static_cast<double>(near) / ink : 1.0;
+    };
+    return {shareNear(burnt, reference), shareNear(reference, burnt)};
+}
+
+// Runs the independent writer's Python (its document is `doc`) and saves the drawing.
+bool WriteWithReferenceWriter(const std::filesystem::path& path, const std::string& body) {
+    const std::string command = "/usr/bin/python3 -c \"import ezdxf\n" + body + "doc.saveas('" +
+                                path.string() + "')\" 2>/dev/null";
+    return std::system(command.c_str()) == 0 && std::filesystem::exists(path);
+}
+
+// A leader's arrowhead is as large as its dimension style or its own override makes it, not
+// the drawing header's 2.5 units: the burn agrees with the independent renderer's raster both
+// ways, with the style, the override, and the header's size when neither sets one.
+TEST(Burn, LeaderArrowheadTakesItsOverrideThenItsStyleThenTheHeader) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"style", "dimstyle='SMALL'"},
+        {"override", "dimstyle='Standard', override={'dimasz': 0.5}"},
+        {"header", "dimstyle='Standard'"},
+    };
+    for (const auto& [name, arguments] : cases) {
+        WorkFolder folder(std::string("burn-leader-") + name);
+        const bool written =
+            WriteWithReferenceWriter(folder / "in.dxf",
+                                     "doc = ezdxf.new('R2010')\n"
+                                     "doc.header['\\$DIMASZ'] = 2.5\n"
+                                     "doc.dimstyles.get('Standard').dxf.dimasz = 2.5\n"
+                                     "doc.dimstyles.new('SMALL').dxf.dimasz = 0.5\n"
+                                     "doc.modelspace().add_leader([(1, 1), (4, 3), (7, 3)], " +
+                                         std::string(arguments) + ")\n");
+        if (!written) GTEST_SKIP() << "no independent DXF writer";
+        const Page reference = ReferenceRaster(folder / "in.dxf", "0,0", "8,4", 100);
+        ASSERT_GT(reference.width, 0);
+        std::vector<std::string> script = BurnScript("", "8,4", "100", "Yes");
+        script[1] = (folder / "in.dxf").string();
+        const auto run = folder.Run(script);
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        const InkAgreement agreement = CompareInk(ReadTiff(folder / "made.tif"), reference);
+        EXPECT_GT(agreement.burntNearReference, 0.95) << name;
+        EXPECT_GT(agreement.referenceNearBurnt, 0.95) << name;
+    }
+}
+
 }  // namespace
