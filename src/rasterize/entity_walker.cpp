@@ -45,6 +45,13 @@ constexpr int32_t kBlockFailed = 2;
 constexpr int32_t kBlockSkip = 4;
 constexpr int32_t kBlockCopy = 5;
 
+// Kinds of dimension that the type table does not name; each carries its geometry block as a
+// dimension does, and is drawn as one.
+constexpr const wchar_t* kBlockDimensionTypes[] = {L"ARC_DIMENSION", L"LARGE_RADIAL_DIMENSION"};
+// A mesh of faces, which the rasteriser does not draw; it says so, as for a polyface mesh.
+constexpr const wchar_t* kMeshType = L"MESH";
+constexpr int16_t kSubclassMarker = 100;
+
 // Spline facetting of the walker.
 constexpr double kSplineChordTolerance = 0.001;
 constexpr int32_t kSplineNodeLimit = 10000;
@@ -88,7 +95,21 @@ bool IsType(const std::wstring& word, int32_t promptNumber) {
 }
 
 int32_t TypeCode(const std::wstring& word) {
-    return LookupKeyword(Keywords().entityType, word);
+    const int32_t code = LookupKeyword(Keywords().entityType, word);
+    if (code >= 0) return code;
+    for (const wchar_t* dimension : kBlockDimensionTypes)
+        if (word == dimension) return kTypeDimension;
+    return code;
+}
+
+// Names the entity's class, its last subclass marker, as one the rasteriser cannot draw; always
+// a failure.
+int32_t ReportNotDrawn(const resbuf* groups) {
+    std::wstring className;
+    for (const resbuf* g = groups; g; g = g->rbnext)
+        if (g->restype == kSubclassMarker && g->resval.rstring) className = g->resval.rstring;
+    PrintFormattedText(FormatPrompt(prompt::kEntityClassNotDrawn, className) + L"\n");
+    return kWalkFailed;
 }
 
 int32_t TypeCodeOf(const ads_name entity) {
@@ -884,6 +905,7 @@ int32_t RasterizeEntities(const ads_name entity, const TextTransform* chain, int
     if (IsType(type, prompt::kEntityTypeRasterImage) || IsType(type, prompt::kEntityTypeViewport))
         return kWalkSkipped;
     if (IsType(type, prompt::kVertexEntityType)) return kWalkDrawn;
+    if (type == kMeshType) return ReportNotDrawn(w.groups);
     const int32_t code = TypeCode(type);
     if (code < 0) return kWalkFailed;
     const int32_t result = Dispatch(w, code);

@@ -335,6 +335,10 @@ TEST(Burn, MeshesAnd3dPolylinesAreNamedAsClassesItCannotDraw) {
         << vertex << "1.2\n20\n0.5\n30\n0\n70\n32\n"
         << vertex << "1.8\n20\n0.5\n30\n1\n70\n32\n"
         << "0\nSEQEND\n8\n0\n"
+        // A mesh of one triangle, whose type the rasteriser's table does not hold.
+        << "0\nMESH\n8\n0\n100\nAcDbEntity\n100\nAcDbSubDMesh\n71\n2\n72\n0\n91\n0\n"
+        << "92\n3\n10\n0.2\n20\n0.2\n30\n0\n10\n0.8\n20\n0.2\n30\n0\n10\n0.5\n20\n0.8\n30\n0\n"
+        << "93\n4\n90\n3\n90\n0\n90\n1\n90\n2\n94\n0\n95\n0\n"
         << "0\nENDSEC\n0\nEOF\n";
     const auto run = folder.Run(BurnPath((folder / "meshes.dxf").string(), "2,1", "100", "Yes"));
     ASSERT_EQ(run.exitStatus, 0) << run.output;
@@ -343,7 +347,7 @@ TEST(Burn, MeshesAnd3dPolylinesAreNamedAsClassesItCannotDraw) {
          at != std::string::npos;
          at = run.output.find("The rasteriser cannot draw an entity of class", at + 1))
         ++named;
-    EXPECT_EQ(named, 2u) << run.output;
+    EXPECT_EQ(named, 3u) << run.output;
     EXPECT_NE(run.output.find("Some of the drawing could not be done"), std::string::npos);
 }
 
@@ -788,6 +792,22 @@ bool WriteWithReferenceWriter(const std::filesystem::path& path, const std::stri
     return std::system(command.c_str()) == 0 && std::filesystem::exists(path);
 }
 
+// The burn of the folder's in.dxf over 0,0 .. `corner` at 100 dpi against the independent
+// renderer's raster of it; the run's output in `output`. A burn that fails agrees in nothing.
+InkAgreement BurnAgainstReference(const WorkFolder& folder, const std::string& corner,
+                                  std::string* output) {
+    const Page reference = ReferenceRaster(folder / "in.dxf", "0,0", corner, 100);
+    std::vector<std::string> script = BurnScript("", corner, "100", "Yes");
+    script[1] = (folder / "in.dxf").string();
+    const auto run = folder.Run(script);
+    *output = run.output;
+    if (run.exitStatus != 0 || reference.width == 0) {
+        ADD_FAILURE() << "no burn or no reference\n" << run.output;
+        return {};
+    }
+    return CompareInk(ReadTiff(folder / "made.tif"), reference);
+}
+
 // A leader's arrowhead is as large as its dimension style or its own override makes it, not
 // the drawing header's 2.5 units: the burn agrees with the independent renderer's raster both
 // ways, with the style, the override, and the header's size when neither sets one.
@@ -808,15 +828,34 @@ TEST(Burn, LeaderArrowheadTakesItsOverrideThenItsStyleThenTheHeader) {
                                      "doc.modelspace().add_leader([(1, 1), (4, 3), (7, 3)], " +
                                          std::string(arguments) + ")\n");
         if (!written) GTEST_SKIP() << "no independent DXF writer";
-        const Page reference = ReferenceRaster(folder / "in.dxf", "0,0", "8,4", 100);
-        ASSERT_GT(reference.width, 0);
-        std::vector<std::string> script = BurnScript("", "8,4", "100", "Yes");
-        script[1] = (folder / "in.dxf").string();
-        const auto run = folder.Run(script);
-        ASSERT_EQ(run.exitStatus, 0) << run.output;
-        const InkAgreement agreement = CompareInk(ReadTiff(folder / "made.tif"), reference);
+        std::string output;
+        const InkAgreement agreement = BurnAgainstReference(folder, "8,4", &output);
         EXPECT_GT(agreement.burntNearReference, 0.95) << name;
         EXPECT_GT(agreement.referenceNearBurnt, 0.95) << name;
+    }
+}
+
+// The dimensions that carry a geometry block as a plain dimension does burn that block: the
+// burn of each kind agrees both ways with the independent renderer's raster of the same drawing,
+// and the run has nothing to report.
+TEST(Burn, ArcAndLargeRadialDimensionsBurnTheirGeometryBlocks) {
+    for (const char* kind : {"ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "DIMENSION"}) {
+        WorkFolder folder(std::string("burn-") + kind);
+        const bool written = WriteWithReferenceWriter(folder / "in.dxf",
+                                                      "doc = ezdxf.new('R2010')\n"
+                                                      "block = doc.blocks.new('*D1')\n"
+                                                      "block.add_line((0.5, 0.5), (2.5, 0.5))\n"
+                                                      "block.add_line((0.5, 0.5), (0.5, 2))\n"
+                                                      "block.add_circle((1.8, 1.4), 0.4)\n"
+                                                      "doc.modelspace().new_entity('" +
+                                                          std::string(kind) +
+                                                          "', dxfattribs={'geometry': '*D1'})\n");
+        if (!written) GTEST_SKIP() << "no independent DXF writer";
+        std::string output;
+        const InkAgreement agreement = BurnAgainstReference(folder, "3,2.5", &output);
+        EXPECT_EQ(output.find("could not be done"), std::string::npos) << output;
+        EXPECT_GT(agreement.burntNearReference, 0.95) << kind;
+        EXPECT_GT(agreement.referenceNearBurnt, 0.95) << kind;
     }
 }
 

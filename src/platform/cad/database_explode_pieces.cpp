@@ -729,7 +729,8 @@ Acad::ErrorStatus ExplodeMultileader(const AcDbEntity& leader, const std::vector
 }  // namespace
 
 Acad::ErrorStatus UnknownEntity::explode(AcDbVoidPtrArray& entities) const {
-    if (type_ == "DIMENSION") return ExplodeDimension(*this, body_, entities);
+    if (type_ == "DIMENSION" || type_ == "ARC_DIMENSION" || type_ == "LARGE_RADIAL_DIMENSION")
+        return ExplodeDimension(*this, body_, entities);
     if (type_ == "LEADER") return ExplodeLeader(*this, body_, entities);
     if (type_ == "MULTILEADER" || type_ == "MLEADER")
         return ExplodeMultileader(*this, body_, entities);
