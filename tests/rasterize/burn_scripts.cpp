@@ -859,4 +859,20 @@ TEST(Burn, ArcAndLargeRadialDimensionsBurnTheirGeometryBlocks) {
     }
 }
 
+// GCREATE's blank page of A0 at 600 dpi, 19860 x 28080 pixels, compresses far beyond what the
+// readers take from a file of elsewhere; made by the program itself, it is read back, burnt and
+// saved.
+TEST(Burn, LargeBlankPageIsMadeAndBurnt) {
+    WorkFolder folder("burn-a0");
+    const std::string drawing = (folder / "in.dxf").string();
+    { std::ofstream(drawing) << HandMadeDxf({}, LineGroups(1, 1, 30, 40)); }
+    const auto run = folder.RunFile(std::string(ZUN_TEST_EXAMPLES) + "/burn.scr",
+                                    {drawing, "a0.tif", "0,0", "33.1,46.8", "600"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page page = ReadTiff(folder / "a0.tif");
+    EXPECT_EQ(page.width, 19860);
+    EXPECT_EQ(page.height, 28080);
+    EXPECT_TRUE(InkNear(page, 15.5, 20.5, 600, 2));
+}
+
 }  // namespace
