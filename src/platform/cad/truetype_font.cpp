@@ -7,12 +7,12 @@
 // the OS/2 table held before its version 3: the advances of the small letters and the space,
 // weighted by how often they occur in English text. It is worked out from the face's own
 // advances, for a version-3 face's xAvgCharWidth averages every glyph, capitals and signs
-// included, and would make the text some 30 % narrower; a face without all 27 characters takes
-// its xAvgCharWidth as it stands. FreeType
-// is asked for those two scales in pixels per em. Glyphs are rendered one-bit (mono) with the
-// escapement as FreeType's transform; the pen moves by the transformed advances in 1/64 pixel,
-// so a turned text keeps its spacing. A face without an italic is slanted by a shear before the
-// turn; a face without a bold is emboldened by a small fraction of the em.
+// included, and would make the text a quarter narrower; a face without all 27 characters takes
+// its xAvgCharWidth as it stands. FreeType is asked for those two scales in pixels per em.
+// Glyphs are rendered one-bit (mono) with the escapement as FreeType's transform; the pen moves
+// by the transformed advances in 1/64 pixel, so a turned text keeps its spacing. A face without
+// an italic is slanted by a shear before the turn; a face without a bold is emboldened by a
+// small fraction of the em.
 //
 // The two libraries are loaded by the first face asked for, not with the program: most jobs draw
 // no TrueType text, and the libraries and theirs are a good part of what a start loads.
