@@ -21,6 +21,7 @@
 #include "image/whole_image_commands.h"
 #include "platform/cad/editor.h"
 #include "platform/cad/editor_core.h"
+#include "platform/codecs/raster_codec.h"
 #include "platform/os/text.h"
 #include "shell/command_input.h"
 #include "shell/command_line_output.h"
@@ -71,6 +72,19 @@ std::wstring FolderPrefix(std::wstring folder) {
 const wchar_t* FormatExtension(int32_t format) {
     const wchar_t* text = GetKeywordText(kFormatExtensionTable, format);
     return text != nullptr ? text : L"tif";
+}
+
+// The blank page compresses far beyond what the readers' guard takes from a file of elsewhere;
+// made here, it is read back as it was made.
+void AcceptBlankPage(const std::wstring& path, int32_t width, int32_t height) {
+    std::error_code failed;
+    const std::uintmax_t fileBytes =
+        std::filesystem::file_size(std::filesystem::path(path), failed);
+    if (failed || width <= 0 || height <= 0) return;
+    zun::codecs::AcceptOwnPage(
+        fileBytes, std::uint64_t{zun::codecs::BytesPerRow(zun::codecs::PixelLayout::kBitonal,
+                                                          static_cast<std::uint32_t>(width))} *
+                       static_cast<std::uint64_t>(height));
 }
 
 void RemoveFile(const std::wstring& path) {
@@ -220,6 +234,7 @@ int32_t CreateAndSave(int32_t resolution, int32_t width, int32_t height, const d
     if (!CreateEmptyToolkitPicture(scratch.c_str(), kTiffFormat, 0.0, resolution, resolution, width,
                                    height))
         return 0;
+    AcceptBlankPage(scratch, width, height);
     if (!AttachAndSelectImage(scratch.c_str(), origin)) {
         RemoveLastAttachedImage();
         RemoveFile(scratch);

@@ -45,6 +45,13 @@ constexpr int32_t kBlockFailed = 2;
 constexpr int32_t kBlockSkip = 4;
 constexpr int32_t kBlockCopy = 5;
 
+// Kinds of dimension that the type table does not name; each carries its geometry block as a
+// dimension does, and is drawn as one.
+constexpr const wchar_t* kBlockDimensionTypes[] = {L"ARC_DIMENSION", L"LARGE_RADIAL_DIMENSION"};
+// A mesh of faces, which the rasteriser does not draw; it says so, as for a polyface mesh.
+constexpr const wchar_t* kMeshType = L"MESH";
+constexpr int16_t kSubclassMarker = 100;
+
 // Spline facetting of the walker.
 constexpr double kSplineChordTolerance = 0.001;
 constexpr int32_t kSplineNodeLimit = 10000;
@@ -88,7 +95,21 @@ bool IsType(const std::wstring& word, int32_t promptNumber) {
 }
 
 int32_t TypeCode(const std::wstring& word) {
-    return LookupKeyword(Keywords().entityType, word);
+    const int32_t code = LookupKeyword(Keywords().entityType, word);
+    if (code >= 0) return code;
+    for (const wchar_t* dimension : kBlockDimensionTypes)
+        if (word == dimension) return kTypeDimension;
+    return code;
+}
+
+// Names the entity's class, its last subclass marker, as one the rasteriser cannot draw; always
+// a failure.
+int32_t ReportNotDrawn(const resbuf* groups) {
+    std::wstring className;
+    for (const resbuf* g = groups; g; g = g->rbnext)
+        if (g->restype == kSubclassMarker && g->resval.rstring) className = g->resval.rstring;
+    PrintFormattedText(FormatPrompt(prompt::kEntityClassNotDrawn, className) + L"\n");
+    return kWalkFailed;
 }
 
 int32_t TypeCodeOf(const ads_name entity) {
@@ -174,6 +195,14 @@ int32_t TablePenPixels(double inches) {
 int32_t ModePenPixels(int32_t runMode) {
     const RastSettings& s = CurrentSettings();
     return NearestInteger(s.resolution * ModeWidth(runMode) / s.unitsPerInchX);
+}
+
+// The run's pen, and whether the pen table chooses it by colour in this run mode.
+void StartPen(Walk& w) {
+    const RastSettings& settings = CurrentSettings();
+    w.pen = settings.lineWidthPixels;
+    w.penByColor = (settings.lineWidthAIsDefault && w.runMode == kWalkRasterize) ||
+                   (settings.lineWidthBIsDefault && w.runMode == kWalkSelect);
 }
 
 void SettlePen(Walk& w) {
@@ -857,7 +886,6 @@ int32_t PenSizeForColor(int32_t color, int32_t runMode) {
 int32_t RasterizeEntities(const ads_name entity, const TextTransform* chain, int32_t runMode,
                           int32_t inheritedColor, const std::wstring& inheritedLinetype,
                           int32_t topLevel) {
-    const RastSettings& settings = CurrentSettings();
     Walk w;
     ads_name_set(entity, w.entity);
     w.chain = chain;
@@ -865,9 +893,7 @@ int32_t RasterizeEntities(const ads_name entity, const TextTransform* chain, int
     w.inheritedColor = inheritedColor;
     w.linetype = inheritedLinetype;
     w.topLevel = topLevel;
-    w.pen = settings.lineWidthPixels;
-    w.penByColor = (settings.lineWidthAIsDefault && runMode == kWalkRasterize) ||
-                   (settings.lineWidthBIsDefault && runMode == kWalkSelect);
+    StartPen(w);
     GroupList list(acdbEntGet(entity));
     if (!list) return kWalkFailed;
     const resbuf* typeGroup = FindGroup(list.get(), 0);
@@ -879,6 +905,7 @@ int32_t RasterizeEntities(const ads_name entity, const TextTransform* chain, int
     if (IsType(type, prompt::kEntityTypeRasterImage) || IsType(type, prompt::kEntityTypeViewport))
         return kWalkSkipped;
     if (IsType(type, prompt::kVertexEntityType)) return kWalkDrawn;
+    if (type == kMeshType) return ReportNotDrawn(w.groups);
     const int32_t code = TypeCode(type);
     if (code < 0) return kWalkFailed;
     const int32_t result = Dispatch(w, code);
@@ -902,4 +929,16 @@ bool RasterizeObjectId(AcDbObjectId id, bool bracket) {
     const int32_t result = RasterizeEntities(name, nullptr, kWalkRasterize, 0, L"", 1);
     if (bracket) RasterEdit(REDIT_END_RASTERIZE, nullptr);
     return result != kWalkFailed;
+}
+
+int32_t EntityPenSize(AcDbObjectId id) {
+    Walk w;
+    StartPen(w);
+    if (acdbGetAdsName(w.entity, id) != Acad::eOk) return w.pen;
+    GroupList list(acdbEntGet(w.entity));
+    if (!list) return w.pen;
+    w.groups = list.get();
+    ReadColorAndLayer(w);
+    SettlePen(w);
+    return w.pen;
 }

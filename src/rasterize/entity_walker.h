@@ -58,6 +58,8 @@ int32_t RasterizeEntities(const ads_name entity, const TextTransform* chain, int
 // One entity by id, drawn in rasterise mode; with `bracket` inside its own begin and end of a
 // rasterise run. False when the id names no entity or the entity could not be drawn.
 bool RasterizeObjectId(AcDbObjectId id, bool bracket);
+// The pen in pixels that a top-level walk in rasterise mode starts the entity with.
+int32_t EntityPenSize(AcDbObjectId id);
 // The pen in pixels of a colour: its pen-table width, else the run mode's pen width.
 int32_t PenSizeForColor(int32_t color, int32_t runMode);
 // nearest(x): half away from zero.

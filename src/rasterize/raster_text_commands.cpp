@@ -16,6 +16,7 @@
 #include "image/toolkit_wrappers.h"
 #include "platform/cad/editor_output.h"
 #include "platform/cad/transaction_manager.h"
+#include "rasterize/entity_walker.h"
 #include "rasterize/raster_text.h"
 #include "rasterize/raster_text_commands.h"
 #include "shell/command_input.h"
@@ -37,6 +38,8 @@ constexpr double kSamePoint = 1e-8;
 constexpr int32_t kBoxVertices = 5;
 constexpr int32_t kUcs = 1;
 constexpr int32_t kWorld = 0;
+// Pixels an erase box reaches beyond half the pen, for the rounding of the pen's edge.
+constexpr double kEraseMargin = 1.0;
 
 // The start every raster text command shares: an editable, unrotated image.
 bool ReadyForRasterText() {
@@ -72,6 +75,25 @@ double WindowAngle(const gPoint& first, const gPoint& second) {
     const double angle = zun::kestrix::geoNormalizeAngle(
         zun::kestrix::geoAngleAboutCenter({first.x, first.y}, {second.x, second.y}));
     return SnapAngleTo5Degrees(angle);
+}
+
+// Moves every corner of the closed box `by` pixels outwards along both of its edges, so that
+// the box holds the whole pen drawn along the glyphs' centre lines, not only its inner half.
+void WidenBox(gPolygon* polygon, double by) {
+    gPoint* v = polygon->vertlst;
+    const int32_t corners = polygon->vertcnt - 1;
+    gPoint widened[kBoxVertices];
+    for (int32_t i = 0; i < corners; ++i) {
+        widened[i] = v[i];
+        for (const gPoint& neighbour : {v[(i + 1) % corners], v[(i + corners - 1) % corners]}) {
+            const double length = std::hypot(v[i].x - neighbour.x, v[i].y - neighbour.y);
+            if (length < kSamePoint) continue;
+            widened[i].x += (v[i].x - neighbour.x) / length * by;
+            widened[i].y += (v[i].y - neighbour.y) / length * by;
+        }
+    }
+    for (int32_t i = 0; i < corners; ++i) v[i] = widened[i];
+    v[corners] = v[0];
 }
 
 }  // namespace
@@ -173,6 +195,7 @@ int32_t CmdHText() {
     polygon.vertlst = vertices;
     TextBoxToPolygon(text, &polygon);
     for (gPoint& vertex : vertices) WcsToPixel(&vertex);
+    WidenBox(&polygon, EntityPenSize(id) / 2.0 + kEraseMargin);
     RastSettings& settings = CurrentSettings();
     if (!SelectRasterInPolygon(kCutPickMode, &settings.selectionOption,
                                GetPrompt(prompt::kSelectKeywords), polygon)) {

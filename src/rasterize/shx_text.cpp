@@ -4,6 +4,8 @@
 // number of shape units to the cap height); the shape leaves the pen at the start of the next
 // character. Over- and underlines are toggled by codes and run from 0.15 h left of the pen where
 // they start to 0.15 h left of the pen where they end, 1.2 h above and 0.2 h below the baseline.
+// A space that the font lacks moves the pen 0.6 h on and draws nothing, as the host measures it;
+// any other character the font lacks is drawn as its "?".
 #include "rasterize/shx_text.h"
 
 #include <cctype>
@@ -22,6 +24,7 @@ constexpr int32_t kPercent = 37;
 constexpr double kLineLead = 0.15;      // of the height, left of the pen
 constexpr double kOverlineRise = 1.2;   // of the height, above the baseline
 constexpr double kUnderlineDrop = 0.2;  // of the height, below the baseline
+constexpr double kWordSpacing = 0.6;    // of the height: a space the font lacks
 
 enum class CodeState { kPlain, kPercent, kDoublePercent, kDigits, kBackslash, kAfterU, kHex };
 
@@ -34,11 +37,12 @@ struct TextLineFonts {
     }
 };
 
-// A character and the font that serves it.
+// A character and the font that serves it; a space the font lacks is blank, not its "?".
 struct Character {
     int32_t code = 0;
     ShxFont* font = nullptr;
     ShxShapeBytes bytes;
+    bool blank = false;
 };
 
 // A line toggled by codes.
@@ -200,6 +204,9 @@ Character TakeCharacter(const std::vector<int32_t>& codes, size_t& i, const Text
         }
         code = bigCode;
     }
+    if (code == kSpace && fonts.main && fonts.main->inMemory &&
+        !ShxFindShape(fonts.main, kSpace, ""))
+        return {code, fonts.main, {}, true};
     return {code, fonts.main, ShxGetShape(fonts.main, code & 0xffff, "")};
 }
 
@@ -232,6 +239,13 @@ int32_t DrawShxTextLine(const std::string& text, std::string bigfontName, std::s
             if (underline.count++ == 0) underline.start = lineStart(-kUnderlineDrop);
         } else {
             const Character character = TakeCharacter(codes, i, fonts);
+            if (character.blank) {
+                if (verticalText == 1)
+                    pen.current.y -= kWordSpacing * h;
+                else
+                    pen.current.x += kWordSpacing * h;
+                continue;
+            }
             if (!character.bytes) return kShxShapeFailed;
             if (character.font->above == 0) {
                 // No metrics: the font cannot say how large its shapes are.

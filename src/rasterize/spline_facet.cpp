@@ -11,6 +11,9 @@
 
 namespace {
 
+// Two directions are parallel when the sine of their angle is below this (squared).
+constexpr double kParallel = 1e-12;
+
 AcGeVector3d Scaled(const AcGeVector3d& v, double s) {
     return {v.x * s, v.y * s, v.z * s};
 }
@@ -19,9 +22,10 @@ double Dot(const AcGeVector3d& a, const AcGeVector3d& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// The closest points of the lines p1 + s d1 and p2 + t d2. Parallel lines (or a zero direction)
-// take the point of the first line's origin and its foot on the second.
-void ClosestPointsOfLines(const AcGePoint3d& p1, const AcGeVector3d& d1, const AcGePoint3d& p2,
+// The closest points of the lines p1 + s d1 and p2 + t d2; false when the lines are parallel. A
+// zero direction takes the other line's foot of that point; parallel lines take the first line's
+// origin and its foot on the second.
+bool ClosestPointsOfLines(const AcGePoint3d& p1, const AcGeVector3d& d1, const AcGePoint3d& p2,
                           const AcGeVector3d& d2, AcGePoint3d* on1, AcGePoint3d* on2) {
     const AcGeVector3d r = p1 - p2;
     const double a = Dot(d1, d1);
@@ -32,19 +36,22 @@ void ClosestPointsOfLines(const AcGePoint3d& p1, const AcGeVector3d& d1, const A
     const double denominator = a * c - b * b;
     double s = 0.0;
     double t = 0.0;
+    bool crossing = true;
     if (a <= 0.0 && c <= 0.0) {
     } else if (a <= 0.0) {
         t = e / c;
     } else if (c <= 0.0) {
         s = -d / a;
-    } else if (std::fabs(denominator) <= 1e-12 * a * c) {
+    } else if (std::fabs(denominator) <= kParallel * a * c) {
         t = e / c;
+        crossing = false;
     } else {
         s = (b * e - c * d) / denominator;
         t = (a * e - b * d) / denominator;
     }
     *on1 = p1 + Scaled(d1, s);
     *on2 = p2 + Scaled(d2, t);
+    return crossing;
 }
 
 double DistanceToLine(const AcGePoint3d& p, const AcGePoint3d& a, const AcGePoint3d& b) {
@@ -54,6 +61,20 @@ double DistanceToLine(const AcGePoint3d& p, const AcGePoint3d& a, const AcGePoin
     if (length2 <= 0.0) return w.length();
     const AcGeVector3d foot = Scaled(chord, Dot(w, chord) / length2);
     return (w - foot).length();
+}
+
+double DistanceToChord(const AcGePoint3d& p, const AcGePoint3d& a, const AcGePoint3d& b) {
+    const AcGeVector3d chord = b - a;
+    const double length2 = Dot(chord, chord);
+    const AcGeVector3d w = p - a;
+    const double along = length2 > 0.0 ? std::clamp(Dot(w, chord) / length2, 0.0, 1.0) : 0.0;
+    return (w - Scaled(chord, along)).length();
+}
+
+// The end's derivative leads away from the chord's direction: the curve turns back, or sets off
+// across the chord, somewhere between the ends. A zero derivative says nothing.
+bool LeavesTheChord(const AcGeVector3d& derivative, const AcGeVector3d& chord) {
+    return Dot(derivative, derivative) > 0.0 && Dot(derivative, chord) <= 0.0;
 }
 
 }  // namespace
@@ -68,6 +89,12 @@ void FacetSpline::FreeNodes() {
         delete first_;
         first_ = next;
     }
+}
+
+AcGePoint3d FacetSpline::PointAt(double parameter) const {
+    AcGePoint3d point;
+    curve_->getPointAtParam(parameter, point);
+    return point;
 }
 
 FacetNode* FacetSpline::MakeNode(double parameter) {
@@ -162,13 +189,21 @@ int32_t FacetSpline::Facet(AcGePoint3dArray& points) {
 
 int32_t FacetSplineChordal::TestSegment(const FacetNode& a, const FacetNode& b, double* split,
                                         double* deviation) {
+    const double middle = (a.parameter + b.parameter) * 0.5;
     AcGePoint3d onA;
     AcGePoint3d onB;
-    ClosestPointsOfLines(a.point, a.derivative, b.point, b.derivative, &onA, &onB);
-    *deviation =
+    const bool crossing =
+        ClosestPointsOfLines(a.point, a.derivative, b.point, b.derivative, &onA, &onB);
+    const double corner =
         std::max(DistanceToLine(onA, a.point, b.point), DistanceToLine(onB, a.point, b.point));
-    if (ChordTolerance() < *deviation) {
-        *split = (a.parameter + b.parameter) * 0.5;
+    // Parallel tangents that are not one line never meet: the corner lies at infinity.
+    const bool apart = !crossing && (onB - onA).length() > ChordTolerance();
+    *deviation =
+        apart ? HUGE_VAL : std::max(corner, DistanceToChord(PointAt(middle), a.point, b.point));
+    const AcGeVector3d chord = b.point - a.point;
+    if (ChordTolerance() < *deviation || LeavesTheChord(a.derivative, chord) ||
+        LeavesTheChord(b.derivative, chord)) {
+        *split = middle;
         return 0;
     }
     return 1;

@@ -5,8 +5,11 @@
 // split at its middle parameter, depth first, until every segment passes or the node limit is
 // reached. The chordal test measures how far the corner where the two end tangents meet lies
 // from the chord: for a smooth curve between two close nodes the curve lies inside the triangle
-// of chord and tangents, so that distance bounds the curve's deviation. Parameters are the
-// spline's own; points and tolerances are drawing units.
+// of chord and tangents, so that distance bounds the curve's deviation. Between nodes far apart
+// that triangle need not hold the curve (a hump whose tangents meet near the chord, a U whose
+// tangents never meet), so the test also takes the distance of the curve's middle point from the
+// chord, and splits a segment whose end tangents do not both run along the chord from a to b.
+// Parameters are the spline's own; points and tolerances are drawing units.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +46,10 @@ public:
     double LargestDeviation() const { return largestDeviation_; }
     double ChordTolerance() const { return chordTolerance_; }
     const FacetNode* FirstNode() const { return first_; }
+
+protected:
+    // The curve's point at the parameter.
+    AcGePoint3d PointAt(double parameter) const;
 
 private:
     FacetNode* MakeNode(double parameter);

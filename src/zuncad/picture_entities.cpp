@@ -65,6 +65,8 @@ constexpr int16_t kPolyfaceMesh = 64;
 constexpr int32_t kMeshVertex = 64;
 constexpr int32_t kFaceRecord = 128;
 // Chords per bulged segment of a wide polyline.
+// How far a wide polyline's mitred corner may reach from its vertex, in half widths.
+constexpr double kMiterLimit = 10.0;
 constexpr int32_t kWideArcSteps = 16;
 
 Rgb PaletteColour(int32_t index) {
@@ -361,12 +363,13 @@ PictureDrawer::Context PictureDrawer::Settle(const AcDbEntity& entity, const Con
     return context;
 }
 
-void PictureDrawer::DrawImage(const AcDbRasterImage& image) {
+void PictureDrawer::DrawImage(const AcDbRasterImage& image, const AcGeMatrix3d& transform) {
     AcGePoint3dArray vertices;
     if (image.getVertices(vertices) != Acad::eOk) return;
     PictureLoop outline;
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    for (const AcGePoint3d& p : vertices) {
+    for (AcGePoint3d p : vertices) {
+        p.transformBy(transform);
         outline.push_back({p.x, p.y});
         const PicturePoint q = canvas_.ToPicture(p.x, p.y);
         minX = std::min(minX, q.x), maxX = std::max(maxX, q.x);
@@ -376,6 +379,9 @@ void PictureDrawer::DrawImage(const AcDbRasterImage& image) {
     AcGePoint3d origin;
     AcGeVector3d u, v;
     image.getOrientation(origin, u, v);
+    origin.transformBy(transform);
+    u.transformBy(transform);
+    v.transformBy(transform);
     // The pixels the definition keeps (with the module's edits), else its file's.
     std::wstring path;
     Atil::Image pixels;
@@ -414,10 +420,14 @@ void PictureDrawer::DrawEntity(const AcDbEntity& entity) {
 }
 
 void PictureDrawer::Draw(const AcDbEntity& entity, const Context& outer, int32_t depth) {
-    if (depth > kMaxBlockDepth || AcDbRasterImage::cast(&entity)) return;
+    // Images of model space are painted first, beneath everything; those of blocks where met.
+    const auto* image = AcDbRasterImage::cast(&entity);
+    if (depth > kMaxBlockDepth || (image && depth == 0)) return;
     const Context context = Settle(entity, outer);
     if (!context.visible) return;
-    if (const auto* reference = AcDbBlockReference::cast(&entity)) {
+    if (image) {
+        DrawImage(*image, context.transform);
+    } else if (const auto* reference = AcDbBlockReference::cast(&entity)) {
         DrawReference(*reference, context, depth);
     } else if (const auto* definition = AcDbAttributeDefinition::cast(&entity)) {
         // Outside blocks a definition shows its tag; inside, a constant one shows its value and
@@ -722,9 +732,23 @@ void PictureDrawer::DrawFilled(const std::vector<AcGePoint3dArray>& loops, const
 
 // Each segment of a polyline with width is the area its width sweeps, one quadrilateral for a
 // straight segment and a strip of them along a bulged one; segments of no width are hairlines.
+// Where two wide segments meet, the corner is mitred: each side's edges are carried on to where
+// they cross, and the wedge between them is filled, so that a corner shows no notch on its outer
+// side; a corner so sharp that its mitre would reach further than kMiterLimit half widths is cut
+// off square (bevelled) at the segments' corners instead.
 void PictureDrawer::DrawWidePolyline(const AcDbPolyline& polyline, const Context& context) {
     const uint32_t count = polyline.numVerts();
     const uint32_t segments = polyline.isClosed() ? count : count - 1;
+    // The corners of a wide segment at its two ends, left and right of its way, and its
+    // directions there.
+    struct Ends {
+        bool wide = false;
+        AcGePoint3d startLeft, startRight, endLeft, endRight, end;
+        bool startWide = false, endWide = false;
+        AcGeVector3d startAlong, endAlong;
+        double endHalf = 0;
+    };
+    std::vector<Ends> ends;
     std::vector<AcGePoint3dArray> areas, hairlines;
     for (uint32_t i = 0; count >= 2 && i < segments; ++i) {
         double startWidth = 0, endWidth = 0, bulge = 0;
@@ -737,6 +761,7 @@ void PictureDrawer::DrawWidePolyline(const AcDbPolyline& polyline, const Context
             if (polyline.getPointAtParam(i + static_cast<double>(k) / steps, p) == Acad::eOk)
                 centre.append(p);
         }
+        Ends& segment = ends.emplace_back();
         if (centre.length() < 2) continue;
         if (startWidth == 0 && endWidth == 0) {
             hairlines.push_back(centre);
@@ -755,8 +780,44 @@ void PictureDrawer::DrawWidePolyline(const AcDbPolyline& polyline, const Context
             left.append(centre[k] + side * half);
             right.append(centre[k] - side * half);
         }
+        if (left.isEmpty()) continue;
+        const int32_t n = centre.length();
+        segment = {true,
+                   left[0],
+                   right[0],
+                   left[left.length() - 1],
+                   right[right.length() - 1],
+                   centre[n - 1],
+                   startWidth != 0,
+                   endWidth != 0,
+                   centre[1] - centre[0],
+                   centre[n - 1] - centre[n - 2],
+                   endWidth / 2};
         for (int32_t k = right.length() - 1; k >= 0; --k) left.append(right[k]);
         areas.push_back(left);
+    }
+    for (size_t i = 0; i < ends.size(); ++i) {
+        const bool last = i + 1 == ends.size();
+        if (last && !polyline.isClosed()) break;
+        const Ends& a = ends[i];
+        const Ends& b = ends[last ? 0 : i + 1];
+        if (!a.wide || !b.wide || !a.endWide || !b.startWide) continue;
+        const auto wedge = [&](const AcGePoint3d& from, const AcGePoint3d& to) {
+            // Where the edge through `from` along a meets the edge through `to` along b.
+            const double cross = a.endAlong.x * b.startAlong.y - a.endAlong.y * b.startAlong.x;
+            if (cross != 0) {
+                const double t =
+                    ((to.x - from.x) * b.startAlong.y - (to.y - from.y) * b.startAlong.x) / cross;
+                const AcGePoint3d mitre = from + a.endAlong * t;
+                if (mitre.distanceTo(a.end) <= kMiterLimit * a.endHalf) {
+                    areas.push_back(AcGePoint3dArray{a.end, from, mitre, to});
+                    return;
+                }
+            }
+            areas.push_back(AcGePoint3dArray{a.end, from, to});
+        };
+        wedge(a.endLeft, b.startLeft);
+        wedge(a.endRight, b.startRight);
     }
     for (const AcGePoint3dArray& area : areas) DrawFilled({area}, context);
     if (!hairlines.empty()) DrawStrokes(std::move(hairlines), context);

@@ -29,8 +29,9 @@ public:
     PictureDrawer& operator=(const PictureDrawer&) = delete;
 
     // A raster image entity: its pixels (those its definition keeps, else its file's), else its
-    // outline in grey, once named as unreadable.
-    void DrawImage(const AcDbRasterImage& image);
+    // outline in grey, once named as unreadable; `transform` takes an image inside a block from
+    // the block's coordinates into the world's.
+    void DrawImage(const AcDbRasterImage& image, const AcGeMatrix3d& transform = AcGeMatrix3d());
     // Any other entity of model space.
     void DrawEntity(const AcDbEntity& entity);
 

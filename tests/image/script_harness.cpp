@@ -37,6 +37,19 @@ int64_t Page::CountDifferences(const Page& other) const {
     return count;
 }
 
+InkBox BoxOfInk(const Page& page) {
+    InkBox box;
+    for (int32_t y = 0; y < page.height; ++y)
+        for (int32_t x = 0; x < page.width; ++x)
+            if (page.At(x, y)) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
 Page MakePage(int32_t width, int32_t height, double dpi,
               const std::function<bool(int32_t, int32_t)>& ink) {
     Page page;

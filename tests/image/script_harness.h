@@ -24,6 +24,14 @@ struct Page {
     int64_t CountDifferences(const Page& other) const;
 };
 
+// The smallest box of pixel columns and rows that holds the page's ink; right and bottom are -1
+// on a page without ink.
+struct InkBox {
+    int32_t left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+    int32_t Width() const { return right - left + 1; }
+};
+InkBox BoxOfInk(const Page& page);
+
 Page MakePage(int32_t width, int32_t height, double dpi,
               const std::function<bool(int32_t x, int32_t y)>& ink);
 // Writes the page as a G4 TIFF; `minIsBlack` selects the photometric.

@@ -335,6 +335,10 @@ TEST(Burn, MeshesAnd3dPolylinesAreNamedAsClassesItCannotDraw) {
         << vertex << "1.2\n20\n0.5\n30\n0\n70\n32\n"
         << vertex << "1.8\n20\n0.5\n30\n1\n70\n32\n"
         << "0\nSEQEND\n8\n0\n"
+        // A mesh of one triangle, whose type the rasteriser's table does not hold.
+        << "0\nMESH\n8\n0\n100\nAcDbEntity\n100\nAcDbSubDMesh\n71\n2\n72\n0\n91\n0\n"
+        << "92\n3\n10\n0.2\n20\n0.2\n30\n0\n10\n0.8\n20\n0.2\n30\n0\n10\n0.5\n20\n0.8\n30\n0\n"
+        << "93\n4\n90\n3\n90\n0\n90\n1\n90\n2\n94\n0\n95\n0\n"
         << "0\nENDSEC\n0\nEOF\n";
     const auto run = folder.Run(BurnPath((folder / "meshes.dxf").string(), "2,1", "100", "Yes"));
     // Nothing of the drawing could be drawn: the burn fails, and the script stops before it
@@ -348,7 +352,7 @@ TEST(Burn, MeshesAnd3dPolylinesAreNamedAsClassesItCannotDraw) {
          at != std::string::npos;
          at = run.output.find("The rasteriser cannot draw an entity of class", at + 1))
         ++named;
-    EXPECT_EQ(named, 2u) << run.output;
+    EXPECT_EQ(named, 3u) << run.output;
     EXPECT_NE(run.output.find("Some of the drawing could not be done"), std::string::npos);
 }
 
@@ -411,6 +415,52 @@ double DistanceToSegment(double px, double py, std::pair<double, double> a,
     return std::hypot(px - (a.first + t * dx), py - (a.second + t * dy));
 }
 
+// How far a burnt page and the reference curves (drawing units, the page's window from 0,0 at
+// `dpi`) lie from each other, in pixels: for each curve the worst distance of its points from
+// ink, and the worst distance of any ink pixel from the nearest curve.
+struct CurveAgreement {
+    std::vector<double> curveToInk;
+    double inkToCurve = 0;
+};
+
+CurveAgreement CompareWithCurves(const Page& page,
+                                 const std::vector<std::vector<std::pair<double, double>>>& curves,
+                                 double dpi) {
+    // In pixels (centres), y down.
+    std::vector<std::vector<std::pair<double, double>>> pixels;
+    for (const auto& curve : curves) {
+        auto& out = pixels.emplace_back();
+        for (const auto& [x, y] : curve) out.emplace_back(x * dpi, page.height - y * dpi);
+    }
+    CurveAgreement agreement;
+    constexpr int32_t kReach = 4;  // pixels searched around a curve point; beyond is "far"
+    for (const auto& curve : pixels) {
+        double worst = 0;
+        for (const auto& [x, y] : curve) {
+            double nearest = 1e9;
+            for (int32_t r = static_cast<int32_t>(y) - kReach;
+                 r <= static_cast<int32_t>(y) + kReach; ++r)
+                for (int32_t c = static_cast<int32_t>(x) - kReach;
+                     c <= static_cast<int32_t>(x) + kReach; ++c)
+                    if (r >= 0 && c >= 0 && r < page.height && c < page.width && page.At(c, r))
+                        nearest = std::min(nearest, std::hypot(c + 0.5 - x, r + 0.5 - y));
+            worst = std::max(worst, nearest);
+        }
+        agreement.curveToInk.push_back(worst);
+    }
+    for (int32_t r = 0; r < page.height; ++r)
+        for (int32_t c = 0; c < page.width; ++c) {
+            if (!page.At(c, r)) continue;
+            double nearest = 1e9;
+            for (const auto& curve : pixels)
+                for (size_t i = 0; i + 1 < curve.size(); ++i)
+                    nearest = std::min(nearest,
+                                       DistanceToSegment(c + 0.5, r + 0.5, curve[i], curve[i + 1]));
+            agreement.inkToCurve = std::max(agreement.inkToCurve, nearest);
+        }
+    return agreement;
+}
+
 TEST(Burn, FitPointSplinesLieOnTheCurveOtherReadersDraw) {
     // fit_splines.dxf holds four splines given by fit points alone: an S curve of six points
     // without end tangents, the same with given end tangents, a curve of three points and a
@@ -420,39 +470,10 @@ TEST(Burn, FitPointSplinesLieOnTheCurveOtherReadersDraw) {
     WorkFolder folder("burn-fit-splines");
     const auto run = folder.Run(BurnScript("fit_splines.dxf", "4,3.5", "100", "Yes"));
     ASSERT_EQ(run.exitStatus, 0) << run.output;
-    const Page page = ReadTiff(folder / "made.tif");
-    // In pixels (centres), y down.
-    std::vector<std::vector<std::pair<double, double>>> pixels;
-    for (const auto& curve : curves) {
-        auto& out = pixels.emplace_back();
-        for (const auto& [x, y] : curve) out.emplace_back(x * 100, page.height - y * 100);
-    }
-    // Every point of each reference curve has ink within 2 pixels...
-    for (size_t k = 0; k < pixels.size(); ++k) {
-        double worst = 0;
-        for (const auto& [x, y] : pixels[k]) {
-            double nearest = 1e9;
-            for (int32_t r = static_cast<int32_t>(y) - 4; r <= static_cast<int32_t>(y) + 4; ++r)
-                for (int32_t c = static_cast<int32_t>(x) - 4; c <= static_cast<int32_t>(x) + 4; ++c)
-                    if (r >= 0 && c >= 0 && r < page.height && c < page.width && page.At(c, r))
-                        nearest = std::min(nearest, std::hypot(c + 0.5 - x, r + 0.5 - y));
-            worst = std::max(worst, nearest);
-        }
-        EXPECT_LE(worst, 2.0) << "spline " << k;
-    }
-    // ...and every ink pixel lies within 2 pixels of some reference curve.
-    double worst = 0;
-    for (int32_t r = 0; r < page.height; ++r)
-        for (int32_t c = 0; c < page.width; ++c) {
-            if (!page.At(c, r)) continue;
-            double nearest = 1e9;
-            for (const auto& curve : pixels)
-                for (size_t i = 0; i + 1 < curve.size(); ++i)
-                    nearest = std::min(nearest,
-                                       DistanceToSegment(c + 0.5, r + 0.5, curve[i], curve[i + 1]));
-            worst = std::max(worst, nearest);
-        }
-    EXPECT_LE(worst, 2.0);
+    const CurveAgreement agreement = CompareWithCurves(ReadTiff(folder / "made.tif"), curves, 100);
+    for (size_t k = 0; k < agreement.curveToInk.size(); ++k)
+        EXPECT_LE(agreement.curveToInk[k], 2.0) << "spline " << k;
+    EXPECT_LE(agreement.inkToCurve, 2.0);
 }
 
 TEST(Burn, ExampleScriptLeavesTheDrawingUntouched) {
@@ -591,6 +612,278 @@ TEST(Burn, HugeAnglesAndParametersEndTheirLoops) {
         ASSERT_EQ(run.exitStatus, 0) << run.output;
         EXPECT_TRUE(InkNear(ReadTiff(folder / "made.tif"), 1.0, 1.8, 100, 1)) << curve;
     }
+}
+
+// The groups of a clamped spline of the degree through its control points, uniform knots.
+std::string ControlPointSpline(const std::vector<std::pair<double, double>>& points,
+                               int32_t degree = 3) {
+    const int32_t n = static_cast<int32_t>(points.size());
+    std::vector<int32_t> knots(degree + 1, 0);
+    for (int32_t k = 1; k < n - degree; ++k) knots.push_back(k);
+    knots.insert(knots.end(), degree + 1, n - degree);
+    std::string out = "0\nSPLINE\n8\n0\n100\nAcDbEntity\n100\nAcDbSpline\n70\n8\n71\n" +
+                      std::to_string(degree) + "\n72\n" + std::to_string(knots.size()) + "\n73\n" +
+                      std::to_string(n) + "\n74\n0\n";
+    for (const int32_t k : knots) out += "40\n" + std::to_string(k) + "\n";
+    for (const auto& [x, y] : points)
+        out += "10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) + "\n30\n0\n";
+    return out;
+}
+
+std::string FitPointSpline(const std::vector<std::pair<double, double>>& points) {
+    std::string out =
+        "0\nSPLINE\n8\n0\n100\nAcDbEntity\n100\nAcDbSpline\n70\n8\n71\n3\n72\n0\n73\n0\n74\n" +
+        std::to_string(points.size()) + "\n";
+    for (const auto& [x, y] : points)
+        out += "11\n" + std::to_string(x) + "\n21\n" + std::to_string(y) + "\n31\n0\n";
+    return out;
+}
+
+// A spline whose humps lie between its knots, or whose end tangents meet on the chord or never,
+// is followed, not cut across by one chord: the curve lies within 2 pixels of ink and the ink
+// within 2 pixels and half the pen (0.01 in) of the curve, for the curves that showed it, a
+// straight one, and seeded random ones.
+TEST(Burn, SplinesAreFollowedWhereTheirTangentsMeetNearTheChord) {
+    using Points = std::vector<std::pair<double, double>>;
+    std::vector<std::string> splines = {
+        FitPointSpline({{0.593, 1.141},
+                        {1.851, 0.467},
+                        {2.104, 0.92},
+                        {2.347, 1.796},
+                        {3.226, 0.534},
+                        {3.554, 1.907},
+                        {4.188, 2.609},
+                        {4.637, 2.654},
+                        {4.659, 2.434},
+                        {5.3, 2.236}}),
+        ControlPointSpline({{0.5, 0.5}, {2, 0.5}, {3.5, 2.5}, {5, 0.5}}),
+        ControlPointSpline({{1, 0.5}, {1, 2.5}, {3, 2.5}, {3, 0.5}}),
+        ControlPointSpline({{0.5, 1.5}, {2, 1.5}, {4.5, 1.5}, {5.5, 1.5}}),
+    };
+    // Seeded random cubics of 4 to 9 control points over the window.
+    for (const uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u}) {
+        uint32_t state = seed;
+        const auto next = [&state](double low, double high) {
+            state = state * 1664525u + 1013904223u;
+            return low + (high - low) * (state >> 8) / double(1u << 24);
+        };
+        Points points(4 + static_cast<int32_t>(next(0, 6)));
+        for (auto& [x, y] : points) x = next(0.2, 5.8), y = next(0.2, 2.8);
+        splines.push_back(ControlPointSpline(points));
+    }
+    for (size_t k = 0; k < splines.size(); ++k)
+        for (const char* dpi : {"100", "200"}) {
+            WorkFolder folder("burn-spline-" + std::to_string(k) + "-" + dpi);
+            { std::ofstream(folder / "in.dxf") << HandMadeDxf({}, splines[k]); }
+            const auto curves = ReferenceSplines((folder / "in.dxf").string());
+            if (curves.size() != 1) GTEST_SKIP() << "no independent DXF reader";
+            std::vector<std::string> script = BurnScript("", "6,3", dpi, "Yes");
+            script[1] = (folder / "in.dxf").string();
+            const auto run = folder.Run(script);
+            ASSERT_EQ(run.exitStatus, 0) << run.output;
+            const CurveAgreement agreement =
+                CompareWithCurves(ReadTiff(folder / "made.tif"), curves, std::stod(dpi));
+            EXPECT_LE(agreement.curveToInk[0], 2.0) << "spline " << k << " at " << dpi;
+            EXPECT_LE(agreement.inkToCurve, 2.0 + std::stod(dpi) * 0.01 / 2)
+                << "spline " << k << " at " << dpi;
+        }
+}
+
+// The independent raster of the drawing over the window at the resolution (reference_raster.py);
+// a page of no pixels when the reader is missing.
+Page ReferenceRaster(const std::filesystem::path& drawing, const std::string& low,
+                     const std::string& high, int32_t dpi) {
+    const std::string command = "/usr/bin/python3 '" + std::string(ZUN_TEST_REFERENCE_RASTER) +
+                                "' '" + drawing.string() + "' " + low + " " + high + " " +
+                                std::to_string(dpi) + " 2>/dev/null";
+    Page page;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return page;
+    int32_t width = 0, height = 0;
+    if (std::fscanf(pipe, "%d %d\n", &width, &height) == 2 && width > 0 && height > 0) {
+        std::vector<char> row(static_cast<size_t>(width) + 2);
+        while (std::fgets(row.data(), static_cast<int>(row.size()), pipe)) {
+            auto& bits = page.ink.emplace_back(static_cast<size_t>(width));
+            for (int32_t x = 0; x < width; ++x) bits[x] = row[x] == '#';
+        }
+        if (static_cast<int32_t>(page.ink.size()) == height) {
+            page.width = width;
+            page.height = height;
+            page.dpi = dpi;
+        }
+    }
+    pclose(pipe);
+    return page;
+}
+
+std::string Groups(const std::vector<std::pair<int32_t, std::string>>& groups) {
+    std::string out;
+    for (const auto& [code, value] : groups) out += std::to_string(code) + "\n" + value + "\n";
+    return out;
+}
+
+// A TrueType text is as wide as its face's own proportions make it: "H10H", one unit high in
+// Liberation Sans (whose table's average width counts every glyph), burns within 5 % of the
+// width the independent renderer gives it, and stands as high.
+TEST(Burn, TrueTypeTextIsAsWideAsItsFace) {
+    WorkFolder folder("burn-truetype-width");
+    const std::string style = Groups({{0, "SECTION"},
+                                      {2, "TABLES"},
+                                      {0, "TABLE"},
+                                      {2, "STYLE"},
+                                      {70, "1"},
+                                      {0, "STYLE"},
+                                      {2, "SANS"},
+                                      {70, "0"},
+                                      {40, "0"},
+                                      {41, "1"},
+                                      {50, "0"},
+                                      {71, "0"},
+                                      {42, "1"},
+                                      {3, "LiberationSans-Regular.ttf"},
+                                      {4, ""},
+                                      {1001, "ACAD"},
+                                      {1000, "Liberation Sans"},
+                                      {1071, "34"},
+                                      {0, "ENDTAB"},
+                                      {0, "ENDSEC"}});
+    const std::string text = Groups({{0, "TEXT"},
+                                     {8, "0"},
+                                     {10, "0.5"},
+                                     {20, "0.5"},
+                                     {30, "0"},
+                                     {40, "1"},
+                                     {1, "H10H"},
+                                     {7, "SANS"}});
+    { std::ofstream(folder / "in.dxf") << style << HandMadeDxf({}, text); }
+    const Page reference = ReferenceRaster(folder / "in.dxf", "0,0", "5,2", 100);
+    if (reference.width == 0) GTEST_SKIP() << "no independent renderer";
+    std::vector<std::string> script = BurnScript("", "5,2", "100", "Yes");
+    script[1] = (folder / "in.dxf").string();
+    const auto run = folder.Run(script);
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const imagetest::InkBox burnt = imagetest::BoxOfInk(ReadTiff(folder / "made.tif"));
+    const imagetest::InkBox expected = imagetest::BoxOfInk(reference);
+    EXPECT_NEAR(burnt.Width(), expected.Width(), expected.Width() * 0.05) << run.output;
+    EXPECT_NEAR(burnt.top, expected.top, 2);
+    EXPECT_NEAR(burnt.bottom, expected.bottom, 2);
+}
+
+// The shares of each page's ink that have ink of the other within `reach` pixels: how much of
+// the burn the reference shows, and how much of the reference the burn shows.
+struct InkAgreement {
+    double burntNearReference = 0;
+    double referenceNearBurnt = 0;
+};
+
+InkAgreement CompareInk(const Page& burnt, const Page& reference, int32_t reach = 2) {
+    const auto shareNear = [reach](const Page& from, const Page& to) {
+        int64_t ink = 0, near = 0;
+        for (int32_t y = 0; y < from.height; ++y)
+            for (int32_t x = 0; x < from.width; ++x) {
+                if (!from.At(x, y)) continue;
+                ++ink;
+                bool found = false;
+                for (int32_t r = std::max(0, y - reach); !found && r <= y + reach && r < to.height;
+                     ++r)
+                    for (int32_t c = std::max(0, x - reach);
+                         !found && c <= x + reach && c < to.width; ++c)
+                        found = to.At(c, r);
+                near += found;
+            }
+        return ink ? static_cast<double>(near) / ink : 1.0;
+    };
+    return {shareNear(burnt, reference), shareNear(reference, burnt)};
+}
+
+// Runs the independent writer's Python (its document is `doc`) and saves the drawing.
+bool WriteWithReferenceWriter(const std::filesystem::path& path, const std::string& body) {
+    const std::string command = "/usr/bin/python3 -c \"import ezdxf\n" + body + "doc.saveas('" +
+                                path.string() + "')\" 2>/dev/null";
+    return std::system(command.c_str()) == 0 && std::filesystem::exists(path);
+}
+
+// The burn of the folder's in.dxf over 0,0 .. `corner` at 100 dpi against the independent
+// renderer's raster of it; the run's output in `output`. A burn that fails agrees in nothing.
+InkAgreement BurnAgainstReference(const WorkFolder& folder, const std::string& corner,
+                                  std::string* output) {
+    const Page reference = ReferenceRaster(folder / "in.dxf", "0,0", corner, 100);
+    std::vector<std::string> script = BurnScript("", corner, "100", "Yes");
+    script[1] = (folder / "in.dxf").string();
+    const auto run = folder.Run(script);
+    *output = run.output;
+    if (run.exitStatus != 0 || reference.width == 0) {
+        ADD_FAILURE() << "no burn or no reference\n" << run.output;
+        return {};
+    }
+    return CompareInk(ReadTiff(folder / "made.tif"), reference);
+}
+
+// A leader's arrowhead is as large as its dimension style or its own override makes it, not
+// the drawing header's 2.5 units: the burn agrees with the independent renderer's raster both
+// ways, with the style, the override, and the header's size when neither sets one.
+TEST(Burn, LeaderArrowheadTakesItsOverrideThenItsStyleThenTheHeader) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"style", "dimstyle='SMALL'"},
+        {"override", "dimstyle='Standard', override={'dimasz': 0.5}"},
+        {"header", "dimstyle='Standard'"},
+    };
+    for (const auto& [name, arguments] : cases) {
+        WorkFolder folder(std::string("burn-leader-") + name);
+        const bool written =
+            WriteWithReferenceWriter(folder / "in.dxf",
+                                     "doc = ezdxf.new('R2010')\n"
+                                     "doc.header['\\$DIMASZ'] = 2.5\n"
+                                     "doc.dimstyles.get('Standard').dxf.dimasz = 2.5\n"
+                                     "doc.dimstyles.new('SMALL').dxf.dimasz = 0.5\n"
+                                     "doc.modelspace().add_leader([(1, 1), (4, 3), (7, 3)], " +
+                                         std::string(arguments) + ")\n");
+        if (!written) GTEST_SKIP() << "no independent DXF writer";
+        std::string output;
+        const InkAgreement agreement = BurnAgainstReference(folder, "8,4", &output);
+        EXPECT_GT(agreement.burntNearReference, 0.95) << name;
+        EXPECT_GT(agreement.referenceNearBurnt, 0.95) << name;
+    }
+}
+
+// The dimensions that carry a geometry block as a plain dimension does burn that block: the
+// burn of each kind agrees both ways with the independent renderer's raster of the same drawing,
+// and the run has nothing to report.
+TEST(Burn, ArcAndLargeRadialDimensionsBurnTheirGeometryBlocks) {
+    for (const char* kind : {"ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "DIMENSION"}) {
+        WorkFolder folder(std::string("burn-") + kind);
+        const bool written = WriteWithReferenceWriter(folder / "in.dxf",
+                                                      "doc = ezdxf.new('R2010')\n"
+                                                      "block = doc.blocks.new('*D1')\n"
+                                                      "block.add_line((0.5, 0.5), (2.5, 0.5))\n"
+                                                      "block.add_line((0.5, 0.5), (0.5, 2))\n"
+                                                      "block.add_circle((1.8, 1.4), 0.4)\n"
+                                                      "doc.modelspace().new_entity('" +
+                                                          std::string(kind) +
+                                                          "', dxfattribs={'geometry': '*D1'})\n");
+        if (!written) GTEST_SKIP() << "no independent DXF writer";
+        std::string output;
+        const InkAgreement agreement = BurnAgainstReference(folder, "3,2.5", &output);
+        EXPECT_EQ(output.find("could not be done"), std::string::npos) << output;
+        EXPECT_GT(agreement.burntNearReference, 0.95) << kind;
+        EXPECT_GT(agreement.referenceNearBurnt, 0.95) << kind;
+    }
+}
+
+// GCREATE's blank page of A0 at 600 dpi, 19860 x 28080 pixels, compresses far beyond what the
+// readers take from a file of elsewhere; made by the program itself, it is read back, burnt and
+// saved.
+TEST(Burn, LargeBlankPageIsMadeAndBurnt) {
+    WorkFolder folder("burn-a0");
+    const std::string drawing = (folder / "in.dxf").string();
+    { std::ofstream(drawing) << HandMadeDxf({}, LineGroups(1, 1, 30, 40)); }
+    const auto run = folder.RunFile(std::string(ZUN_TEST_EXAMPLES) + "/burn.scr",
+                                    {drawing, "a0.tif", "0,0", "33.1,46.8", "600"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Page page = ReadTiff(folder / "a0.tif");
+    EXPECT_EQ(page.width, 19860);
+    EXPECT_EQ(page.height, 28080);
+    EXPECT_TRUE(InkNear(page, 15.5, 20.5, 600, 2));
 }
 
 }  // namespace

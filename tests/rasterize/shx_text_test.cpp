@@ -86,22 +86,30 @@ TEST(ShxText, UnicodeEscapesReachEveryKindOfFont) {
     }
 }
 
-TEST(ShxText, AUnifontWithoutASpaceOrADiameterSignDrawsItsQuestionMark) {
-    // "?" is one stroke, the letter O with stroke three; neither stands in for what is missing.
+TEST(ShxText, ASpaceTheFontLacksIsAGapAndAMissingSignItsQuestionMark) {
+    // "?" is one stroke, the letter O with stroke three; the O does not stand in for the
+    // diameter sign. A space the font lacks moves the pen 0.6 h and draws nothing, in either
+    // kind of font.
     FontFolder folder;
-    folder.Write("uni.shx", Unifont({Metrics(4, 1),
-                                     {65, Definition("", kGlyph)},
-                                     {63, Definition("", {0x10, 0})},
-                                     {0xD8, Definition("", {0x10, 0x10, 0x10, 0})}}));
+    const std::vector<Shape> shapes = {Metrics(4, 1),
+                                       {65, Definition("", kGlyph)},
+                                       {63, Definition("", {0x10, 0})},
+                                       {0xD8, Definition("", {0x10, 0x10, 0x10, 0})}};
+    folder.Write("uni.shx", Unifont(shapes));
+    folder.Write("shapes.shx", ShapesFile(shapes));
     TextPlacement placement;
     placement.height = 4;
-    RecordingSink sink;
-    ASSERT_EQ(DrawShxTextLine("A %%c", "", "uni", placement, 0, sink), 0);
-    ASSERT_EQ(sink.lines.size(), 4u);
-    EXPECT_EQ(sink.arcs.size(), 1u);
-    // The two question marks, one unit apart, and the pen no further on than they take it.
-    EXPECT_NEAR(sink.lines[3].a.x - sink.lines[2].a.x, 1, 1e-12);
-    EXPECT_NEAR(sink.lines[2].b.x, sink.lines[3].a.x, 1e-12);
+    for (const char* font : {"uni", "shapes"}) {
+        RecordingSink letter, sink;
+        gPoint end;
+        ASSERT_EQ(DrawShxTextLine("A", "", font, placement, 0, letter, false, &end), 0) << font;
+        ASSERT_EQ(DrawShxTextLine("A %%c", "", font, placement, 0, sink), 0) << font;
+        ASSERT_EQ(sink.lines.size(), 3u) << font;
+        EXPECT_EQ(sink.arcs.size(), 1u) << font;
+        // The question mark starts 2.4 units (the gap) after the A's end.
+        EXPECT_NEAR(sink.lines[2].a.x, end.x + 2.4, 1e-12) << font;
+        EXPECT_NEAR(sink.lines[2].b.x - sink.lines[2].a.x, 1, 1e-12) << font;
+    }
 }
 
 TEST(ShxText, UnderlineRunsFromBeforeTheFirstToBeforeTheNextCharacter) {

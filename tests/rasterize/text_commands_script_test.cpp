@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 
 namespace {
 
+using imagetest::BoxOfInk;
+using imagetest::InkBox;
 using imagetest::Page;
 using imagetest::ReadTiff;
 using imagetest::WorkFolder;
@@ -42,14 +45,15 @@ AcDbObjectId AddStyle(AcDbDatabase& db, const wchar_t* name, const wchar_t* file
 }
 
 // The drawing of the tests; with `text`, a single-line text in the TrueType style (or with
-// `stroked`, the style "SX" of the stroke font simplex.shx) at (1, 2), 0.3 units high,
-// right-justified on (4, 2) when `rightJustified`.
+// `stroked`, the style "SX" of the stroke font simplex.shx, or the one of `strokeFont`) at
+// (1, 2), 0.3 units high, right-justified on (4, 2) when `rightJustified`.
 void WriteDrawing(const std::filesystem::path& path, const wchar_t* text = nullptr,
-                  bool rightJustified = false, bool stroked = false) {
+                  bool rightJustified = false, bool stroked = false,
+                  const wchar_t* strokeFont = L"simplex.shx") {
     AcDbDatabase db;
     const AcDbObjectId trueType = AddStyle(db, L"TT", L"DejaVuSans.ttf");
     AddStyle(db, L"NOFONT", L"broken.shx");
-    const AcDbObjectId simplex = AddStyle(db, L"SX", L"simplex.shx");
+    const AcDbObjectId simplex = AddStyle(db, L"SX", strokeFont);
     if (text) {
         AcDbBlockTableRecord* space = nullptr;
         ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
@@ -89,23 +93,6 @@ int64_t CountRecords(const std::filesystem::path& dxf, const std::string& type) 
         previous = line;
     }
     return count;
-}
-
-struct InkBox {
-    int32_t left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
-};
-
-InkBox BoxOfInk(const Page& page) {
-    InkBox box;
-    for (int32_t y = 0; y < page.height; ++y)
-        for (int32_t x = 0; x < page.width; ++x)
-            if (page.At(x, y)) {
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-            }
-    return box;
 }
 
 class TextCommands : public ::testing::Test {
@@ -214,45 +201,81 @@ TEST_F(TextCommands, EditedTextReplacesTheRasterUnderIt) {
     EXPECT_NE(dxf.find("\nii\n"), std::string::npos);
 }
 
-TEST_F(TextCommands, EditedStrokeFontTextLeavesNoneOfTheOldText) {
-    // The extents of a text in an SHX style are those of its glyphs, so the raster under the old
-    // words is taken away: of them only the outer half of the pen (1 pixel of 2) along the
-    // edges of their box may stay where the new text has no ink.
-    const auto burnAt200 = [](const std::string& image) {
-        return std::vector<std::string>{"OPEN", "drawing.dxf", "GCREATE", "200", "0,0",
-                                        "6,4",  image,         "GBURN",   "",    "Yes"};
+// The generated stroke font without its space: a shapes font (header, first and last number,
+// count, then number and length of each shape, then the definitions in that order).
+void WriteFontWithoutSpace(const std::filesystem::path& path) {
+    std::ifstream in(ZUN_STROKE_FONT, std::ios::binary);
+    const std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto word = [&font](size_t at) {
+        return static_cast<uint8_t>(font[at]) | static_cast<uint8_t>(font[at + 1]) << 8;
     };
-    const auto burnt = [&](const wchar_t* text) {
-        WorkFolder fresh("stroke-fresh");
-        WriteDrawing(fresh / "drawing.dxf", text, false, true);
+    const size_t counts = font.find('\x1a') + 1 + 4;
+    const int32_t shapes = word(counts);
+    std::string index, definitions;
+    size_t definition = counts + 2 + 4 * static_cast<size_t>(shapes);
+    int32_t kept = 0;
+    for (int32_t k = 0; k < shapes; ++k) {
+        const size_t entry = counts + 2 + 4 * static_cast<size_t>(k);
+        const int32_t length = word(entry + 2);
+        if (word(entry) != ' ') {
+            index += font.substr(entry, 4);
+            definitions += font.substr(definition, length);
+            ++kept;
+        }
+        definition += length;
+    }
+    std::string out = font.substr(0, counts);
+    out += {static_cast<char>(kept & 0xff), static_cast<char>(kept >> 8)};
+    std::ofstream(path, std::ios::binary) << out << index << definitions;
+}
+
+TEST_F(TextCommands, EditedStrokeFontTextLeavesNoneOfTheOldText) {
+    // The raster under the old words is taken away up to the whole pen around their glyphs, so
+    // that nothing is left where the new text has no ink; in a font without a space the gaps
+    // burn as gaps, as the host measures them, and the last word is erased with the rest.
+    struct Case {
+        const wchar_t* font;
+        const char* typed;
+        const wchar_t* typedWide;
+    };
+    const Case cases[] = {{L"simplex.shx", "ii", L"ii"},
+                          {L"simplex.shx", "SHEET 4 OF 9", L"SHEET 4 OF 9"},
+                          {L"nospace.shx", "ii", L"ii"},
+                          {L"nospace.shx", "SHEET 4 OF 9", L"SHEET 4 OF 9"}};
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        const auto burnAt200 = [](const std::string& image) {
+            return std::vector<std::string>{"OPEN", "drawing.dxf", "GCREATE", "200", "0,0",
+                                            "6,4",  image,         "GBURN",   "",    "Yes"};
+        };
+        const auto folderWith = [&](const char* name, const wchar_t* text) {
+            auto folder = std::make_unique<WorkFolder>(name);
+            WriteFontWithoutSpace(*folder / "nospace.shx");
+            WriteDrawing(*folder / "drawing.dxf", text, false, true, c.font);
+            return folder;
+        };
+        const auto fresh = folderWith("stroke-fresh", c.typedWide);
         std::vector<std::string> burn = burnAt200("fresh.tif");
         burn.insert(burn.end(), {"GSAVE", "", "Yes"});
-        EXPECT_EQ(fresh.Run(burn).exitStatus, 0);
-        return ReadTiff(fresh / "fresh.tif");
-    };
-    const Page expected = burnt(L"SHEET 4 OF 9");
-    const InkBox old = BoxOfInk(burnt(L"SHEET 3 OF 7"));
-    ASSERT_GT(expected.CountInk(), 1000);
+        ASSERT_EQ(fresh->Run(burn).exitStatus, 0);
+        const Page expected = ReadTiff(*fresh / "fresh.tif");
+        ASSERT_GT(expected.CountInk(), 100);
 
-    WorkFolder folder("stroke-edit");
-    WriteDrawing(folder / "drawing.dxf", L"SHEET 3 OF 7", false, true);
-    std::vector<std::string> edit = burnAt200("out.tif");
-    edit.insert(edit.end(), {"GHTEXT", "1.1,2.1", "", "SHEET 4 OF 9", "", "GSAVE", "", "Yes"});
-    const auto run = folder.Run(edit);
-    ASSERT_EQ(run.exitStatus, 0) << run.output;
-    const Page now = ReadTiff(folder / "out.tif");
-    int64_t stray = 0, fringe = 0, missing = 0;
-    for (int32_t y = 0; y < now.height; ++y)
-        for (int32_t x = 0; x < now.width; ++x) {
-            missing += expected.At(x, y) && !now.At(x, y);
-            if (!now.At(x, y) || expected.At(x, y)) continue;
-            const bool onEdge = x == old.left || x == old.right || y == old.top || y == old.bottom;
-            (onEdge ? fringe : stray) += 1;
-        }
-    EXPECT_EQ(stray, 0) << run.output;
-    EXPECT_LT(fringe, 100);
-    // Nothing of the new text is missing.
-    EXPECT_EQ(missing, 0);
+        const auto folder = folderWith("stroke-edit", L"SHEET 3 OF 7");
+        std::vector<std::string> edit = burnAt200("out.tif");
+        edit.insert(edit.end(), {"GHTEXT", "1.1,2.1", "", c.typed, "", "GSAVE", "", "Yes"});
+        const auto run = folder->Run(edit);
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        const Page now = ReadTiff(*folder / "out.tif");
+        int64_t stray = 0, missing = 0;
+        for (int32_t y = 0; y < now.height; ++y)
+            for (int32_t x = 0; x < now.width; ++x) {
+                missing += expected.At(x, y) && !now.At(x, y);
+                stray += now.At(x, y) && !expected.At(x, y);
+            }
+        EXPECT_EQ(stray, 0) << "case " << k << run.output;
+        EXPECT_EQ(missing, 0) << "case " << k;
+    }
 }
 
 TEST_F(TextCommands, ChangedTextTakesThePlaceOfTheRasterInTheWindow) {

@@ -49,7 +49,8 @@ REACH = 2  # pixels within which ink of the other picture agrees
 LEAST_AGREEMENT = {"text_drawing": (0.75, REACH), "vector_text_drawing": (0.45, REACH),
                    "dimension_drawing": (0.9, REACH),
                    "hatch_drawing": (0.9, REACH), "insert_drawing": (0.9, REACH),
-                   "page_drawing": (0.95, 0)}
+                   "page_drawing": (0.95, 0), "wide_corner_drawing": (0.995, 1),
+                   "block_image_drawing": (0.95, 0)}
 FACE = "DejaVuSans.ttf"
 
 
@@ -141,6 +142,29 @@ def page_drawing(folder):
     definition = doc.add_image_def(filename="page.tif", size_in_pixel=(2400, 1800))
     doc.modelspace().add_image(definition, insert=(0, 0), size_in_units=(240, 180))
     return doc, (0.0, 0.0, 240.0, 180.0), page
+
+
+def wide_corner_drawing(folder):
+    """A wide zigzag and a wide closed square: every corner joined, none notched outside."""
+    doc = new_drawing()
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(5, 5), (25, 45), (45, 5), (65, 45), (85, 5)],
+                       dxfattribs={"const_width": 4})
+    msp.add_lwpolyline([(70, 20), (95, 20), (95, 45), (70, 45)], close=True,
+                       dxfattribs={"const_width": 3, "color": 5})
+    return doc, frame(msp, 100, 50)
+
+
+def block_image_drawing(folder):
+    """The scan of page_drawing inside a block, moved by the block and its insert to lie where
+    page_drawing has it, so that it is compared with the page in the same way."""
+    made = page_drawing(folder)
+    doc, page = new_drawing(), made[2]
+    definition = doc.add_image_def(filename="page.tif", size_in_pixel=(2400, 1800))
+    block = doc.blocks.new("SCAN", base_point=(30, 20))
+    block.add_image(definition, insert=(40, 30), size_in_units=(240, 180))
+    doc.modelspace().add_blockref("SCAN", (-10, -10))
+    return doc, made[1], page
 
 
 def view(extents):
@@ -239,7 +263,7 @@ def main():
         folder = keep or scratch
         os.makedirs(folder, exist_ok=True)
         for make in (text_drawing, vector_text_drawing, dimension_drawing, hatch_drawing, insert_drawing,
-                     page_drawing):
+                     page_drawing, wide_corner_drawing, block_image_drawing):
             name = make.__name__
             made = make(folder)
             doc, extents = made[0], made[1]

@@ -1,6 +1,8 @@
 // The explodes of the kinds the host keeps as records: a dimension becomes copies of its block's
-// entities, a leader its lines and arrowhead, a multileader its leader lines, arrowheads,
-// landings and text, and a pattern hatch the lines of its pattern cut to its boundary.
+// entities, a leader its lines and arrowhead (sized as dimensions size theirs: by the leader's
+// own override, else its dimension style, else the drawing header), a multileader its leader
+// lines, arrowheads, landings and text, and a pattern hatch the lines of its pattern cut to its
+// boundary.
 //
 // Hatch lines. Each line family of the pattern (angle, base point, offset between neighbouring
 // lines, dashes) is a set of parallel lines base + k offset + t u, with u the family's direction.
@@ -12,10 +14,13 @@
 // exactly on it), so a line through a vertex is cut once, not twice.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 #include "platform/cad/database_internal.h"
+#include "platform/os/text.h"
 
 using zun::cad::DxfGroup;
 
@@ -355,6 +360,8 @@ Acad::ErrorStatus AcDbHatch::explode(AcDbVoidPtrArray& entities) const {
 
 namespace zun::cad {
 
+std::vector<DxfGroup> GroupsOf(const AcDbObject& object);
+
 namespace {
 
 Acad::ErrorStatus ExplodeDimension(const AcDbEntity& dimension, const std::vector<DxfGroup>& body,
@@ -386,21 +393,82 @@ Acad::ErrorStatus ExplodeDimension(const AcDbEntity& dimension, const std::vecto
     return entities.isEmpty() ? Acad::eNotApplicable : Acad::eOk;
 }
 
-double ArrowSize(const AcDbEntity& leader) {
-    AcDbDatabase* database = leader.database();
-    double size = kDefaultArrowSize;
-    double scale = 1.0;
-    resbuf* value = nullptr;
-    if (database && database->getSysVar(L"DIMASZ", value) == Acad::eOk && value) {
-        if (value->restype == RTREAL) size = value->resval.rreal;
-        acutRelRb(value);
+// Dimension variables by their group codes in a dimension style and its overrides.
+constexpr int16_t kArrowSizeCode = 41;   // DIMASZ
+constexpr int16_t kScaleCode = 40;       // DIMSCALE
+constexpr int16_t kStyleNameCode = 3;    // the leader's dimension style
+constexpr int16_t kOverrideCode = 1070;  // group code of an overridden variable
+constexpr int16_t kOverrideRealValue = 1040;
+constexpr int16_t kOverrideIntValue = 1070;
+
+// The value of a dimension variable that the entity's own overrides set: the application data of
+// "ACAD" after the word "DSTYLE", pairs of a group code and its value between braces.
+bool OverriddenValue(const AcDbEntity& entity, int16_t code, double& value) {
+    const auto& groups = entity.zunXData();
+    bool acad = false;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const auto& [group, text] = groups[i];
+        if (group == 1001) acad = zun::os::EqualIgnoringCase(text, std::string_view("ACAD"));
+        if (!acad || group != 1000 || !zun::os::EqualIgnoringCase(text, std::string_view("DSTYLE")))
+            continue;
+        for (size_t k = i + 2; k + 1 < groups.size() && groups[k].first == kOverrideCode; k += 2) {
+            const auto& [valueCode, valueText] = groups[k + 1];
+            if (std::atoi(groups[k].second.c_str()) != code) continue;
+            if (valueCode != kOverrideRealValue && valueCode != kOverrideIntValue) return false;
+            value = std::strtod(valueText.c_str(), nullptr);
+            return true;
+        }
+        return false;
     }
-    value = nullptr;
-    if (database && database->getSysVar(L"DIMSCALE", value) == Acad::eOk && value) {
-        if (value->restype == RTREAL && value->resval.rreal > 0) scale = value->resval.rreal;
-        acutRelRb(value);
-    }
-    return size * scale;
+    return false;
+}
+
+// The value of a dimension variable in the dimension style of that name.
+bool StyleValue(AcDbDatabase* database, const std::wstring& style, int16_t code, double& value) {
+    AcDbDimStyleTable* table = nullptr;
+    if (!database || style.empty() ||
+        database->getDimStyleTable(table, AcDb::kForRead) != Acad::eOk)
+        return false;
+    AcDbObjectId id;
+    const Acad::ErrorStatus found = table->getAt(style.c_str(), id);
+    table->close();
+    if (found != Acad::eOk || !id.slot() || !id.slot()->object) return false;
+    for (const DxfGroup& g : GroupsOf(*id.slot()->object))
+        if (g.code == code) {
+            value = g.asDouble();
+            return true;
+        }
+    return false;
+}
+
+bool HeaderValue(AcDbDatabase* database, const ACHAR* variable, double& value) {
+    resbuf* setting = nullptr;
+    if (!database || database->getSysVar(variable, setting) != Acad::eOk || !setting) return false;
+    const bool real = setting->restype == RTREAL;
+    if (real) value = setting->resval.rreal;
+    acutRelRb(setting);
+    return real;
+}
+
+// A dimension variable as dimensions take it: the entity's override, else its style's value,
+// else the drawing header's, else the fallback.
+double DimensionVariable(const AcDbEntity& entity, const std::vector<DxfGroup>& body, int16_t code,
+                         const ACHAR* variable, double fallback) {
+    std::wstring style;
+    for (const DxfGroup& g : body)
+        if (g.code == kStyleNameCode) style = g.asWide();
+    double value = fallback;
+    if (OverriddenValue(entity, code, value) || StyleValue(entity.database(), style, code, value) ||
+        HeaderValue(entity.database(), variable, value))
+        return value;
+    return fallback;
+}
+
+double ArrowSize(const AcDbEntity& leader, const std::vector<DxfGroup>& body) {
+    const double size =
+        DimensionVariable(leader, body, kArrowSizeCode, L"DIMASZ", kDefaultArrowSize);
+    const double scale = DimensionVariable(leader, body, kScaleCode, L"DIMSCALE", 1.0);
+    return size * (scale > 0 ? scale : 1.0);
 }
 
 Acad::ErrorStatus ExplodeLeader(const AcDbEntity& leader, const std::vector<DxfGroup>& body,
@@ -425,7 +493,7 @@ Acad::ErrorStatus ExplodeLeader(const AcDbEntity& leader, const std::vector<DxfG
     };
     for (size_t i = 0; i + 1 < vertices.size(); ++i)
         common(new AcDbLine(vertices[i], vertices[i + 1]));
-    const double size = ArrowSize(leader);
+    const double size = ArrowSize(leader, body);
     const AcGeVector3d along = vertices[1] - vertices[0];
     const double length = along.length();
     if (arrow && size > 0 && length > 0) {
@@ -661,7 +729,8 @@ Acad::ErrorStatus ExplodeMultileader(const AcDbEntity& leader, const std::vector
 }  // namespace
 
 Acad::ErrorStatus UnknownEntity::explode(AcDbVoidPtrArray& entities) const {
-    if (type_ == "DIMENSION") return ExplodeDimension(*this, body_, entities);
+    if (type_ == "DIMENSION" || type_ == "ARC_DIMENSION" || type_ == "LARGE_RADIAL_DIMENSION")
+        return ExplodeDimension(*this, body_, entities);
     if (type_ == "LEADER") return ExplodeLeader(*this, body_, entities);
     if (type_ == "MULTILEADER" || type_ == "MLEADER")
         return ExplodeMultileader(*this, body_, entities);

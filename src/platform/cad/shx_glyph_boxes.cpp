@@ -464,7 +464,7 @@ bool MeasureShxLine(const std::string& path, const std::wstring& text, double he
             (code == kOverlineToggle ? over : under) = true;
             continue;
         }
-        if (code == kSpace && font->unifont && !font->shapes.count(kSpace)) {
+        if (code == kSpace && !font->shapes.count(kSpace)) {
             x += kWordSpacing * height;
             continue;
         }

@@ -3,11 +3,16 @@
 // Sizes follow the convention of the platform the plug-in was written for: the cell height is
 // the face's Windows ascent plus descent (its OS/2 table; the hhea values when it has none), so
 // the pixel scale in y is cellHeight / (winAscent + winDescent) per font unit, and the average
-// width scales the face's average character width (xAvgCharWidth) to that many pixels. FreeType
-// is asked for those two scales in pixels per em. Glyphs are rendered one-bit (mono) with the
-// escapement as FreeType's transform; the pen moves by the transformed advances in 1/64 pixel,
-// so a turned text keeps its spacing. A face without an italic is slanted by a shear before the
-// turn; a face without a bold is emboldened by a small fraction of the em.
+// width scales the face's average character width to that many pixels. That average is the one
+// the OS/2 table held before its version 3: the advances of the small letters and the space,
+// weighted by how often they occur in English text. It is worked out from the face's own
+// advances, for a version-3 face's xAvgCharWidth averages every glyph, capitals and signs
+// included, and would make the text a quarter narrower; a face without all 27 characters takes
+// its xAvgCharWidth as it stands. FreeType is asked for those two scales in pixels per em.
+// Glyphs are rendered one-bit (mono) with the escapement as FreeType's transform; the pen moves
+// by the transformed advances in 1/64 pixel, so a turned text keeps its spacing. A face without
+// an italic is slanted by a shear before the turn; a face without a bold is emboldened by a
+// small fraction of the em.
 //
 // The two libraries are loaded by the first face asked for, not with the program: most jobs draw
 // no TrueType text, and the libraries and theirs are a good part of what a start loads.
@@ -35,6 +40,13 @@ constexpr int32_t kBoldStrength = 24;  // em / 24 widening of strokes for a synt
 constexpr double kFixedOne = 65536.0;  // 16.16 fixed point
 constexpr double kSubpixel = 64.0;     // 26.6 fixed point
 
+// How often in a thousand characters of English text each small letter, then the space, occurs:
+// the weights of the average character width.
+constexpr int32_t kLetterWeights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6, 35, 20,
+                                        56, 56, 17, 4,  49,  56, 71, 31, 10, 18, 3, 18, 2};
+constexpr int32_t kSpaceWeight = 166;
+constexpr double kWeightTotal = 1000.0;
+
 // The functions taken from the two libraries, by their own names.
 // clang-format off
 #define ZUN_FONTCONFIG_FUNCTIONS(X)                                                           \
@@ -43,7 +55,8 @@ constexpr double kSubpixel = 64.0;     // 26.6 fixed point
     X(FcFontMatch) X(FcPatternGetString) X(FcPatternGetInteger)
 #define ZUN_FREETYPE_FUNCTIONS(X)                                                              \
     X(FT_Init_FreeType) X(FT_New_Face) X(FT_Done_Face) X(FT_Get_Sfnt_Table) X(FT_Set_Char_Size) \
-    X(FT_Set_Transform) X(FT_Load_Char) X(FT_Outline_Embolden) X(FT_Render_Glyph)
+    X(FT_Set_Transform) X(FT_Load_Char) X(FT_Outline_Embolden) X(FT_Render_Glyph)              \
+    X(FT_Get_Char_Index)
 // clang-format on
 
 constexpr const char* kFontconfigLibrary = "libfontconfig.so.1";
@@ -130,6 +143,20 @@ bool MatchFace(const FontRequest& request, MatchedFile& out) {
     return found;
 }
 
+// The weighted average advance of the small letters and the space, font units; 0 when the face
+// lacks one of them.
+double WeightedAverageAdvance(FT_Face f) {
+    double sum = 0;
+    for (int32_t k = 0; k <= 26; ++k) {
+        const FT_ULong c = k < 26 ? static_cast<FT_ULong>('a' + k) : FT_ULong{' '};
+        if (Api().FT_Get_Char_Index(f, c) == 0 || Api().FT_Load_Char(f, c, FT_LOAD_NO_SCALE) != 0)
+            return 0;
+        sum += static_cast<double>(f->glyph->metrics.horiAdvance) *
+               (k < 26 ? kLetterWeights[k] : kSpaceWeight);
+    }
+    return sum / kWeightTotal;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -198,6 +225,7 @@ std::unique_ptr<TrueTypeFont> TrueTypeFont::Create(const FontRequest& request) {
         }
         if (os2->xAvgCharWidth > 0) averageUnits = os2->xAvgCharWidth;
     }
+    if (const double weighted = WeightedAverageAdvance(f); weighted > 0) averageUnits = weighted;
     if (ascentUnits + descentUnits <= 0) return nullptr;
     const double scaleY = request.cellHeight / (ascentUnits + descentUnits);
     const double scaleX = request.averageWidth > 0 ? request.averageWidth / averageUnits : scaleY;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/codecs/codec_internal.h"
 
@@ -253,6 +256,38 @@ Status OpenWriter(std::vector<std::uint8_t>& sink, FileFormat format, const Rast
     return Status::kUnsupported;
 }
 
+namespace {
+
+// The file and image sizes of the pages made here, behind one lock: pages are made and read on
+// any thread.
+struct OwnPages {
+    std::mutex lock;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> costs;  // file bytes, image bytes
+};
+
+OwnPages& Own() {
+    static OwnPages pages;
+    return pages;
+}
+
+}  // namespace
+
+void AcceptOwnPage(std::uint64_t fileBytes, std::uint64_t imageBytes) {
+    OwnPages& pages = Own();
+    std::lock_guard<std::mutex> hold(pages.lock);
+    for (const auto& [file, image] : pages.costs)
+        if (file == fileBytes && image >= imageBytes) return;
+    pages.costs.emplace_back(fileBytes, imageBytes);
+}
+
+bool IsOwnPageCost(std::uint64_t imageBytes, std::uint64_t fileBytes) {
+    OwnPages& pages = Own();
+    std::lock_guard<std::mutex> hold(pages.lock);
+    for (const auto& [file, image] : pages.costs)
+        if (file == fileBytes && imageBytes <= image) return true;
+    return false;
+}
+
 namespace detail {
 
 Status CheckSides(std::uint64_t width, std::uint64_t height) {
@@ -266,7 +301,8 @@ Status CheckBuffer(std::uint64_t bufferBytes, std::size_t fileBytes) {
     constexpr std::uint64_t kAlwaysAllowed = std::uint64_t{1} << 26;
     constexpr std::uint64_t kMaxExpansion = 4096;
     if (bufferBytes > kHardLimit) return Status::kTooLarge;
-    if (bufferBytes > kAlwaysAllowed && bufferBytes / kMaxExpansion > fileBytes)
+    if (bufferBytes > kAlwaysAllowed && bufferBytes / kMaxExpansion > fileBytes &&
+        !IsOwnPageCost(bufferBytes, fileBytes))
         return Status::kTooLarge;
     return Status::kOk;
 }

@@ -134,6 +134,14 @@ public:
     virtual Status Finish() = 0;
 };
 
+// A page this process made itself, a blank one say, may compress far beyond what the readers'
+// guard lets through: its cost was chosen here, so a file of that many bytes may then hold up to
+// that many bytes of image. The guard against a header that claims an absurd size stays for
+// every other file.
+void AcceptOwnPage(std::uint64_t fileBytes, std::uint64_t imageBytes);
+// Whether a file of `fileBytes` bytes may hold `imageBytes` bytes of image as a page made here.
+bool IsOwnPageCost(std::uint64_t imageBytes, std::uint64_t fileBytes);
+
 // Opens a reader over `file`, which must outlive it. kUnknown detects the format.
 Status OpenReader(std::span<const std::uint8_t> file, FileFormat format,
                   std::unique_ptr<RowReader>& reader);

@@ -40,11 +40,12 @@ FileStatus FromCodec(cd::Status status) {
 
 // Whether an image of `imageBytes` could really come from a file of `fileBytes` bytes: any image
 // up to a size that is always held, larger ones only within a generous compression ratio, so a
-// header that claims an absurd size takes no memory.
+// header that claims an absurd size takes no memory; a page this process made is held as made.
 bool Plausible(std::uint64_t imageBytes, std::size_t fileBytes) {
     constexpr std::uint64_t kAlwaysHeld = std::uint64_t{1} << 26;
     constexpr std::uint64_t kMaxCompression = 4096;
-    return imageBytes <= kAlwaysHeld || imageBytes / kMaxCompression <= fileBytes;
+    return imageBytes <= kAlwaysHeld || imageBytes / kMaxCompression <= fileBytes ||
+           cd::IsOwnPageCost(imageBytes, fileBytes);
 }
 
 // The whole file, held once: the codecs read it in place.

@@ -147,6 +147,26 @@ TEST(Robustness, AbsurdSizesAreRefusedBeforeAnythingIsAllocated) {
     }
 }
 
+// A blank page of 24000 x 24000 pixels in Group 4: a few kilobytes claiming 72 MB, beyond the
+// guard's ratio. Once accepted as a page made here it is read; a file of another size is not.
+TEST(Robustness, APageMadeHereIsReadBackHoweverFarItCompresses) {
+    Image blank;
+    blank.info.width = blank.info.height = 24000;
+    blank.info.layout = PixelLayout::kBitonal;
+    blank.info.resolution = {600, 600};
+    blank.rows.assign(blank.info.height,
+                      std::vector<std::uint8_t>(BytesPerRow(PixelLayout::kBitonal, 24000), 0));
+    std::vector<std::uint8_t> file;
+    ASSERT_EQ(Encode(blank, FileFormat::kTiff, {}, file), Status::kOk);
+    std::vector<std::uint8_t> other = file;
+    other.push_back(0);
+    std::unique_ptr<RowReader> reader;
+    ASSERT_EQ(OpenReader(file, FileFormat::kTiff, reader), Status::kTooLarge);
+    AcceptOwnPage(file.size(), std::uint64_t{BytesPerRow(PixelLayout::kBitonal, 24000)} * 24000);
+    EXPECT_EQ(OpenReader(file, FileFormat::kTiff, reader), Status::kOk);
+    EXPECT_EQ(OpenReader(other, FileFormat::kTiff, reader), Status::kTooLarge);
+}
+
 TEST(Robustness, UnknownBytesAreNoFormat) {
     const std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
     EXPECT_EQ(DetectFormat(text), FileFormat::kUnknown);
