@@ -1,12 +1,15 @@
 // Slots and rounded rectangles, the commonest outlines of a mechanical drawing, where lines run
-// into arcs along their tangents. They are drawn with a 0.35 mm pen and ragged edges at 200, 300
-// and 400 dpi and taken through the CAD run as GCONVRT sets it up; every entity must lie on the
-// centre line of the ink it came from along its whole length, and every centre line must come
-// back. Pixels throughout, y downwards; angles are atan2 in pixel space.
+// into arcs along their tangents, and cusps, where a line runs off an arc at a shallow angle on
+// the same side. They are drawn with a 0.35 mm pen and ragged edges at 200, 300 and 400 dpi, from
+// several seeds of the edges, and taken through the CAD run as GCONVRT sets it up; every entity
+// must lie on the centre line of the ink it came from along its whole length, and every centre
+// line of an outline must come back. Pixels throughout, y downwards; angles are atan2 in pixel
+// space.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -20,11 +23,8 @@ constexpr double kNear = 2.0;        // pixels an entity may lie off its centre 
 constexpr double kStep = 0.5;        // pixels between the points a curve is measured at
 constexpr double kPenMm = 0.35;      // the pen the outlines are drawn with
 constexpr double kEdgeSigma = 0.25;  // pixels: spread of a scanned stroke's ragged edge
-// Now and then the raster stages cut a ragged stroke where no tangent joint is: a straight side
-// in two pieces, whose nearly parallel fits then meet a pixel or two off the ink, or a line apart
-// from its arc, so that no junction joins them. That is not what this test measures; its edges
-// are drawn from a seed where every joint of the outlines stays whole.
-constexpr std::uint64_t kEdgeSeed = 2;
+// The seeds of the ragged edges every picture is drawn with.
+constexpr std::uint64_t kEdgeSeeds[] = {1, 2, 3, 4, 5};
 // The longest stretch of a centre line that may lie farther than kNear from every entity.
 constexpr double kLongestBreak = 6.0;
 constexpr std::int16_t kGconvrtAlignmentWidth = 26;  // (default gap 18 + 3) x 1.25
@@ -210,10 +210,66 @@ std::string Describe(const Output& o) {
     return s;
 }
 
-class RoundedOutlines : public RunTest, public ::testing::WithParamInterface<int> {};
+// The picture taken through the run as GCONVRT sets it up.
+void Vectorize(const kx::TPicture* p) {
+    Collected().clear();
+    ASSERT_EQ(r2vCadVectorize(p, 10.0, 0, 10.0, 0, 1, 1, Collect, nullptr, 0, 0, 0,
+                              kGconvrtAlignmentWidth),
+              run_result::kDone);
+    ASSERT_FALSE(Collected().empty());
+}
+
+// Every entity lies on the centre line it came from. A hole or a bump of a ragged edge can come
+// back as a speck of an entity (a circle of a pixel, a stub): no geometry of the outlines, and
+// shorter than two pen widths.
+void ExpectOnTheirInk(const std::vector<CentreLine>& lines, double pen, double near = kNear) {
+    for (const Output& e : Collected()) {
+        const std::vector<Point> points = EntitySamples(e);
+        if (LengthOf(points) < 2 * pen) continue;
+        double worst = 0;
+        Point where{0, 0};
+        for (const Point q : points) {
+            const double d = DistanceTo(lines, q);
+            if (d > worst) worst = d, where = q;
+        }
+        EXPECT_LE(worst, near) << Describe(e) << " at " << where.x << "," << where.y;
+    }
+}
+
+// Every centre line comes back: no stretch of it longer than a few pixels lies farther than
+// kNear from the entities. (A ragged stroke at 200 dpi may come back with a break of a few
+// pixels where the raster stages cut it.)
+void ExpectEveryLineBack(const std::vector<CentreLine>& lines) {
+    std::vector<Point> drawn;
+    for (const Output& e : Collected()) {
+        const std::vector<Point> points = EntitySamples(e);
+        drawn.insert(drawn.end(), points.begin(), points.end());
+    }
+    const PointGrid near(drawn);
+    for (const CentreLine& c : lines) {
+        double run = 0, longest = 0;
+        Point last{0, 0};
+        bool first = true;
+        for (const Point q : Samples(c)) {
+            const double step = first ? 0 : std::hypot(q.x - last.x, q.y - last.y);
+            run = near.Near(q) ? 0 : run + step;
+            longest = std::max(longest, run);
+            last = q, first = false;
+        }
+        EXPECT_LE(longest, kLongestBreak)
+            << (c.arc ? "arc about " : "line from ") << c.x1 << "," << c.y1
+            << (c.arc ? " radius " : " to ") << (c.arc ? c.r : c.x2);
+    }
+}
+
+// A run at a resolution (dpi) over edges drawn from a seed.
+class OutlineRun : public RunTest,
+                   public ::testing::WithParamInterface<std::tuple<int, std::uint64_t>> {};
+class RoundedOutlines : public OutlineRun {};
+class Cusps : public OutlineRun {};
 
 TEST_P(RoundedOutlines, ComeBackOnTheirInk) {
-    const int dpi = GetParam();
+    const auto [dpi, seed] = GetParam();
     const double mm = dpi / 25.4;
     const double pen = kPenMm * mm;
     // Slots from 1.5 to 20 mm in radius (12 to 315 pixels), one of them turned; rectangles with
@@ -236,47 +292,63 @@ TEST_P(RoundedOutlines, ComeBackOnTheirInk) {
     }
     PicturePtr p = MakePicture(static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(135 * mm),
                                float(dpi));
-    Draw(p.get(), o.lines(), pen, kEdgeSeed);
-
-    Collected().clear();
-    ASSERT_EQ(r2vCadVectorize(p.get(), 10.0, 0, 10.0, 0, 1, 1, Collect, nullptr, 0, 0, 0,
-                              kGconvrtAlignmentWidth),
-              run_result::kDone);
-    ASSERT_FALSE(Collected().empty());
-
-    // Every entity lies on the centre line it came from. A hole or a bump of a ragged edge can
-    // come back as a speck of an entity (a circle of a pixel, a stub): no geometry of the
-    // outlines, and shorter than two pen widths.
-    std::vector<Point> drawn;
-    for (const Output& e : Collected()) {
-        const std::vector<Point> points = EntitySamples(e);
-        drawn.insert(drawn.end(), points.begin(), points.end());
-        if (LengthOf(points) < 2 * pen) continue;
-        double worst = 0;
-        for (const Point q : points) worst = std::max(worst, DistanceTo(o.lines(), q));
-        EXPECT_LE(worst, kNear) << Describe(e);
-    }
-    // Every centre line comes back: no stretch of it longer than a few pixels lies farther than
-    // kNear from the entities. (A ragged stroke at 200 dpi may come back with a break of a few
-    // pixels where the raster stages cut it.)
-    const PointGrid near(drawn);
-    for (const CentreLine& c : o.lines()) {
-        double run = 0, longest = 0;
-        Point last{0, 0};
-        bool first = true;
-        for (const Point q : Samples(c)) {
-            const double step = first ? 0 : std::hypot(q.x - last.x, q.y - last.y);
-            run = near.Near(q) ? 0 : run + step;
-            longest = std::max(longest, run);
-            last = q, first = false;
-        }
-        EXPECT_LE(longest, kLongestBreak)
-            << (c.arc ? "arc about " : "line from ") << c.x1 << "," << c.y1
-            << (c.arc ? " radius " : " to ") << (c.arc ? c.r : c.x2);
-    }
+    Draw(p.get(), o.lines(), pen, seed);
+    Vectorize(p.get());
+    ExpectOnTheirInk(o.lines(), pen);
+    ExpectEveryLineBack(o.lines());
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolutions, RoundedOutlines, ::testing::Values(200, 300, 400));
+// A quarter arc from its top, met there by a line that leaves on the arc's side of the joint, off
+// the arc's tangent by 5 to 30 degrees, outside the circle or inside it. Inside, the line ends at
+// its nearest point to the centre, before it could reach the circle again. The true crossing is
+// the arc's end; the tangent point lies well behind it (outside) or well along both (inside), and
+// a meeting there would run both strokes on over blank paper. Near the joint the two strokes are
+// one blot of ink, so an entity may lie half a pen off either centre line, and the crossing of
+// their fits may lie up to two pen widths from the junction, as two strokes meeting at a shallow
+// angle are allowed to.
+TEST_P(Cusps, StayOnTheirInk) {
+    const auto [dpi, seed] = GetParam();
+    const double mm = dpi / 25.4;
+    const double pen = kPenMm * mm;
+    const double lineLength = 15 * mm, margin = 5 * mm;
+    // The centre lines drawn, and the same lines run back by two pen widths at the joint and on by
+    // half a pen at their free ends, over the round end the pen leaves there.
+    std::vector<CentreLine> drawn, reach;
+    double y = 0, width = 0;
+    for (const double r : {2.5 * mm, 11.5 * mm}) {
+        for (const double side : {1.0, -1.0}) {
+            double x = 0;
+            for (const double degrees : {5.0, 10.0, 20.0, 30.0}) {
+                const double off = degrees * M_PI / 180;
+                const double length = side > 0 ? lineLength : r * std::sin(off);
+                const double ex = x + margin, ey = y + 2 * margin;  // the joint
+                const double ux = std::cos(off), uy = -side * std::sin(off);
+                drawn.push_back({true, ex, ey + r, 0, 0, r, -M_PI / 2, M_PI / 2});
+                drawn.push_back({false, ex, ey, ex + length * ux, ey + length * uy});
+                const double back = 2 * pen;
+                reach.push_back({true, ex, ey + r, 0, 0, r, -M_PI / 2 - back / r,
+                                 M_PI / 2 + (back + pen / 2) / r});
+                reach.push_back({false, ex - back * ux, ey - back * uy,
+                                 ex + (length + pen / 2) * ux, ey + (length + pen / 2) * uy});
+                x += 2 * margin + std::max(r, lineLength);
+            }
+            width = std::max(width, x);
+            y += 3 * margin + r;
+        }
+    }
+    PicturePtr p =
+        MakePicture(static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(width), float(dpi));
+    Draw(p.get(), drawn, pen, seed);
+    Vectorize(p.get());
+    ExpectOnTheirInk(reach, pen, kNear + pen / 2);
+}
+
+const auto kResolutionsAndSeeds =
+    ::testing::Combine(::testing::Values(200, 300, 400), ::testing::ValuesIn(kEdgeSeeds));
+INSTANTIATE_TEST_SUITE_P(ResolutionsAndSeeds, RoundedOutlines,
+                         ::testing::Combine(::testing::Values(200, 300, 400),
+                                            ::testing::Values(std::uint64_t{2})));
+INSTANTIATE_TEST_SUITE_P(ResolutionsAndSeeds, Cusps, kResolutionsAndSeeds);
 
 }  // namespace
 }  // namespace zun::r2vtool::test
