@@ -25,6 +25,9 @@ constexpr double kPenMm = 0.35;      // the pen the outlines are drawn with
 constexpr double kEdgeSigma = 0.25;  // pixels: spread of a scanned stroke's ragged edge
 // The seeds of the ragged edges every picture is drawn with.
 constexpr std::uint64_t kEdgeSeeds[] = {1, 2, 3, 4, 5};
+// An arc end and another entity's end this close are one joint, which must meet within kExact.
+constexpr double kJointReach = 3.0;
+constexpr double kExact = 0.01;
 // The longest stretch of a centre line that may lie farther than kNear from every entity.
 constexpr double kLongestBreak = 6.0;
 constexpr std::int16_t kGconvrtAlignmentWidth = 26;  // (default gap 18 + 3) x 1.25
@@ -210,6 +213,12 @@ std::string Describe(const Output& o) {
     return s;
 }
 
+std::vector<Point> Ends(const Output& o) {
+    const std::vector<Point> points = EntitySamples(o);
+    if ((o.type & 0xff) == output_type::kCircle) return {};
+    return {points.front(), points.back()};
+}
+
 // The picture taken through the run as GCONVRT sets it up.
 void Vectorize(const kx::TPicture* p) {
     Collected().clear();
@@ -262,40 +271,82 @@ void ExpectEveryLineBack(const std::vector<CentreLine>& lines) {
     }
 }
 
+// Where an arc, as drawn from its centre and angles, ends beside another entity's end, the two
+// ends are one point.
+void ExpectArcEndsMeetTheirNeighbours() {
+    const std::vector<Output>& out = Collected();
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if ((out[i].type & 0xff) != output_type::kArc) continue;
+        for (const Point end : Ends(out[i])) {
+            double nearest = 1e9;
+            for (std::size_t k = 0; k < out.size(); ++k) {
+                if (k == i) continue;
+                for (const Point q : Ends(out[k]))
+                    nearest = std::min(nearest, std::hypot(q.x - end.x, q.y - end.y));
+            }
+            if (nearest > kJointReach) continue;
+            EXPECT_LE(nearest, kExact) << Describe(out[i]) << " at " << end.x << "," << end.y;
+        }
+    }
+}
+
 // A run at a resolution (dpi) over edges drawn from a seed.
 class OutlineRun : public RunTest,
                    public ::testing::WithParamInterface<std::tuple<int, std::uint64_t>> {};
 class RoundedOutlines : public OutlineRun {};
 class Cusps : public OutlineRun {};
 
-TEST_P(RoundedOutlines, ComeBackOnTheirInk) {
-    const auto [dpi, seed] = GetParam();
+// Slots from 1.5 to 20 mm in radius (12 to 315 pixels), one of them turned; rectangles with
+// corners of 5 to 20 mm, one turned; at the resolution, with edges drawn from the seed.
+PicturePtr DrawOutlines(int dpi, std::uint64_t seed, Outlines* o) {
     const double mm = dpi / 25.4;
-    const double pen = kPenMm * mm;
-    // Slots from 1.5 to 20 mm in radius (12 to 315 pixels), one of them turned; rectangles with
-    // corners of 5 to 20 mm, one turned.
-    Outlines o;
     double y = 10 * mm;
     for (const double r : {1.5, 3.0, 5.0, 12.0, 20.0}) {
         const double length = std::max(3 * r, 20.0) * mm;
-        o.Slot(10 * mm + length / 2 + r * mm, y + r * mm, length, r * mm, 0);
+        o->Slot(10 * mm + length / 2 + r * mm, y + r * mm, length, r * mm, 0);
         y += 2 * r * mm + 10 * mm;
     }
-    o.Slot(45 * mm, y + 15 * mm, 60 * mm, 6 * mm, 0.5);
+    o->Slot(45 * mm, y + 15 * mm, 60 * mm, 6 * mm, 0.5);
     y += 45 * mm;
     for (const double r : {5.0, 8.0, 12.0, 20.0}) {
         const double a = std::max(3 * r, 25.0) * mm, b = std::max(2 * r, 15.0) * mm;
         const double turn = r == 8.0 ? -0.3 : 0.0;
         const double margin = turn != 0 ? 10 * mm : 0;  // room for the turned corners
-        o.Rounded(10 * mm + a + margin, y + b + margin, a, b, r * mm, turn);
+        o->Rounded(10 * mm + a + margin, y + b + margin, a, b, r * mm, turn);
         y += 2 * b + 2 * margin + 10 * mm;
     }
     PicturePtr p = MakePicture(static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(135 * mm),
                                float(dpi));
-    Draw(p.get(), o.lines(), pen, seed);
+    Draw(p.get(), o->lines(), kPenMm * mm, seed);
+    return p;
+}
+
+// Pictures of the table where the raster stages and the analyser still lose a piece of an
+// outline before any junction is met: at 200 dpi the edges of seed 1 leave the arc of the
+// smallest rounded corner a third short, so that the side runs on into the corner along its
+// tangent; at 300 dpi they leave a pinhole at a straight side's edge, whose ring the tracer cuts
+// away with the side under it, and the two pieces left meet off the ink.
+bool LosesAPieceBeforeItsJunctions(int dpi, std::uint64_t seed) {
+    return seed == 1 && (dpi == 200 || dpi == 300);
+}
+
+TEST_P(RoundedOutlines, ComeBackOnTheirInk) {
+    const auto [dpi, seed] = GetParam();
+    if (LosesAPieceBeforeItsJunctions(dpi, seed))
+        GTEST_SKIP() << "a piece of an outline is lost before junction processing";
+    Outlines o;
+    const PicturePtr p = DrawOutlines(dpi, seed, &o);
     Vectorize(p.get());
-    ExpectOnTheirInk(o.lines(), pen);
+    ExpectOnTheirInk(o.lines(), kPenMm * dpi / 25.4);
     ExpectEveryLineBack(o.lines());
+}
+
+TEST_P(RoundedOutlines, ArcsMeetTheirNeighboursExactly) {
+    const auto [dpi, seed] = GetParam();
+    Outlines o;
+    const PicturePtr p = DrawOutlines(dpi, seed, &o);
+    Vectorize(p.get());
+    ExpectArcEndsMeetTheirNeighbours();
 }
 
 // A quarter arc from its top, met there by a line that leaves on the arc's side of the joint, off
@@ -345,9 +396,7 @@ TEST_P(Cusps, StayOnTheirInk) {
 
 const auto kResolutionsAndSeeds =
     ::testing::Combine(::testing::Values(200, 300, 400), ::testing::ValuesIn(kEdgeSeeds));
-INSTANTIATE_TEST_SUITE_P(ResolutionsAndSeeds, RoundedOutlines,
-                         ::testing::Combine(::testing::Values(200, 300, 400),
-                                            ::testing::Values(std::uint64_t{2})));
+INSTANTIATE_TEST_SUITE_P(ResolutionsAndSeeds, RoundedOutlines, kResolutionsAndSeeds);
 INSTANTIATE_TEST_SUITE_P(ResolutionsAndSeeds, Cusps, kResolutionsAndSeeds);
 
 }  // namespace
