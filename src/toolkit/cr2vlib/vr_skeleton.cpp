@@ -99,6 +99,53 @@ std::uint16_t ValueAt(const std::uint16_t* v) {
 
 // ------------------------------------------------------------------ centre location
 
+// A neck: the pixel lies lower than the stroke on two opposite sides and no lower than it across,
+// where the ink narrows for a column or two between thicker stretches. The centre table marks such
+// a pixel only when it has no equal neighbour, and connection drops a marked pixel one step from
+// the edge that has no marked neighbour; a neck two pixels across, whose pixels are equal, would
+// lose both, and a deeper neck, beside which the ink only slopes up, would lose its one mark, so
+// that the ridge broke there although the ink does not. So a neck is a centre pixel: of a pair
+// the one without an equal neighbour above or to the left, as the table keeps one side of a
+// plateau two pixels wide; and connection keeps it, to climb from it to both sides.
+constexpr std::int32_t kSmaller = 0, kEqual = 1, kLarger = 2;
+
+// Whether neighbour digits (kSmaller, kEqual, kLarger, in neighbour order) make a neck.
+constexpr bool IsNeck(const std::int32_t* digit) {
+    for (std::int32_t k = 0; k < kNeighbours / 2; ++k) {
+        const std::int32_t across = (k + 2) % kNeighbours, across2 = (k + 6) % kNeighbours;
+        if (digit[k] == kLarger && digit[k + 4] == kLarger && digit[across] != kLarger &&
+            digit[across2] != kLarger)
+            return true;
+    }
+    return false;
+}
+
+class NeckPatterns {
+public:
+    constexpr NeckPatterns() : bits_{} {
+        for (std::int32_t pattern = 0; pattern < kVrCentrePatterns; ++pattern)
+            if (IsMarkedNeck(pattern))
+                bits_[pattern / 8] |= static_cast<std::uint8_t>(0x80 >> (pattern % 8));
+    }
+    constexpr bool Has(std::int32_t pattern) const {
+        return (bits_[pattern / 8] & (0x80 >> (pattern % 8))) != 0;
+    }
+
+private:
+    // Necks the table leaves out: those with an equal neighbour, one of a pair.
+    static constexpr bool IsMarkedNeck(std::int32_t pattern) {
+        std::int32_t digit[kNeighbours] = {};
+        bool tie = false;
+        for (std::int32_t k = 0, p = pattern; k < kNeighbours; ++k, p /= 3) {
+            digit[k] = p % 3;
+            tie = tie || digit[k] == kEqual;
+        }
+        return tie && digit[2] != kEqual && digit[4] != kEqual && IsNeck(digit);
+    }
+    std::uint8_t bits_[kVrCentreTableBytes];
+};
+constexpr NeckPatterns kNecks;
+
 // The distances of one row at columns first-1 .. first+length, read in one sweep (0 where the
 // row has none).
 void ReadDistances(VrRowReader& reader, std::int32_t first, std::int32_t length,
@@ -134,12 +181,22 @@ void LocateRow(VrFrameRow* row, std::vector<std::uint16_t>& scratch) {
                                          9 * digit(above[i + 1]) + 27 * digit(above[i]) +
                                          81 * digit(level[i]) + 243 * digit(below[i]) +
                                          729 * digit(below[i + 1]) + 2187 * digit(below[i + 2]);
-            if (vrIsCentrePattern(pattern)) slot.values[i] |= kVrMark;
+            if (vrIsCentrePattern(pattern) || kNecks.Has(pattern)) slot.values[i] |= kVrMark;
         }
     }
 }
 
 // ------------------------------------------------------------------ connection
+
+// Whether a pixel of distance d is a neck among its neighbours (see centre location).
+bool IsNeckAmong(std::uint16_t* const near[kNeighbours], std::uint16_t d) {
+    std::int32_t digit[kNeighbours];
+    for (std::int32_t k = 0; k < kNeighbours; ++k) {
+        const std::uint16_t v = Distance(ValueAt(near[k]));
+        digit[k] = v < d ? kSmaller : v == d ? kEqual : kLarger;
+    }
+    return IsNeck(digit);
+}
 
 // One connection pass; `forward` scans down and rightwards, else up and leftwards.
 void ConnectRow(VrFrameRow* row, bool forward, RunNeighbours& around) {
@@ -174,7 +231,7 @@ void ConnectRow(VrFrameRow* row, bool forward, RunNeighbours& around) {
                 highest = std::max(highest, Distance(v));
                 if (Marked(v)) ++marked;
             }
-            if (forward && marked == 0 && d == kBorderDistance) {
+            if (forward && marked == 0 && d == kBorderDistance && !IsNeckAmong(near, d)) {
                 p = d;
                 i += step;
                 continue;

@@ -2,15 +2,19 @@
 // against strokes whose skeletons are known.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <random>
 #include <vector>
 
 #include "toolkit/cr2vlib/vr_centre_table.h"
 #include "toolkit/cr2vlib/vr_skeleton.h"
 #include "toolkit/cr2vlib/vr_test_support.h"
+#include "toolkit/cr2vlib/vr_tracer.h"
 
 namespace zun::cr2vlib::test {
 namespace {
@@ -192,6 +196,55 @@ TEST_F(Skeleton, BarsThinToTheirCentreLine) {
     }
 }
 
+// Whether the traced chains join a node at or before `first` along the bar to one at or beyond
+// `last` (x, or y when upright).
+bool Joins(const VrTraceResult* r, std::int32_t first, std::int32_t last, bool upright) {
+    std::map<const VrTraceNode*, const VrTraceNode*> parent;
+    std::function<const VrTraceNode*(const VrTraceNode*)> root = [&](const VrTraceNode* n) {
+        while (parent.count(n) && parent[n] != n) n = parent[n];
+        return n;
+    };
+    for (const VrChain* c = r->firstChain; c; c = c->next)
+        parent[root(c->startNode)] = root(c->endNode);
+    for (const VrTraceNode* a = r->firstNode; a; a = a->next)
+        for (const VrTraceNode* b = r->firstNode; b; b = b->next)
+            if ((upright ? a->y : a->x) <= first && (upright ? b->y : b->x) >= last &&
+                root(a) == root(b))
+                return true;
+    return false;
+}
+
+// A bar whose ink narrows for a column or two keeps one skeleton through the narrowing, in each
+// direction: 4 rows to 2 in the middle, at one side, 3 rows to 1, 4 to 2 for two columns.
+TEST_F(Skeleton, NarrowingsKeepTheirBarWhole) {
+    struct Case {
+        const char* name;
+        std::uint32_t height;
+        std::vector<std::uint32_t> cleared;  // rows of the bar cleared in the narrow columns
+        std::uint32_t columns;
+    };
+    const Case cases[] = {{"4 to 2", 4, {0, 3}, 1},       {"4 to 2 at one side", 4, {0, 1}, 1},
+                          {"3 to 1", 3, {0, 2}, 1},       {"4 to 2 for two columns", 4, {0, 3}, 2},
+                          {"6 to 2", 6, {0, 1, 4, 5}, 1}, {"5 to 2", 5, {0, 1, 4}, 1}};
+    for (const Case& c : cases) {
+        for (const bool upright : {false, true}) {
+            PicturePtr p = MakePicture(400, 400);
+            for (std::uint32_t across = 0; across < c.height; ++across)
+                for (std::uint32_t along = 100; along < 300; ++along) {
+                    const bool narrow = along >= 200 && along < 200 + c.columns &&
+                                        std::count(c.cleared.begin(), c.cleared.end(), across);
+                    if (narrow) continue;
+                    const std::uint32_t x = upright ? 50 + across : along;
+                    const std::uint32_t y = upright ? along : 50 + across;
+                    kx::PutRowSpanTPicture(p.get(), y, x, x, 1);
+                }
+            VrTraceResult* r = VrTracer(SkeletonOf(p.get()));
+            EXPECT_TRUE(Joins(r, 110, 290, upright)) << c.name << (upright ? ", upright" : "");
+            vrFreeTraceResult(r);
+        }
+    }
+}
+
 TEST_F(Skeleton, RingThinsToAClosedCurve) {
     PicturePtr p = MakePicture(400, 400);
     for (std::int32_t y = 140; y <= 260; ++y)
@@ -238,14 +291,30 @@ public:
                 std::uint16_t& value = *Find(y, x);
                 const std::uint16_t e = value & kVrDistanceBits;
                 if (e == 0) continue;
-                std::int32_t pattern = 0, weight = 1;
+                std::int32_t pattern = 0, weight = 1, digit[8];
                 for (std::int32_t k = 0; k < 8; ++k, weight *= 3) {
                     const std::uint16_t n = Around(y, x, k) & kVrDistanceBits;
-                    pattern += weight * (n < e ? 0 : (n == e ? 1 : 2));
+                    digit[k] = n < e ? 0 : (n == e ? 1 : 2);
+                    pattern += weight * digit[k];
                 }
-                if (vrIsCentrePattern(pattern)) value |= kVrMark;
+                if (vrIsCentrePattern(pattern) || IsNeck(digit)) value |= kVrMark;
             }
         }
+    }
+
+    // Lower than both neighbours on one line through the pixel and not lower than either across
+    // it.
+    static bool OnANeckLine(const std::int32_t* digit) {
+        for (std::int32_t k = 0; k < 4; ++k)
+            if (digit[k] == 2 && digit[k + 4] == 2 && digit[k + 2] != 2 && digit[(k + 6) % 8] != 2)
+                return true;
+        return false;
+    }
+    // A neck the table leaves out: with an equal neighbour somewhere, but neither above nor to
+    // the left.
+    static bool IsNeck(const std::int32_t* digit) {
+        if (std::count(digit, digit + 8, 1) == 0 || digit[2] == 1 || digit[4] == 1) return false;
+        return OnANeckLine(digit);
     }
 
     void Connect() {
@@ -317,13 +386,15 @@ private:
             }
             const std::uint16_t d = p & kVrDistanceBits;
             std::uint16_t highest = 0;
-            std::int32_t marked = 0;
+            std::int32_t marked = 0, digit[8];
             for (std::int32_t k = 0; k < 8; ++k) {
                 const std::uint16_t n = Around(y, x, k);
                 highest = std::max<std::uint16_t>(highest, n & kVrDistanceBits);
                 marked += (n & kVrMark) != 0;
+                const std::uint16_t v = n & kVrDistanceBits;
+                digit[k] = v < d ? 0 : (v == d ? 1 : 2);
             }
-            if (forward && marked == 0 && d == 10) {
+            if (forward && marked == 0 && d == 10 && !OnANeckLine(digit)) {
                 p = d;
             } else if (d < highest) {
                 std::uint16_t* back = Find(y, x - step);

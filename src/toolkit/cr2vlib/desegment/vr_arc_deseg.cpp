@@ -123,6 +123,12 @@ struct ArcCandidate {
     VrPoint farPoint{};
 };
 
+// How far a point lies off a circle, in whole pixels.
+std::int32_t OffCircle(VrPoint f, VrPoint centre, std::int32_t radius) {
+    return std::abs(std::int32_t(vrIsqrt(static_cast<std::uint32_t>(vrDistSq(f, centre)))) -
+                    radius);
+}
+
 // The angular order tests about the centre, at the chain end B.
 bool OrderedBefore(std::int32_t side, VrPoint p, VrPoint first, VrPoint second, VrPoint b) {
     if (side == kVrChainStart) return vrSideOfLine(p, first, b) && !vrSideOfLine(p, second, first);
@@ -158,18 +164,17 @@ TrialResult TryArcCandidate(const VrArcChain* chain, VrRecord* c, std::int32_t s
     if (j < 0) return TrialResult::kRefused;
     if (j >= vrArcTolerance(side, f, chain, trial->fit)) return TrialResult::kRefused;
     const float ratio = float(PointCount(c)) / float(std::max<std::uint32_t>(chain->sums.n, 1));
-    // A candidate with few pixels must end near the circle. So must a line of any length: a
-    // chord of the arc ends on it, while a line that runs on along the tangent (the side of a
-    // slot or a rounded corner) leaves it, and its pixels would pull the circle off the ink.
-    const bool straight = VrKind(c) == kVrLine;
-    if (ratio < 0.5f || straight) {
-        const std::int32_t off = std::abs(
-            std::int32_t(vrIsqrt(static_cast<std::uint32_t>(vrDistSq(f, p)))) - fit.radius);
-        const std::int32_t allowed = straight       ? std::max(widthRecord->width / 5, 1)
-                                     : ratio < 0.1f ? widthRecord->width / 5
-                                                    : widthRecord->width;
-        if (off > allowed) return TrialResult::kRefused;
+    if (ratio < 0.5f) {
+        const std::int32_t allowed = ratio < 0.1f ? widthRecord->width / 5 : widthRecord->width;
+        if (OffCircle(f, p, fit.radius) > allowed) return TrialResult::kRefused;
     }
+    // A line must end on the circle the chain would take with it, whatever its share: a chord of
+    // the arc does, while a line that runs on along the tangent (the side of a slot or a rounded
+    // corner) leaves it, and its pixels would pull the circle off the ink. The joint circle, not
+    // the current one: a short seed may have fitted its circle off the ink.
+    if (VrKind(c) == kVrLine && OffCircle(f, {trial->fit.x, trial->fit.y}, trial->fit.radius) >
+                                    std::max(widthRecord->width / 5, 1))
+        return TrialResult::kRefused;
     const std::int32_t count = static_cast<std::int32_t>(trial->joint.n);
     const std::int32_t divisor = std::max(j, kMinScoreDeviation);
     std::int32_t score =

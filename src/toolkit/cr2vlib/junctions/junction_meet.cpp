@@ -14,7 +14,10 @@
 // difference between the two fits slides their crossing far along both; nor can the vectoriser
 // tell where one stroke turns into the other, so its junction may lie well inside either. Such a
 // pair meets at the tangent point, half way between the foot of the arc's centre on the line and
-// the point of the circle nearest that foot: each end moves along its own record to it.
+// the point of the circle nearest that foot: each end moves along its own record to it. That holds
+// only where the two leave the junction in opposite directions, one stroke running on into the
+// other. At a cusp, where a line runs off an arc at a shallow angle on the same side, the tangent
+// point lies behind both strokes or far along them, and the pair meets at its true crossing.
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -96,14 +99,32 @@ bool MeetOnFixedCircle(const VrRecord* j, const VrRecord* a, const VrRecord* b,
     return false;
 }
 
+// Whether a line and an arc leave J in opposite directions: the line towards its other end, the
+// arc along its tangent into its sweep. An arc runs from its start to its end by decreasing
+// angle (y downwards), so from its start it heads along the radius turned a quarter one way, and
+// from its end the other way.
+bool LeaveOppositely(const VrRecord* j, const VrRecord* line, const VrRecord* arc) {
+    const VrPoint at = jpEndAt(line, j);
+    const VrPoint other =
+        jpStartsAt(line, j) ? VrPoint{line->x2, line->y2} : VrPoint{line->x1, line->y1};
+    const VrPoint arcAt = jpEndAt(arc, j);
+    const double rx = double(arcAt.x) - arc->carrierX, ry = double(arcAt.y) - arc->carrierY;
+    const double sign = jpStartsAt(arc, j) ? 1.0 : -1.0;
+    const double along =
+        (double(other.x) - at.x) * sign * ry - (double(other.y) - at.y) * sign * rx;
+    return along < 0;
+}
+
 // The tangent point of a straight and a curved link (see the file comment), on the carrier of
-// the one whose carrier is fixed; false when the two are not tangent, both carriers are fixed,
-// or the point does not lie at both links' ends at J.
+// the one whose carrier is fixed; false when the two are not tangent or do not leave J in
+// opposite directions, when both carriers are fixed, or when the point does not lie at both
+// links' ends at J.
 bool TangentMeeting(const VrRecord* j, const VrRecord* a, const VrRecord* b, VrPoint* out) {
     const VrRecord* line = jpStraight(a) ? a : b;
     const VrRecord* arc = line == a ? b : a;
     if (!jpStraight(line) || !VrKindIn(arc, kind_mask::kArcs)) return false;
     if (line->dirX == 0 && line->dirY == 0) return false;
+    if (!LeaveOppositely(j, line, arc)) return false;
     const bool lineFixed = jpHasFixedCarrier(line), arcFixed = jpHasFixedCarrier(arc);
     if (lineFixed && arcFixed) return false;
     const VrPoint centre{arc->carrierX, arc->carrierY};

@@ -5,14 +5,17 @@
 // squared distance in 1/1024 pixel, compared with the squared distances of the geometry module.
 // When an end of a line moves, its carrier no longer runs through its ends: settling projects the
 // end that is still free onto the old carrier and then derives the carrier from the two ends
-// again. An arc keeps the circle fitted to its own pixels and only brings its free end onto it;
-// its ends give the angles the output draws between. (A circle fitted through moved ends would
-// let a junction drag the whole arc off its ink: the ends of a half circle lie almost on a
-// diameter, and there a shift of an end along the tangent moves the centre half as far.)
+// again. An arc keeps the circle fitted to its own pixels and brings its ends onto it: the free
+// end, and each end that met another record there, which takes the straight records ending at
+// the same point along, so that both ends stay one point; the output draws an arc between the
+// angles of its ends. (A circle fitted through moved ends would let a junction drag the whole arc
+// off its ink: the ends of a half circle lie almost on a diameter, and there a shift of an end
+// along the tangent moves the centre half as far.)
 #include "toolkit/cr2vlib/junctions/junction_work.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "toolkit/cr2vlib/vr_record_geometry.h"
 #include "toolkit/cr2vlib/vr_regres.h"
@@ -143,6 +146,69 @@ void MoveFreeEndOntoCircle(VrRecord* r) {
         r->x1 = q.x, r->y1 = q.y;
     else
         r->x2 = q.x, r->y2 = q.y;
+}
+
+bool SamePoint(VrPoint p, VrPoint q) {
+    return p.x == q.x && p.y == q.y;
+}
+
+// The end of a record at J that lies on p: its start, its end, or neither.
+enum class EndOnPoint { kNone, kStart, kEnd };
+EndOnPoint EndAt(const VrRecord* r, const VrRecord* j, VrPoint p) {
+    if (r->startJunction == j && SamePoint({r->x1, r->y1}, p)) return EndOnPoint::kStart;
+    if (r->endJunction == j && SamePoint({r->x2, r->y2}, p)) return EndOnPoint::kEnd;
+    return EndOnPoint::kNone;
+}
+
+// Whether every other record that ends on p at J can follow the arc's end: a straight record
+// whose carrier is not fixed, which is settled again afterwards. A curve, another arc or a fixed
+// carrier keeps the point, and then the arc's end stays with it.
+bool NeighboursCanFollow(const VrRecord* arc, const VrRecord* j, VrPoint p) {
+    const std::int32_t n = vrTopoRefCount(j);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const VrRecord* r = V_Get_topo_ref(j, i);
+        if (!r || r == arc || EndAt(r, j, p) == EndOnPoint::kNone) continue;
+        if (!jpStraight(r) || jpHasFixedCarrier(r)) return false;
+    }
+    return true;
+}
+
+void FollowTo(VrRecord* r, const VrRecord* j, VrPoint p, VrPoint q) {
+    switch (EndAt(r, j, p)) {
+        case EndOnPoint::kStart:
+            r->x1 = q.x, r->y1 = q.y;
+            jpSetFlag(r, jp_flags::kStartMoved);
+            break;
+        case EndOnPoint::kEnd:
+            r->x2 = q.x, r->y2 = q.y;
+            jpSetFlag(r, jp_flags::kEndMoved);
+            break;
+        case EndOnPoint::kNone:
+            return;
+    }
+    jpSettleLine(r);
+}
+
+// An end of the arc that met other records away from its circle goes onto the circle, and the
+// straight records that end with it at its junction follow, and so does the junction's centre
+// when it lay there; when one of them cannot follow, the end stays where they met.
+void BringMetEndOntoCircle(VrRecord* arc, bool start) {
+    const VrPoint p = start ? VrPoint{arc->x1, arc->y1} : VrPoint{arc->x2, arc->y2};
+    VrPoint q;
+    if (!vrPointAtDistance(p, {arc->carrierX, arc->carrierY}, arc->radius, &q)) return;
+    q = jpClamp(q);
+    if (SamePoint(p, q)) return;
+    VrRecord* j = start ? arc->startJunction : arc->endJunction;
+    if (j && !NeighboursCanFollow(arc, j, p)) return;
+    if (start)
+        arc->x1 = q.x, arc->y1 = q.y;
+    else
+        arc->x2 = q.x, arc->y2 = q.y;
+    if (!j) return;
+    const std::int32_t n = vrTopoRefCount(j);
+    for (std::int32_t i = 0; i < n; ++i)
+        if (VrRecord* r = V_Get_topo_ref(j, i); r && r != arc) FollowTo(r, j, p, q);
+    if (SamePoint(jpCentre(j), p)) j->centreX = q.x, j->centreY = q.y;
 }
 
 }  // namespace
@@ -329,6 +395,11 @@ void jpSettleLine(VrRecord* r) {
 void jpSettleArc(VrRecord* r) {
     if (jpHasFlag(r, jp_flags::kMoved)) {
         MoveFreeEndOntoCircle(r);
+        for (const bool start : {true, false}) {
+            const std::uint16_t met = start ? jp_flags::kStartFixed | jp_flags::kStartMoved
+                                            : jp_flags::kEndFixed | jp_flags::kEndMoved;
+            if ((r->type & met) == met) BringMetEndOntoCircle(r, start);
+        }
         jpClearFlag(r, jp_flags::kMoved);
     }
     const bool centreBeyondChord =

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 #include "toolkit/cr2vlib/desegment/deseg_fixture.h"
@@ -75,6 +76,33 @@ TEST_F(ArcDeseg, ALineJoinsTheArcOnlyAsAChordOfItsCircle) {
         EXPECT_NEAR(arc->carrierY, 300, 1) << c.farY;
         EXPECT_NEAR(arc->radius, 25, 1) << c.farY;
     }
+}
+
+TEST_F(ArcDeseg, AChordJoinsASeedWhoseOwnCircleIsOffTheInk) {
+    // A short arc of 25 degrees on the circle about (300, 300) of radius 62, from the bottom,
+    // whose own circle came out with radius 47 through its ends, and a chord of 30 pixels on from
+    // its end: 8 pixels off the seed's circle at its far end, a pixel off the circle of both.
+    const double r = 62, fitted = 47;
+    const VrPoint bottom{300, 362};
+    const auto on = [&](double degrees) {
+        return VrPoint{std::int32_t(std::lround(300 + r * std::cos(degrees * kDegree))),
+                       std::int32_t(std::lround(300 + r * std::sin(degrees * kDegree)))};
+    };
+    const VrPoint end = on(65), far = on(37);
+    VrRecord* seed = Arc(Blob(0, 0), Blob(0, 0), 300, 300, 62, 90 * kDegree, 65 * kDegree);
+    // The centre of radius 47 through both ends, on the side of the true centre.
+    const double mx = (bottom.x + end.x) / 2.0, my = (bottom.y + end.y) / 2.0;
+    const double hx = end.x - bottom.x, hy = end.y - bottom.y, half = std::hypot(hx, hy) / 2;
+    const double back = std::sqrt(fitted * fitted - half * half);
+    seed->carrierX = std::int32_t(std::lround(mx + back * hy / (2 * half)));
+    seed->carrierY = std::int32_t(std::lround(my - back * hx / (2 * half)));
+    seed->radius = std::int32_t(fitted);
+    VrRecord* chord = Line(seed->endJunction, nullptr, end.x, end.y, far.x, far.y);
+    Desegment();
+    ASSERT_EQ(Count(kVrDesegArc), 1);
+    const VrRecord* arc = All(kVrDesegArc)[0];
+    EXPECT_EQ(chord->owners[0], arc);
+    EXPECT_NEAR(arc->radius, r, 2);
 }
 
 TEST_F(ArcDeseg, FlatCurvesThatStillFitALineBecomeAFlatCurve) {
