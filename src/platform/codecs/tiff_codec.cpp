@@ -525,9 +525,8 @@ bool TiffReader::WholeG4Strip(std::span<const std::uint8_t>& data) const {
     // Rows that the decoder here finds plainly valid are rows any reader of the data finds.
     G4StripDecoder decoder(info_.width);
     decoder.StartStrip(strip);
-    std::vector<std::uint8_t> row(BytesPerRow(PixelLayout::kBitonal, info_.width));
     for (std::uint32_t y = 0; y < info_.height; ++y)
-        if (!decoder.NextRow(row.data())) return false;
+        if (!decoder.NextRow(nullptr)) return false;
     data = strip;
     return true;
 }
