@@ -5,7 +5,9 @@
 // write leaves the old file as it was. An image is read row by row through the codecs and kept
 // as an image stream: bitonal rows as Group 4 data (DeviceGray, 1 bit, 0 black, so a coded black
 // pixel paints black), grey and palette rows one byte a pixel (DeviceGray, or Indexed over
-// DeviceRGB), colour rows as RGB without alpha. Streams without a filter of their own are
+// DeviceRGB), colour rows as RGB without alpha. A TIFF page that holds its rows as one Group 4
+// strip that decodes whole, as the TIFF files written here do, gives that strip as it stands,
+// the data its rows would be coded into again. Streams without a filter of their own are
 // Flate-compressed by the writer.
 #include "platform/pdf/pdf_writer.h"
 
