@@ -32,4 +32,10 @@ Status DecodeCcitt(std::span<const std::uint8_t> data, const CcittCoding& coding
 Status EncodeG4(std::span<const std::uint8_t> rows, std::uint32_t width, std::uint32_t height,
                 std::vector<std::uint8_t>& out);
 
+// The Group 4 data of a TIFF file's first page, for a container to carry as they are: found
+// when the page is bitonal, codes ink as black, first bit of a byte first, and holds all its
+// rows in one strip that decodes whole (as the TIFF writer here stores a page). `data` then
+// lies inside `file`. kUnsupported for any other page, whose rows are to be read and coded.
+Status FindWholeG4Page(std::span<const std::uint8_t> file, std::span<const std::uint8_t>& data);
+
 }  // namespace zun::codecs

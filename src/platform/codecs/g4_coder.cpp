@@ -576,7 +576,7 @@ bool G4StripDecoder::NextRow(std::uint8_t* row) {
     }
     const auto count = static_cast<std::size_t>(out - first);
     std::fill_n(out, kSentinels, width_);
-    PaintRow(row, count);
+    if (row != nullptr) PaintRow(row, count);
     changes_.swap(referenceChanges_);
     bit_ = bits.bit;
     stopped_ = false;

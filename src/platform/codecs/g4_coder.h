@@ -69,8 +69,9 @@ public:
 
     // Starts a strip over a copy of `data`.
     void StartStrip(std::span<const std::uint8_t> data);
-    // Decodes the strip's next row into `row` (whole bytes, padding bits 0). False when the row
-    // is not plainly valid; the rest of the strip is then not read.
+    // Decodes the strip's next row into `row` (whole bytes, padding bits 0); a null `row` is
+    // decoded and not painted. False when the row is not plainly valid; the rest of the strip
+    // is then not read.
     bool NextRow(std::uint8_t* row);
 
 private:

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/codecs/ccitt_stream.h"
 #include "platform/codecs/codec_internal.h"
 #include "platform/codecs/g4_coder.h"
 #include "platform/os/library_functions.h"
@@ -187,6 +188,9 @@ class TiffReader final : public RowReader {
 public:
     Status Open(std::span<const std::uint8_t> bytes, std::uint32_t page);
     Status ReadRow(std::uint8_t* row) override;
+    // The page's Group 4 data, when they are one strip of plainly valid rows that code ink as
+    // black; before any row is read.
+    bool WholeG4Strip(std::span<const std::uint8_t>& data) const;
 
 private:
     Status ChooseConversion();
@@ -510,6 +514,23 @@ bool TiffReader::DecodeG4Row() {
     return true;
 }
 
+bool TiffReader::WholeG4Strip(std::span<const std::uint8_t>& data) const {
+    if (!g4_ || invert_ || info_.strips != 1 || g4RowsPerStrip_ != info_.height) return false;
+    TIFF* tiff = tiff_.get();
+    int failed = 0;
+    const std::uint64_t offset = Tiff().TIFFGetStrileOffsetWithErr(tiff, 0, &failed);
+    const std::uint64_t count = failed ? 0 : Tiff().TIFFGetStrileByteCountWithErr(tiff, 0, &failed);
+    if (failed || count == 0 || offset > file_.size || count > file_.size - offset) return false;
+    const std::span<const std::uint8_t> strip(file_.data + offset, static_cast<std::size_t>(count));
+    // Rows that the decoder here finds plainly valid are rows any reader of the data finds.
+    G4StripDecoder decoder(info_.width);
+    decoder.StartStrip(strip);
+    for (std::uint32_t y = 0; y < info_.height; ++y)
+        if (!decoder.NextRow(nullptr)) return false;
+    data = strip;
+    return true;
+}
+
 Status TiffReader::ReadRow(std::uint8_t* row) {
     if (nextRow_ >= info_.height) return Status::kBadFormat;
     if (nextRow_ >= bandFirst_ + bandRows_ || nextRow_ < bandFirst_ || band_.empty()) {
@@ -823,6 +844,12 @@ Status OpenTiffPageReader(std::span<const std::uint8_t> file, std::uint32_t page
         std::uint64_t{BytesPerRow(info.layout, info.width)} * info.height, file.size());
     if (fits == Status::kOk) reader = std::move(tiff);
     return fits;
+}
+
+Status FindWholeG4Page(std::span<const std::uint8_t> file, std::span<const std::uint8_t>& data) {
+    detail::TiffReader tiff;
+    if (const Status status = tiff.Open(file, 0); status != Status::kOk) return status;
+    return tiff.WholeG4Strip(data) ? Status::kOk : Status::kUnsupported;
 }
 
 }  // namespace zun::codecs

@@ -371,6 +371,14 @@ FolderListings& Listings() {
     return listings;
 }
 
+std::optional<fs::path> FindAsWritten(const fs::path& folder, std::wstring_view relative) {
+    fs::path path = folder.empty() ? fs::path(".") : folder;
+    for (const std::wstring& name : SplitNames(relative)) path /= fs::path(WideToUtf8(name));
+    std::error_code error;
+    if (!fs::exists(path, error)) return std::nullopt;
+    return path;
+}
+
 std::optional<fs::path> FindInTree(const fs::path& root, std::wstring_view name) {
     std::error_code error;
     if (auto direct = FindIgnoringCase(root, name)) return direct;
@@ -468,6 +476,11 @@ std::optional<fs::path> FindSupportFile(std::wstring_view name, std::span<const 
         if (asWritten.is_absolute())
             return FindIgnoringCase("/", WidePath(asWritten.relative_path()));
     }
+    // The name as written is looked for in every folder before any folder is read to find it
+    // ignoring case, so that a file where it is installed is found without reading the names of
+    // a working folder of thousands of scans.
+    for (const fs::path& folder : folders)
+        if (auto exact = FindAsWritten(folder, name)) return exact;
     for (const fs::path& folder : folders)
         if (auto found = FindIgnoringCase(folder, name)) return found;
     return std::nullopt;

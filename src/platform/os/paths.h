@@ -44,8 +44,9 @@ std::filesystem::path DocumentsFolder();
 // each name exactly first and then ignoring case. Nothing when there is no such file or folder.
 std::optional<std::filesystem::path> FindIgnoringCase(const std::filesystem::path& folder,
                                                       std::wstring_view relative);
-// Looks for `name` in each folder in turn (see FindIgnoringCase). An absolute name, or one with a
-// folder that exists as written, is returned as it is when it exists.
+// Looks for `name` as written in each folder in turn, then ignoring case in each in turn (see
+// FindIgnoringCase). An absolute name, or one with a folder that exists as written, is returned
+// as it is when it exists.
 std::optional<std::filesystem::path> FindSupportFile(
     std::wstring_view name, std::span<const std::filesystem::path> folders);
 // Looks for a font file by name (such as "txt.shx" or "DejaVuSans.ttf") in `folders` and then in

@@ -5,7 +5,9 @@
 // write leaves the old file as it was. An image is read row by row through the codecs and kept
 // as an image stream: bitonal rows as Group 4 data (DeviceGray, 1 bit, 0 black, so a coded black
 // pixel paints black), grey and palette rows one byte a pixel (DeviceGray, or Indexed over
-// DeviceRGB), colour rows as RGB without alpha. Streams without a filter of their own are
+// DeviceRGB), colour rows as RGB without alpha. A TIFF page that holds its rows as one Group 4
+// strip that decodes whole, as the TIFF files written here do, gives that strip as it stands,
+// the data its rows would be coded into again. Streams without a filter of their own are
 // Flate-compressed by the writer.
 #include "platform/pdf/pdf_writer.h"
 
@@ -81,10 +83,25 @@ struct ImageData {
     bool group4 = false;
 };
 
+// Bitonal data with the keys of a Group 4 coded image stream.
+void SetGroup4(ImageData& data) {
+    data.colourSpace = QPDFObjectHandle::newName("/DeviceGray");
+    data.bitsPerComponent = 1;
+    data.group4 = true;
+}
+
 codecs::Status ReadImageData(codecs::RowReader& reader, ImageData& data) {
     const codecs::RasterInfo& info = reader.Info();
     std::vector<std::uint8_t> row(codecs::BytesPerRow(info.layout, info.width));
+    // The whole page is held once, in room taken before the first row.
     std::vector<std::uint8_t> bitonal;
+    if (info.layout == codecs::PixelLayout::kBitonal)
+        bitonal.reserve(row.size() * info.height);
+    else
+        data.bytes.reserve((info.layout == codecs::PixelLayout::kRgba32
+                                ? 3 * std::size_t{info.width}
+                                : row.size()) *
+                           info.height);
     for (std::uint32_t y = 0; y < info.height; ++y) {
         const codecs::Status status = reader.ReadRow(row.data());
         if (status != codecs::Status::kOk) return status;
@@ -108,9 +125,7 @@ codecs::Status ReadImageData(codecs::RowReader& reader, ImageData& data) {
             const codecs::Status status = codecs::EncodeG4(bitonal, info.width, info.height, coded);
             if (status != codecs::Status::kOk) return status;
             data.bytes.assign(coded.begin(), coded.end());
-            data.colourSpace = QPDFObjectHandle::newName("/DeviceGray");
-            data.bitsPerComponent = 1;
-            data.group4 = true;
+            SetGroup4(data);
             break;
         }
         case codecs::PixelLayout::kGrey8:
@@ -195,7 +210,16 @@ std::int32_t Writer::LoadImage(const std::filesystem::path& file) {
     std::unique_ptr<codecs::RowReader> reader;
     codecs::Status status = codecs::OpenReader(bytes, codecs::FileFormat::kUnknown, reader);
     ImageData data;
-    if (status == codecs::Status::kOk) status = ReadImageData(*reader, data);
+    std::span<const std::uint8_t> coded;
+    if (status == codecs::Status::kOk &&
+        reader->Info().compression == codecs::TiffCompression::kG4 &&
+        codecs::FindWholeG4Page(bytes, coded) == codecs::Status::kOk) {
+        // Group 4 data that decode whole are the stream's data as they stand.
+        data.bytes.assign(reinterpret_cast<const char*>(coded.data()), coded.size());
+        SetGroup4(data);
+    } else if (status == codecs::Status::kOk) {
+        status = ReadImageData(*reader, data);
+    }
     if (status != codecs::Status::kOk)
         return Fail(kErrorImageFile, file.string() + ": " + codecs::StatusText(status));
     const codecs::RasterInfo& info = reader->Info();

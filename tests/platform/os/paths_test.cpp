@@ -71,6 +71,13 @@ TEST(Paths, SupportFilesAndFontsAreFoundIgnoringCase) {
     EXPECT_EQ(FindSupportFile(L"qova.dcl", folders), root / "Qova.Dcl");
     EXPECT_EQ(FindSupportFile(L"fonts\\SHX\\txt.shx", folders), root / "Fonts" / "shx" / "TXT.SHX");
     EXPECT_FALSE(FindSupportFile(L"none.dcl", folders).has_value());
+    // A name as written in a later folder comes before its other case in an earlier one.
+    const fs::path working = PrivateTempFolder() / "working";
+    fs::create_directories(working);
+    std::ofstream(working / "QOVA.DCL") << "x";
+    const fs::path workingFirst[] = {working, root};
+    EXPECT_EQ(FindSupportFile(L"Qova.Dcl", workingFirst), root / "Qova.Dcl");
+    EXPECT_EQ(FindSupportFile(L"qova.dcl", workingFirst), working / "QOVA.DCL");
     EXPECT_EQ(FindFontFile(L"txt.shx", folders), root / "Fonts" / "shx" / "TXT.SHX");
 }
 

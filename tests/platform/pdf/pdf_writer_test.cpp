@@ -1,10 +1,12 @@
 // The PDF writer: pages of the images' physical size in the order they were added, bitonal
 // images as Group 4, every pixel kept (read back by our extractor and, where installed, by
 // poppler's pdfimages), document information, and failures reported without a file.
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include "pdf_test_support.h"
+#include "platform/codecs/ccitt_stream.h"
 #include "platform/pdf/pdf_extractor.h"
 #include "platform/pdf/pdf_writer.h"
 
@@ -116,6 +118,50 @@ TEST(PdfWriter, GreyAndPaletteImagesKeepTheirPixels) {
         ASSERT_EQ(extractor.WriteImageFile(0, folder / "back", 72), zun::pdf::kImageFileTiff);
         EXPECT_EQ(CountDifferences(ReadRaster(folder / "back.tif"), *raster), 0);
     }
+}
+
+// The data of the document's one image stream.
+std::string ImageStreamData(const std::filesystem::path& pdf) {
+    QPDF document;
+    document.processFile(pdf.string().c_str());
+    QPDFObjectHandle image =
+        QPDFPageDocumentHelper(document).getAllPages().at(0).getImages().begin()->second;
+    const std::shared_ptr<Buffer> data = image.getRawStreamData();
+    return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+}
+
+TEST(PdfWriter, GroupFourDataOfOneStripAreCarriedAsTheyStand) {
+    ScratchFolder folder("strips");
+    const Raster drawing = Drawing();
+    std::vector<std::uint8_t> rows;
+    for (const auto& row : drawing.rows) rows.insert(rows.end(), row.begin(), row.end());
+    std::vector<std::uint8_t> coded;
+    ASSERT_EQ(zun::codecs::EncodeG4(rows, drawing.info.width, drawing.info.height, coded),
+              zun::codecs::Status::kOk);
+    const std::string expected(coded.begin(), coded.end());
+
+    // One strip is carried, strips of 7 rows are decoded and coded again: the same data.
+    const std::vector<std::uint8_t> whole =
+        pdftest::Encode(drawing, zun::codecs::FileFormat::kTiff);
+    zun::codecs::WriteOptions striped;
+    striped.rowsPerStrip = 7;
+    for (const auto& file :
+         {whole, pdftest::Encode(drawing, zun::codecs::FileFormat::kTiff, striped)}) {
+        pdftest::WriteBytes(folder / "in.tif", std::string(file.begin(), file.end()));
+        WriteDocument(folder / "out.pdf", {folder / "in.tif"});
+        EXPECT_EQ(ImageStreamData(folder / "out.pdf"), expected);
+    }
+
+    // A strip whose rows do not all decode is not carried: the page is read as it was before.
+    std::string damaged(whole.begin(), whole.end());
+    const std::size_t strip = damaged.find(expected);
+    ASSERT_NE(strip, std::string::npos);
+    std::fill_n(damaged.begin() + strip + expected.size() / 2, 16, '\0');
+    pdftest::WriteBytes(folder / "damaged.tif", damaged);
+    zun::pdf::Writer writer;
+    ASSERT_EQ(writer.BeginDocument(folder / "damaged.pdf"), 0);
+    EXPECT_EQ(writer.LoadImage(folder / "damaged.tif"), -1);
+    EXPECT_EQ(writer.ErrorNumber(), zun::pdf::kErrorImageFile);
 }
 
 TEST(PdfWriter, FailuresAreReportedAndWriteNoFile) {

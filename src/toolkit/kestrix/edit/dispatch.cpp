@@ -490,6 +490,7 @@ using namespace zun::kestrix;
 int32_t RasterEdit(int32_t op, void* packet) {
     rastClearLastError();
     reditTrace(op, packet);
+    if (op != REDIT_SET_CUR_RAST_LAYER) Session().workImagesUnused = false;
     int32_t status = REDIT_OK;
     if (IsLightOperation(op)) {
         status = ServeLight(op, packet);

@@ -108,6 +108,7 @@ void reditFreeCurrentLayer() {
 
 void reditFreeWorkImages() {
     reditSession& s = Session();
+    s.workImagesUnused = false;
     Free(s.selection);
     Free(s.work1);
     Free(s.work2);
@@ -123,7 +124,8 @@ bool reditAllocWorkImages() {
     if (!s.work2) return false;
     s.selection = NewLike(s.current);
     if (!s.selection) return false;
-    return UndoProtectOff(s.selection);
+    s.workImagesUnused = UndoProtectOff(s.selection);
+    return s.workImagesUnused;
 }
 
 void reditFreeCurrentImage() {
@@ -288,6 +290,8 @@ int32_t reditOpSetCurrentLayer(const reditCurRastLayer* packet) {
     // The record is found (or made) first, so that a failure leaves the state as it was.
     RasterLayer* next = packet ? reditGetOrCreateLayer(packet->layer) : nullptr;
     if (!next) return REDIT_NO_MEMORY;
+    // The current layer asked for again keeps the work images just made for its image.
+    const bool keepWorkImages = next == s.layer && next->image == s.current && s.workImagesUnused;
     if (s.layer) {
         reditReturnPickedPixels();
         s.layer->image = s.current;
@@ -295,14 +299,14 @@ int32_t reditOpSetCurrentLayer(const reditCurRastLayer* packet) {
         s.layer->defaultRowDpi = s.defaultRowDpi;
         s.layer->defaultColumnDpi = s.defaultColumnDpi;
         s.layer->header = s.header;
-        reditFreeWorkImages();
+        if (!keepWorkImages) reditFreeWorkImages();
     }
     s.layer = next;
     s.layerIndex = packet->layer;
     s.gc = next->gc;
     s.exchange = false;
     s.current = next->image;
-    if (next->image && !reditAllocWorkImages()) return reditIssuePanic();
+    if (next->image && !keepWorkImages && !reditAllocWorkImages()) return reditIssuePanic();
     if (next->defaultRowDpi != 0) {
         s.defaultRowDpi = next->defaultRowDpi;
         s.defaultColumnDpi = next->defaultColumnDpi;

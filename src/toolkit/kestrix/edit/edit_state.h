@@ -79,6 +79,9 @@ struct reditSession {
     TPicture* work1 = nullptr;
     TPicture* work2 = nullptr;
     TPicture* pasteBuffer = nullptr;
+    // The selection and work images are as reditAllocWorkImages made them for the current
+    // image, and no operation has been served since.
+    bool workImagesUnused = false;
     double pasteBufferScale = 1.0;  // inches per user unit of the layer the buffer was cut from
     void* header = nullptr;         // header user data of the current image's file
     int32_t currentFormat = 0;      // raster format number of that file, 0 for none
