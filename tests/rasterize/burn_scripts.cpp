@@ -518,6 +518,34 @@ TEST(Burn, BlockInsideItselfIsRefusedAndTheRestDrawn) {
     }
 }
 
+// A chain of blocks each inserting the next is walked down to the walk's depth; a deeper insert
+// is refused where it is met and the rest drawn, however deep the chain goes.
+TEST(Burn, BlocksNestedPastTheWalksDepthAreRefusedAndTheRestDrawn) {
+    constexpr int32_t kMostEntered = 1000;  // blocks the walk enters one inside another
+    const struct {
+        int32_t blocks;  // the chain's length; the line lies in the last block
+        bool drawn;
+    } cases[] = {{kMostEntered, true}, {kMostEntered + 1, false}, {12000, false}};
+    for (const auto& c : cases) {
+        std::vector<std::pair<std::string, std::string>> chain;
+        for (int32_t level = 0; level + 1 < c.blocks; ++level)
+            chain.push_back(
+                {"L" + std::to_string(level), InsertGroups("L" + std::to_string(level + 1))});
+        chain.push_back({"L" + std::to_string(c.blocks - 1), LineGroups(0.1, 0.1, 0.5, 0.1)});
+        WorkFolder folder("burn-deep");
+        const auto run = BurnHandMade(
+            folder, HandMadeDxf(chain, InsertGroups("L0") + LineGroups(1.0, 1.5, 1.8, 1.5)));
+        ASSERT_FALSE(run.timedOut) << c.blocks;
+        ASSERT_NE(run.exitStatus, -1) << c.blocks;
+        const Page page = ReadTiff(folder / "made.tif");
+        EXPECT_TRUE(InkNear(page, 1.4, 1.5, 100, 1)) << c.blocks;
+        EXPECT_EQ(InkNear(page, 0.3, 0.1, 100, 1), c.drawn) << c.blocks;
+        EXPECT_EQ(run.output.find("blocks deep; the insert is left out") == std::string::npos,
+                  c.drawn)
+            << c.blocks;
+    }
+}
+
 // The drawing's own walkers (extents, the picture of PNGOUT) pass over a block met inside itself
 // too: with two references to itself at every level they would otherwise never end.
 TEST(Burn, OtherWalkersOfBlocksPassOverABlockInsideItself) {
