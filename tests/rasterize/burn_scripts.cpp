@@ -546,6 +546,21 @@ TEST(Burn, BlocksNestedPastTheWalksDepthAreRefusedAndTheRestDrawn) {
     }
 }
 
+// A spline of degree -3 would be read from before its knots: the drawing is refused at OPEN with
+// the spline's line, and the script stops there.
+TEST(Burn, SplineWhoseDegreeAndKnotsDisagreeIsRefusedWithItsLine) {
+    std::string spline = "0\nSPLINE\n8\n0\n71\n-3\n";
+    for (int32_t k = 0; k < 7; ++k) spline += "40\n" + std::to_string(k) + "\n";
+    for (int32_t k = 0; k < 4; ++k) spline += "10\n" + std::to_string(k) + "\n20\n0\n";
+    WorkFolder folder("burn-spline");
+    const auto run = BurnHandMade(folder, HandMadeDxf({}, spline));
+    EXPECT_GT(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("line 11: SPLINE of degree -3 with 7 knots and 4 control points"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(folder / "made.tif"));
+}
+
 // The drawing's own walkers (extents, the picture of PNGOUT) pass over a block met inside itself
 // too: with two references to itself at every level they would otherwise never end.
 TEST(Burn, OtherWalkersOfBlocksPassOverABlockInsideItself) {

@@ -512,6 +512,12 @@ public:
     bool isClosed() const override { return (flags_ & 1) != 0; }
     bool isPeriodic() const { return (flags_ & 2) != 0; }
     int32_t numControlPoints() const { return controlPoints_.length(); }
+    // Whether the degree, knots and control points make a curve: a degree of at least 1, more
+    // control points than the degree and as many knots as both and one more. A spline without
+    // knots and with at most one control point (none, or a single fit point) is a point and
+    // agrees too.
+    bool zunDataAgree() const;
+    int32_t zunKnotCount() const { return knots_.length(); }
     Acad::ErrorStatus getControlPointAt(int32_t index, AcGePoint3d& point) const;
     int32_t numFitPoints() const { return fitPoints_.length(); }
     Acad::ErrorStatus getFitPointAt(int32_t index, AcGePoint3d& point) const;
