@@ -561,6 +561,33 @@ TEST(Burn, SplineWhoseDegreeAndKnotsDisagreeIsRefusedWithItsLine) {
     EXPECT_FALSE(std::filesystem::exists(folder / "made.tif"));
 }
 
+// A line and a circle in a linetype of one dash and one gap: a pattern shorter than a pixel
+// cannot show and burns as the continuous line does (where its billion dashes took seconds);
+// one of ten pixels still shows its gaps.
+TEST(Burn, PatternShorterThanAPixelBurnsAsASolidLine) {
+    const auto burn = [](const std::string& name, double dash, double gap) {
+        const std::string linetype =
+            "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n70\n1\n0\nLTYPE\n2\nFINE\n70\n0\n3\n"
+            "fine\n72\n65\n73\n2\n40\n" +
+            std::to_string(dash + gap) + "\n49\n" + std::to_string(dash) + "\n74\n0\n49\n" +
+            std::to_string(-gap) + "\n74\n0\n0\nENDTAB\n0\nENDSEC\n";
+        const std::string entities =
+            "0\nLINE\n8\n0\n6\nFINE\n10\n0.2\n20\n0.5\n11\n1.8\n21\n0.5\n"
+            "0\nCIRCLE\n8\n0\n6\nFINE\n10\n1\n20\n1.2\n40\n0.5\n";
+        WorkFolder folder("burn-" + name);
+        folder.SetTimeLimit(60);
+        const auto run = BurnHandMade(folder, linetype + HandMadeDxf({}, entities));
+        EXPECT_FALSE(run.timedOut) << name;
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        return ReadTiff(folder / "made.tif");
+    };
+    // A pattern of 0 shows nothing: the linetype is continuous.
+    const Page solid = burn("solid", 0.0, 0.0);
+    ASSERT_GT(solid.CountInk(), 300);
+    EXPECT_EQ(burn("fine", 1e-9, 1e-9).CountDifferences(solid), 0);
+    EXPECT_GT(burn("coarse", 0.05, 0.05).CountDifferences(solid), 100);
+}
+
 // The drawing's own walkers (extents, the picture of PNGOUT) pass over a block met inside itself
 // too: with two references to itself at every level they would otherwise never end.
 TEST(Burn, OtherWalkersOfBlocksPassOverABlockInsideItself) {
