@@ -43,7 +43,6 @@ namespace zun::zuncad {
 
 namespace {
 
-constexpr int32_t kMaxBlockDepth = 16;
 constexpr Rgb kInk{0, 0, 0};
 constexpr Rgb kUnreadableImage{200, 200, 200};
 constexpr int16_t kWhiteOnScreen = 7;
@@ -414,7 +413,7 @@ void PictureDrawer::DrawEntity(const AcDbEntity& entity) {
 }
 
 void PictureDrawer::Draw(const AcDbEntity& entity, const Context& outer, int32_t depth) {
-    if (depth > kMaxBlockDepth || AcDbRasterImage::cast(&entity)) return;
+    if (depth > kPictureBlockDepth || AcDbRasterImage::cast(&entity)) return;
     const Context context = Settle(entity, outer);
     if (!context.visible) return;
     if (const auto* reference = AcDbBlockReference::cast(&entity)) {

@@ -605,6 +605,57 @@ TEST(Burn, OtherWalkersOfBlocksPassOverABlockInsideItself) {
     EXPECT_TRUE(std::filesystem::exists(folder / "out.png"));
 }
 
+// PNGOUT has GBURN's budget: blocks whose cells, or whose extents, multiply past it are refused
+// at once and no picture is written; a multiple insert within it is pictured.
+TEST(Burn, PictureOfBlocksPastTheBudgetIsRefusedBeforeDrawing) {
+    const std::string line = LineGroups(0.1, 0.1, 0.5, 0.1);
+    const auto array = [](int32_t columns, int32_t rows) {
+        return "70\n" + std::to_string(columns) + "\n71\n" + std::to_string(rows) +
+               "\n44\n0.001\n45\n0.001\n";
+    };
+    // Ten inserts of the next block at each of 9 levels; two at each of 27 levels, deeper than
+    // the picture draws but not than its extents go.
+    std::vector<std::pair<std::string, std::string>> fan, deepFan;
+    for (int32_t level = 0; level < 9; ++level) {
+        std::string inside;
+        for (int32_t k = 0; k < 10; ++k) inside += InsertGroups("F" + std::to_string(level + 1), k);
+        fan.push_back({"F" + std::to_string(level), inside});
+    }
+    fan.push_back({"F9", line});
+    for (int32_t level = 0; level < 27; ++level) {
+        const std::string next = "D" + std::to_string(level + 1);
+        deepFan.push_back(
+            {"D" + std::to_string(level), InsertGroups(next) + InsertGroups(next, 0.001)});
+    }
+    deepFan.push_back({"D27", line});
+    const struct {
+        const char* name;
+        std::string dxf;
+        bool pictured;
+    } cases[] = {
+        {"self-array",
+         HandMadeDxf({{"A", line + InsertGroups("A", 0.2, array(2, 2))}}, InsertGroups("A")),
+         false},
+        {"huge-array", HandMadeDxf({{"P", line}}, InsertGroups("P", 0, array(32767, 32767))),
+         false},
+        {"fan-out", HandMadeDxf(fan, InsertGroups("F0")), false},
+        {"deep-fan-out", HandMadeDxf(deepFan, InsertGroups("D0")), false},
+        {"array", HandMadeDxf({{"P", line}}, InsertGroups("P", 0, array(3, 4))), true},
+    };
+    for (const auto& c : cases) {
+        WorkFolder folder(std::string("png-") + c.name);
+        { std::ofstream(folder / "in.dxf") << c.dxf; }
+        folder.SetTimeLimit(60);
+        const auto run =
+            folder.Run({"OPEN", (folder / "in.dxf").string(), "PNGOUT", "out.png", "200"});
+        ASSERT_FALSE(run.timedOut) << c.name;
+        EXPECT_EQ(run.exitStatus == 0, c.pictured) << c.name << run.output;
+        EXPECT_EQ(std::filesystem::exists(folder / "out.png"), c.pictured) << c.name;
+        EXPECT_EQ(run.output.find("more than 100000000 entities") == std::string::npos, c.pictured)
+            << c.name;
+    }
+}
+
 // Blocks whose cells multiply past any real drawing are refused at once, and nothing is drawn.
 TEST(Burn, CountPastTheLimitIsRefusedBeforeDrawing) {
     std::vector<std::pair<std::string, std::string>> tree;

@@ -755,6 +755,9 @@ public:
     // transform, and the attributes.
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entities) const override;
     void zunStrokes(std::vector<AcGePoint3dArray>& strokes, double tolerance) const override;
+    // How many blocks deep the strokes and extents follow the references inside the block; they
+    // take one cell of a multiple insert and pass over a block met inside itself.
+    static constexpr int32_t kZunStrokeDepth = 64;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
     // A multiple insert: its cells in columns and rows, spaced along the reference's turned
