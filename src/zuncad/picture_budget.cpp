@@ -110,8 +110,8 @@ int64_t CountPictureEntities(const AcDbObjectIdArray& ids) {
     const int64_t drawn = CountWalk(ids, WalkCount(kPictureBlockDepth, true, false));
     if (drawn == kPastBudget) return drawn;
     // The extents walk takes a top-level reference's block as its level 0.
-    return std::max(drawn, CountWalk(ids, WalkCount(AcDbBlockReference::kZunStrokeDepth + 1,
-                                                    false, true)));
+    return std::max(
+        drawn, CountWalk(ids, WalkCount(AcDbBlockReference::kZunStrokeDepth + 1, false, true)));
 }
 
 }  // namespace zun::zuncad

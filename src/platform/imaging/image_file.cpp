@@ -165,7 +165,7 @@ const char* FileStatusText(FileStatus status) {
 }
 
 FileStatus ReadImageFile(const std::filesystem::path& path, Image& image,
-                         FileResolution* resolution) {
+                         FileResolution* resolution, std::int32_t* firstDamagedRow) {
     zun::os::LargeBytes bytes;
     if (const FileStatus loaded = Load(path, bytes); loaded != FileStatus::kOk) return loaded;
     std::unique_ptr<cd::RowReader> reader;
@@ -184,6 +184,7 @@ FileStatus ReadImageFile(const std::filesystem::path& path, Image& image,
         for (std::int32_t y = 0; y < read.size().height; ++y) {
             const cd::Status status = reader->ReadRow(read.row(y));
             if (status == cd::Status::kDamaged) {
+                if (!damaged && firstDamagedRow) *firstDamagedRow = y;
                 damaged = true;
             } else if (status != cd::Status::kOk) {
                 return FromCodec(status);
