@@ -2,7 +2,11 @@
 // erasing through the drawing bridge, and saving it back to its file, also when saving fails.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -221,6 +225,44 @@ TEST(CurrentImage, AnImageWhoseFileIsGoneStopsTheScriptAtGactive) {
     EXPECT_GT(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find(":6: cannot open the image scan.tif"), std::string::npos)
         << run.output;
+}
+
+// Another process of the user that stalled while it held the registry delays a run by the wait,
+// not for ever: the drawing loads without the file viewer's images, says so, and the job is done.
+TEST(CurrentImage, AStalledHoldOnTheRegistryIsWaitedForABoundedTime) {
+    WorkFolder folder("registry");
+    const std::filesystem::path config = folder / "XDG_CONFIG_HOME" / "zunrx";
+    std::filesystem::create_directories(config);
+    const int holder = open((config / "registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    folder.SetTimeLimit(60);
+    WriteTiff(Pattern(120, 80), folder / "scan.tif");
+    auto script = AttachAndActivate("scan.tif");
+    script.insert(script.end(), {"QSAVE", "plan.dxf"});
+    const auto run = folder.Run(script);
+    close(holder);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("is held by another process; the file viewer's images are not "
+                              "attached."),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(std::filesystem::exists(folder / "plan.dxf"));
+}
+
+// A FIFO named as GSAVE's target is refused at once, where the save waited for a writer.
+TEST(CurrentImage, AFifoAsTheTargetOfASaveIsRefused) {
+    WorkFolder folder("fifo");
+    WriteTiff(Pattern(120, 80), folder / "scan.tif");
+    ASSERT_EQ(mkfifo((folder / "pipe.tif").c_str(), 0600), 0);
+    folder.SetTimeLimit(60);
+    auto script = AttachAndActivate("scan.tif");
+    script.insert(script.end(), {"GSAVE", "pipe.tif", "Yes"});
+    const auto run = folder.Run(script);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_GT(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("cannot write pipe.tif"), std::string::npos) << run.output;
 }
 
 // Where the first strip of a TIFF lies: (offset, byte count), read from its first directory.

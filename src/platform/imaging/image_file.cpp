@@ -230,8 +230,10 @@ FileStatus WriteImageToFile(const Image& image, const std::filesystem::path& pat
                                                                        : cd::TiffCompression::kLzw;
         zun::os::LargeBytes old;
         std::error_code exists;
+        // Only a regular file is read: a FIFO named as the target would wait for a writer, and
+        // the replacement refuses it.
         const bool replacesTiff = format == cd::FileFormat::kTiff &&
-                                  std::filesystem::exists(path, exists) &&
+                                  std::filesystem::is_regular_file(path, exists) &&
                                   Load(path, old) == FileStatus::kOk;
         if (replacesTiff) options.replacing = BytesOf(old);
         std::unique_ptr<cd::RowWriter> writer;
