@@ -4,6 +4,12 @@
 // value buffer: a number or a longer text is refused, not read as text.
 #include "files/file_viewer_registry.h"
 
+#include <cerrno>
+
+#include "platform/os/system_error.h"
+#include "platform/os/text.h"
+#include "shell/command_line_output.h"
+
 namespace {
 
 bool FitsValueBuffer(const std::wstring& text) {
@@ -20,10 +26,17 @@ CZunRegistryFileViewer::CZunRegistryFileViewer(zun::os::Registry registry)
 bool CZunRegistryFileViewer::Open() {
     if (open_) return true;
     try {
+        zun::os::SetLastSystemError(0);
         open_ = registry_.KeyExists(kFileViewerKey);
     } catch (...) {
         open_ = false;
     }
+    // Another process held the registry past the wait: the list is left for a later load.
+    if (!open_ && zun::os::LastSystemError() == ETIMEDOUT)
+        PrintFormatted(
+            L"\nThe registry %s is held by another process; the file viewer's images "
+            L"are not attached.\n",
+            zun::os::Utf8ToWide(registry_.File().string()));
     return open_;
 }
 

@@ -75,7 +75,8 @@ void ReportSaveFailure(const std::wstring& path) {
 class ReplacedFileLock {
 public:
     explicit ReplacedFileLock(const std::wstring& target) {
-        descriptor_ = open(zun::os::NativePath(target).c_str(), O_RDONLY | O_CLOEXEC);
+        // Not blocking: a FIFO named as the target would wait here for a writer.
+        descriptor_ = open(zun::os::NativePath(target).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (descriptor_ >= 0) flock(descriptor_, LOCK_EX);
     }
     ~ReplacedFileLock() {

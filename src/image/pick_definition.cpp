@@ -6,6 +6,8 @@
 #include "image/image_state.h"
 #include "platform/cad/database_image.h"
 #include "platform/cad/editor.h"
+#include "platform/cad/editor_core.h"
+#include "platform/cad/editor_text.h"
 #include "platform/imaging/image.h"
 #include "shell/draw_order.h"
 
@@ -80,9 +82,17 @@ int32_t MakeBlankBitonalImage(std::unique_ptr<Atil::Image>& image, AcDbObjectId 
     *units = definition->resolutionUnits();
     const AcGeVector2d size = definition->size();
     Atil::Image* source = nullptr;
-    if (definition->openImage(source) != Acad::eOk || !source) {
+    if (const Acad::ErrorStatus opened = definition->openImage(source);
+        opened != Acad::eOk || !source) {
+        const std::wstring file = definition->activeFileName();
         definition->close();
         acutPrintf(L" Can't open image (IeImg)\n");
+        // A script stops here, with the reason (the first one given counts): the commands after
+        // it would fail for want of the image, with reasons that do not say why.
+        zun::cad::Editor& editor = zun::cad::TheEditor();
+        if (!editor.Interactive())
+            editor.CommandFailed("cannot open the image " + zun::cad::Utf8FromWide(file) + ": " +
+                                 zun::cad::Utf8FromWide(acadErrorStatusText(opened)));
         return 0;
     }
     definition->closeImage();

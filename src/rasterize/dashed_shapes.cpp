@@ -41,6 +41,8 @@ namespace {
 
 // The share of a pattern length above which a closed curve takes one more repetition.
 constexpr double kExtraPatternShare = 0.5161363;
+// The shortest pattern whose dashes are laid out, in pixels.
+constexpr double kFinestPatternPixels = 1.0;
 // Chords when the one-pixel step cannot be computed.
 constexpr int32_t kFallbackArcChords = 2;
 constexpr int32_t kFallbackEllipseChords = 7;
@@ -61,14 +63,14 @@ JointRecord& Joint() {
     return joint;
 }
 
-bool HasDashes(const LinetypeDashes* dashes) {
-    return dashes != nullptr && dashes->count > 0 && dashes->patternLength > 0.0 &&
-           static_cast<int32_t>(dashes->dashes.size()) >= dashes->count;
-}
-
 double PixelsPerUnit() {
     const RastSettings& s = CurrentSettings();
     return s.unitsPerInchX != 0.0 ? s.resolution / s.unitsPerInchX : 1.0;
+}
+
+bool HasDashes(const LinetypeDashes* dashes) {
+    return dashes != nullptr && dashes->count > 0 && PatternShowsInPixels(dashes->patternLength) &&
+           static_cast<int32_t>(dashes->dashes.size()) >= dashes->count;
 }
 
 // The angle step whose chord strays one pixel from a curve of radius R pixels.
@@ -211,6 +213,10 @@ bool LayOutDashes(const LinetypeDashes& dashes, const gPoint& start, const gPoin
 }
 
 }  // namespace
+
+bool PatternShowsInPixels(double patternLength) {
+    return patternLength > 0.0 && patternLength * PixelsPerUnit() >= kFinestPatternPixels;
+}
 
 ClosedPatternFit FitClosedPattern(double length, double patternLength) {
     ClosedPatternFit fit;

@@ -20,6 +20,11 @@
 inline constexpr int32_t kShapeDrawn = 0;
 inline constexpr int32_t kShapeFailed = 2;
 
+// Whether a linetype pattern of this length (drawing units, after the block transforms) is at
+// least a pixel of the current image long. A finer pattern cannot show its dashes: it is drawn
+// as a solid line, in the time the line takes whatever the dash.
+bool PatternShowsInPixels(double patternLength);
+
 // Repetitions of a pattern around a closed curve: n whole patterns, one more when the remainder
 // is at least 0.5161363 of a pattern, and the stretch that makes n patterns fill the length; one
 // pattern becomes two of half size. n is 0 when not even one pattern fits.

@@ -426,6 +426,11 @@ int32_t WalkInsert(Walk& w) {
         PrintFormatted(L"\nThe block %s inserts itself; the insert is left out.\n", block);
         return kWalkFailed;
     }
+    if (Walker().blockDepth >= kMostBlockNesting) {
+        PrintFormatted(L"\nThe block %s lies more than %d blocks deep; the insert is left out.\n",
+                       block, kMostBlockNesting);
+        return kWalkFailed;
+    }
     const gPoint base = GroupPoint(record.get(), 10);
     ads_name first;
     ads_name_set(firstGroup->resval.rlname, first);

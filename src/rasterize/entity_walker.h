@@ -24,6 +24,11 @@ inline constexpr int32_t kWalkExploded = 5;
 inline constexpr int32_t kWalkSelect = 0;
 inline constexpr int32_t kWalkRasterize = 1;
 
+// The most blocks the walk enters one inside another: an insert deeper than this is refused with a
+// message, for each level costs the walk some of the command thread's stack. No real drawing
+// nests a tenth as deep.
+inline constexpr int32_t kMostBlockNesting = 1000;
+
 // Entity type codes of the walker's type table.
 enum EntityTypeCode : int32_t {
     kTypePolyline = 0,

@@ -363,7 +363,7 @@ int32_t DrawLinetypeLine(AcDbLinetypeTableRecord* record, const gPoint& startPoi
     const double dy = e.y - p.y;
     const double length = std::hypot(dx, dy);
     const double angle = std::atan2(dy, dx);
-    const int32_t n = count > 0 && pattern > 0.0 && length > 0.0
+    const int32_t n = count > 0 && PatternShowsInPixels(pattern) && length > 0.0
                           ? static_cast<int32_t>(std::min(length / pattern, 1e6))
                           : 0;
     if (n > 0) {

@@ -356,8 +356,9 @@ int32_t CountRasterizeEntities(const ads_name entity) {
     }
     if (code == kTypeDimension && block.empty()) return 0;
     const std::wstring key = BlockKey(block);
-    // A block inside itself is counted once; the walk refuses it and says so.
-    if (IsOpenBlock(key)) return 0;
+    // A block inside itself is counted once, one deeper than the walk goes not at all; the walk
+    // refuses both and says so.
+    if (IsOpenBlock(key) || state.openBlocks.size() >= kMostBlockNesting) return 0;
     // A block is counted once a run, however often it is inserted: a tree of blocks that insert
     // the next twice is counted in its depth, not in its 2^depth cells.
     std::unordered_map<std::wstring, int64_t>& counted = Run().blockCounts;

@@ -17,6 +17,7 @@
 #include "platform/os/numbers.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
+#include "platform/os/scratch_names.h"
 #include "platform/os/system_error.h"
 #include "platform/os/text.h"
 #include "platform/os/win32.h"
@@ -33,6 +34,8 @@ namespace {
 constexpr const wchar_t* kDebugLog = L"c:/temp/debugZunARX.txt";
 constexpr const wchar_t* kTempImagePrefix = L"image";
 constexpr int32_t kTempImageCounterEnd = 9999;
+// Scratch files beside a name are "NAME.part-", the process id, "-" and six characters.
+constexpr std::string_view kScratchInfix = ".part-";
 constexpr std::size_t kExtensionPartLimit = 10;
 // The mode of a new file before the umask: read and write for all.
 constexpr mode_t kNewFileMode = 0666;
@@ -209,7 +212,10 @@ std::wstring NumberedName(const std::wstring& path, int32_t number) {
 }  // namespace
 
 std::wstring MakeScratchFileBeside(const std::wstring& beside) {
-    std::string pattern = zun::os::NativePath(beside).string() + ".partXXXXXX";
+    // Those a killed job left beside the same name go first.
+    const fs::path native = zun::os::NativePath(beside);
+    zun::os::RemoveEndedScratch(native, {}, kScratchInfix);
+    std::string pattern = zun::os::ScratchPattern(native, {}, kScratchInfix);
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         zun::os::TakeErrno();

@@ -61,7 +61,9 @@ std::wstring PlaceOwnFile(const std::wstring& written, const std::wstring& wante
 // be made there. `written` is left as it is.
 int32_t TakeOwnFileName(const std::wstring& written, const std::wstring& candidate);
 // A file name in the folder of `beside` for writing a file that PlaceOwnFile then names; created
-// exclusively, with the mode of any new file. Empty when the folder cannot take a file.
+// exclusively, with the mode of any new file. Empty when the folder cannot take a file. The name
+// carries the process's id: the scratch files that ended processes left beside `beside` (a kill)
+// are removed first.
 std::wstring MakeScratchFileBeside(const std::wstring& beside);
 
 // The user's documents folder, made when missing; 1 on success.

@@ -5,6 +5,8 @@
 // the end the texts are read back in one pass and converted to wide text.
 #include "shell/prompt_table.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/os/temp_files.h"
@@ -149,14 +151,24 @@ std::unique_ptr<PromptTable> ParsePromptFile(std::FILE* stream, std::FILE* tempo
 }
 
 std::unique_ptr<PromptTable> LoadPromptTable(std::FILE* stream) {
+    // The prompts are decoded through a temporary file: when it cannot be made or written (a full
+    // temporary folder), the system's reason is said, for the loader's message blames access.
+    const auto temporaryFailed = [](int error) {
+        std::printf("ERROR: the prompts could not be decoded through a temporary file: %s.\n",
+                    std::strerror(error));
+        std::fflush(stdout);
+        return nullptr;
+    };
     zun::os::TempFile temporaryFile(kTemporaryPrefix);
-    if (!temporaryFile.ok()) return nullptr;
+    if (!temporaryFile.ok()) return temporaryFailed(errno);
     // The file was made empty; opened without truncating it, so that closing it does not start
     // writing back what a file system that guards truncated files would flush.
     std::FILE* temporary = std::fopen(temporaryFile.Path().c_str(), "r+b");
-    if (!temporary) return nullptr;
+    if (!temporary) return temporaryFailed(errno);
     auto table = ParsePromptFile(stream, temporary);
+    const int writeError = std::ferror(temporary) != 0 ? errno : 0;
     std::fclose(temporary);
+    if (!table && writeError != 0) return temporaryFailed(writeError);
     return table;
 }
 

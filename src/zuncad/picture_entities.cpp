@@ -43,7 +43,6 @@ namespace zun::zuncad {
 
 namespace {
 
-constexpr int32_t kMaxBlockDepth = 16;
 constexpr Rgb kInk{0, 0, 0};
 constexpr Rgb kUnreadableImage{200, 200, 200};
 constexpr int16_t kWhiteOnScreen = 7;
@@ -422,7 +421,7 @@ void PictureDrawer::DrawEntity(const AcDbEntity& entity) {
 void PictureDrawer::Draw(const AcDbEntity& entity, const Context& outer, int32_t depth) {
     // Images of model space are painted first, beneath everything; those of blocks where met.
     const auto* image = AcDbRasterImage::cast(&entity);
-    if (depth > kMaxBlockDepth || (image && depth == 0)) return;
+    if (depth > kPictureBlockDepth || (image && depth == 0)) return;
     const Context context = Settle(entity, outer);
     if (!context.visible) return;
     if (image) {

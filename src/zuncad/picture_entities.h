@@ -18,6 +18,9 @@
 
 namespace zun::zuncad {
 
+// The most blocks the picture enters one inside another; deeper entities are not drawn.
+inline constexpr int32_t kPictureBlockDepth = 16;
+
 class PictureDrawer {
 public:
     // Paints on the canvas; with `measured`, paints nothing and gathers there the world extents

@@ -26,6 +26,7 @@
 #include "platform/cad/input_functions.h"
 #include "platform/os/file_replace.h"
 #include "platform/os/library_functions.h"
+#include "zuncad/picture_budget.h"
 #include "zuncad/picture_canvas.h"
 #include "zuncad/picture_entities.h"
 
@@ -164,6 +165,11 @@ void CmdPngOut() {
     }
 
     const AcDbObjectIdArray ids = DrawOrder(database);
+    if (CountPictureEntities(ids) > kPictureEntityBudget) {
+        editor.CommandFailed("the drawing holds more than " + std::to_string(kPictureEntityBudget) +
+                             " entities with its blocks; it is not pictured");
+        return;
+    }
     // The view: the extents of what is shown, measured by drawing it at the scale the extents
     // the entities claim suggest (which judges how finely curves and text are drawn).
     AcDbExtents claimed;

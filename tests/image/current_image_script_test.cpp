@@ -2,7 +2,11 @@
 // erasing through the drawing bridge, and saving it back to its file, also when saving fails.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -205,6 +209,129 @@ TEST(CurrentImage, DetachPicksAColourImageWhenTheListChoosesNone) {
     const std::string dxf = Bytes(folder / "plan.dxf");
     EXPECT_EQ(dxf.find("photo.png"), std::string::npos);
     EXPECT_NE(dxf.find("scan.tif"), std::string::npos);
+}
+
+// An image whose file went away since it was attached cannot be made current: the script stops at
+// GACTIVE with that reason, not lines later at a command that finds no image.
+TEST(CurrentImage, AnImageWhoseFileIsGoneStopsTheScriptAtGactive) {
+    WorkFolder folder("gone");
+    WriteTiff(Pattern(120, 80), folder / "scan.tif");
+    ASSERT_EQ(folder.Run({"SETVAR", "FILEDIA", "0", "GATTACH", "scan.tif", "QSAVE", "plan.dxf"})
+                  .exitStatus,
+              0);
+    std::filesystem::remove(folder / "scan.tif");
+    const auto run =
+        folder.Run({"SETVAR", "FILEDIA", "0", "OPEN", "plan.dxf", "GACTIVE", "GERASE", "ALL", ""});
+    EXPECT_GT(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find(":6: cannot open the image scan.tif"), std::string::npos)
+        << run.output;
+}
+
+// Another process of the user that stalled while it held the registry delays a run by the wait,
+// not for ever: the drawing loads without the file viewer's images, says so, and the job is done.
+TEST(CurrentImage, AStalledHoldOnTheRegistryIsWaitedForABoundedTime) {
+    WorkFolder folder("registry");
+    const std::filesystem::path config = folder / "XDG_CONFIG_HOME" / "zunrx";
+    std::filesystem::create_directories(config);
+    const int holder = open((config / "registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    folder.SetTimeLimit(60);
+    WriteTiff(Pattern(120, 80), folder / "scan.tif");
+    auto script = AttachAndActivate("scan.tif");
+    script.insert(script.end(), {"QSAVE", "plan.dxf"});
+    const auto run = folder.Run(script);
+    close(holder);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("is held by another process; the file viewer's images are not "
+                              "attached."),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(std::filesystem::exists(folder / "plan.dxf"));
+}
+
+// A FIFO named as GSAVE's target is refused at once, where the save waited for a writer.
+TEST(CurrentImage, AFifoAsTheTargetOfASaveIsRefused) {
+    WorkFolder folder("fifo");
+    WriteTiff(Pattern(120, 80), folder / "scan.tif");
+    ASSERT_EQ(mkfifo((folder / "pipe.tif").c_str(), 0600), 0);
+    folder.SetTimeLimit(60);
+    auto script = AttachAndActivate("scan.tif");
+    script.insert(script.end(), {"GSAVE", "pipe.tif", "Yes"});
+    const auto run = folder.Run(script);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_GT(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("cannot write pipe.tif"), std::string::npos) << run.output;
+}
+
+// Where the first strip of a TIFF lies: (offset, byte count), read from its first directory.
+std::pair<size_t, size_t> FirstStrip(const std::string& tiff) {
+    const bool little = tiff[0] == 'I';
+    const auto number = [&](size_t at, size_t bytes) {
+        uint32_t value = 0;
+        for (size_t k = 0; k < bytes; ++k) {
+            const uint32_t byte = static_cast<uint8_t>(tiff[at + k]);
+            value |= little ? byte << (8 * k) : byte << (8 * (bytes - 1 - k));
+        }
+        return value;
+    };
+    const size_t directory = number(4, 4);
+    size_t offset = 0, count = 0;
+    for (uint32_t e = 0; e < number(directory, 2); ++e) {
+        const size_t entry = directory + 2 + 12 * e;
+        const uint32_t tag = number(entry, 2);
+        const size_t width = number(entry + 2, 2) == 3 ? 2 : 4;  // SHORT or LONG
+        if (tag == 273 || tag == 279) {
+            const size_t first = number(entry + 4, 4) == 1 ? entry + 8 : number(entry + 8, 4);
+            (tag == 273 ? offset : count) = number(first, width);
+        }
+    }
+    return {offset, count};
+}
+
+// A Group 4 page with a few bits of its code flipped (as a worn disk or a bad copy leaves it) is
+// either read whole, when the flips still make a valid code, or refused at GACTIVE with the row
+// its damage starts at: the job stops there with that reason, and the file stays as it was. A
+// code cut short is always damaged.
+TEST(CurrentImage, ADamagedPageIsRefusedWithTheRowItIsDamagedFrom) {
+    int32_t refused = 0;
+    constexpr int32_t kSeeds = 12;
+    for (int32_t seed = 0; seed <= kSeeds; ++seed) {
+        SCOPED_TRACE(seed);
+        WorkFolder folder("damaged");
+        WriteTiff(Pattern(300, 200), folder / "scan.tif");
+        std::string bytes = Bytes(folder / "scan.tif");
+        const auto [offset, count] = FirstStrip(bytes);
+        ASSERT_GT(count, 16u);
+        if (seed == kSeeds) {
+            // The strip's second half is lost: its bytes read as zero.
+            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(offset + count / 2),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(offset + count), '\0');
+        } else {
+            std::srand(static_cast<unsigned>(seed + 1));
+            for (int32_t flip = 0; flip <= seed * 3 % 32; ++flip)
+                bytes[offset + static_cast<size_t>(std::rand()) % count] ^=
+                    static_cast<char>(1 << (std::rand() % 8));
+        }
+        { std::ofstream(folder / "scan.tif", std::ios::binary) << bytes; }
+        auto script = AttachAndActivate("scan.tif");
+        script.insert(script.end(), {"QSAVE", "plan.dxf"});
+        const auto run = folder.Run(script);
+        ASSERT_NE(run.exitStatus, -1) << run.output;
+        if (run.exitStatus == 0) {
+            EXPECT_LT(seed, kSeeds);
+            continue;
+        }
+        ++refused;
+        EXPECT_NE(run.output.find(":6: scan.tif is damaged: it can be read to row "),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(Bytes(folder / "scan.tif"), bytes);
+        EXPECT_FALSE(std::filesystem::exists(folder / "plan.dxf"));
+    }
+    // Most flips break the code; the cut strip always does.
+    EXPECT_GE(refused, kSeeds / 2);
 }
 
 // Saving fails: the scan on disk stays byte for byte, no temporary is left beside it, and the

@@ -544,6 +544,76 @@ TEST(Burn, BlockInsideItselfIsRefusedAndTheRestDrawn) {
     }
 }
 
+// A chain of blocks each inserting the next is walked down to the walk's depth; a deeper insert
+// is refused where it is met and the rest drawn, however deep the chain goes.
+TEST(Burn, BlocksNestedPastTheWalksDepthAreRefusedAndTheRestDrawn) {
+    constexpr int32_t kMostEntered = 1000;  // blocks the walk enters one inside another
+    const struct {
+        int32_t blocks;  // the chain's length; the line lies in the last block
+        bool drawn;
+    } cases[] = {{kMostEntered, true}, {kMostEntered + 1, false}, {12000, false}};
+    for (const auto& c : cases) {
+        std::vector<std::pair<std::string, std::string>> chain;
+        for (int32_t level = 0; level + 1 < c.blocks; ++level)
+            chain.push_back(
+                {"L" + std::to_string(level), InsertGroups("L" + std::to_string(level + 1))});
+        chain.push_back({"L" + std::to_string(c.blocks - 1), LineGroups(0.1, 0.1, 0.5, 0.1)});
+        WorkFolder folder("burn-deep");
+        const auto run = BurnHandMade(
+            folder, HandMadeDxf(chain, InsertGroups("L0") + LineGroups(1.0, 1.5, 1.8, 1.5)));
+        ASSERT_FALSE(run.timedOut) << c.blocks;
+        ASSERT_NE(run.exitStatus, -1) << c.blocks;
+        const Page page = ReadTiff(folder / "made.tif");
+        EXPECT_TRUE(InkNear(page, 1.4, 1.5, 100, 1)) << c.blocks;
+        EXPECT_EQ(InkNear(page, 0.3, 0.1, 100, 1), c.drawn) << c.blocks;
+        EXPECT_EQ(run.output.find("blocks deep; the insert is left out") == std::string::npos,
+                  c.drawn)
+            << c.blocks;
+    }
+}
+
+// A spline of degree -3 would be read from before its knots: the drawing is refused at OPEN with
+// the spline's line, and the script stops there.
+TEST(Burn, SplineWhoseDegreeAndKnotsDisagreeIsRefusedWithItsLine) {
+    std::string spline = "0\nSPLINE\n8\n0\n71\n-3\n";
+    for (int32_t k = 0; k < 7; ++k) spline += "40\n" + std::to_string(k) + "\n";
+    for (int32_t k = 0; k < 4; ++k) spline += "10\n" + std::to_string(k) + "\n20\n0\n";
+    WorkFolder folder("burn-spline");
+    const auto run = BurnHandMade(folder, HandMadeDxf({}, spline));
+    EXPECT_GT(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("line 11: SPLINE of degree -3 with 7 knots and 4 control points"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(folder / "made.tif"));
+}
+
+// A line and a circle in a linetype of one dash and one gap: a pattern shorter than a pixel
+// cannot show and burns as the continuous line does (where its billion dashes took seconds);
+// one of ten pixels still shows its gaps.
+TEST(Burn, PatternShorterThanAPixelBurnsAsASolidLine) {
+    const auto burn = [](const std::string& name, double dash, double gap) {
+        const std::string linetype =
+            "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n70\n1\n0\nLTYPE\n2\nFINE\n70\n0\n3\n"
+            "fine\n72\n65\n73\n2\n40\n" +
+            std::to_string(dash + gap) + "\n49\n" + std::to_string(dash) + "\n74\n0\n49\n" +
+            std::to_string(-gap) + "\n74\n0\n0\nENDTAB\n0\nENDSEC\n";
+        const std::string entities =
+            "0\nLINE\n8\n0\n6\nFINE\n10\n0.2\n20\n0.5\n11\n1.8\n21\n0.5\n"
+            "0\nCIRCLE\n8\n0\n6\nFINE\n10\n1\n20\n1.2\n40\n0.5\n";
+        WorkFolder folder("burn-" + name);
+        folder.SetTimeLimit(60);
+        const auto run = BurnHandMade(folder, linetype + HandMadeDxf({}, entities));
+        EXPECT_FALSE(run.timedOut) << name;
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        return ReadTiff(folder / "made.tif");
+    };
+    // A pattern of 0 shows nothing: the linetype is continuous.
+    const Page solid = burn("solid", 0.0, 0.0);
+    ASSERT_GT(solid.CountInk(), 300);
+    EXPECT_EQ(burn("fine", 1e-9, 1e-9).CountDifferences(solid), 0);
+    EXPECT_GT(burn("coarse", 0.05, 0.05).CountDifferences(solid), 100);
+}
+
 // The drawing's own walkers (extents, the picture of PNGOUT) pass over a block met inside itself
 // too: with two references to itself at every level they would otherwise never end.
 TEST(Burn, OtherWalkersOfBlocksPassOverABlockInsideItself) {
@@ -559,6 +629,57 @@ TEST(Burn, OtherWalkersOfBlocksPassOverABlockInsideItself) {
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_TRUE(std::filesystem::exists(folder / "out.png"));
+}
+
+// PNGOUT has GBURN's budget: blocks whose cells, or whose extents, multiply past it are refused
+// at once and no picture is written; a multiple insert within it is pictured.
+TEST(Burn, PictureOfBlocksPastTheBudgetIsRefusedBeforeDrawing) {
+    const std::string line = LineGroups(0.1, 0.1, 0.5, 0.1);
+    const auto array = [](int32_t columns, int32_t rows) {
+        return "70\n" + std::to_string(columns) + "\n71\n" + std::to_string(rows) +
+               "\n44\n0.001\n45\n0.001\n";
+    };
+    // Ten inserts of the next block at each of 9 levels; two at each of 27 levels, deeper than
+    // the picture draws but not than its extents go.
+    std::vector<std::pair<std::string, std::string>> fan, deepFan;
+    for (int32_t level = 0; level < 9; ++level) {
+        std::string inside;
+        for (int32_t k = 0; k < 10; ++k) inside += InsertGroups("F" + std::to_string(level + 1), k);
+        fan.push_back({"F" + std::to_string(level), inside});
+    }
+    fan.push_back({"F9", line});
+    for (int32_t level = 0; level < 27; ++level) {
+        const std::string next = "D" + std::to_string(level + 1);
+        deepFan.push_back(
+            {"D" + std::to_string(level), InsertGroups(next) + InsertGroups(next, 0.001)});
+    }
+    deepFan.push_back({"D27", line});
+    const struct {
+        const char* name;
+        std::string dxf;
+        bool pictured;
+    } cases[] = {
+        {"self-array",
+         HandMadeDxf({{"A", line + InsertGroups("A", 0.2, array(2, 2))}}, InsertGroups("A")),
+         false},
+        {"huge-array", HandMadeDxf({{"P", line}}, InsertGroups("P", 0, array(32767, 32767))),
+         false},
+        {"fan-out", HandMadeDxf(fan, InsertGroups("F0")), false},
+        {"deep-fan-out", HandMadeDxf(deepFan, InsertGroups("D0")), false},
+        {"array", HandMadeDxf({{"P", line}}, InsertGroups("P", 0, array(3, 4))), true},
+    };
+    for (const auto& c : cases) {
+        WorkFolder folder(std::string("png-") + c.name);
+        { std::ofstream(folder / "in.dxf") << c.dxf; }
+        folder.SetTimeLimit(60);
+        const auto run =
+            folder.Run({"OPEN", (folder / "in.dxf").string(), "PNGOUT", "out.png", "200"});
+        ASSERT_FALSE(run.timedOut) << c.name;
+        EXPECT_EQ(run.exitStatus == 0, c.pictured) << c.name << run.output;
+        EXPECT_EQ(std::filesystem::exists(folder / "out.png"), c.pictured) << c.name;
+        EXPECT_EQ(run.output.find("more than 100000000 entities") == std::string::npos, c.pictured)
+            << c.name;
+    }
 }
 
 // Blocks whose cells multiply past any real drawing are refused at once, nothing is drawn, and

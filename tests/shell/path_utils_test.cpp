@@ -1,7 +1,12 @@
 // Paths, free names and support-file search.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/cad/editor.h"
 #include "platform/os/paths.h"
@@ -71,6 +76,34 @@ TEST(FreeNames, TemporaryImagesAreNewPrivateFilesNeverNamedTwice) {
     EXPECT_TRUE(std::filesystem::exists(native));
     EXPECT_EQ(native.parent_path(), zun::os::PrivateTempFolder());
     EXPECT_EQ(native.filename().string().rfind("image", 0), 0u);
+}
+
+// A job killed while it wrote through scratch files (an import of PDF images, say) leaves them
+// beside its output, the empty one and the one its writer added an extension to; the next
+// scratch file made beside that name removes them, and not those of a living job.
+TEST(FreeNames, AScratchFileRemovesTheOnesAKilledJobLeftBeside) {
+    shell_test::WorkFolder folder;
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::wstring left = MakeScratchFileBeside(L"plan");
+        if (left.empty()) _exit(2);
+        std::FILE* written = std::fopen(zun::os::NativePath(left + L".tif").c_str(), "wb");
+        if (!written) _exit(3);
+        std::fclose(written);
+        _exit(0);  // as a kill: the files stay
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::wstring living = MakeScratchFileBeside(L"plan");
+    ASSERT_FALSE(living.empty());
+    const std::wstring other = MakeScratchFileBeside(L"other");
+    const auto entries = [&] {
+        return std::distance(std::filesystem::directory_iterator(folder.Path()), {});
+    };
+    EXPECT_EQ(entries(), 2);  // the two just made
+    EXPECT_TRUE(std::filesystem::exists(zun::os::NativePath(living)));
+    EXPECT_TRUE(std::filesystem::exists(zun::os::NativePath(other)));
 }
 
 TEST(SupportFiles, AFileTheHostCannotFindLeavesTheBufferAlone) {

@@ -512,6 +512,12 @@ public:
     bool isClosed() const override { return (flags_ & 1) != 0; }
     bool isPeriodic() const { return (flags_ & 2) != 0; }
     int32_t numControlPoints() const { return controlPoints_.length(); }
+    // Whether the degree, knots and control points make a curve: a degree of at least 1, more
+    // control points than the degree and as many knots as both and one more. A spline without
+    // knots and with at most one control point (none, or a single fit point) is a point and
+    // agrees too.
+    bool zunDataAgree() const;
+    int32_t zunKnotCount() const { return knots_.length(); }
     Acad::ErrorStatus getControlPointAt(int32_t index, AcGePoint3d& point) const;
     int32_t numFitPoints() const { return fitPoints_.length(); }
     Acad::ErrorStatus getFitPointAt(int32_t index, AcGePoint3d& point) const;
@@ -749,6 +755,9 @@ public:
     // transform, and the attributes.
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entities) const override;
     void zunStrokes(std::vector<AcGePoint3dArray>& strokes, double tolerance) const override;
+    // How many blocks deep the strokes and extents follow the references inside the block; they
+    // take one cell of a multiple insert and pass over a block met inside itself.
+    static constexpr int32_t kZunStrokeDepth = 64;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
     // A multiple insert: its cells in columns and rows, spaced along the reference's turned

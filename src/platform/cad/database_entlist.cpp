@@ -145,6 +145,10 @@ AcDbEntity* MakeEntity(const std::string& type, std::vector<DxfGroup>& groups,
         delete entity;
         return nullptr;
     }
+    if (const auto* spline = AcDbSpline::cast(entity); spline && !spline->zunDataAgree()) {
+        delete entity;
+        return nullptr;
+    }
     if (const auto* insert = AcDbBlockReference::cast(entity);
         insert && insert->blockTableRecord().isNull()) {
         delete entity;

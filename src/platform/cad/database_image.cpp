@@ -36,6 +36,17 @@ ImageState& Images() {
     return state;
 }
 
+// A file that can be read only in part is not opened: a save would replace it with what could be
+// read, and a page that is only partly the file must not become a copy that looks whole. The
+// user is told where the damage starts, and a script stops there with that reason.
+void RefuseDamaged(const std::wstring& path, std::int32_t row, std::int32_t height) {
+    zun::cad::Editor& editor = zun::cad::TheEditor();
+    const std::string why = zun::cad::Utf8FromWide(path) + " is damaged: it can be read to row " +
+                            std::to_string(row) + " of " + std::to_string(height);
+    editor.PrintLine("The file " + why + "; it is not opened.");
+    if (!editor.Interactive()) editor.CommandFailed(why);
+}
+
 std::string SlashPath(const std::wstring& path) {
     std::string out = zun::cad::WideToUtf8(path);
     for (char& c : out) {
@@ -143,8 +154,12 @@ Acad::ErrorStatus AcDbRasterImageDef::openImage(Atil::Image*& image) {
         auto read = std::make_unique<Atil::Image>();
         // Taken before the read: a file that changes while it is read counts as changed.
         const auto identity = zun::cad::IdentityOf(zun::os::NativePath(path));
-        const Atil::FileStatus status = Atil::ReadImageFile(zun::os::NativePath(path), *read);
+        std::int32_t damagedRow = 0;
+        const Atil::FileStatus status =
+            Atil::ReadImageFile(zun::os::NativePath(path), *read, nullptr, &damagedRow);
         if (status == Atil::FileStatus::kNotFound) return Acad::eFileNotFound;
+        if (status == Atil::FileStatus::kDamaged && read->isValid())
+            RefuseDamaged(path, damagedRow, read->size().height);
         if (status != Atil::FileStatus::kOk || !read->isValid()) return Acad::eNotAnImage;
         image_ = std::move(read);
         readFrom_ = identity;

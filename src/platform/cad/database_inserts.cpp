@@ -16,7 +16,6 @@ using zun::cad::kPi;
 namespace {
 
 constexpr double kDegrees = 180.0 / kPi;
-constexpr int32_t kMaxExplodeDepth = 64;
 
 }  // namespace
 
@@ -174,7 +173,7 @@ namespace {
 void StrokeBlock(const AcDbBlockReference& reference, const AcGeMatrix3d& outer, int32_t depth,
                  double tolerance, std::vector<const AcDbBlockTableRecord*>& open,
                  std::vector<AcGePoint3dArray>& strokes) {
-    if (depth > kMaxExplodeDepth) return;
+    if (depth > AcDbBlockReference::kZunStrokeDepth) return;
     const AcDbObjectId blockId = reference.blockTableRecord();
     if (!blockId.slot() || !blockId.slot()->object) return;
     const auto* block = AcDbBlockTableRecord::cast(blockId.slot()->object.get());

@@ -233,6 +233,12 @@ void AcDbSpline::interpolate(const AcGePoint3dArray& q) {
     for (const AcGePoint3d& c : system.Solve()) controlPoints_.append(c);
 }
 
+bool AcDbSpline::zunDataAgree() const {
+    const int32_t count = controlPoints_.length();
+    if (knots_.isEmpty() && count <= 1) return true;
+    return degree_ >= 1 && count > degree_ && knots_.length() == count + degree_ + 1;
+}
+
 Acad::ErrorStatus AcDbSpline::getControlPointAt(int32_t index, AcGePoint3d& point) const {
     if (index < 0 || index >= controlPoints_.length()) return Acad::eInvalidIndex;
     point = controlPoints_[index];
@@ -276,7 +282,7 @@ Acad::ErrorStatus AcDbSpline::getNurbsData(int32_t& degree, bool& rational, bool
 }
 
 Acad::ErrorStatus AcDbSpline::getStartParam(double& param) const {
-    param = knots_.isEmpty() ? 0 : knots_[std::min(degree_, knots_.length() - 1)];
+    param = knots_.isEmpty() ? 0 : knots_[std::clamp(degree_, 0, knots_.length() - 1)];
     return Acad::eOk;
 }
 

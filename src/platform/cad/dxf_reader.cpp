@@ -490,6 +490,12 @@ private:
             if (flags & (8 | 16 | 64)) kind = "POLYLINE:3D";
         }
         AcDbObject* object = MakeObject(record, kind);
+        if (const auto* spline = AcDbSpline::cast(object); spline && !spline->zunDataAgree()) {
+            throw ReadFailure{line, "SPLINE of degree " + std::to_string(spline->degree()) +
+                                        " with " + std::to_string(spline->zunKnotCount()) +
+                                        " knots and " + std::to_string(spline->numControlPoints()) +
+                                        " control points: they do not agree"};
+        }
         object->zunSetOwnerRaw(block->objectId());
         block->zunAppendRaw(object->objectId());
         state_.lastEntity = object->objectId();

@@ -166,7 +166,7 @@ const char* FileStatusText(FileStatus status) {
 }
 
 FileStatus ReadImageFile(const std::filesystem::path& path, Image& image,
-                         FileResolution* resolution) {
+                         FileResolution* resolution, std::int32_t* firstDamagedRow) {
     zun::os::LargeBytes bytes;
     if (const FileStatus loaded = Load(path, bytes); loaded != FileStatus::kOk) return loaded;
     std::unique_ptr<cd::RowReader> reader;
@@ -185,6 +185,7 @@ FileStatus ReadImageFile(const std::filesystem::path& path, Image& image,
         for (std::int32_t y = 0; y < read.size().height; ++y) {
             const cd::Status status = reader->ReadRow(read.row(y));
             if (status == cd::Status::kDamaged) {
+                if (!damaged && firstDamagedRow) *firstDamagedRow = y;
                 damaged = true;
             } else if (status != cd::Status::kOk) {
                 return FromCodec(status);
@@ -230,8 +231,10 @@ FileStatus WriteImageToFile(const Image& image, const std::filesystem::path& pat
                                                                        : cd::TiffCompression::kLzw;
         zun::os::LargeBytes old;
         std::error_code exists;
+        // Only a regular file is read: a FIFO named as the target would wait for a writer, and
+        // the replacement refuses it.
         const bool replacesTiff = format == cd::FileFormat::kTiff &&
-                                  std::filesystem::exists(path, exists) &&
+                                  std::filesystem::is_regular_file(path, exists) &&
                                   Load(path, old) == FileStatus::kOk;
         if (replacesTiff) options.replacing = BytesOf(old);
         std::unique_ptr<cd::RowWriter> writer;

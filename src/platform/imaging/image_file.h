@@ -43,9 +43,11 @@ struct FileProbe {
     std::int32_t pageCount = 1;
 };
 
-// Reads the first page. kDamaged still fills `image`.
+// Reads the first page. kDamaged still fills `image`, and `firstDamagedRow` (when given) is the
+// first row, counted from 0 at the top, that was missing or faulty.
 FileStatus ReadImageFile(const std::filesystem::path& path, Image& image,
-                         FileResolution* resolution = nullptr);
+                         FileResolution* resolution = nullptr,
+                         std::int32_t* firstDamagedRow = nullptr);
 FileStatus ProbeImageFile(const std::filesystem::path& path, FileProbe& probe);
 FileStatus WriteImageToFile(const Image& image, const std::filesystem::path& path,
                             const FileResolution& resolution);

@@ -7,7 +7,8 @@
 // may, links it into the folder under a hidden name and renames that over the target, which
 // replaces it atomically. Where the file system has no unnamed files, the new file is made with
 // mkstemp under the hidden name from the start. Any failure removes the new file and leaves the
-// target.
+// target; a kill between the link and the rename leaves the hidden file, which carries the
+// process's id and is removed by the next replacement of the target once the process is gone.
 #include "platform/os/file_replace.h"
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <random>
 #include <string>
 
+#include "platform/os/scratch_names.h"
 #include "platform/os/system_error.h"
 
 namespace zun::os {
@@ -68,10 +70,14 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-// The hidden name of a new file beside the target: ".NAME.new-" and six characters.
+// The hidden name of a new file beside the target: ".NAME.new-", the process id, "-" and six
+// characters. A process killed between naming the new file and renaming it leaves it; the next
+// replacement of the target removes it.
+constexpr std::string_view kHiddenLead = ".";
+constexpr std::string_view kHiddenInfix = ".new-";
+
 std::string HiddenPattern(const fs::path& target) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    return (folder / ("." + target.filename().string() + ".new-XXXXXX")).string();
+    return ScratchPattern(target, kHiddenLead, kHiddenInfix);
 }
 
 // An unnamed file in the folder, or -1 where the system or the file system has none (or no
@@ -147,6 +153,7 @@ std::error_code ReplacementFile::Start(const fs::path& requested) {
         return Errno(errno);
     }
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    RemoveEndedScratch(target, kHiddenLead, kHiddenInfix);
     std::string pattern = HiddenPattern(target);
     int descriptor = OpenUnnamed(folder);
     unnamed_ = descriptor >= 0;

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "platform/os/file_replace.h"
 #include "platform/os/numbers.h"
@@ -25,6 +27,10 @@ namespace zun::os {
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long a call waits for another process's hold on the registry, and how often it looks.
+constexpr std::chrono::seconds kLockWait{5};
+constexpr std::chrono::milliseconds kLockPoll{10};
 
 struct Key {
     std::wstring path;  // names joined by `\`, as first written
@@ -189,7 +195,9 @@ std::string WriteTree(const Tree& tree) {
     return out;
 }
 
-// Holds the registry's lock file locked.
+// Holds the registry's lock file locked. A call holds it for a few milliseconds; one that waits
+// longer than kLockWait waits on a stalled process, and gives up (ETIMEDOUT) rather than block
+// every other process of the user with it.
 class RegistryLock {
 public:
     explicit RegistryLock(const fs::path& file) {
@@ -197,9 +205,18 @@ public:
         if (file.has_parent_path()) fs::create_directories(file.parent_path(), ignored);
         const fs::path lock = file.string() + ".lock";
         descriptor_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (descriptor_ >= 0) {
-            while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+        if (descriptor_ < 0) return;
+        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+        while (flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error == EINTR) continue;
+            if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+                close(descriptor_);
+                descriptor_ = -1;
+                errno = error == EWOULDBLOCK ? ETIMEDOUT : error;
+                return;
             }
+            std::this_thread::sleep_for(kLockPoll);
         }
     }
     ~RegistryLock() {

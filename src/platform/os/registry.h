@@ -4,7 +4,9 @@
 //
 // Every call reads the file, changes it and replaces it under an exclusive lock of a lock file
 // beside it, so two processes can use the registry at the same time and a crash never leaves a
-// half-written file. The file lists each key as "[path]" followed by its values, one a line:
+// half-written file. A call that cannot have the lock within 5 seconds (another process stalled
+// while it held it) fails with ETIMEDOUT, the last system error too; one that reads then finds
+// nothing. The file lists each key as "[path]" followed by its values, one a line:
 //   name = "text"     a string (\\, \" and \n escaped)
 //   name = #123       a number (32-bit unsigned)
 // The default value of a key has the empty name, written as "@".

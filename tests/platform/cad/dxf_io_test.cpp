@@ -139,8 +139,36 @@ TEST(DxfIo, ChangedEntityIsWrittenAfreshAndTheRestKept) {
     acdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
+// A SPLINE record of the degree with `knots` knots 0, 1, 2 ... and `points` control points.
+std::string Spline(int32_t degree, int32_t knots, int32_t points) {
+    std::string out = "  0\nSPLINE\n  8\n0\n 71\n" + std::to_string(degree) + "\n";
+    for (int32_t k = 0; k < knots; ++k) out += " 40\n" + std::to_string(k) + "\n";
+    for (int32_t k = 0; k < points; ++k)
+        out += " 10\n" + std::to_string(k) + "\n 20\n" + std::to_string(k % 2) + "\n";
+    return out;
+}
+
+TEST(DxfIo, SplinesWhoseDataAgreeAreRead) {
+    const std::string head = "  0\nSECTION\n  2\nENTITIES\n";
+    const std::string end = "  0\nENDSEC\n  0\nEOF\n";
+    const std::string cases[] = {
+        Spline(3, 8, 4),
+        Spline(1, 4, 2),
+        Spline(2, 8, 5),
+        "  0\nSPLINE\n 71\n3\n 11\n0\n 21\n0\n 11\n1\n 21\n1\n 11\n2\n 21\n0\n",
+        "  0\nSPLINE\n 71\n3\n 11\n1\n 21\n1\n",  // one fit point: a point
+    };
+    for (const std::string& c : cases) {
+        AcDbDatabase db(false);
+        zun::cad::DxfReadError error;
+        EXPECT_EQ(zun::cad::ReadDxfText(db, head + c + end, &error), Acad::eOk)
+            << c << error.message;
+    }
+}
+
 TEST(DxfIo, BrokenFilesGiveTheirLine) {
     const std::string head = "  0\nSECTION\n  2\nENTITIES\n";
+    const std::string end = "  0\nENDSEC\n  0\nEOF\n";
     struct Case {
         const char* what;
         std::string text;
@@ -161,6 +189,12 @@ TEST(DxfIo, BrokenFilesGiveTheirLine) {
         {"infinite", head + "  0\nPOINT\n 20\n-inf\n", 8},
         {"integer group with text", head + "  0\nLINE\n 62\nred\n", 8},
         {"negative radius", head + "  0\nCIRCLE\n 40\n-2\n", 8},
+        // Splines whose degree, knots and control points do not agree (the record's line).
+        {"spline of negative degree", head + Spline(-3, 7, 4) + end, 5},
+        {"spline of degree 0", head + Spline(0, 5, 4) + end, 5},
+        {"spline with a knot too few", head + Spline(3, 7, 4) + end, 5},
+        {"spline with fewer control points than its degree", head + Spline(3, 6, 2) + end, 5},
+        {"spline with knots and no control points", head + Spline(3, 4, 0) + end, 5},
     };
     for (const Case& c : cases) {
         AcDbDatabase db(false);

@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "platform/os/paths.h"
+#include "platform/os/scratch_names.h"
 
 namespace zun::os {
 namespace {
@@ -66,6 +68,40 @@ TEST_F(FileReplace, AKillWhileWritingLeavesNothingBeside) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(Contents(target), "old");
     EXPECT_EQ(Entries(), 1u);
+}
+
+// A process killed between naming its new file and renaming it over the target leaves the file
+// beside it, named for the process; the next replacement of that target removes it, and leaves
+// those of living processes and of other targets.
+TEST_F(FileReplace, TheNextReplacementRemovesWhatAKilledOneLeft) {
+    const fs::path target = folder_ / "scan.tif";
+    ASSERT_FALSE(ReplaceFileContents(target, "old"));
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const char* name : {"scan.tif", "other.tif"}) {
+            std::string left = ScratchPattern(folder_ / name, ".", ".new-");
+            if (mkstemp(left.data()) < 0) _exit(2);
+        }
+        _exit(0);  // as a kill: the files stay
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string living = ScratchPattern(target, ".", ".new-");
+    const int descriptor = mkstemp(living.data());
+    ASSERT_GE(descriptor, 0);
+    close(descriptor);
+    EXPECT_EQ(Entries(), 4u);
+    ASSERT_FALSE(ReplaceFileContents(target, "new"));
+    EXPECT_EQ(Contents(target), "new");
+    EXPECT_TRUE(fs::exists(living));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.starts_with(".other.tif.new-"); }),
+              1);
 }
 
 // The replaced file keeps the old one's owner and group where the process may give them; a

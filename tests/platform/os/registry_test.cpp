@@ -1,11 +1,14 @@
 // The registry file: keys, values, enumeration, deletion, and two processes at once.
 #include "platform/os/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/os/paths.h"
+#include "platform/os/system_error.h"
 
 namespace zun::os {
 namespace {
@@ -66,6 +69,23 @@ TEST(Registry, TwoProcessesLoseNoValue) {
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_EQ(registry.Values(kImages).size(), 2u * kValuesEach);
+}
+
+// A process that stalled while it held the registry does not stall this one: the call gives up
+// after its wait with ETIMEDOUT, a read finds nothing, and once the hold ends all works again.
+TEST(Registry, AHoldThatDoesNotEndIsWaitedForABoundedTime) {
+    const fs::path file = RegistryFile();
+    Registry registry(file);
+    ASSERT_FALSE(registry.SetValue(kImages, L"Image1", std::wstring(L"a.tif")));
+    const int holder = open((file.string() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    EXPECT_EQ(registry.SetValue(kImages, L"Image2", std::wstring(L"b.tif")), std::errc::timed_out);
+    EXPECT_FALSE(registry.GetValue(kImages, L"Image1").has_value());
+    EXPECT_EQ(LastSystemError(), static_cast<std::uint32_t>(ETIMEDOUT));
+    close(holder);
+    EXPECT_EQ(registry.GetString(kImages, L"Image1"), L"a.tif");
+    EXPECT_FALSE(registry.GetValue(kImages, L"Image2").has_value());
 }
 
 }  // namespace
