@@ -19,6 +19,9 @@ namespace {
 
 constexpr std::wstring_view kCommandPrompt = L"Command: ";
 constexpr std::string_view kCancelEcho = "*Cancel*";
+// "?" at the command prompt asks for help, as on CAD command lines.
+constexpr std::wstring_view kHelpAlias = L"?";
+constexpr std::wstring_view kHelpCommand = L"HELP";
 // How a command ended, in the host's result codes.
 constexpr int32_t kOutcomeEnded = 5100;
 constexpr int32_t kOutcomeCancelled = -5002;
@@ -63,8 +66,9 @@ std::wstring_view BareCommandName(std::wstring_view name, bool& hostOnly) {
 }
 
 AcEdCommand* LookupCommand(std::wstring_view typed, bool& hostOnly) {
-    const std::wstring name(BareCommandName(typed, hostOnly));
+    std::wstring name(BareCommandName(typed, hostOnly));
     if (name.empty()) return nullptr;
+    if (name == kHelpAlias) name = kHelpCommand;
     AcEdCommand* command = acedRegCmds->lookupCmd(name.c_str());
     if (command && hostOnly && std::wstring_view(command->groupName()) != kHostCommandGroup) {
         // "." names the host's own command even when a module has one of the same name.
@@ -309,8 +313,13 @@ bool Editor::Execute(std::string_view line) {
     const auto text = TrimBlanks(line);
     if (text.empty()) return true;
     if (text.front() == '(') return CallLispExpression(text);
-    const std::wstring name = WideFromUtf8(text);
+    // As on a CAD command line, a blank ends the command name; what follows it answers the
+    // command's questions ("HELP GERASE").
+    const std::size_t blank = text.find_first_of(" \t");
+    const std::wstring name = WideFromUtf8(text.substr(0, blank));
+    if (blank != std::string_view::npos) input_.Type(TrimBlanks(text.substr(blank + 1)));
     if (RunCommand(name, false)) return true;
+    input_.DropTyped();  // the answers of a command that did not run
     return false;
 }
 

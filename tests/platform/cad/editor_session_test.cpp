@@ -86,6 +86,24 @@ TEST_F(EditorSession, ARefusedAnswerIsAskedAgainAtTheTerminalAndStopsAScript) {
               "s.scr:2: refused answer \"not a point\": Invalid point.");
 }
 
+// As on a CAD command line, a blank ends the command name and what follows answers its questions;
+// the answers of a command that is unknown are dropped with it. "?" is HELP.
+TEST_F(EditorSession, WhatFollowsTheCommandNameAnswersItsQuestions) {
+    acedRegCmds->addCommand(L"T", L"ASK", L"ASK", ACRX_CMD_MODAL, AskPoint);
+    FakeTerminal terminal({"ASK 3,4", "NOPE ASK", "? ASK", "HELP  ASK "});
+    Run(terminal);
+    EXPECT_EQ(gPoints, 1);
+    EXPECT_DOUBLE_EQ(gLastPoint[0], 3);
+    EXPECT_DOUBLE_EQ(gLastPoint[1], 4);
+    EXPECT_NE(output_.text_.find("Point: 3,4\n"), std::string::npos) << output_.text_;
+    EXPECT_NE(output_.text_.find("Unknown command \"NOPE\"."), std::string::npos);
+    const std::string noTopic = "No help topic for ASK.";
+    const std::size_t first = output_.text_.find(noTopic);
+    ASSERT_NE(first, std::string::npos) << output_.text_;
+    EXPECT_NE(output_.text_.find(noTopic, first + 1), std::string::npos) << output_.text_;
+    EXPECT_FALSE(TheEditor().Stopped());
+}
+
 int gNames = 0;
 
 // Asks for a name until it is "good", saying why another one is not.
