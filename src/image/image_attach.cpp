@@ -34,6 +34,10 @@
 
 namespace {
 
+// The status of MakeImageEntityForDef when the image entity could not be allocated (the others
+// are the host's).
+constexpr int32_t kStatusEntityNotAllocated = 20;
+
 // A save that wrote nothing fails its command: the job did not do what it was asked.
 void ReportImageNotSaved(const std::wstring& path) {
     const std::wstring message = FormatPrompt(prompt::kImageNotSaved, path);
@@ -103,7 +107,7 @@ int32_t MakeImageEntityForDef(AcDbObjectId* entityId, AcDbObjectId definition, d
                               const double point[2], const double scale[2], int32_t inches,
                               const wchar_t* layer) {
     auto* entity = new (std::nothrow) AcDbRasterImage();
-    if (!entity) return 20;
+    if (!entity) return kStatusEntityNotAllocated;
     Acad::ErrorStatus status = entity->setImageDefId(definition);
     if (status != Acad::eOk) {
         delete entity;

@@ -376,8 +376,8 @@ bool ConfigurationReader::Apply(int32_t code, const std::wstring& fullKey,
                                            ? nullptr
                                            : GetKeywordText(kFormatExtensionTable, format);
             if (!extension) {
-                s_.outputFormat = 10;
-                s_.outputExtension = L".tif";
+                s_.outputFormat = kDefaultOutputFormat;
+                s_.outputExtension = kDefaultOutputExtension;
                 return false;
             }
             s_.outputFormat = format;
