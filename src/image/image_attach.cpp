@@ -38,11 +38,15 @@ namespace {
 // are the host's).
 constexpr int32_t kStatusEntityNotAllocated = 20;
 
-// A save that wrote nothing fails its command: the job did not do what it was asked.
+// A save that wrote nothing fails its command: the job did not do what it was asked. The failure
+// carries the first reason the save printed ("this kind of image file is not supported").
 void ReportImageNotSaved(const std::wstring& path) {
+    zun::cad::Editor& editor = zun::cad::TheEditor();
+    const std::string reason(editor.FirstLinePrinted());
     const std::wstring message = FormatPrompt(prompt::kImageNotSaved, path);
     MessageLine(message.c_str());
-    zun::cad::TheEditor().CommandFailed(zun::cad::Utf8FromWide(message));
+    const std::string said = zun::cad::Utf8FromWide(message);
+    editor.CommandFailed(reason.empty() ? said : reason + ": " + said);
 }
 
 // Raster user scale of drawings in inches, in millimetres, and of unitless images.

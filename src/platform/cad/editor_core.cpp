@@ -266,15 +266,26 @@ bool Editor::StopIfAskedAgain(std::wstring_view prompt) {
         last.frames != frames_.size() || last.command != (frame ? frame->globalName : L""))
         return false;
     // The reason is the last line printed since the answer.
+    const std::string_view reason = LastLinePrinted();
+    if (reason.empty()) return false;
+    Stop(std::string(reason));
+    return true;
+}
+
+std::string_view Editor::FirstLinePrinted() const {
+    const std::string_view printed = printedSinceReply_;
+    const std::size_t start = printed.find_first_not_of(" \n");
+    if (start == std::string_view::npos) return {};
+    return TrimBlanks(printed.substr(start, printed.find('\n', start) - start));
+}
+
+std::string_view Editor::LastLinePrinted() const {
     std::string_view printed = printedSinceReply_;
     while (!printed.empty() && (printed.back() == '\n' || printed.back() == ' '))
         printed.remove_suffix(1);
     const std::size_t lineStart = printed.find_last_of('\n');
-    const std::string_view reason =
-        TrimBlanks(lineStart == std::string_view::npos ? printed : printed.substr(lineStart + 1));
-    if (reason.empty()) return false;
-    Stop(std::string(reason));
-    return true;
+    return TrimBlanks(lineStart == std::string_view::npos ? printed
+                                                          : printed.substr(lineStart + 1));
 }
 
 void Editor::Stop(const AnswerOrigin& origin, std::string message) {
@@ -283,7 +294,13 @@ void Editor::Stop(const AnswerOrigin& origin, std::string message) {
     if (CommandFrame* frame = CurrentFrame()) frame->cancelled = true;
     JobFailure failure{origin, std::move(message)};
     if (Interactive()) {
-        PrintLine(failure.Text());
+        // Said once: a command that printed its reason and then failed with it ("reason", or
+        // "first reason: reason") is not echoed.
+        const std::string last(LastLinePrinted());
+        const std::string& message = failure.message;
+        const bool said = !last.empty() && (last == message || last == message + "." ||
+                                            message.ends_with(": " + last));
+        if (!said) PrintLine(failure.Text());
         return;  // the terminal goes on
     }
     failure_ = std::move(failure);
