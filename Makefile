@@ -4,11 +4,13 @@
 JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
-.PHONY: all packages test sanitize bench run format format-check clean
+.PHONY: all configure packages test sanitize bench run format format-check clean
 
-all: packages
-	@cmake --preset release > /dev/null
+all: configure
 	@cmake --build --preset release -j $(JOBS)
+
+configure: packages
+	@cmake --preset release > /dev/null
 
 packages:
 	@tools/install-packages
@@ -27,7 +29,9 @@ bench: packages
 	@cmake --build --preset bench -j $(JOBS)
 	bench/run build-bench
 
-run: all
+# Only what the main job runs: the host, the module and their support files.
+run: configure
+	@cmake --build --preset release -j $(JOBS) --target products
 	build/zuncad examples/run.scr examples/sample.dxf build/sample_resaved.dxf
 	build/zuncad examples/burn.scr examples/sample.dxf build/sample.tif -5,-5 115,75 20
 	build/zuncad examples/vectorize.scr build/sample.tif build/sample_vectors.dxf

@@ -87,6 +87,22 @@ void AcceptBlankPage(const std::wstring& path, int32_t width, int32_t height) {
                        static_cast<std::uint64_t>(height));
 }
 
+std::string CoarseResolutionReason(int32_t resolution) {
+    return "a new image needs at least " + std::to_string(kLowestResolution) +
+           " dots per inch, not " + std::to_string(resolution);
+}
+
+// A resolution the host took but a new image cannot have: the terminal says why and asks again
+// (true); a script stops there with the reason (false).
+bool RefuseCoarseResolution(int32_t resolution) {
+    zun::cad::Editor& editor = zun::cad::TheEditor();
+    zun::cad::Reply reply;
+    reply.kind = zun::cad::Answer::Kind::kText;
+    reply.text = std::to_string(resolution);
+    reply.origin = editor.LastOrigin();
+    return editor.Refuse(reply, zun::os::Utf8ToWide(CoarseResolutionReason(resolution) + "."));
+}
+
 void RemoveFile(const std::wstring& path) {
     std::error_code ignored;
     std::filesystem::remove(std::filesystem::path(path), ignored);
@@ -99,6 +115,10 @@ int32_t AskNewResolution() {
         int32_t value = static_cast<int32_t>(CurrentSettings().resolution);
         const std::wstring question = FormatPrompt(prompt::kNewResolution, value);
         if (!GetIntegerValue(kNoZero | kNoNegative, question.c_str(), &value)) return 0;
+        if (value < kLowestResolution) {
+            if (!RefuseCoarseResolution(value)) return 0;
+            continue;
+        }
         if (value < kHighResolution) {
             state.newResolution = value;
             return 1;
@@ -184,12 +204,8 @@ int32_t CmdCreate() {
     if (Files().newResolution <= 0)
         Files().newResolution = static_cast<int32_t>(settings.resolution);
     const int32_t resolution = Files().newResolution;
-    if (resolution < kLowestResolution) {
-        const std::string message = "a new image needs at least " +
-                                    std::to_string(kLowestResolution) + " dots per inch, not " +
-                                    std::to_string(resolution);
-        PromptLine(zun::os::Utf8ToWide(message + ".").c_str());
-        zun::cad::TheEditor().CommandFailed(message);
+    if (resolution < kLowestResolution) {  // from the dialog
+        zun::cad::TheEditor().CommandFailed(CoarseResolutionReason(resolution));
         return 0;
     }
     int32_t width = 0;

@@ -34,11 +34,19 @@
 
 namespace {
 
-// A save that wrote nothing fails its command: the job did not do what it was asked.
+// The status of MakeImageEntityForDef when the image entity could not be allocated (the others
+// are the host's).
+constexpr int32_t kStatusEntityNotAllocated = 20;
+
+// A save that wrote nothing fails its command: the job did not do what it was asked. The failure
+// carries the first reason the save printed ("this kind of image file is not supported").
 void ReportImageNotSaved(const std::wstring& path) {
+    zun::cad::Editor& editor = zun::cad::TheEditor();
+    const std::string reason(editor.FirstLinePrinted());
     const std::wstring message = FormatPrompt(prompt::kImageNotSaved, path);
     MessageLine(message.c_str());
-    zun::cad::TheEditor().CommandFailed(zun::cad::Utf8FromWide(message));
+    const std::string said = zun::cad::Utf8FromWide(message);
+    editor.CommandFailed(reason.empty() ? said : reason + ": " + said);
 }
 
 // Raster user scale of drawings in inches, in millimetres, and of unitless images.
@@ -103,7 +111,7 @@ int32_t MakeImageEntityForDef(AcDbObjectId* entityId, AcDbObjectId definition, d
                               const double point[2], const double scale[2], int32_t inches,
                               const wchar_t* layer) {
     auto* entity = new (std::nothrow) AcDbRasterImage();
-    if (!entity) return 20;
+    if (!entity) return kStatusEntityNotAllocated;
     Acad::ErrorStatus status = entity->setImageDefId(definition);
     if (status != Acad::eOk) {
         delete entity;

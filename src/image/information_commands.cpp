@@ -33,6 +33,10 @@ constexpr size_t kSnapTextLength = 1024;
 // The snap name table's code that clears the set, and its end code.
 constexpr int32_t kSnapClear = 0;
 constexpr int32_t kSnapUnknown = 2048;
+// The bits of the running raster snap set that the other snap names stand for.
+constexpr int32_t kSnapEndBit = 1;
+constexpr int32_t kSnapIntersectionBit = 32;
+constexpr int32_t kSnapMidArcBit = 512;
 
 struct InformationState {
     int32_t runningSnaps = 0;
@@ -46,33 +50,29 @@ InformationState& InfoState() {
 // The snap names of GOSNAP: prompts 556 to 559 with their values.
 const std::vector<KeywordEntry>& SnapNameTable() {
     static std::vector<KeywordEntry> table;
-    table = {{GetPrompt(prompt::kSnapOff), 0},
-             {GetPrompt(prompt::kSnapEnd), 1},
-             {GetPrompt(prompt::kSnapMidArc), 512},
-             {GetPrompt(prompt::kSnapIntersection), 32},
+    table = {{GetPrompt(prompt::kSnapOff), kSnapClear},
+             {GetPrompt(prompt::kSnapEnd), kSnapEndBit},
+             {GetPrompt(prompt::kSnapMidArc), kSnapMidArcBit},
+             {GetPrompt(prompt::kSnapIntersection), kSnapIntersectionBit},
              {nullptr, kSnapUnknown}};
     return table;
 }
 
 }  // namespace
 
-int32_t RunningRasterSnaps() {
-    return InfoState().runningSnaps;
-}
-
 int32_t CmdConvert() {
     ResetVectorCounters();
-    return RunVectorize(0);
+    return RunVectorize(kVectorizeConvert);
 }
 
 int32_t CmdEdgeConvert() {
     ResetVectorCounters();
-    return RunVectorize(2);
+    return RunVectorize(kVectorizeEdgeRun);
 }
 
 int32_t CmdSmooth() {
     ResetVectorCounters();
-    if (!RunVectorize(1)) {
+    if (!RunVectorize(kVectorizeSmoothRun)) {
         FlushCollectedVectors(0);
         return 0;
     }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,17 @@ std::vector<std::wstring> ReadTokens(std::wstring_view value, bool allowDot, boo
     return tokens;
 }
 
+// The file is read at start-up and again whenever another drawing becomes current; a line that
+// stays wrong is reported at the first reading that meets it only.
+struct ConfigurationState {
+    std::set<std::wstring> reported;  // the report texts said so far
+};
+
+ConfigurationState& Configuration() {
+    static ConfigurationState state;
+    return state;
+}
+
 // One reading of the file.
 class ConfigurationReader {
 public:
@@ -197,7 +209,9 @@ private:
 };
 
 void ConfigurationReader::Report(const std::wstring& key, const std::wstring& value) {
-    acedPrompt(FormatPrompt(prompt::kConfigLineNotUsed, key, value).c_str());
+    const std::wstring report = FormatPrompt(prompt::kConfigLineNotUsed, key, value);
+    if (!Configuration().reported.insert(report).second) return;
+    acedPrompt(report.c_str());
     acedPrompt(FormatPrompt(prompt::kConfigLineHint).c_str());
     acedPrompt(L"\n");
 }
@@ -376,8 +390,8 @@ bool ConfigurationReader::Apply(int32_t code, const std::wstring& fullKey,
                                            ? nullptr
                                            : GetKeywordText(kFormatExtensionTable, format);
             if (!extension) {
-                s_.outputFormat = 10;
-                s_.outputExtension = L".tif";
+                s_.outputFormat = kDefaultOutputFormat;
+                s_.outputExtension = kDefaultOutputExtension;
                 return false;
             }
             s_.outputFormat = format;

@@ -10,7 +10,6 @@ namespace {
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kDefaultLineWidth = 0.01;
 constexpr double kDefaultPlotResolution = 200;
-constexpr int32_t kDefaultOutputFormat = 10;  // TIFF
 constexpr int32_t kDefaultPlotFormat = 12;
 constexpr double kDefaultMaxImageArea = 973440000;
 // The formats whose extensions the file prompts offer by default.
@@ -79,7 +78,7 @@ int32_t SetConfigurationDefaults(RastSettings& s) {
     s.outputFolder.clear();
     s.cfg17Text = GetPrompt(prompt::kDefaultTitleText);
     s.cfg16Text.clear();
-    s.outputExtension = L".tif";
+    s.outputExtension = kDefaultOutputExtension;
     s.defaultExtension = L".tif";
     s.imageName.clear();
     s.lastFileName = GetPrompt(prompt::kDefaultClipFile);

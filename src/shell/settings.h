@@ -23,6 +23,9 @@ inline constexpr double kUnstatedResolution = 300.0;
 inline constexpr int32_t kUnitsInches = 1;
 inline constexpr int32_t kUnitsMillimetres = 2;
 inline constexpr int32_t kPaperSizeCustom = -1;
+// The format of saved and exported images when the configuration names none: TIFF.
+inline constexpr int32_t kDefaultOutputFormat = 10;
+inline constexpr wchar_t kDefaultOutputExtension[] = L".tif";
 
 // Limits of the text fields, in characters without the terminator.
 inline constexpr std::size_t kPathLimit = 1023;

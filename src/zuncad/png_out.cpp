@@ -154,15 +154,11 @@ void CmdPngOut() {
     if (!cad::PathFromWide(path).has_extension()) path += L".png";
     acedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);
     int width = kDefaultWidth;
-    const int answered = acedGetInt(
-        (L"\nWidth in pixels <" + std::to_wstring(kDefaultWidth) + L">: ").c_str(), &width);
+    const int answered = cad::AskIntegerUpTo(
+        (L"\nWidth in pixels <" + std::to_wstring(kDefaultWidth) + L">: ").c_str(), kLargestSide,
+        &width);
     if (answered == RTCAN) return;
     if (answered == RTNONE) width = kDefaultWidth;
-    if (width > kLargestSide) {
-        editor.CommandFailed("a picture is at most " + std::to_string(kLargestSide) +
-                             " pixels wide");
-        return;
-    }
 
     const AcDbObjectIdArray ids = DrawOrder(database);
     if (CountPictureEntities(ids) > kPictureEntityBudget) {

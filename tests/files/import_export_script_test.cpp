@@ -154,6 +154,21 @@ TEST(Save, AFileChangedSinceItWasReadIsNotWrittenOver) {
     }
 }
 
+// A save in a format that cannot be written fails with the first reason it met, which standard
+// error gives together with the failure, and leaves no file.
+TEST(Save, AFormatThatCannotBeWrittenFailsWithItsFirstReason) {
+    WorkFolder folder("save-gif");
+    imagetest::WriteTiff(imagetest::MakePage(50, 50, 100, [](int32_t x, int32_t) { return x < 9; }),
+                         folder / "page.tif");
+    const auto run = folder.Run({"GATTACH", "page.tif", "GSAVE", "page.gif"});
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_TRUE(Mentions(run,
+                         ": this kind of image file is not supported: The image could not be "
+                         "saved to page.gif."))
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(folder / "page.gif"));
+}
+
 TEST(Import, AFileTheToolkitCannotReadFailsWithAMessage) {
     WorkFolder folder("unreadable");
     std::ofstream(folder / "scan.rlc") << "not a raster file";

@@ -140,6 +140,16 @@ TEST_F(ConfigurationTest, TheSeventeenthPenIsReported) {
     EXPECT_EQ(record_.pens[15].colour, 5);
 }
 
+// The file is read again whenever another drawing becomes current: a line that stays wrong is
+// reported once, while a new bad line is reported when it comes, and a bad line is still not used.
+TEST_F(ConfigurationTest, ALineThatStaysWrongIsReportedOnce) {
+    EXPECT_NE(Read("RESOLUTION = abc\n").find("RESOLUTION = abc"), std::string::npos);
+    const std::string again = Read("RESOLUTION = abc\nMAXIMAGEAREA = -1\n");
+    EXPECT_EQ(again.find("RESOLUTION = abc"), std::string::npos) << again;
+    EXPECT_NE(again.find("MAXIMAGEAREA = -1"), std::string::npos) << again;
+    EXPECT_DOUBLE_EQ(record_.maxImageArea, 973440000);
+}
+
 TEST_F(ConfigurationTest, AKeyRemovedFromTheFileReturnsToItsDefault) {
     Read("OUTPUTFORMAT = g4\nMAXIMAGEAREA = 0\n");
     EXPECT_EQ(record_.outputFormat, 5);

@@ -31,6 +31,8 @@ constexpr double kEpsilon = 1e-9;
 constexpr size_t kKeywordCapacity = 64;
 constexpr int32_t kDefaultAperture = 10;
 constexpr int32_t kDefaultPickBox = 3;
+// The largest colour number CHANGE takes: 256 is by layer (0, by block, is the smallest).
+constexpr int32_t kLargestColourNumber = 256;
 
 Editor& Ed() {
     return TheEditor();
@@ -488,7 +490,9 @@ void CmdChange() {
         } else if (property == L"Color") {
             int colour = 0;
             acedInitGet(RSG_NONULL | RSG_NONEG, nullptr);
-            if (acedGetInt(L"\nEnter new colour number: ", &colour) != RTNORM) return;
+            if (AskIntegerUpTo(L"\nEnter new colour number: ", kLargestColourNumber, &colour) !=
+                RTNORM)
+                return;
             for (const AcDbObjectId& id : ids) {
                 AcDbEntity* entity = nullptr;
                 if (acdbOpenAcDbEntity(entity, id, AcDb::kForWrite) != Acad::eOk) continue;

@@ -19,6 +19,9 @@ namespace {
 
 constexpr std::wstring_view kCommandPrompt = L"Command: ";
 constexpr std::string_view kCancelEcho = "*Cancel*";
+// "?" at the command prompt asks for help, as on CAD command lines.
+constexpr std::wstring_view kHelpAlias = L"?";
+constexpr std::wstring_view kHelpCommand = L"HELP";
 // How a command ended, in the host's result codes.
 constexpr int32_t kOutcomeEnded = 5100;
 constexpr int32_t kOutcomeCancelled = -5002;
@@ -63,8 +66,9 @@ std::wstring_view BareCommandName(std::wstring_view name, bool& hostOnly) {
 }
 
 AcEdCommand* LookupCommand(std::wstring_view typed, bool& hostOnly) {
-    const std::wstring name(BareCommandName(typed, hostOnly));
+    std::wstring name(BareCommandName(typed, hostOnly));
     if (name.empty()) return nullptr;
+    if (name == kHelpAlias) name = kHelpCommand;
     AcEdCommand* command = acedRegCmds->lookupCmd(name.c_str());
     if (command && hostOnly && std::wstring_view(command->groupName()) != kHostCommandGroup) {
         // "." names the host's own command even when a module has one of the same name.
@@ -262,15 +266,26 @@ bool Editor::StopIfAskedAgain(std::wstring_view prompt) {
         last.frames != frames_.size() || last.command != (frame ? frame->globalName : L""))
         return false;
     // The reason is the last line printed since the answer.
+    const std::string_view reason = LastLinePrinted();
+    if (reason.empty()) return false;
+    Stop(std::string(reason));
+    return true;
+}
+
+std::string_view Editor::FirstLinePrinted() const {
+    const std::string_view printed = printedSinceReply_;
+    const std::size_t start = printed.find_first_not_of(" \n");
+    if (start == std::string_view::npos) return {};
+    return TrimBlanks(printed.substr(start, printed.find('\n', start) - start));
+}
+
+std::string_view Editor::LastLinePrinted() const {
     std::string_view printed = printedSinceReply_;
     while (!printed.empty() && (printed.back() == '\n' || printed.back() == ' '))
         printed.remove_suffix(1);
     const std::size_t lineStart = printed.find_last_of('\n');
-    const std::string_view reason =
-        TrimBlanks(lineStart == std::string_view::npos ? printed : printed.substr(lineStart + 1));
-    if (reason.empty()) return false;
-    Stop(std::string(reason));
-    return true;
+    return TrimBlanks(lineStart == std::string_view::npos ? printed
+                                                          : printed.substr(lineStart + 1));
 }
 
 void Editor::Stop(const AnswerOrigin& origin, std::string message) {
@@ -279,7 +294,13 @@ void Editor::Stop(const AnswerOrigin& origin, std::string message) {
     if (CommandFrame* frame = CurrentFrame()) frame->cancelled = true;
     JobFailure failure{origin, std::move(message)};
     if (Interactive()) {
-        PrintLine(failure.Text());
+        // Said once: a command that printed its reason and then failed with it ("reason", or
+        // "first reason: reason") is not echoed.
+        const std::string last(LastLinePrinted());
+        const std::string& message = failure.message;
+        const bool said = !last.empty() && (last == message || last == message + "." ||
+                                            message.ends_with(": " + last));
+        if (!said) PrintLine(failure.Text());
         return;  // the terminal goes on
     }
     failure_ = std::move(failure);
@@ -309,8 +330,13 @@ bool Editor::Execute(std::string_view line) {
     const auto text = TrimBlanks(line);
     if (text.empty()) return true;
     if (text.front() == '(') return CallLispExpression(text);
-    const std::wstring name = WideFromUtf8(text);
+    // As on a CAD command line, a blank ends the command name; what follows it answers the
+    // command's questions ("HELP GERASE").
+    const std::size_t blank = text.find_first_of(" \t");
+    const std::wstring name = WideFromUtf8(text.substr(0, blank));
+    if (blank != std::string_view::npos) input_.Type(TrimBlanks(text.substr(blank + 1)));
     if (RunCommand(name, false)) return true;
+    input_.DropTyped();  // the answers of a command that did not run
     return false;
 }
 

@@ -89,6 +89,10 @@ public:
     // NoteTextAnswer after a text answer.
     bool StopIfAskedAgain(std::wstring_view prompt);
     void NoteTextAnswer(std::wstring_view prompt);
+    // The first and the last line printed since the last answer, without blanks around them
+    // (empty when nothing was): the first reason a failing command gave, the last one said.
+    std::string_view FirstLinePrinted() const;
+    std::string_view LastLinePrinted() const;
 
     // The job ------------------------------------------------------------------------------------
     // Stops the job (the first failure counts). At the terminal the failure is only printed and

@@ -365,14 +365,25 @@ int acedGetReal(const ACHAR* prompt, ads_real* result) {
 }
 
 int acedGetInt(const ACHAR* prompt, int* result) {
+    return zun::cad::AskIntegerUpTo(prompt, INT16_MAX, result);
+}
+
+namespace zun::cad {
+
+int AskIntegerUpTo(const ACHAR* prompt, int32_t highest, int* result) {
     if (!result) return RTERROR;
     Question question = TakeQuestion(prompt, L"\nEnter an integer: ");
+    // The refusal names the range the question really takes.
+    const int32_t lowest =
+        (question.flags & RSG_NONEG) ? ((question.flags & RSG_NOZERO) ? 1 : 0) : INT16_MIN;
+    const std::wstring range = L"Requires an integer between " + std::to_wstring(lowest) +
+                               L" and " + std::to_wstring(highest) + L".";
     NotifyContext([&](AcEdInputContextReactor& r) { r.beginGetInteger(question.prompt.c_str()); });
     int value = 0;
     const int status = AskUntilFit(question, [&](const std::string& text) -> Outcome {
         const auto number = ParseNumber(text);
-        if (!number || *number != std::floor(*number) || *number < INT16_MIN || *number > INT16_MAX)
-            return Refusal(L"Requires an integer between -32768 and 32767.");
+        if (!number || *number != std::floor(*number) || *number < INT16_MIN || *number > highest)
+            return Refusal(range);
         value = static_cast<int>(*number);
         return {RTNORM, CheckNumber(question, value)};
     });
@@ -380,6 +391,8 @@ int acedGetInt(const ACHAR* prompt, int* result) {
     NotifyContext([&](AcEdInputContextReactor& r) { r.endGetInteger(status, value); });
     return status;
 }
+
+}  // namespace zun::cad
 
 int acedGetKword(const ACHAR* prompt, ACHAR* result, size_t length) {
     if (!result || length == 0) return RTERROR;

@@ -71,3 +71,11 @@ int acedRedraw(const ads_name entity, int mode);
 int acedGrDraw(const ads_point from, const ads_point to, int colour, int highlight);
 int acedTextPage();
 int acedGraphScr();
+
+namespace zun::cad {
+
+// acedGetInt with a largest answer of the host's own (acedGetInt's is 32767); an answer outside
+// the range is refused with the range, its lowest end as the acedInitGet flags allow.
+int AskIntegerUpTo(const ACHAR* prompt, int32_t highest, int* result);
+
+}  // namespace zun::cad

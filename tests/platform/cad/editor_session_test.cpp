@@ -86,6 +86,41 @@ TEST_F(EditorSession, ARefusedAnswerIsAskedAgainAtTheTerminalAndStopsAScript) {
               "s.scr:2: refused answer \"not a point\": Invalid point.");
 }
 
+// As on a CAD command line, a blank ends the command name and what follows answers its questions;
+// the answers of a command that is unknown are dropped with it. "?" is HELP.
+TEST_F(EditorSession, WhatFollowsTheCommandNameAnswersItsQuestions) {
+    acedRegCmds->addCommand(L"T", L"ASK", L"ASK", ACRX_CMD_MODAL, AskPoint);
+    FakeTerminal terminal({"ASK 3,4", "NOPE ASK", "? ASK", "HELP  ASK "});
+    Run(terminal);
+    EXPECT_EQ(gPoints, 1);
+    EXPECT_DOUBLE_EQ(gLastPoint[0], 3);
+    EXPECT_DOUBLE_EQ(gLastPoint[1], 4);
+    EXPECT_NE(output_.text_.find("Point: 3,4\n"), std::string::npos) << output_.text_;
+    EXPECT_NE(output_.text_.find("Unknown command \"NOPE\"."), std::string::npos);
+    const std::string noTopic = "No help topic for ASK.";
+    const std::size_t first = output_.text_.find(noTopic);
+    ASSERT_NE(first, std::string::npos) << output_.text_;
+    EXPECT_NE(output_.text_.find(noTopic, first + 1), std::string::npos) << output_.text_;
+    EXPECT_FALSE(TheEditor().Stopped());
+}
+
+// At the terminal a failure is said once: not again when the command's last line said it.
+TEST_F(EditorSession, TheTerminalSaysAFailureOnce) {
+    acedRegCmds->addCommand(L"T", L"SAID", L"SAID", ACRX_CMD_MODAL, [] {
+        acutPrintf(L"\nFirst reason\nNothing was done.\n");
+        TheEditor().CommandFailed("First reason: Nothing was done.");
+    });
+    acedRegCmds->addCommand(L"T", L"QUIET", L"QUIET", ACRX_CMD_MODAL,
+                            [] { TheEditor().CommandFailed("nothing was said"); });
+    FakeTerminal terminal({"SAID", "QUIET"});
+    Run(terminal);
+    const std::string& text = output_.text_;
+    const std::size_t said = text.find("Nothing was done.");
+    ASSERT_NE(said, std::string::npos) << text;
+    EXPECT_EQ(text.find("Nothing was done.", said + 1), std::string::npos) << text;
+    EXPECT_NE(text.find("nothing was said"), std::string::npos) << text;
+}
+
 int gNames = 0;
 
 // Asks for a name until it is "good", saying why another one is not.
@@ -323,6 +358,41 @@ TEST_F(EditorSession, EachQuestionTakesOnlyTheAnswersItsFlagsAllow) {
     EXPECT_EQ(AskFromScript("a b c\n", shortText).value, L"a b c");
     EXPECT_EQ(AskFromScript("^C\n", shortText).status, RTCAN);
     EXPECT_FALSE(AskFromScript("^C\n", shortText).stopped);
+}
+
+// An integer out of range is refused with the range the question takes: its lowest end as the
+// flags allow, its highest the host's own where the host checks one.
+TEST_F(EditorSession, AnIntegerRefusalNamesTheRangeAsked) {
+    struct Case {
+        int32_t flags;
+        int32_t highest;
+        const char* answer;
+        const char* why;  // empty: taken
+    };
+    const Case cases[] = {
+        {0, INT16_MAX, "40000", "Requires an integer between -32768 and 32767."},
+        {RSG_NONEG, INT16_MAX, "1.5", "Requires an integer between 0 and 32767."},
+        {RSG_NONEG | RSG_NOZERO, 16384, "16385", "Requires an integer between 1 and 16384."},
+        {RSG_NONEG | RSG_NOZERO, 16384, "99999", "Requires an integer between 1 and 16384."},
+        {RSG_NONEG | RSG_NOZERO, 16384, "16384", ""},
+    };
+    for (const Case& c : cases) {
+        const Asked asked = AskFromScript(std::string(c.answer) + "\n", [&](std::wstring& value) {
+            acedInitGet(c.flags, nullptr);
+            int number = 0;
+            const int status = AskIntegerUpTo(L"\nInteger: ", c.highest, &number);
+            value = std::to_wstring(number);
+            return status;
+        });
+        if (*c.why == '\0') {
+            EXPECT_EQ(asked.status, RTNORM) << c.answer;
+            EXPECT_EQ(asked.value, std::to_wstring(std::stoi(c.answer)));
+            continue;
+        }
+        ASSERT_TRUE(asked.stopped) << c.answer;
+        EXPECT_EQ(TheEditor().Failure()->message,
+                  "refused answer \"" + std::string(c.answer) + "\": " + c.why);
+    }
 }
 
 TEST_F(EditorSession, AnAngleIsDegreesTypedOrTheDirectionToAPoint) {
