@@ -5,7 +5,7 @@
 //
 // The classifier knows what drawings and their notes are written in: capitals, small letters,
 // digits, the punctuation of dimensions and notes and the plus-minus and diameter signs.
-// Every character of each face is rendered at cap heights from 10 to 80 pixels (8-point text at
+// Every character of each face is rendered at cap heights from 9 to 80 pixels (6-point text at
 // 150 dpi up to large titles at 300) and in several kinds of wear (thickened and ragged, thinned,
 // drawn with the thin pens of burnt text), into a picture of its own, and taught exactly as a
 // user teaches the system: the picture is converted through RasterEdit with a classifier in
@@ -75,8 +75,18 @@ constexpr const char* kTurnedCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789a
 constexpr const char* kDottedCharacters = "ij";
 // Groups of taught characters that look alike in some faces and sizes.
 constexpr const char* kLookAlikes[] = {"Ii", "Jj", "-=", ".,'\":;"};
-// Cap heights in pixels, the largest first.
-constexpr int32_t kCaps[] = {80, 56, 45, 36, 28, 20, 15, 12, 10};
+// Cap heights in pixels, the largest first: two of large titles, then every height from the
+// notes of 300 dpi scans down to 6-point print at 150 dpi. The pattern grid scales every size to
+// one, but the strokes of each size fall on whole pixels their own way, and a step between the
+// sizes taught leaves out the roundings of those between.
+constexpr int32_t kTitleCaps[] = {80, 56};
+constexpr int32_t kLargestNoteCap = 50, kSmallestCap = 9;
+
+std::vector<int32_t> CapHeights() {
+    std::vector<int32_t> caps(std::begin(kTitleCaps), std::end(kTitleCaps));
+    for (int32_t cap = kLargestNoteCap; cap >= kSmallestCap; --cap) caps.push_back(cap);
+    return caps;
+}
 // The last two wears draw the stroke font with the thin pens that burning text into an image uses
 // (to an outline face they are the first wear again, and are left out).
 constexpr Wear kWears[] = {
@@ -362,7 +372,7 @@ bool TrainAll(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& ran
         return false;
     }
     std::vector<std::vector<Sample>> uprightBatches, turnedBatches;
-    for (int32_t cap : kCaps)
+    for (int32_t cap : CapHeights())
         for (const auto& face : faces) {
             std::vector<Sample> samples;
             const std::string drawn = std::string(kCharacters) + kSmallAsCapitals;
