@@ -5,7 +5,7 @@
 //
 // The classifier knows what drawings and their notes are written in: capitals, small letters,
 // digits, the punctuation of dimensions and notes and the plus-minus and diameter signs.
-// Every character of each face is rendered at cap heights from 10 to 80 pixels (8-point text at
+// Every character of each face is rendered at cap heights from 9 to 80 pixels (6-point text at
 // 150 dpi up to large titles at 300) and in several kinds of wear (thickened and ragged, thinned,
 // drawn with the thin pens of burnt text), into a picture of its own, and taught exactly as a
 // user teaches the system: the picture is converted through RasterEdit with a classifier in
@@ -34,6 +34,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -75,8 +76,18 @@ constexpr const char* kTurnedCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789a
 constexpr const char* kDottedCharacters = "ij";
 // Groups of taught characters that look alike in some faces and sizes.
 constexpr const char* kLookAlikes[] = {"Ii", "Jj", "-=", ".,'\":;"};
-// Cap heights in pixels, the largest first.
-constexpr int32_t kCaps[] = {80, 56, 45, 36, 28, 20, 15, 12, 10};
+// Cap heights in pixels, the largest first: two of large titles, then every height from the
+// notes of 300 dpi scans down to 6-point print at 150 dpi. The pattern grid scales every size to
+// one, but the strokes of each size fall on whole pixels their own way, and a step between the
+// sizes taught leaves out the roundings of those between.
+constexpr int32_t kTitleCaps[] = {80, 56};
+constexpr int32_t kLargestNoteCap = 50, kSmallestCap = 9;
+
+std::vector<int32_t> CapHeights() {
+    std::vector<int32_t> caps(std::begin(kTitleCaps), std::end(kTitleCaps));
+    for (int32_t cap = kLargestNoteCap; cap >= kSmallestCap; --cap) caps.push_back(cap);
+    return caps;
+}
 // The last two wears draw the stroke font with the thin pens that burning text into an image uses
 // (to an outline face they are the first wear again, and are left out).
 constexpr Wear kWears[] = {
@@ -86,11 +97,12 @@ constexpr Wear kWears[] = {
 constexpr int32_t kDotSide = 5;
 // The largest point drawn on its own, in pixels across: the point of 16-point print at 300 dpi.
 constexpr int32_t kLargestPoint = 12;
-// The longest hyphen drawn on its own, in pixels, and the most times its thickness it may be long.
+// The longest hyphen drawn on its own, in pixels, and the most times its thickness it may be long:
+// the hyphens and minus signs of print run to eleven and a half times their thickness (FreeMono),
+// those of the stroke font to ten at the pen of notes, a tenth of the cap height, and to twenty
+// at the thin pens of burnt text.
 constexpr int32_t kLongestHyphen = 40;
-constexpr double kHyphenLongestShare = 4.5;
-// The longest hyphen of small print, in pixels: every one up to it is taught.
-constexpr int32_t kLongestShortHyphen = 16;
+constexpr double kHyphenLongestShare = 20;
 // A piece more than this many times as wide as it is high is flat: of the characters taught, only
 // a hyphen is.
 constexpr double kFlatShare = 2.5;
@@ -200,10 +212,16 @@ int32_t Answer(int32_t, char* label, int32_t length, double*, double* orientatio
         int32_t(*orientation) == orient &&
         ((read == truth && confidence >= kSureConfidence) ||
          (read != 0 && LookAlike(read, truth) && confidence >= kLookAlikeConfidence));
+    // A turned character that is the shape of another upright letter or digit (m and E, N and Z)
+    // is left upright: taught turned, it would beat the upright one in the many faces and sizes
+    // it was not taught in. (A turned A is much like a <, but marks are rare in words.)
+    const bool uprightShape = gTeacher.turned && int32_t(*orientation) == 0 &&
+                              std::isalnum(static_cast<unsigned char>(read)) && read != truth &&
+                              confidence >= kLookAlikeConfidence;
     std::memset(label, 0, size_t(length));
     label[0] = truth;
     *orientation = orient;
-    *train = known && !gTeacher.every ? 0 : 1;
+    *train = (known || uprightShape) && !gTeacher.every ? 0 : 1;
     gTeacher.taught[gTeacher.next++] = *train != 0;
     ++gTeacher.asked;
     gTeacher.trained += *train;
@@ -321,14 +339,13 @@ std::vector<Sample> Points() {
     return points;
 }
 
-// Hyphens drawn as a pen leaves them: bars two to four and a half times as long as they are thick,
-// from four pixels long to the hyphen of large print. Taught right after the points, they meet a
-// short bar first: upright it is a hyphen, though turned a quarter it is also a stroke (I, 1, the
-// stem of i). Each hyphen of small print is taught, also when an earlier one reads it, so that a
-// hyphen of a small note finds its very shape among them and not a turned stroke that fits it a
-// little better than a near one; longer ones only when they are not read yet (taught all, they
-// take the stems of small letters, turned). A bar much longer than it is thick is left to the
-// characters themselves.
+// Hyphens drawn as a pen leaves them: bars two to twenty times as long as they are thick, from four
+// pixels long to the hyphen of large print. Taught right after the points, they meet a bar first:
+// upright it is a hyphen, though turned a quarter it is also a stroke (I, 1, l, the stem of i).
+// Each one is taught, also when an earlier one reads it, so that the hyphen of a note finds its
+// very shape among them and not a turned stroke that fits it as well: on the size-free pattern
+// grid a long thin bar is one row of cells whatever its length, and a tie goes to the pattern met
+// first. A bar much longer than it is thick is left to the characters themselves.
 std::vector<Sample> Hyphens() {
     std::vector<Sample> hyphens;
     for (int32_t length = 4; length <= kLongestHyphen; ++length)
@@ -353,16 +370,12 @@ bool TrainAll(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& ran
         std::fprintf(stderr, "train-classifier: training the points failed\n");
         return false;
     }
-    std::vector<Sample> shortHyphens, longHyphens;
-    for (Sample& h : Hyphens())
-        (h.picture.width <= kLongestShortHyphen ? shortHyphens : longHyphens)
-            .push_back(std::move(h));
-    if (!Teach(shortHyphens, false, true) || !Teach(longHyphens, false)) {
+    if (!Teach(Hyphens(), false, true)) {
         std::fprintf(stderr, "train-classifier: training the hyphens failed\n");
         return false;
     }
     std::vector<std::vector<Sample>> uprightBatches, turnedBatches;
-    for (int32_t cap : kCaps)
+    for (int32_t cap : CapHeights())
         for (const auto& face : faces) {
             std::vector<Sample> samples;
             const std::string drawn = std::string(kCharacters) + kSmallAsCapitals;
@@ -382,9 +395,9 @@ bool TrainAll(const std::vector<std::unique_ptr<Face>>& faces, std::mt19937& ran
                              face->path().c_str());
                 return false;
             }
-            // A stroke that turned is a hyphen's bar (a short I or 1) is not taught turned: it
-            // would beat the hyphens on the hyphens of print, which are far more common in notes
-            // than short strokes of turned text.
+            // A stroke that turned is a hyphen's bar (an I or 1 of thin strokes) is not taught
+            // turned: it would beat the hyphens on the hyphens of print, which are far more
+            // common in notes than strokes of turned text.
             std::vector<Sample>& turned = turnedBatches.emplace_back();
             for (size_t i = 0; i < samples.size(); ++i)
                 if (gTeacher.taught[i] && std::strchr(kTurnedCharacters, samples[i].label) &&

@@ -161,6 +161,17 @@ TEST(Words, AFailedSaveReportsAndKeepsTheFile) {
 }
 
 #if defined(ZUN_TEST_WORD_LIST) && defined(ZUN_TEST_WORD_COSTS)
+// The shipped word list and costs in place of any loaded before.
+void LoadShippedList() {
+    FreeWordLists("*");
+    OpenFile costs(ZUN_TEST_WORD_COSTS);
+    ASSERT_NE(costs.f, nullptr);
+    LoadSubstitutionCosts(costs.f);
+    OpenFile words(ZUN_TEST_WORD_LIST);
+    ASSERT_NE(words.f, nullptr);
+    ASSERT_EQ(LoadWordList(words.f, nullptr), 0);
+}
+
 // The shipped word list and costs, as the example reads pages with them (a correction is taken
 // from a similarity of 95 on, and every word is taken without a question from 1 on): a word
 // whose small letters read as capitals or whose l and i read as strokes comes back as written;
@@ -169,15 +180,7 @@ TEST(Words, AFailedSaveReportsAndKeepsTheFile) {
 // however long, stays as read without a question.
 TEST(Words, TheShippedListMendsCaseAndStrokesAndLeavesNumbersAlone) {
     constexpr int32_t kTaken = 95;
-    FreeWordLists("*");
-    {
-        OpenFile costs(ZUN_TEST_WORD_COSTS);
-        ASSERT_NE(costs.f, nullptr);
-        LoadSubstitutionCosts(costs.f);
-        OpenFile words(ZUN_TEST_WORD_LIST);
-        ASSERT_NE(words.f, nullptr);
-        ASSERT_EQ(LoadWordList(words.f, nullptr), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(LoadShippedList());
     const std::pair<const char*, const char*> cases[] = {
         {"CIOSe", "close"},     {"hOIeS", "holes"},
         {"heIIO", "hello"},     {"WOrId", "world"},
@@ -193,6 +196,28 @@ TEST(Words, TheShippedListMendsCaseAndStrokesAndLeavesNumbersAlone) {
         const int32_t similarity = CorrectWord(read, &corrected);
         EXPECT_GE(similarity, 1) << read;
         EXPECT_EQ(similarity >= kTaken ? corrected : std::string(read), *expected ? expected : read)
+            << read << " -> " << corrected << " at " << similarity;
+    }
+    FreeWordLists("*");
+    LoadSubstitutionCosts(nullptr);
+}
+
+// The dot of an i cuts a word after its last tall letter before the i, and the shipped list
+// holds the pieces such cuts make, so that each comes back in its small letters as the whole
+// word does; a piece read in capitals stays in capitals, as does a word of capitals, and a piece
+// of a listed word never takes the place of a number or of a word of the list.
+TEST(Words, TheShippedListHoldsThePiecesTheDotsCutWordsInto) {
+    constexpr int32_t kTaken = 95;
+    ASSERT_NO_FATAL_FAILURE(LoadShippedList());
+    const std::pair<const char*, const char*> cases[] = {
+        {"rOm", "rom"},         {"Oth", "oth"},       {"erWiSe", "erwise"}, {"iXing", "ixing"},
+        {"Surf", "surf"},       {"aCe", "ace"},       {"rIII", "rill"},     {"ROM", "ROM"},
+        {"SECTION", "SECTION"}, {"detail", "detail"}, {"1O.5", "10.5"},     {"-12.5", "-12.5"},
+        {"50", "50"},           {"SO", "SO"}};
+    for (const auto& [read, expected] : cases) {
+        std::string corrected;
+        const int32_t similarity = CorrectWord(read, &corrected);
+        EXPECT_EQ(similarity >= kTaken ? corrected : std::string(read), expected)
             << read << " -> " << corrected << " at " << similarity;
     }
     FreeWordLists("*");
