@@ -251,6 +251,29 @@ TEST(CurrentImage, AStalledHoldOnTheRegistryIsWaitedForABoundedTime) {
     EXPECT_TRUE(std::filesystem::exists(folder / "plan.dxf"));
 }
 
+// A drawing opened by a name relative to the working folder gains the image named after it only
+// from its own folder: one of that name elsewhere on the way (here two folders up, where the
+// drawing's folder taken relative to the working folder led) is not attached.
+TEST(CurrentImage, TheImageNamedAfterTheDrawingIsLookedForOnlyBesideIt) {
+    for (const bool beside : {false, true}) {
+        SCOPED_TRACE(beside);
+        WorkFolder folder("drawingnamed");
+        std::filesystem::create_directories(folder / "x/cfg");
+        std::filesystem::copy_file(std::filesystem::path(ZUN_TEST_EXAMPLES) / "sample.dxf",
+                                   folder / "x/sample.dxf");
+        WriteTiff(Pattern(120, 80), folder / (beside ? "x/sample.tif" : "sample.tif"));
+        std::ofstream(folder / "open.scr") << "OPEN\n../sample.dxf\n";
+        const auto run = folder.RunFile(folder / "open.scr", {}, "x/cfg");
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(run.output.find("Image sample attached:") != std::string::npos, beside)
+            << run.output;
+        if (beside) {
+            EXPECT_NE(run.output.find((folder / "x/sample.tif").string()), std::string::npos)
+                << run.output;
+        }
+    }
+}
+
 // A FIFO named as GSAVE's target is refused at once, where the save waited for a writer.
 TEST(CurrentImage, AFifoAsTheTargetOfASaveIsRefused) {
     WorkFolder folder("fifo");
