@@ -69,8 +69,7 @@ std::wstring Wide(const std::string& text) {
 void ReportWriterException(const wchar_t* what, const zun::pdf::Error& error) {
     const std::wstring text = zun::os::Format(
         L"PDF writer %s: %d;  message: %s", std::wstring(what), error.Number(), Wide(error.what()));
-    acutPrintf(L"%s\n", text.c_str());
-    ShowMessage(text.c_str());
+    PrintAndShowMessage(text.c_str());
 }
 
 std::wstring FolderWithSeparator(std::wstring folder) {
@@ -102,15 +101,13 @@ bool PdfOpenDocument(const std::wstring& fileName, const std::wstring& author) {
         if (!state.writer) {
             if (why.empty()) throw std::bad_alloc();
             const std::wstring text = zun::os::Format(L"PDF Open Error: %s", Wide(why));
-            acutPrintf(L"%s\n", text.c_str());
-            ShowMessage(text.c_str());
+            PrintAndShowMessage(text.c_str());
             return false;
         }
         if (state.writer->BeginDocument(zun::os::NativePath(fileName)) == -1) {
             const std::wstring text =
                 zun::os::Format(L"PDF Open Error: %s", Wide(state.writer->ErrorMessage()));
-            acutPrintf(L"%s\n", text.c_str());
-            ShowMessage(text.c_str());
+            PrintAndShowMessage(text.c_str());
             state.writer.reset();
             return false;
         }

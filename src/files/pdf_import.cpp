@@ -53,8 +53,7 @@ std::wstring Wide(const std::string& text) {
 }
 
 void Report(const std::wstring& text, std::wstring& message) {
-    acutPrintf(L"%s\n", text.c_str());
-    ShowMessage(text.c_str());
+    PrintAndShowMessage(text.c_str());
     message = text;
 }
 

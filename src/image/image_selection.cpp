@@ -2,6 +2,7 @@
 #include "image/image_selection.h"
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 #include "image/image_activate.h"
@@ -17,6 +18,7 @@
 #include "platform/cad/editor.h"
 #include "platform/cad/input_functions.h"
 #include "platform/imaging/image.h"
+#include "platform/os/paths.h"
 #include "shell/command_line_output.h"
 #include "shell/database_helpers.h"
 #include "shell/prompt_table.h"
@@ -452,9 +454,15 @@ int32_t PrintImageInfo() {
     }
     ForEachDefinition(false, [&](AcDbRasterImageDef* definition) {
         acutPrintf(L"------------------------------------------------------\n");
+        // The host gives the saved path as the active one when it finds no file there.
         const std::wstring active = definition->activeFileName();
-        if (!active.empty())
-            acutPrintf(L"%s\n", FormatPrompt(prompt::kInfoActiveFile, active).c_str());
+        if (!active.empty()) {
+            std::error_code error;
+            if (std::filesystem::is_regular_file(zun::os::NativePath(active), error))
+                acutPrintf(L"%s\n", FormatPrompt(prompt::kInfoActiveFile, active).c_str());
+            else
+                acutPrintf(L"%s\n", GetPrompt(prompt::kInfoFileNotFound));
+        }
         acutPrintf(L"%s\n",
                    FormatPrompt(prompt::kInfoSourceFile, std::wstring(definition->sourceFileName()))
                        .c_str());

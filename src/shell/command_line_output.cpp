@@ -39,6 +39,13 @@ void ShowPrompt(const wchar_t* text) {
     PromptLine(text);
 }
 
+void PrintAndShowMessage(const wchar_t* text) {
+    const bool boxes = UseBoxes();
+    if (!boxes) Bell();
+    acutPrintf(L"%s\n", text ? text : L"");
+    if (boxes) ShowWarningMessage(text);
+}
+
 void PromptLine(const wchar_t* text) {
     acedPrompt(L"\n");
     acedPrompt(text ? text : L"");

@@ -14,6 +14,10 @@
 void ShowMessage(const wchar_t* text);
 // The same without the bell.
 void ShowPrompt(const wchar_t* text);
+// The text as a line on the command line, and in a warning box where ShowMessage would show one;
+// without boxes the line is printed once, after the bell, and what follows starts a line of its
+// own.
+void PrintAndShowMessage(const wchar_t* text);
 // A new line, then the text.
 void PromptLine(const wchar_t* text);
 // A line of its own: a new line, the text and the line's end (a message after which the next

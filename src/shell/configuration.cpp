@@ -590,7 +590,7 @@ bool ConfigurationReader::Apply(int32_t code, const std::wstring& fullKey,
                 s_.maxImageArea = real;
                 return true;
             }
-            s_.maxImageArea = 973440000;
+            s_.maxImageArea = kDefaultMaxImageArea;
             return false;
         case kImageLayer:
             s_.imageFolder = value.substr(0, kNameLimit);

@@ -11,7 +11,6 @@ constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kDefaultLineWidth = 0.01;
 constexpr double kDefaultPlotResolution = 200;
 constexpr int32_t kDefaultPlotFormat = 12;
-constexpr double kDefaultMaxImageArea = 973440000;
 // The formats whose extensions the file prompts offer by default.
 constexpr int32_t kDefaultListFormats[] = {6, 10, 5, 4, 3, 7};
 

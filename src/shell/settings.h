@@ -26,6 +26,8 @@ inline constexpr int32_t kPaperSizeCustom = -1;
 // The format of saved and exported images when the configuration names none: TIFF.
 inline constexpr int32_t kDefaultOutputFormat = 10;
 inline constexpr wchar_t kDefaultOutputExtension[] = L".tif";
+// The largest picture area in pixels when the configuration gives none or an invalid one.
+inline constexpr double kDefaultMaxImageArea = 973440000;
 
 // Limits of the text fields, in characters without the terminator.
 inline constexpr std::size_t kPathLimit = 1023;

@@ -394,8 +394,13 @@ TEST(PdfAttach, TextOnlyAndDamagedFilesAttachNothing) {
     std::ofstream(folder / "cut.pdf", std::ios::binary) << whole.substr(0, whole.size() / 2);
     const auto cut = folder.Run({"GPDFATTACH", "file = cut.pdf", "accept", "ok"});
     EXPECT_EQ(cut.exitStatus, 1) << cut.output;
-    EXPECT_TRUE(Mentions(cut, "PDF Open Error")) << cut.output;
-    EXPECT_TRUE(Mentions(cut, "PDF reader version: qpdf ")) << cut.output;
+    // The reason is printed once, and the reader's version on a line of its own after it; the
+    // script's own report of the failed line comes at the end.
+    const size_t reason = cut.output.find("PDF Open Error: ");
+    const size_t version = cut.output.find(" \nPDF reader version: qpdf ");
+    ASSERT_NE(reason, std::string::npos) << cut.output;
+    ASSERT_NE(version, std::string::npos) << cut.output;
+    EXPECT_GT(cut.output.find("PDF Open Error: ", reason + 1), version) << cut.output;
     EXPECT_FALSE(std::filesystem::exists(folder / "cut_1.tif"));
 
     // Braces and blanks in the file's name are only part of the names written.

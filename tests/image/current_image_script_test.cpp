@@ -211,20 +211,40 @@ TEST(CurrentImage, DetachPicksAColourImageWhenTheListChoosesNone) {
     EXPECT_NE(dxf.find("scan.tif"), std::string::npos);
 }
 
+// Writes scan.tif and saves plan.dxf with it attached; the host's exit status.
+int32_t SavePlanOfAScan(const WorkFolder& folder) {
+    WriteTiff(Pattern(120, 80), folder / "scan.tif");
+    return folder.Run({"SETVAR", "FILEDIA", "0", "GATTACH", "scan.tif", "QSAVE", "plan.dxf"})
+        .exitStatus;
+}
+
 // An image whose file went away since it was attached cannot be made current: the script stops at
 // GACTIVE with that reason, not lines later at a command that finds no image.
 TEST(CurrentImage, AnImageWhoseFileIsGoneStopsTheScriptAtGactive) {
     WorkFolder folder("gone");
-    WriteTiff(Pattern(120, 80), folder / "scan.tif");
-    ASSERT_EQ(folder.Run({"SETVAR", "FILEDIA", "0", "GATTACH", "scan.tif", "QSAVE", "plan.dxf"})
-                  .exitStatus,
-              0);
+    ASSERT_EQ(SavePlanOfAScan(folder), 0);
     std::filesystem::remove(folder / "scan.tif");
     const auto run =
         folder.Run({"SETVAR", "FILEDIA", "0", "OPEN", "plan.dxf", "GACTIVE", "GERASE", "ALL", ""});
     EXPECT_GT(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find(":6: cannot open the image scan.tif"), std::string::npos)
         << run.output;
+}
+
+// GINFO says where an image's file was found, and that it was not found once the file is gone,
+// rather than giving the saved path as the place it was found at.
+TEST(CurrentImage, InfoSaysWhetherTheImageFileWasFound) {
+    WorkFolder folder("infofound");
+    ASSERT_EQ(SavePlanOfAScan(folder), 0);
+    const std::vector<std::string> info = {"SETVAR",   "FILEDIA", "0", "OPEN",
+                                           "plan.dxf", "GINFO",   ""};
+    const auto found = folder.Run(info);
+    EXPECT_NE(found.output.find("Found at: scan.tif\n"), std::string::npos) << found.output;
+    std::filesystem::remove(folder / "scan.tif");
+    const auto gone = folder.Run(info);
+    EXPECT_NE(gone.output.find("Found at: the file was not found.\nSaved path: scan.tif\n"),
+              std::string::npos)
+        << gone.output;
 }
 
 // Another process of the user that stalled while it held the registry delays a run by the wait,
@@ -249,6 +269,29 @@ TEST(CurrentImage, AStalledHoldOnTheRegistryIsWaitedForABoundedTime) {
               std::string::npos)
         << run.output;
     EXPECT_TRUE(std::filesystem::exists(folder / "plan.dxf"));
+}
+
+// A drawing opened by a name relative to the working folder gains the image named after it only
+// from its own folder: one of that name elsewhere on the way (here two folders up, where the
+// drawing's folder taken relative to the working folder led) is not attached.
+TEST(CurrentImage, TheImageNamedAfterTheDrawingIsLookedForOnlyBesideIt) {
+    for (const bool beside : {false, true}) {
+        SCOPED_TRACE(beside);
+        WorkFolder folder("drawingnamed");
+        std::filesystem::create_directories(folder / "x/cfg");
+        std::filesystem::copy_file(std::filesystem::path(ZUN_TEST_EXAMPLES) / "sample.dxf",
+                                   folder / "x/sample.dxf");
+        WriteTiff(Pattern(120, 80), folder / (beside ? "x/sample.tif" : "sample.tif"));
+        std::ofstream(folder / "open.scr") << "OPEN\n../sample.dxf\n";
+        const auto run = folder.RunFile(folder / "open.scr", {}, "x/cfg");
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(run.output.find("Image sample attached:") != std::string::npos, beside)
+            << run.output;
+        if (beside) {
+            EXPECT_NE(run.output.find((folder / "x/sample.tif").string()), std::string::npos)
+                << run.output;
+        }
+    }
 }
 
 // A FIFO named as GSAVE's target is refused at once, where the save waited for a writer.

@@ -591,7 +591,7 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName, int32_t precision,
         zun::cad::WriteDxfText(*this, text, version, precision, fileName ? fileName : L"");
     if (status != Acad::eOk) return status;
     if (!zun::cad::ReplaceFileSafely(zun::cad::Narrow(fileName), text)) return Acad::eFileAccessErr;
-    state_->fileName = fileName;
+    state_->fileName = zun::cad::FullDrawingName(fileName);
     state_->modified = false;
     state_->lastSavedVersion = state_->version;
     return Acad::eOk;

@@ -62,6 +62,10 @@ Acad::ErrorStatus ReadDxf(AcDbDatabase& database, const std::string& path, DxfRe
 Acad::ErrorStatus ReadDxfText(AcDbDatabase& database, std::string_view text, DxfReadError* error);
 // The error of the database's last readDxfFile.
 const DxfReadError& LastReadError(const AcDbDatabase& database);
+// The name a drawing is kept under once it is read or written: a name relative to the working
+// folder is made full, so that the drawing's folder (DWGPREFIX) and the files looked for beside
+// the drawing do not follow the working folder. Other names are kept as written.
+std::wstring FullDrawingName(std::wstring_view name);
 
 // Writes the drawing as DXF text, in the version it was read in (`version` is not used). With
 // `target`, the file the text is for: image files named relative to the working folder are then

@@ -10,12 +10,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/cad/database_internal.h"
 #include "platform/os/file_replace.h"
 #include "platform/os/numbers.h"
+#include "platform/os/paths.h"
 #include "platform/os/text.h"
 
 namespace zun::cad {
@@ -633,8 +635,16 @@ Acad::ErrorStatus ReadDxf(AcDbDatabase& database, const std::string& path, DxfRe
         return failure.status;
     }
     const Acad::ErrorStatus status = ReadDxfText(database, text, error);
-    if (status == Acad::eOk) database.zunState().fileName = os::Utf8ToWide(path);
+    if (status == Acad::eOk) database.zunState().fileName = FullDrawingName(os::Utf8ToWide(path));
     return status;
+}
+
+std::wstring FullDrawingName(std::wstring_view name) {
+    const std::filesystem::path native = os::NativePath(name);
+    if (name.empty() || native.is_absolute()) return std::wstring(name);
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(native, error);
+    return error ? std::wstring(name) : os::WidePath(full.lexically_normal());
 }
 
 }  // namespace zun::cad

@@ -196,8 +196,9 @@ bool AskOpenPath(std::wstring& path) {
 void CmdOpen() {
     std::wstring path;
     if (!AskOpenPath(path)) return;
+    const std::wstring fullName = FullDrawingName(path);
     for (const auto& document : acDocManager->Documents()) {
-        if (std::wstring_view(document->fileName()) == path) {
+        if (std::wstring_view(document->fileName()) == fullName) {
             Ed().PrintLine(L"The drawing " + path + L" is open already; it is made current.");
             if (acDocManager->setCurDocument(document.get()) != Acad::eOk)
                 Ed().CommandFailed("cannot switch drawings now");

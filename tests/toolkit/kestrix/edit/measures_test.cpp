@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "edit_test_support.h"
+#include "platform/os/private_heap.h"
+#include "toolkit/kestrix/picture/tool_error.h"
+#include "toolkit/kestrix/rast/rast.h"
 
 namespace {
 
@@ -57,6 +60,28 @@ TEST(Measures, SpeckSizeIsTheLargerSide) {
     p.source = {50, 30};
     LoadImage(Bitmap(60, 40));
     EXPECT_EQ(Edit(REDIT_SPECKLE_SIZE, &p), REDIT_NOTHING_FOUND);
+}
+
+// A speck measure that ran out of memory leaves the toolkit's last error at "no memory"; the next
+// measure, on white paper, finds nothing and says so instead of reporting that memory again.
+TEST(Measures, AFailedSpeckMeasureLeavesNoStaleMemoryErrorForTheNext) {
+    Bitmap page(60, 40);
+    for (int32_t y = 10; y < 13; ++y)
+        for (int32_t x = 20; x < 25; ++x) page.at(x, y) = 1;
+    bool failed = false;
+    for (uint64_t failAt = 1; failAt <= 40 && !failed; ++failAt) {
+        LoadImage(page);
+        reditPoint speck;
+        speck.source = {22, 11};
+        zun::os::FailNthHeapAllocation(failAt);
+        failed = Edit(REDIT_SPECKLE_SIZE, &speck) == REDIT_NO_MEMORY;
+        zun::os::FailNthHeapAllocation(0);
+    }
+    ASSERT_TRUE(failed);
+    ASSERT_TRUE(zun::kestrix::rastLastErrorIs(zun::kestrix::tool_error::kNoMemory));
+    reditPoint white;
+    white.source = {50, 30};
+    EXPECT_EQ(Edit(REDIT_SPECKLE_SIZE, &white), REDIT_NOTHING_FOUND);
 }
 
 // Strokes that reach the right and bottom edges of the picture: the last column and row are
