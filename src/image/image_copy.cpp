@@ -58,11 +58,19 @@ int32_t IsmCopyImageToToolkit(AcDbObjectId id, int32_t) {
     // The toolkit reads whole 32-bit words: the buffer holds at least (width + 31) / 32 of them.
     const int64_t words = (static_cast<int64_t>(size.width) + kBitsPerWord - 1) / kBitsPerWord;
     const int64_t bytes = std::max<int64_t>(pipe->bytesPerRow(), words * 4);
-    Atil::DataBuffer buffer(bytes);
+    // A bitonal row whose bytes fill whole words is what the toolkit reads: it goes in from the
+    // image itself, without a copy (the toolkit clears the bits past the width).
+    const bool inPlace = image->dataModel().dataModelType() == Atil::DataModel::kBitonalModel &&
+                         pipe->readsWholeRowsInPlace() && image->bytesPerRow() == words * 4;
+    Atil::DataBuffer buffer(inPlace ? 1 : bytes);
     int32_t failedStatus = 0;
     for (int32_t row = 0; row < size.height; ++row) {
-        pipe->getNextRow(buffer);
-        const int32_t put = WriteImageRow(row, reinterpret_cast<uint32_t*>(buffer.dataPtr()));
+        uint8_t* bytesOfRow = image->row(row);
+        if (!inPlace) {
+            pipe->getNextRow(buffer);
+            bytesOfRow = buffer.dataPtr();
+        }
+        const int32_t put = WriteImageRow(row, reinterpret_cast<uint32_t*>(bytesOfRow));
         if (put != 0 && failedStatus == 0) failedStatus = put;
     }
     pipe.reset();

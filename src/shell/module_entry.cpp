@@ -16,6 +16,7 @@
 
 #include "platform/cad/editor.h"
 #include "platform/os/format.h"
+#include "platform/os/paths.h"
 #include "platform/os/text.h"
 #include "platform/os/win32.h"
 #include "platform/ui/message_box.h"
@@ -218,6 +219,9 @@ int32_t LoadCommandPrompts() {
 }
 
 int32_t InitApplication(int32_t& errorFlag) {
+    // The process's private temporary folder is made as the module starts, whatever the run
+    // uses, because making it removes the folders that killed runs left.
+    zun::os::PrivateTempFolder();
     RegisterSaverAndProgress();
     if (LoadDialogPrompts() && LoadCommandPrompts()) {
         Hooks().promptsLoaded();

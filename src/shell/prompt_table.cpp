@@ -1,15 +1,12 @@
 // Reading prompt files into prompt tables, and looking prompts up by number.
 //
-// The reader walks the file once. Entry texts are appended to a temporary file as they are found
-// and their lengths to a small list, so the number of entries need not be known in advance; at
-// the end the texts are read back in one pass and converted to wide text.
+// The reader walks the file once. Entry texts are appended to one string as they are found and
+// their lengths to a small list, so the number of entries need not be known in advance; at the
+// end the texts are converted to wide text in one pass.
 #include "shell/prompt_table.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "platform/os/temp_files.h"
 #include "platform/os/text.h"
 
 namespace {
@@ -18,7 +15,6 @@ namespace {
 // which stands for itself.
 constexpr uint8_t kReservedByte = 0xFF;
 constexpr int32_t kLengthListStep = 20;
-constexpr const wchar_t* kTemporaryPrefix = L"zun_tmp.001";
 
 struct PromptState {
     std::unique_ptr<PromptTable> main;
@@ -83,7 +79,7 @@ int32_t IsDbcsLeadByteAcp(uint8_t byte) {
     return IsDbcsLeadByte(byte, info);
 }
 
-int32_t ReadPromptEntry(uint16_t& length, std::FILE* stream, std::FILE* temporary,
+int32_t ReadPromptEntry(uint16_t& length, std::FILE* stream, std::string& texts,
                         const CodePageInfo& codePage) {
     int byte;
     do {
@@ -115,60 +111,30 @@ int32_t ReadPromptEntry(uint16_t& length, std::FILE* stream, std::FILE* temporar
         text[size++] = static_cast<char>(byte);
     }
     length = static_cast<uint16_t>(size + 1);
-    std::fwrite(text, 1, size, temporary);
-    std::fputc('\0', temporary);
+    texts.append(text, size);
+    texts.push_back('\0');
     return 1;
 }
 
-std::unique_ptr<PromptTable> ParsePromptFile(std::FILE* stream, std::FILE* temporary) {
+std::unique_ptr<PromptTable> LoadPromptTable(std::FILE* stream) {
     const CodePageInfo& codePage = ActiveCodePageInfo();
     if (!SkipHeader(stream)) return nullptr;
 
     std::vector<uint16_t> lengths;
     lengths.reserve(kLengthListStep);
+    std::string texts;
     uint16_t length = 0;
-    while (ReadPromptEntry(length, stream, temporary, codePage)) lengths.push_back(length);
-    // Texts that never reached the temporary file (a full disk) would read back blank: the
-    // table fails to load instead.
-    if (std::fflush(temporary) != 0 || std::ferror(temporary)) return nullptr;
+    while (ReadPromptEntry(length, stream, texts, codePage)) lengths.push_back(length);
 
-    std::rewind(temporary);
     auto table = std::make_unique<PromptTable>();
     table->count = static_cast<int32_t>(lengths.size());
     table->entries.reserve(lengths.size());
-    std::string bytes;
+    std::size_t at = 0;
     for (const uint16_t size : lengths) {
-        bytes.resize(size);
-        const bool read = std::fread(bytes.data(), 1, size, temporary) == size;
-        // An entry that cannot be read back or converted holds an empty text, never no text.
-        if (!read || bytes.back() != '\0') {
-            table->entries.emplace_back();
-            continue;
-        }
-        table->entries.push_back(zun::os::Cp1252ToWide(std::string_view(bytes.data(), size - 1)));
+        table->entries.push_back(
+            zun::os::Cp1252ToWide(std::string_view(texts.data() + at, size - 1)));
+        at += size;
     }
-    return table;
-}
-
-std::unique_ptr<PromptTable> LoadPromptTable(std::FILE* stream) {
-    // The prompts are decoded through a temporary file: when it cannot be made or written (a full
-    // temporary folder), the system's reason is said, for the loader's message blames access.
-    const auto temporaryFailed = [](int error) {
-        std::printf("ERROR: the prompts could not be decoded through a temporary file: %s.\n",
-                    std::strerror(error));
-        std::fflush(stdout);
-        return nullptr;
-    };
-    zun::os::TempFile temporaryFile(kTemporaryPrefix);
-    if (!temporaryFile.ok()) return temporaryFailed(errno);
-    // The file was made empty; opened without truncating it, so that closing it does not start
-    // writing back what a file system that guards truncated files would flush.
-    std::FILE* temporary = std::fopen(temporaryFile.Path().c_str(), "r+b");
-    if (!temporary) return temporaryFailed(errno);
-    auto table = ParsePromptFile(stream, temporary);
-    const int writeError = std::ferror(temporary) != 0 ? errno : 0;
-    std::fclose(temporary);
-    if (!table && writeError != 0) return temporaryFailed(writeError);
     return table;
 }
 

@@ -41,15 +41,12 @@ struct CodePageInfo {
 // The code page of prompt files and of the module's one-byte texts (1252, single-byte).
 const CodePageInfo& ActiveCodePageInfo();
 
-// Reads a whole prompt file from an open stream (the caller closes it), through a temporary file
-// created exclusively in the process's private folder. Null when the stream is no prompt file or
-// no temporary file can be made.
+// Reads a whole prompt file from an open stream (the caller closes it). Null when the stream is
+// no prompt file.
 std::unique_ptr<PromptTable> LoadPromptTable(std::FILE* stream);
-// Parses header and entries, collecting the entry texts in `temporary`, then reads them back.
-std::unique_ptr<PromptTable> ParsePromptFile(std::FILE* stream, std::FILE* temporary);
-// Reads one entry, appending its text and terminator to `temporary` and its length (terminator
+// Reads one entry, appending its text and terminator to `texts` and its length (terminator
 // included) to `length`; 1 when an entry was read, 0 at the end of the entries.
-int32_t ReadPromptEntry(uint16_t& length, std::FILE* stream, std::FILE* temporary,
+int32_t ReadPromptEntry(uint16_t& length, std::FILE* stream, std::string& texts,
                         const CodePageInfo& codePage);
 
 // Entry n of the table, or one of the two fixed diagnostics.

@@ -52,16 +52,6 @@ TEST(PromptFile, HeaderOnlyGivesAnEmptyTableAndNoHeaderNoTable) {
     EXPECT_FALSE(Load(""));
 }
 
-TEST(PromptFile, TextsThatCannotBeStoredFailTheLoadInsteadOfReadingBlank) {
-    // /dev/full refuses every write with "No space left on device" and reads back zeros.
-    std::FILE* full = std::fopen("/dev/full", "w+b");
-    if (!full) GTEST_SKIP() << "no /dev/full here";
-    std::FILE* file = PromptFile("$\n|first|\n|second|");
-    EXPECT_FALSE(ParsePromptFile(file, full));
-    std::fclose(file);
-    std::fclose(full);
-}
-
 TEST(PromptFile, ByteOutsideAsciiIsCodePage1252AndBackslashIsPlain) {
     const auto table = Load("$\n|caf\xE9 \x80 \\n|");
     ASSERT_TRUE(table);
@@ -106,12 +96,12 @@ TEST(PromptFile, SingleByteCodePageHasNoLeadBytes) {
 
     // In a double-byte code page a trail byte that reads as a bar stays inside the entry.
     std::FILE* source = PromptFile("|\x81|x|");
-    std::FILE* texts = std::tmpfile();
+    std::string texts;
     uint16_t length = 0;
     ASSERT_EQ(ReadPromptEntry(length, source, texts, dbcs), 1);
     EXPECT_EQ(length, 4);  // lead, trail, x and the terminator
+    EXPECT_EQ(texts, std::string("\x81|x", 3) + '\0');
     std::fclose(source);
-    std::fclose(texts);
 }
 
 }  // namespace
