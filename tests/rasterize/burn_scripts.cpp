@@ -624,7 +624,9 @@ TEST(Burn, OtherWalkersOfBlocksPassOverABlockInsideItself) {
                                       InsertGroups("A", 0.4)}},
                            InsertGroups("A"));
     }
-    folder.SetTimeLimit(30);
+    // The picture draws the block's 131,071 copies down to its depth limit: under a second in the
+    // release build, some twenty seconds in the sanitizer build; a walk that never ends runs on.
+    folder.SetTimeLimit(120);
     const auto run = folder.Run({"OPEN", (folder / "in.dxf").string(), "PNGOUT", "out.png", ""});
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitStatus, 0) << run.output;
