@@ -270,22 +270,26 @@ OwnPages& Own() {
     return pages;
 }
 
+// Whether a page made here had a file of `fileBytes` bytes and at least `imageBytes` of image;
+// the caller holds the lock.
+bool Covered(const OwnPages& pages, std::uint64_t fileBytes, std::uint64_t imageBytes) {
+    for (const auto& [file, image] : pages.costs)
+        if (file == fileBytes && imageBytes <= image) return true;
+    return false;
+}
+
 }  // namespace
 
 void AcceptOwnPage(std::uint64_t fileBytes, std::uint64_t imageBytes) {
     OwnPages& pages = Own();
     std::lock_guard<std::mutex> hold(pages.lock);
-    for (const auto& [file, image] : pages.costs)
-        if (file == fileBytes && image >= imageBytes) return;
-    pages.costs.emplace_back(fileBytes, imageBytes);
+    if (!Covered(pages, fileBytes, imageBytes)) pages.costs.emplace_back(fileBytes, imageBytes);
 }
 
 bool IsOwnPageCost(std::uint64_t imageBytes, std::uint64_t fileBytes) {
     OwnPages& pages = Own();
     std::lock_guard<std::mutex> hold(pages.lock);
-    for (const auto& [file, image] : pages.costs)
-        if (file == fileBytes && imageBytes <= image) return true;
-    return false;
+    return Covered(pages, fileBytes, imageBytes);
 }
 
 namespace detail {
