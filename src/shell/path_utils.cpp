@@ -37,8 +37,6 @@ constexpr int32_t kTempImageCounterEnd = 9999;
 // Scratch files beside a name are "NAME.part-", the process id, "-" and six characters.
 constexpr std::string_view kScratchInfix = ".part-";
 constexpr std::size_t kExtensionPartLimit = 10;
-// The mode of a new file before the umask: read and write for all.
-constexpr mode_t kNewFileMode = 0666;
 
 struct PathState {
     int32_t tempImageCounter = 1;
@@ -223,9 +221,7 @@ std::wstring MakeScratchFileBeside(const std::wstring& beside) {
     }
     // The file becomes one of the job's outputs: it gets the mode a new file gets (the umask's),
     // not the owner-only mode of a temporary one.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, static_cast<mode_t>(kNewFileMode & ~mask));
+    ::fchmod(fd, zun::os::NewFileMode());
     ::close(fd);
     return zun::os::WidePath(fs::path(pattern));
 }

@@ -64,12 +64,6 @@ int StreamError(std::FILE* stream) {
     return !wrote && errno != 0 ? errno : EIO;
 }
 
-mode_t CurrentUmask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
-
 // The hidden name of a new file beside the target: ".NAME.new-", the process id, "-" and six
 // characters. A process killed between naming the new file and renaming it leaves it; the next
 // replacement of the target removes it.
@@ -199,7 +193,7 @@ std::error_code ReplacementFile::Commit() {
     if (error == 0) {
         struct stat status {};
         const bool replacing = stat(target_.c_str(), &status) == 0;
-        const mode_t mode = replacing ? (status.st_mode & 07777) : (0666 & ~CurrentUmask());
+        const mode_t mode = replacing ? (status.st_mode & 07777) : NewFileMode();
         if (fchmod(descriptor, mode) != 0) error = errno;
         if (error == 0 && replacing) KeepOwnership(descriptor, status);
     }
@@ -288,6 +282,12 @@ std::error_code ReadFileContents(const fs::path& path, std::string& contents) {
 
 std::error_code ReadFileContents(const fs::path& path, LargeBytes& contents) {
     return ReadWholeFile(path, contents);
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
 }
 
 }  // namespace zun::os

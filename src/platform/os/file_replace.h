@@ -6,6 +6,8 @@
 // plain overwrite would be.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +64,9 @@ void SetWriteFailureHandler(WriteFailureHandler handler);
 // How many files the process has written (replacements committed), for a host that reports
 // what a job left behind.
 std::int64_t FilesWritten();
+
+// The mode a file made now gets: read and write for all, less the process's umask.
+mode_t NewFileMode();
 
 // Replaces the contents of `target` with `bytes` in one go.
 std::error_code ReplaceFileContents(const std::filesystem::path& target,
