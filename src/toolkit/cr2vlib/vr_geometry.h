@@ -15,6 +15,10 @@ struct VrPoint {
     std::int32_t x, y;
 };
 
+inline bool vrSamePoint(VrPoint a, VrPoint b) {
+    return a.x == b.x && a.y == b.y;
+}
+
 inline constexpr std::int32_t kVrCoordinateMax = 0x3FFFC00;  // 65535 pixels in 1/1024 pixel
 inline constexpr std::int32_t kVrFullTurnCode = 2147483647;
 inline constexpr std::int32_t kVrLargestAngleCode = 2147483646;

@@ -20,9 +20,6 @@ inline VrPoint vrStartPoint(const VrRecord* r) {
 inline VrPoint vrEndPoint(const VrRecord* r) {
     return VrPoint{r->x2, r->y2};
 }
-inline bool vrSamePoint(VrPoint a, VrPoint b) {
-    return a.x == b.x && a.y == b.y;
-}
 
 // Swaps a link's junctions and end points.
 inline void vrReverseEnds(VrRecord* r) {

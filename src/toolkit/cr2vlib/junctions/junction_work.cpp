@@ -148,15 +148,11 @@ void MoveFreeEndOntoCircle(VrRecord* r) {
         r->x2 = q.x, r->y2 = q.y;
 }
 
-bool SamePoint(VrPoint p, VrPoint q) {
-    return p.x == q.x && p.y == q.y;
-}
-
 // The end of a record at J that lies on p: its start, its end, or neither.
 enum class EndOnPoint { kNone, kStart, kEnd };
 EndOnPoint EndAt(const VrRecord* r, const VrRecord* j, VrPoint p) {
-    if (r->startJunction == j && SamePoint({r->x1, r->y1}, p)) return EndOnPoint::kStart;
-    if (r->endJunction == j && SamePoint({r->x2, r->y2}, p)) return EndOnPoint::kEnd;
+    if (r->startJunction == j && vrSamePoint({r->x1, r->y1}, p)) return EndOnPoint::kStart;
+    if (r->endJunction == j && vrSamePoint({r->x2, r->y2}, p)) return EndOnPoint::kEnd;
     return EndOnPoint::kNone;
 }
 
@@ -197,7 +193,7 @@ void BringMetEndOntoCircle(VrRecord* arc, bool start) {
     VrPoint q;
     if (!vrPointAtDistance(p, {arc->carrierX, arc->carrierY}, arc->radius, &q)) return;
     q = jpClamp(q);
-    if (SamePoint(p, q)) return;
+    if (vrSamePoint(p, q)) return;
     VrRecord* j = start ? arc->startJunction : arc->endJunction;
     if (j && !NeighboursCanFollow(arc, j, p)) return;
     if (start)
@@ -208,7 +204,7 @@ void BringMetEndOntoCircle(VrRecord* arc, bool start) {
     const std::int32_t n = vrTopoRefCount(j);
     for (std::int32_t i = 0; i < n; ++i)
         if (VrRecord* r = V_Get_topo_ref(j, i); r && r != arc) FollowTo(r, j, p, q);
-    if (SamePoint(jpCentre(j), p)) j->centreX = q.x, j->centreY = q.y;
+    if (vrSamePoint(jpCentre(j), p)) j->centreX = q.x, j->centreY = q.y;
 }
 
 }  // namespace

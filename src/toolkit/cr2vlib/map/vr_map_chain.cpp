@@ -37,10 +37,6 @@ VrRecord* JunctionAt(const VrRecord* r, std::int32_t atStart) {
     return atStart ? r->startJunction : r->endJunction;
 }
 
-bool Same(VrPoint a, VrPoint b) {
-    return a.x == b.x && a.y == b.y;
-}
-
 std::uint16_t Clamp16(std::int32_t v) {
     return static_cast<std::uint16_t>(std::clamp(v, 0, 65535));
 }
@@ -69,7 +65,7 @@ bool Ends_meet(const VrRecord* junction, const VrRecord* r, std::int32_t rAtStar
     bool flagged = false, v = false, u = false;
     VrPoint meet{};
     if (vrIntersectLinesThroughPoints(dr.head, dr.tail, dx.tail, dx.head, &meet) == 1) {
-        if (Same(dr.tail, dx.tail)) return true;
+        if (vrSamePoint(dr.tail, dx.tail)) return true;
         v = NotBetween(meet, dr.tail, dr.head) != 0;
         u = NotBetween(meet, dx.tail, dx.head) != 0;
         if (!((v && vrDistSq(meet, dr.tail) > t) || (u && vrDistSq(meet, dx.tail) > t)))
@@ -204,7 +200,7 @@ std::int32_t Find_continuation(VrRecord* junction, VrPoint tail, const VrContinu
     const CandidateList list = ReadCandidates(junction, tail, rules, chain, current);
     if (list.count == 0) return continuation::kNone;
 
-    const std::int32_t currentAtStart = Same(tail, EndAt(current, 1)) ? 1 : 0;
+    const std::int32_t currentAtStart = vrSamePoint(tail, EndAt(current, 1)) ? 1 : 0;
     VrRecord* best = nullptr;
     std::int32_t bestAtStart = 0, bestAngle = 0;
     bool ambiguous = false;
@@ -234,7 +230,7 @@ std::int32_t Next_chain_record(VrRecord* junction, VrPoint tail, VrPoint /*head*
                                const VrContinuationRules& rules, const VrMapChain& chain,
                                VrRecord* current, VrContinuation* out) {
     if (rules.mode == 0) {
-        VrRecord* paired = current->continuationRefs[Same(tail, EndAt(current, 1)) ? 0 : 1];
+        VrRecord* paired = current->continuationRefs[vrSamePoint(tail, EndAt(current, 1)) ? 0 : 1];
         if (paired) {
             if (paired == current || chain.Holds(paired) || HeldByPolyline(paired))
                 return continuation::kNone;

@@ -39,10 +39,6 @@ VrRecord*& JunctionAt(VrRecord* r, std::int32_t atStart) {
     return atStart ? r->startJunction : r->endJunction;
 }
 
-bool Same(VrPoint a, VrPoint b) {
-    return a.x == b.x && a.y == b.y;
-}
-
 // The simple record at one end of a record: a polyline stands for its first or last member.
 struct EndPiece {
     VrRecord* record;
@@ -184,7 +180,7 @@ VrRecord* Bridge(VrRecord* prev, std::int32_t prevForward, VrRecord* next, std::
     VrRecord* atA = JunctionAt(prev, prevAtStart);
     VrRecord* atB = JunctionAt(next, nextAtStart);
     if (mode != 0) return JoinAcrossGap(a, atA, b, atB);
-    if (Same(a, b) || !atA || atA != atB) return nullptr;
+    if (vrSamePoint(a, b) || !atA || atA != atB) return nullptr;
     return CrossThroughJunction(prev, prevAtStart, next, nextAtStart, atA);
 }
 
