@@ -133,15 +133,20 @@ VrPoint FootOnCarrier(VrPoint p, const VrRecord* r) {
     return jpClamp(foot);
 }
 
+// The point of the arc's circle nearest p, on the grid; false when p is its centre.
+bool NearestOnCircle(const VrRecord* arc, VrPoint p, VrPoint* q) {
+    if (!vrPointAtDistance(p, {arc->carrierX, arc->carrierY}, arc->radius, q)) return false;
+    *q = jpClamp(*q);
+    return true;
+}
+
 // Moves the free end (the start unless it is fixed) onto the circle.
 void MoveFreeEndOntoCircle(VrRecord* r) {
-    const VrPoint c{r->carrierX, r->carrierY};
     const bool start = !jpHasFlag(r, jp_flags::kStartFixed);
     if (!start && jpHasFlag(r, jp_flags::kEndFixed)) return;
     const VrPoint end = start ? VrPoint{r->x1, r->y1} : VrPoint{r->x2, r->y2};
     VrPoint q;
-    if (!vrPointAtDistance(end, c, r->radius, &q)) return;
-    q = jpClamp(q);
+    if (!NearestOnCircle(r, end, &q)) return;
     if (start)
         r->x1 = q.x, r->y1 = q.y;
     else
@@ -191,8 +196,7 @@ void FollowTo(VrRecord* r, const VrRecord* j, VrPoint p, VrPoint q) {
 void BringMetEndOntoCircle(VrRecord* arc, bool start) {
     const VrPoint p = start ? VrPoint{arc->x1, arc->y1} : VrPoint{arc->x2, arc->y2};
     VrPoint q;
-    if (!vrPointAtDistance(p, {arc->carrierX, arc->carrierY}, arc->radius, &q)) return;
-    q = jpClamp(q);
+    if (!NearestOnCircle(arc, p, &q)) return;
     if (vrSamePoint(p, q)) return;
     VrRecord* j = start ? arc->startJunction : arc->endJunction;
     if (j && !NeighboursCanFollow(arc, j, p)) return;
