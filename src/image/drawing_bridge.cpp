@@ -46,8 +46,7 @@ constexpr int32_t kForegroundColour = 0;
 // running command fails, so that a script saves no image that lacks it. (The pick image only
 // shows the selection; a paste into it that fails loses nothing.)
 void FailCommand(const char* why) {
-    zun::cad::Editor& editor = zun::cad::TheEditor();
-    if (editor.CommandActive()) editor.CommandFailed(why);
+    zun::cad::TheEditor().FailActiveCommand(why);
 }
 
 struct RowRecord {

@@ -194,8 +194,7 @@ int32_t PixelPenSize(double width) {
 // A run that was asked to draw and drew nothing of it fails the command, so that a script stops
 // before it saves a page without it.
 void FailRun(const char* why) {
-    zun::cad::Editor& editor = zun::cad::TheEditor();
-    if (editor.CommandActive()) editor.CommandFailed(why);
+    zun::cad::TheEditor().FailActiveCommand(why);
 }
 
 // The counting pass; the entity count is at least 1. False when the run must stop: the user

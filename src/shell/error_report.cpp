@@ -30,10 +30,8 @@ void ReportError(int32_t n) {
     if (systemError != 0) ReportSystemError(static_cast<int32_t>(systemError));
     // Memory that ran out leaves the command's work undone or half done: the command fails, so
     // that a script stops before anything writes its incomplete result.
-    if (n == kErrorAllocation || n == kErrorImageLost || n == kErrorOutOfMemory) {
-        zun::cad::Editor& editor = zun::cad::TheEditor();
-        if (editor.CommandActive()) editor.CommandFailed("out of memory");
-    }
+    if (n == kErrorAllocation || n == kErrorImageLost || n == kErrorOutOfMemory)
+        zun::cad::TheEditor().FailActiveCommand("out of memory");
 }
 
 void ReportSystemError(int32_t code) {

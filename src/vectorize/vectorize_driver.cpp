@@ -361,8 +361,7 @@ int32_t RunConversion(int32_t type) {
 void FailConversion(int32_t status) {
     std::string why = zun::r2vtool::r2vTakeRunFailure();
     if (why.empty()) why = zun::os::WideToUtf8(GetPrompt(status));
-    zun::cad::Editor& editor = zun::cad::TheEditor();
-    if (editor.CommandActive()) editor.CommandFailed("the conversion failed: " + why);
+    zun::cad::TheEditor().FailActiveCommand("the conversion failed: " + why);
 }
 
 // The dialog loop; 0 when cancelled.

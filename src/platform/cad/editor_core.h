@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cad/input_queue.h"
@@ -121,6 +122,10 @@ public:
     bool CommandActive() const { return !frames_.empty(); }
     // The running command's failure: it ends as failed, and the job stops with the message.
     void CommandFailed(std::string message);
+    // CommandFailed while a command runs; outside one (start-up, a reactor) nothing.
+    void FailActiveCommand(std::string message) {
+        if (CommandActive()) CommandFailed(std::move(message));
+    }
     // How the last command that finished ended: RTNORM, RTCAN (cancelled) or RTERROR (failed).
     int32_t LastCommandOutcome() const { return lastOutcome_; }
     // Closes a document once the running command has ended (CLOSE and QUIT close drawings after
