@@ -18,8 +18,11 @@ packages:
 test: all
 	ctest --test-dir build -j $(JOBS) --output-on-failure
 
-sanitize: packages
-	@cmake --preset sanitize > /dev/null
+# The sanitizer build trains the shipped classifier with the release build's trainer.
+sanitize: configure
+	@cmake --build --preset release -j $(JOBS) --target train-classifier
+	@cmake --preset sanitize -DZUN_TRAINER=$(CURDIR)/build/tools/train-classifier/train-classifier \
+		> /dev/null
 	@cmake --build --preset sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize -j $(JOBS) --output-on-failure
 
