@@ -127,6 +127,21 @@ bool QuickBeats(int32_t s, double bar, double mean) {
     return x * x >= bar * mean;
 }
 
+// A test that most patterns fail, decided before the division: the quick score can beat the bar
+// only when the sum of products p itself, not yet divided by 25, has (255 p / 25)^2, p^2 times
+// 104.04, at least bar x mean. The loose bar is the bar times 0.0096, a little less than 1 /
+// 104.04 (by a share far above the rounding of any product here), so that a pattern it passes
+// over is one the exact test would pass over too.
+double LooseBar(double bar) {
+    constexpr double kBelowSquaredShare = 0.0096;
+    return bar * kBelowSquaredShare;
+}
+
+bool CannotBeat(int32_t products, double looseBar, double mean) {
+    const double p = double(products);
+    return p * p < looseBar * mean;
+}
+
 // The unknown as a stored pattern meets it: cell (i, j) holds the unknown's cell that meets stored
 // cell (i, j), through an orientation map or directly, and 0 where the map points outside the grid
 // (a cell left out adds nothing to a sum of products). Made once per character and map, so that
@@ -340,15 +355,19 @@ Classification Classify(const SearchIndex& index, const icrGlyph& u) {
     seen.emplace_back(u, nullptr);
     for (const icrOrientMap& map : maps) seen.emplace_back(u, &map);
     // The quick bar of each way of seeing the unknown, for the best score so far.
-    std::vector<double> bars(seen.size());
+    std::vector<double> bars(seen.size()), looseBars(seen.size());
     const auto setBars = [&] {
-        for (size_t k = 0; k < seen.size(); ++k) bars[k] = QuickBar(seen[k].quickMean, bestScore);
+        for (size_t k = 0; k < seen.size(); ++k) {
+            bars[k] = QuickBar(seen[k].quickMean, bestScore);
+            looseBars[k] = LooseBar(bars[k]);
+        }
     };
     setBars();
     for (const SearchIndex::Entry& e : index.entries) {
         const SeenUnknown& unknown = seen[e.seen];
-        const int32_t s = QuickProducts(unknown.quick, index.quick[e.quick]) / kQuickCells;
-        if (!QuickBeats(s, bars[e.seen], e.quickMean)) continue;
+        const int32_t products = QuickProducts(unknown.quick, index.quick[e.quick]);
+        if (CannotBeat(products, looseBars[e.seen], e.quickMean)) continue;
+        if (!QuickBeats(products / kQuickCells, bars[e.seen], e.quickMean)) continue;
         icrGlyph& r = *e.glyph;
         const int32_t score = FullScore(unknown, r);
         if (score <= bestScore) continue;
