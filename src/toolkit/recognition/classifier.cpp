@@ -14,6 +14,10 @@
 
 #include "platform/os/file_replace.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zun::recognition {
 namespace {
 
@@ -54,10 +58,28 @@ void SetGlyphLabel(icrGlyph& glyph, const char* label) {
     if (label) std::memcpy(glyph.id, label, strnlen(label, kLabelLength));
 }
 
+// The cells lie in one run of 400 bytes; their squares are summed sixteen at a time where the
+// processor offers it (a sum of 400 squares of bytes stays far inside 32 bits, so the lanes add
+// up to the same sum).
 void ComputeSumSquares(icrGlyph& glyph) {
+    static_assert(sizeof(glyph.cells) == kCellCount && kCellCount % 16 == 0);
+    const uint8_t* cells = glyph.cells[0].data();
     int32_t sum = 0;  // at most 400 x 255 x 255
-    for (const auto& row : glyph.cells)
-        for (uint8_t v : row) sum += static_cast<int32_t>(v) * v;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lanes = zero;
+    for (int32_t k = 0; k < kCellCount; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + k));
+        const __m128i low = _mm_unpacklo_epi8(v, zero), high = _mm_unpackhi_epi8(v, zero);
+        lanes = _mm_add_epi32(lanes, _mm_madd_epi16(low, low));
+        lanes = _mm_add_epi32(lanes, _mm_madd_epi16(high, high));
+    }
+    lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, 0x4E));
+    lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, 0xB1));
+    sum = _mm_cvtsi128_si32(lanes);
+#else
+    for (int32_t k = 0; k < kCellCount; ++k) sum += static_cast<int32_t>(cells[k]) * cells[k];
+#endif
     glyph.sumsqrs = sum / kCellCount;
 }
 
