@@ -12,6 +12,8 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -406,6 +408,12 @@ int32_t RecognizeCharacters(const std::vector<charNode>& nodes, const ConvertReq
         // The index follows the patterns: a character trained joins it, any other change of the
         // classifiers (through a question's callback) has it made anew.
         std::optional<SearchIndex> index;
+        // What the search gave for each glyph met so far, by its cells and size, while the
+        // patterns stay as they were: the search reads nothing else of the glyph, and the one
+        // change it makes to a pattern (a missing size filled in) gives the same answer when the
+        // search is repeated. A page holds many characters alike to the last cell.
+        std::unordered_map<std::string, Classification> known;
+        uint64_t knownFor = 0;
         for (size_t n = 0; n < nodes.size(); ++n) {
             const charNode& node = nodes[n];
             charResult& result = (*results)[n];
@@ -414,7 +422,16 @@ int32_t RecognizeCharacters(const std::vector<charNode>& nodes, const ConvertReq
                                    request.maxCharSize, glyph.get()) != kNormalized)
                 continue;
             if (!index || index->changes != Classifiers().changes) index.emplace();
-            const Classification c = Classify(*index, *glyph);
+            if (known.empty() || knownFor != index->changes) {
+                known.clear();
+                knownFor = index->changes;
+            }
+            std::string key(reinterpret_cast<const char*>(glyph->cells[0].data()), kCellCount);
+            key.append(reinterpret_cast<const char*>(&glyph->gsize), sizeof glyph->gsize);
+            auto found = known.find(key);
+            if (found == known.end())
+                found = known.emplace(std::move(key), Classify(*index, *glyph)).first;
+            const Classification c = found->second;
             result.label = c.label;
             result.confidence = c.confidence;
             result.orientation = c.orientation;
