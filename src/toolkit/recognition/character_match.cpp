@@ -9,8 +9,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
+#include <string>
+#include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "toolkit/kestrix/picture/tool_error.h"
 #include "toolkit/recognition/characters.h"
@@ -46,24 +53,95 @@ QuickCells QuickCellsOf(Cell cell, Keep keep) {
     return q;
 }
 
+// Sums of products of cells, eight at a time where the processor offers it. A product of two
+// cells is at most 255 x 255 and a sum of 400 of them stays far inside 32 bits, so the lanes add
+// up to exactly the sum taken one product after the other.
+#if defined(__SSE2__)
+int32_t LaneSum(__m128i s) {
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+    return _mm_cvtsi128_si32(s);
+}
+
+__m128i Load(const void* p) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+#endif
+
 // The sum of the products of two patterns' quick cells; at most 25 x 255 x 255.
 int32_t QuickProducts(const QuickCells& a, const QuickCells& b) {
+#if defined(__SSE2__)
+    static_assert(kQuickLanes == 32);
+    __m128i s = _mm_madd_epi16(Load(&a[0]), Load(&b[0]));
+    s = _mm_add_epi32(s, _mm_madd_epi16(Load(&a[8]), Load(&b[8])));
+    s = _mm_add_epi32(s, _mm_madd_epi16(Load(&a[16]), Load(&b[16])));
+    s = _mm_add_epi32(s, _mm_madd_epi16(Load(&a[24]), Load(&b[24])));
+    return LaneSum(s);
+#else
     int32_t s = 0;
     for (int32_t k = 0; k < kQuickLanes; ++k)
         s += static_cast<int32_t>(a[k]) * static_cast<int32_t>(b[k]);
     return s;
+#endif
+}
+
+// The sum of the products of the 400 cells of the unknown (as 16-bit numbers) and a pattern.
+int32_t FullProducts(const int16_t* u, const uint8_t* r) {
+#if defined(__SSE2__)
+    static_assert(kCellCount % 16 == 0);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i s = zero;
+    for (int32_t k = 0; k < kCellCount; k += 16) {
+        const __m128i b = Load(r + k);
+        s = _mm_add_epi32(s, _mm_madd_epi16(Load(u + k), _mm_unpacklo_epi8(b, zero)));
+        s = _mm_add_epi32(s, _mm_madd_epi16(Load(u + k + 8), _mm_unpackhi_epi8(b, zero)));
+    }
+    return LaneSum(s);
+#else
+    int32_t s = 0;
+    for (int32_t k = 0; k < kCellCount; ++k) s += static_cast<int32_t>(u[k]) * r[k];
+    return s;
+#endif
 }
 
 // Whether the quick score trunc(255 s / sqrt(a b)), at most 255 and 0 when a or b is not above 0,
-// beats `best`. For best >= 0 it is decided in whole numbers, 255 s against (best + 1) sqrt(a b)
-// squared: where those two squares differ they differ by at least 1 in some 2.8e14, far more than
-// the rounding of the square root and the division, so the answer is the one the division gives.
-bool QuickBeats(int64_t s, int64_t a, int64_t b, int32_t best) {
-    if (best < 0) return true;
-    if (best >= kMaxScore || a <= 0 || b <= 0) return false;
-    const int64_t x = s * kMaxScore;
-    const int64_t k = best + 1;
-    return x * x >= k * k * a * b;
+// beats `best`, for 0 <= best < 255. It is decided in whole numbers, 255 s against (best + 1)
+// sqrt(a b) squared: where those two squares differ they differ by at least 1 in some 2.8e14,
+// far more than the rounding of the square root and the division, so the answer is the one the
+// division gives. The two sides are split into what the search keeps for each unknown and each
+// pattern: `QuickBar` of the unknown and the best so far, `QuickMean` of a pattern. Every value
+// is a whole number below 2^53, so each product of doubles below is exact. A best below 0 is
+// beaten by every quick score (a bar of minus infinity), an a or b not above 0 beats no best of
+// 0 or more (infinity).
+double QuickMean(int32_t b) {
+    return b > 0 ? double(b) : std::numeric_limits<double>::infinity();
+}
+
+double QuickBar(int32_t a, int32_t best) {
+    if (best < 0) return -std::numeric_limits<double>::infinity();
+    if (a <= 0) return std::numeric_limits<double>::infinity();
+    const double k = double(best) + 1;
+    return k * k * double(a);
+}
+
+bool QuickBeats(int32_t s, double bar, double mean) {
+    const double x = double(s) * kMaxScore;
+    return x * x >= bar * mean;
+}
+
+// A test that most patterns fail, decided before the division: the quick score can beat the bar
+// only when the sum of products p itself, not yet divided by 25, has (255 p / 25)^2, p^2 times
+// 104.04, at least bar x mean. The loose bar is the bar times 0.0096, a little less than 1 /
+// 104.04 (by a share far above the rounding of any product here), so that a pattern it passes
+// over is one the exact test would pass over too.
+double LooseBar(double bar) {
+    constexpr double kBelowSquaredShare = 0.0096;
+    return bar * kBelowSquaredShare;
+}
+
+bool CannotBeat(int32_t products, double looseBar, double mean) {
+    const double p = double(products);
+    return p * p < looseBar * mean;
 }
 
 // The unknown as a stored pattern meets it: cell (i, j) holds the unknown's cell that meets stored
@@ -71,7 +149,7 @@ bool QuickBeats(int64_t s, int64_t a, int64_t b, int32_t best) {
 // (a cell left out adds nothing to a sum of products). Made once per character and map, so that
 // the comparison with each stored pattern reads plain cells.
 struct SeenUnknown {
-    std::array<std::array<uint8_t, kGridSize>, kGridSize> cells{};
+    std::array<int16_t, kCellCount> cells{};  // the first index slowest
     QuickCells quick{};
     int32_t quickMean = 0;  // over the quick cells inside: the sum of the squares / 25
     int32_t sumsqrs = 0;
@@ -80,10 +158,10 @@ struct SeenUnknown {
         for (int32_t i = 0; i < kGridSize; ++i)
             for (int32_t j = 0; j < kGridSize; ++j) {
                 if (map && map->cells[i][j][0] < 0) continue;
-                cells[i][j] =
+                cells[i * kGridSize + j] =
                     map ? u.cells[map->cells[i][j][0]][map->cells[i][j][1]] : u.cells[i][j];
             }
-        quick = QuickCellsOf([&](int32_t i, int32_t j) { return cells[i][j]; },
+        quick = QuickCellsOf([&](int32_t i, int32_t j) { return cells[i * kGridSize + j]; },
                              [](int32_t, int32_t) { return true; });
         quickMean = QuickProducts(quick, quick) / kQuickCells;
     }
@@ -96,10 +174,10 @@ struct SeenUnknown {
 struct SearchIndex {
     struct Entry {
         icrGlyph* glyph = nullptr;
-        int32_t quick = 0;      // the pattern's quick cells, in `quick`
-        int32_t map = 0;        // the orientation map, in the classifier state's order
-        int32_t seen = 0;       // how the unknown is seen: 0 directly, 1 + m through map m
-        int32_t quickMean = 0;  // sum of the squares of the quick cells kept / 25
+        int32_t quick = 0;     // the pattern's quick cells, in `quick`
+        int32_t map = 0;       // the orientation map, in the classifier state's order
+        int32_t seen = 0;      // how the unknown is seen: 0 directly, 1 + m through map m
+        double quickMean = 0;  // `QuickMean` of the sum of the squares of the quick cells kept / 25
     };
     std::vector<QuickCells> quick;
     std::vector<Entry> entries;
@@ -146,7 +224,7 @@ private:
             });
             to.push_back({&r, q, static_cast<int32_t>(m),
                           r.orient != 0 ? 0 : 1 + static_cast<int32_t>(m),
-                          QuickProducts(kept, kept) / kQuickCells});
+                          QuickMean(QuickProducts(kept, kept) / kQuickCells)});
         }
     }
 };
@@ -155,12 +233,7 @@ private:
 static_assert(sizeof(icrGlyph::cells) == kCellCount);
 
 int32_t FullScore(const SeenUnknown& u, const icrGlyph& r) {
-    const uint8_t* a = u.cells[0].data();
-    const uint8_t* b = r.cells[0].data();
-    int32_t s = 0;  // at most 400 x 255 x 255
-    for (int32_t k = 0; k < kCellCount; ++k)
-        s += static_cast<int32_t>(a[k]) * static_cast<int32_t>(b[k]);
-    s /= kCellCount;
+    const int32_t s = FullProducts(u.cells.data(), r.cells[0].data()) / kCellCount;
     if (u.sumsqrs <= 0 || r.sumsqrs <= 0) return 0;
     return ClampScore(double(s) * 255 / std::sqrt(double(u.sumsqrs) * double(r.sumsqrs)));
 }
@@ -283,10 +356,20 @@ Classification Classify(const SearchIndex& index, const icrGlyph& u) {
     seen.reserve(maps.size() + 1);
     seen.emplace_back(u, nullptr);
     for (const icrOrientMap& map : maps) seen.emplace_back(u, &map);
+    // The quick bar of each way of seeing the unknown, for the best score so far.
+    std::vector<double> bars(seen.size()), looseBars(seen.size());
+    const auto setBars = [&] {
+        for (size_t k = 0; k < seen.size(); ++k) {
+            bars[k] = QuickBar(seen[k].quickMean, bestScore);
+            looseBars[k] = LooseBar(bars[k]);
+        }
+    };
+    setBars();
     for (const SearchIndex::Entry& e : index.entries) {
         const SeenUnknown& unknown = seen[e.seen];
-        const int32_t s = QuickProducts(unknown.quick, index.quick[e.quick]) / kQuickCells;
-        if (!QuickBeats(s, unknown.quickMean, e.quickMean, bestScore)) continue;
+        const int32_t products = QuickProducts(unknown.quick, index.quick[e.quick]);
+        if (CannotBeat(products, looseBars[e.seen], e.quickMean)) continue;
+        if (!QuickBeats(products / kQuickCells, bars[e.seen], e.quickMean)) continue;
         icrGlyph& r = *e.glyph;
         const int32_t score = FullScore(unknown, r);
         if (score <= bestScore) continue;
@@ -304,6 +387,9 @@ Classification Classify(const SearchIndex& index, const icrGlyph& u) {
         char text[kLabelLength + 1] = {};
         std::memcpy(text, r.id, kLabelLength);
         best.label = LabelOf(text);
+        // No score is above 255: nothing later can beat it, nor is a later pattern changed.
+        if (bestScore >= kMaxScore) break;
+        setBars();
     }
     best.confidence = bestScore == kNoScore ? 0 : std::max(bestScore * 100 / kMaxScore, 0);
     return best;
@@ -322,6 +408,12 @@ int32_t RecognizeCharacters(const std::vector<charNode>& nodes, const ConvertReq
         // The index follows the patterns: a character trained joins it, any other change of the
         // classifiers (through a question's callback) has it made anew.
         std::optional<SearchIndex> index;
+        // What the search gave for each glyph met so far, by its cells and size, while the
+        // patterns stay as they were: the search reads nothing else of the glyph, and the one
+        // change it makes to a pattern (a missing size filled in) gives the same answer when the
+        // search is repeated. A page holds many characters alike to the last cell.
+        std::unordered_map<std::string, Classification> known;
+        uint64_t knownFor = 0;
         for (size_t n = 0; n < nodes.size(); ++n) {
             const charNode& node = nodes[n];
             charResult& result = (*results)[n];
@@ -330,7 +422,16 @@ int32_t RecognizeCharacters(const std::vector<charNode>& nodes, const ConvertReq
                                    request.maxCharSize, glyph.get()) != kNormalized)
                 continue;
             if (!index || index->changes != Classifiers().changes) index.emplace();
-            const Classification c = Classify(*index, *glyph);
+            if (known.empty() || knownFor != index->changes) {
+                known.clear();
+                knownFor = index->changes;
+            }
+            std::string key(reinterpret_cast<const char*>(glyph->cells[0].data()), kCellCount);
+            key.append(reinterpret_cast<const char*>(&glyph->gsize), sizeof glyph->gsize);
+            auto found = known.find(key);
+            if (found == known.end())
+                found = known.emplace(std::move(key), Classify(*index, *glyph)).first;
+            const Classification c = found->second;
             result.label = c.label;
             result.confidence = c.confidence;
             result.orientation = c.orientation;

@@ -14,6 +14,10 @@
 
 #include "platform/os/file_replace.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zun::recognition {
 namespace {
 
@@ -54,11 +58,29 @@ void SetGlyphLabel(icrGlyph& glyph, const char* label) {
     if (label) std::memcpy(glyph.id, label, strnlen(label, kLabelLength));
 }
 
+// The cells lie in one run of 400 bytes; their squares are summed sixteen at a time where the
+// processor offers it (a sum of 400 squares of bytes stays far inside 32 bits, so the lanes add
+// up to the same sum).
 void ComputeSumSquares(icrGlyph& glyph) {
-    int64_t sum = 0;
-    for (const auto& row : glyph.cells)
-        for (uint8_t v : row) sum += static_cast<int64_t>(v) * v;
-    glyph.sumsqrs = static_cast<int32_t>(sum / kCellCount);
+    static_assert(sizeof(glyph.cells) == kCellCount && kCellCount % 16 == 0);
+    const uint8_t* cells = glyph.cells[0].data();
+    int32_t sum = 0;  // at most 400 x 255 x 255
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lanes = zero;
+    for (int32_t k = 0; k < kCellCount; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + k));
+        const __m128i low = _mm_unpacklo_epi8(v, zero), high = _mm_unpackhi_epi8(v, zero);
+        lanes = _mm_add_epi32(lanes, _mm_madd_epi16(low, low));
+        lanes = _mm_add_epi32(lanes, _mm_madd_epi16(high, high));
+    }
+    lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, 0x4E));
+    lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, 0xB1));
+    sum = _mm_cvtsi128_si32(lanes);
+#else
+    for (int32_t k = 0; k < kCellCount; ++k) sum += static_cast<int32_t>(cells[k]) * cells[k];
+#endif
+    glyph.sumsqrs = sum / kCellCount;
 }
 
 std::vector<std::vector<int32_t>> BuildWeightTable(int32_t n, int32_t divisor) {
@@ -106,45 +128,63 @@ icrOrientMap BuildOrientationMap(int16_t angle) {
     return map;
 }
 
+namespace {
+
+constexpr int32_t kWindowCells = 2 * kSpreadRadius + 1;
+
+// The weights of the black cells of one row about a white cell: for a row d rows away and the
+// 11 cells of that row centred on the white cell's column as bits (bit t is the column t - 5
+// away), the sum of the weights of the cells whose bit is set.
+// Beside them, the number of bits set in each window.
+struct WindowWeights {
+    std::array<std::array<uint16_t, 1 << kWindowCells>, kSpreadRadius + 1> sums{};
+    std::array<uint8_t, 1 << kWindowCells> counts{};
+};
+
+const WindowWeights& RowWindowWeights() {
+    static const WindowWeights table = [] {
+        const auto& w = icrWeightTable();
+        WindowWeights t;
+        for (uint32_t bits = 0; bits < t.counts.size(); ++bits)
+            for (int32_t b = 0; b < kWindowCells; ++b) {
+                if (!(bits & (1u << b))) continue;
+                ++t.counts[bits];
+                for (int32_t d = 0; d <= kSpreadRadius; ++d)
+                    t.sums[d][bits] += w[d][std::abs(b - kSpreadRadius)];
+            }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
 void SpreadGlyph(icrGlyph& glyph, int32_t radius) {
-    const auto before = glyph.cells;
-    const auto& w = icrWeightTable();
+    const auto& weights = RowWindowWeights();
     const int32_t r = std::min(radius, kSpreadRadius);
-    // Each white cell's sum of the weights of the black cells within the radius, and their count.
-    // They are found from whichever side has fewer cells: each white cell looks at the cells about
-    // it, or each black cell adds its weight to the white cells about it. The sums are the same.
-    std::array<std::array<int32_t, kGridSize>, kGridSize> sum{}, count{};
-    int32_t black = 0, white = 0;
-    for (const auto& row : before)
-        for (uint8_t v : row) {
-            black += v == kBlackCell;
-            white += v == 0;
-        }
-    const auto near = [r](int32_t at, int32_t* first, int32_t* last) {
-        *first = std::max(at - r, 0);
-        *last = std::min(at + r, kGridSize - 1);
-    };
-    const bool fromBlack = black < white;
-    for (int32_t j = 0; j < kGridSize; ++j)
-        for (int32_t k = 0; k < kGridSize; ++k) {
-            if (before[j][k] != (fromBlack ? kBlackCell : 0)) continue;
-            int32_t a0, a1, b0, b1;
-            near(j, &a0, &a1);
-            near(k, &b0, &b1);
-            for (int32_t a = a0; a <= a1; ++a)
-                for (int32_t b = b0; b <= b1; ++b) {
-                    if (before[a][b] != (fromBlack ? 0 : kBlackCell)) continue;
-                    const int32_t weight = w[std::abs(a - j)][std::abs(b - k)];
-                    auto& target = fromBlack ? sum[a][b] : sum[j][k];
-                    target += weight;
-                    ++(fromBlack ? count[a][b] : count[j][k]);
-                }
-        }
+    // Each row's black cells as bits, shifted so that the window of a column k is the 11 bits
+    // from bit k; the bits of columns outside the grid are 0. A radius below 5 keeps only the
+    // middle bits of each window.
+    std::array<uint32_t, kGridSize> black{};
     for (int32_t j = 0; j < kGridSize; ++j)
         for (int32_t k = 0; k < kGridSize; ++k)
-            glyph.cells[j][k] = before[j][k] != 0 ? kBlackCell
-                                : count[j][k] > 0 ? static_cast<uint8_t>(sum[j][k] / count[j][k])
-                                                  : 0;
+            if (glyph.cells[j][k] == kBlackCell) black[j] |= 1u << (k + kSpreadRadius);
+    const uint32_t window = r < 0 ? 0 : ((1u << (2 * r + 1)) - 1) << (kSpreadRadius - r);
+    for (int32_t j = 0; j < kGridSize; ++j)
+        for (int32_t k = 0; k < kGridSize; ++k) {
+            uint8_t& cell = glyph.cells[j][k];
+            if (cell != 0) {
+                cell = kBlackCell;
+                continue;
+            }
+            int32_t sum = 0, count = 0;
+            for (int32_t a = std::max(j - r, 0); a <= std::min(j + r, kGridSize - 1); ++a) {
+                const uint32_t bits = (black[a] >> k) & window;
+                sum += weights.sums[std::abs(a - j)][bits];
+                count += weights.counts[bits];
+            }
+            cell = count > 0 ? static_cast<uint8_t>(sum / count) : 0;
+        }
     ComputeSumSquares(glyph);
 }
 

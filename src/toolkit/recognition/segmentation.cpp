@@ -26,9 +26,37 @@ struct Pixel {
 constexpr Pixel kNeighbours[] = {{0, -1}, {0, 1}, {-1, 0}, {-1, -1},
                                  {-1, 1}, {1, 0}, {1, -1}, {1, 1}};
 
+// The row word of pixel (x, y), inside the picture, and the pixel's bit in it; none where the
+// tile is all white or all black.
+kestrix::TileWord* RowWord(TPicture* picture, int32_t x, int32_t y, kestrix::TileWord* bit) {
+    const TileSlot slot =
+        kestrix::SlotAt(picture, static_cast<uint32_t>(x) / kTileSide, uint32_t(y) / kTileSide);
+    if (!kestrix::SlotIsTile(slot)) return nullptr;
+    *bit = kestrix::TilePixelMask[x % kTileSide];
+    return &kestrix::SlotTile(slot)[y % kTileSide];
+}
+
+// The colour of pixel (x, y), inside the picture.
+int32_t PixelAt(TPicture* picture, int32_t x, int32_t y) {
+    kestrix::TileWord bit = 0;
+    if (const kestrix::TileWord* word = RowWord(picture, x, y, &bit)) return (*word & bit) != 0;
+    return kestrix::SlotIsBlack(
+               kestrix::SlotAt(picture, uint32_t(x) / kTileSide, uint32_t(y) / kTileSide))
+               ? kObject
+               : kBackground;
+}
+
+// Clears pixel (x, y), inside the picture, when it is an object pixel; whether it was. A pixel of
+// an all-black tile goes the general way, which gives the tile memory of its own.
 bool TakePixel(TPicture* picture, int32_t x, int32_t y) {
+    kestrix::TileWord bit = 0;
+    if (kestrix::TileWord* word = RowWord(picture, x, y, &bit)) {
+        if ((*word & bit) == 0) return false;
+        *word &= ~bit;
+        return true;
+    }
+    if (PixelAt(picture, x, y) != kObject) return false;
     const auto address = MakePixelAddress(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-    if (kestrix::GetPixelTPicture(picture, address) != kObject) return false;
     if (!kestrix::SetPixelTPicture(picture, address, kBackground)) throw std::bad_alloc();
     return true;
 }
@@ -92,8 +120,7 @@ bool SegmentCharacters(TPicture* picture, std::vector<charNode>* nodes) {
                     for (int32_t col = 0; col < kTileSide; ++col) {
                         const int32_t x = static_cast<int32_t>(tc) * kTileSide + col;
                         if (x >= static_cast<int32_t>(picture->width)) break;
-                        const auto address = MakePixelAddress(uint32_t(x), uint32_t(y));
-                        if (kestrix::GetPixelTPicture(picture, address) != kObject) continue;
+                        if (PixelAt(picture, x, y) != kObject) continue;
                         nodes->push_back(AllocCharNode(TraceCharacterOutline(picture, x, y)));
                     }
                 }

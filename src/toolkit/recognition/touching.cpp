@@ -17,6 +17,10 @@
 #include <new>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "toolkit/kestrix/picture/tool_error.h"
 #include "toolkit/recognition/characters.h"
 
@@ -146,6 +150,16 @@ Two Select(Mask mask, Two yes, Two no) {
                                  (~mask & reinterpret_cast<Mask>(no)));
 }
 
+// Lane by lane, a where a < b, else b.
+Two Lesser(Two a, Two b) {
+#if defined(__SSE2__)
+    return reinterpret_cast<Two>(
+        _mm_min_pd(reinterpret_cast<__m128d>(a), reinterpret_cast<__m128d>(b)));
+#else
+    return Select(a < b, a, b);
+#endif
+}
+
 // Rounded to single precision, as the match keeps its costs, and back.
 Two ToSingle(Two v) {
     return Two{double(float(v[0])), double(float(v[1]))};
@@ -246,7 +260,9 @@ std::vector<int32_t> MatchReferences(const refPattern& u, const ReferenceSteps& 
     };
     bestEnd(0);
     const Two W = {t.refStepWeight, t.refStepWeight}, huge = {kHuge, kHuge};
-    const auto capped = [&](Two v) { return Select(huge < v, huge, v); };
+    // Costs are capped at `huge`; none is ever NaN, so the lesser of two is the one a strict
+    // comparison keeps.
+    const auto capped = [&](Two v) { return Lesser(v, huge); };
     for (size_t j = 1; j < n; ++j) {
         std::swap(T, Tp);  // every cell of T and S is written below
         std::swap(S, Sp);
@@ -270,11 +286,11 @@ std::vector<int32_t> MatchReferences(const refPattern& u, const ReferenceSteps& 
                 const Two repeatReference = capped(W * d + Tp[s]);
                 const Mask referenceWins = repeatReference < F;
                 start = Select(referenceWins, Sp[s], start);
-                F = Select(referenceWins, repeatReference, F);
+                F = Lesser(repeatReference, F);
                 const Two repeatUnknown = capped(W * d + T[s - 1]);
                 const Mask unknownWins = repeatUnknown < F;
                 start = Select(unknownWins, S[s - 1], start);
-                F = Select(unknownWins, repeatUnknown, F);
+                F = Lesser(repeatUnknown, F);
                 T[s] = ToSingle(F);
                 S[s] = start;
             }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -129,8 +130,16 @@ bool IsPunctuation(char c) {
     return c == '.' || c == ',' || c == '-';
 }
 
-// Bytes above the table's range cost the defaults: 90 against anything else, 0 against
-// themselves and the any class, the nearest capital letter and digit being A and 0.
+// Bytes above the table's range cost the defaults: 100 to delete or insert, 90 against anything
+// else, 0 against themselves and the any class, the nearest capital letter and digit being A
+// and 0.
+uint8_t DeletionIn(const subCostTable& t, uint8_t a) {
+    return a < kTableSize ? t.del[a] : kDefaultEdit;
+}
+uint8_t InsertionIn(const subCostTable& t, uint8_t b) {
+    return b < kTableSize ? t.ins[b] : kDefaultEdit;
+}
+
 char LetterFor(uint8_t a) {
     return a < kTableSize ? Costs().letterFor[a] : 'A';
 }
@@ -187,13 +196,19 @@ double Similarity(double cost, size_t length) {
     return s < 0 ? 0 : s;
 }
 
+template <bool kBelowBound>
+double EditDistance(const std::string& w, const std::string& d, std::string* corrected,
+                    double bound);
+
+// The distance of a candidate of a search, where only a distance below the bound counts: any
+// other comes back as no candidate or as some distance at or above the bound.
 double WordDistanceWithPunctuation(const std::string& w, const std::string& d, std::string* out,
                                    double bound) {
-    double r = WordDistance(w, d, out, bound);
+    double r = EditDistance<true>(w, d, out, bound);
     if (!w.empty() && IsPunctuation(w.back())) {
         std::string shorter;
         const double s =
-            WordDistance(w.substr(0, w.size() - 1), d, &shorter, bound) + kPunctuationCost;
+            EditDistance<true>(w.substr(0, w.size() - 1), d, &shorter, bound) + kPunctuationCost;
         if (s < r) {
             r = s;
             *out = shorter + w.back();
@@ -329,11 +344,11 @@ int32_t SubstitutionCost(uint8_t a, uint8_t b) {
 }
 
 int32_t DeletionCost(uint8_t a) {
-    return a < kTableSize ? Costs().del[a] : kDefaultEdit;
+    return DeletionIn(Costs(), a);
 }
 
 int32_t InsertionCost(uint8_t b) {
-    return b < kTableSize ? Costs().ins[b] : kDefaultEdit;
+    return InsertionIn(Costs(), b);
 }
 
 int32_t LoadWordList(std::FILE* file, const char* listName) {
@@ -432,55 +447,110 @@ void LoadSubstitutionCosts(std::FILE* file) {
     DeriveClassEntries(t);
 }
 
-double WordDistance(const std::string& w, const std::string& d, std::string* corrected,
+namespace {
+
+// The edit costs of one comparison, looked up once for each character of either word.
+struct EditCosts {
+    const subCostTable& table = Costs();
+    std::array<uint8_t, kMaxCompareLength> del{};  // of each recognised character
+    std::array<uint8_t, kMaxCompareLength> ins{};  // of each dictionary character
+    bool dictionaryInTable = true;                 // every dictionary byte below 128
+
+    EditCosts(const std::string& w, const std::string& d) {
+        for (size_t i = 0; i < w.size(); ++i) {
+            del[i] = DeletionIn(table, uint8_t(w[i]));
+        }
+        for (size_t j = 0; j < d.size(); ++j) {
+            ins[j] = InsertionIn(table, uint8_t(d[j]));
+            dictionaryInTable = dictionaryInTable && uint8_t(d[j]) < kTableSize;
+        }
+    }
+    // The substitution costs of a recognised character against each dictionary byte, or none
+    // when they must be asked one by one.
+    const uint8_t* SubstitutionRow(uint8_t a) const {
+        return a < kTableSize && dictionaryInTable ? table.sub[a].data() : nullptr;
+    }
+};
+
+enum Step : uint8_t { kDiagonal, kUp, kLeft };
+
+// The weighted edit distance. With `kBelowBound` it answers only whether the distance lies
+// below the bound, and what it is then: any distance at or above the bound comes back as no
+// candidate, which is all a search that keeps the candidates below its best needs. Such a search
+// is spared the cells that cannot lie below the bound: all costs are whole numbers of at least
+// 0, so a cell i rows below the diagonal costs at least i of the least deletion cost of the word
+// (j columns right of it, j of the least insertion cost), and a cell that is not below the bound
+// is neither on the path of a distance below it nor a cell that decides whether a row ends the
+// comparison. Such a cell is taken as infinitely costly, which changes no choice between two
+// cells of which one lies below the bound (ties are decided only among equal costs).
+template <bool kBelowBound>
+double EditDistance(const std::string& w, const std::string& d, std::string* corrected,
                     double bound) {
     const size_t n = w.size();
     const size_t m = d.size();
     if (n > static_cast<size_t>(kMaxCompareLength) || m > static_cast<size_t>(kMaxCompareLength))
         return kNoCandidate;
-    struct Cell {
-        float cost;
-        uint8_t di;
-        uint8_t dj;
+    const EditCosts costs(w, d);
+    const bool bounded = bound < kNoCandidate;
+    double leastDel = 0, leastIns = 0;
+    if (kBelowBound && bounded) {
+        leastDel = n ? *std::min_element(costs.del.begin(), costs.del.begin() + n) : 0;
+        leastIns = m ? *std::min_element(costs.ins.begin(), costs.ins.begin() + m) : 0;
+    }
+    const auto outside = [&](size_t i, size_t j) {
+        if (!kBelowBound || !bounded) return false;
+        return (i > j ? double(i - j) * leastDel : double(j - i) * leastIns) >= bound;
     };
-    std::vector<Cell> cells((n + 1) * (m + 1));
-    const auto at = [&](size_t i, size_t j) -> Cell& { return cells[i * (m + 1) + j]; };
-    const auto wc = [&](size_t i) { return static_cast<uint8_t>(w[i - 1]); };
-    const auto dc = [&](size_t j) { return static_cast<uint8_t>(d[j - 1]); };
-    at(0, 0) = {0.0f, 0, 0};
-    for (size_t i = 1; i <= n; ++i)
-        at(i, 0) = {static_cast<float>(double(at(i - 1, 0).cost) + DeletionCost(wc(i))), 1, 0};
-    for (size_t j = 1; j <= m; ++j)
-        at(0, j) = {static_cast<float>(double(at(0, j - 1).cost) + InsertionCost(dc(j))), 0, 1};
+    if (outside(n, m)) return kNoCandidate;
+    constexpr float kOutside = std::numeric_limits<float>::infinity();
+    std::array<float, kMaxCompareLength + 1> rows[2];
+    std::array<std::array<uint8_t, kMaxCompareLength + 1>, kMaxCompareLength + 1> steps;
+    float* above = rows[0].data();
+    float* row = rows[1].data();
+    above[0] = 0.0f;
+    for (size_t j = 1; j <= m; ++j) {
+        above[j] = static_cast<float>(double(above[j - 1]) + costs.ins[j - 1]);
+        steps[0][j] = kLeft;
+    }
     for (size_t i = 1; i <= n; ++i) {
+        const uint8_t a = static_cast<uint8_t>(w[i - 1]);
+        const uint8_t* sub = costs.SubstitutionRow(a);
+        const uint8_t del = costs.del[i - 1];
+        row[0] = static_cast<float>(double(above[0]) + del);
+        steps[i][0] = kUp;
         bool anyBelow = false;
         for (size_t j = 1; j <= m; ++j) {
-            const double diagonal = double(at(i - 1, j - 1).cost) + SubstitutionCost(wc(i), dc(j));
-            const double up = double(at(i - 1, j).cost) + DeletionCost(wc(i));
-            const double left = double(at(i, j - 1).cost) + InsertionCost(dc(j));
-            Cell c;
-            if (left > up)
-                c = up > diagonal ? Cell{float(diagonal), 1, 1} : Cell{float(up), 1, 0};
-            else
-                c = left > diagonal ? Cell{float(diagonal), 1, 1} : Cell{float(left), 0, 1};
-            at(i, j) = c;
-            if (c.cost < bound) anyBelow = true;
+            if (outside(i, j)) {
+                row[j] = kOutside;
+                continue;
+            }
+            const uint8_t b = static_cast<uint8_t>(d[j - 1]);
+            const double diagonal = double(above[j - 1]) + (sub ? sub[b] : SubstitutionCost(a, b));
+            const double up = double(above[j]) + del;
+            const double left = double(row[j - 1]) + costs.ins[j - 1];
+            float cost;
+            Step step;
+            if (left > up) {
+                step = up > diagonal ? kDiagonal : kUp;
+                cost = float(up > diagonal ? diagonal : up);
+            } else {
+                step = left > diagonal ? kDiagonal : kLeft;
+                cost = float(left > diagonal ? diagonal : left);
+            }
+            row[j] = cost;
+            steps[i][j] = step;
+            if (cost < bound) anyBelow = true;
         }
-        if (!anyBelow && bound < kNoCandidate) return kNoCandidate;
+        if (!anyBelow && bounded) return kNoCandidate;
+        std::swap(above, row);
     }
-    std::vector<std::pair<size_t, size_t>> path;  // cells reached, from the end back
-    for (size_t i = n, j = m; i > 0 || j > 0;) {
-        path.emplace_back(i, j);
-        const Cell& c = at(i, j);
-        i -= c.di;
-        j -= c.dj;
-    }
+    const double distance = above[m];
+    if (kBelowBound && distance >= bound) return kNoCandidate;
+    // Each dictionary position is written by the one step that reaches its column.
     std::string s(m, '\0');
-    size_t length = 0;
-    for (auto it = path.rbegin(); it != path.rend(); ++it) {
-        const auto [i, j] = *it;
-        const Cell& c = at(i, j);
-        if (c.di == 1 && c.dj == 1) {
+    for (size_t i = n, j = m; i > 0 || j > 0;) {
+        const Step step = static_cast<Step>(steps[i][j]);
+        if (step == kDiagonal) {
             const char r = w[i - 1];
             const char e = d[j - 1];
             if (r == e || e == kAnyClass)
@@ -491,13 +561,21 @@ double WordDistance(const std::string& w, const std::string& d, std::string* cor
                 s[j - 1] = IsDigit(r) ? r : DigitFor(uint8_t(r));
             else
                 s[j - 1] = e;
-        } else if (c.dj == 1) {
+        } else if (step == kLeft) {
             s[j - 1] = IsClassCode(d[j - 1]) ? '?' : d[j - 1];
         }
-        length = j;
+        i -= step != kLeft;
+        j -= step != kUp;
     }
-    if (corrected) *corrected = s.substr(0, length);
-    return at(n, m).cost;
+    if (corrected) *corrected = std::move(s);
+    return distance;
+}
+
+}  // namespace
+
+double WordDistance(const std::string& w, const std::string& d, std::string* corrected,
+                    double bound) {
+    return EditDistance<false>(w, d, corrected, bound);
 }
 
 int32_t CorrectWord(const std::string& w, std::string* out) {

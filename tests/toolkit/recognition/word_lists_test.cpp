@@ -1,5 +1,9 @@
 // Word lists, substitution costs and word correction.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <random>
+#include <vector>
 
 #include "test_support.h"
 #include "toolkit/recognition/recognition.h"
@@ -55,6 +59,82 @@ TEST(Words, CorrectionUsesLookAlikesAndClasses) {
     EXPECT_EQ(WordDistance(high, "\xe9T", &out, kNoCandidate), 100) << "bytes above 127";
     EXPECT_EQ(out, "\xe9T");
     EXPECT_EQ(WordDistance(std::string(81, 'A'), "A", &out, kNoCandidate), kNoCandidate);
+}
+
+// The correction exactly as stated, over length slots holding `slots` (each sorted) and no
+// named list: every record of the lengths n, n + 1, n + 2, n + 3, n - 3, n - 2, n - 1 in turn,
+// each distance bounded by the best so far, a trailing mark tried off at 0.1 more.
+int32_t LiteralCorrection(const std::vector<std::vector<std::string>>& slots, const std::string& w,
+                          std::string* out) {
+    const auto similarity = [&](double cost) {
+        const double s = 100 - std::trunc(cost / double(std::max<size_t>(w.size(), 1)));
+        return int32_t(s < 0 ? 0 : s);
+    };
+    *out = w;
+    const auto& same = slots[w.size()];
+    if (std::binary_search(same.begin(), same.end(), w)) return 100;
+    double best = kNoCandidate;
+    for (int32_t delta : {0, 1, 2, 3, -3, -2, -1}) {
+        const int32_t length = int32_t(w.size()) + delta;
+        if (length < 0 || length >= int32_t(slots.size())) continue;
+        for (const std::string& record : slots[length]) {
+            std::string corrected;
+            double cost = WordDistance(w, record, &corrected, best);
+            const char last = w.empty() ? 0 : w.back();
+            if (last == '.' || last == ',' || last == '-') {
+                std::string shorter;
+                const double s =
+                    WordDistance(w.substr(0, w.size() - 1), record, &shorter, best) + 0.1;
+                if (s < cost) cost = s, corrected = shorter + last;
+            }
+            if (cost < best) best = cost, *out = corrected;
+            if (best < 0.001) return similarity(best);
+        }
+    }
+    return similarity(best);
+}
+
+TEST(Words, CorrectionFindsWhatTheStatedSearchFinds) {
+    // Words of look-alikes, marks and class codes, with deletions and insertions of their own
+    // costs, so that bounds cut rows, lengths and whole candidates at every place.
+    Scratch s;
+    FreeWordLists("*");
+    OpenFile costs(s.File("costs.txt", "D(.)=95\nI(-)=60\nD(O)=40\nI(1)=20\nS(B,8)=90\n"));
+    LoadSubstitutionCosts(costs.f);
+    std::mt19937 random(7);
+    const std::string letters = "BO08I1l.-,\x01\x04\x03";
+    const auto randomWord = [&](size_t longest, size_t classes) {
+        std::string w(1 + random() % longest, ' ');
+        for (char& c : w) c = letters[random() % (letters.size() - classes)];
+        return w;
+    };
+    std::vector<std::vector<std::string>> slots(kMaxSlotWordLength + 1);
+    std::string file;
+    for (int32_t k = 0; k < 400; ++k) {
+        const std::string w = randomWord(9, 0);
+        slots[w.size()].push_back(w);
+        for (char c : w)
+            file += c == kLetterClass  ? "\\a"
+                    : c == kDigitClass ? "\\d"
+                    : c == kAnyClass   ? "\\c"
+                                       : std::string(1, c);
+        file += "\n";
+    }
+    for (auto& slot : slots) std::sort(slot.begin(), slot.end());
+    LoadMain(s, file);
+    for (int32_t k = 0; k < 1500; ++k) {
+        std::string w = k % 4 == 0 ? slots[1 + random() % 9].empty()
+                                         ? randomWord(12, 3)
+                                         : slots[1 + random() % 9].front()
+                                   : randomWord(12, 3);
+        if (k % 4 == 0 && !w.empty()) w[random() % w.size()] = letters[random() % 10];
+        std::string expected, out;
+        const int32_t similarity = LiteralCorrection(slots, w, &expected);
+        ASSERT_EQ(CorrectWord(w, &out), similarity) << w;
+        ASSERT_EQ(out, expected) << w;
+    }
+    LoadSubstitutionCosts(nullptr);
+    FreeWordLists("*");
 }
 
 TEST(Words, LongLinesAndWordsAreSkippedNotStored) {
