@@ -160,9 +160,16 @@ Two Lesser(Two a, Two b) {
 #endif
 }
 
-// Rounded to single precision, as the match keeps its costs, and back.
+// Rounded to single precision, as the match keeps its costs, and back. On x86-64 through the
+// processor's own conversions: built from the two lanes, the rounding is dropped altogether by
+// the optimiser of g++ 12, so an optimised build kept its costs in double precision and cut
+// touching characters elsewhere than a debug build.
 Two ToSingle(Two v) {
+#if defined(__SSE2__)
+    return reinterpret_cast<Two>(_mm_cvtps_pd(_mm_cvtpd_ps(reinterpret_cast<__m128d>(v))));
+#else
     return Two{double(float(v[0])), double(float(v[1]))};
+#endif
 }
 
 // The steps of every reference pattern, the references two by two side by side: each pair's
