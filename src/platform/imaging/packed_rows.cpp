@@ -1,0 +1,145 @@
+// Rows kept as their non-zero words; see packed_rows.h.
+#include "platform/imaging/packed_rows.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace Atil {
+
+PackedRows::PackedRows(std::size_t rowBytes, std::int32_t height)
+    : rowBytes_(rowBytes), height_(std::max(height, 0)) {
+    bands_.resize(static_cast<std::size_t>((height_ + kBandRows - 1) / kBandRows));
+}
+
+std::int32_t PackedRows::bandRows(std::int32_t band) const {
+    return std::min(kBandRows, height_ - bandTop(band));
+}
+
+namespace {
+
+// Bit k set where word k of the n (at most 64) words at `row` is not zero; the last word may be
+// short, `tail` bytes (0 for a whole one).
+std::uint64_t InkedWords(const std::uint8_t* row, std::size_t n, std::size_t tail) {
+    const std::size_t whole = tail ? n - 1 : n;
+    std::uint64_t bits = 0;
+    std::size_t k = 0;
+    // Eight words a step: a white stretch with one test, else each word with a fixed shift, so
+    // that the tests run side by side.
+    for (; k + 8 <= whole; k += 8) {
+        std::uint64_t w[8];
+        std::memcpy(w, row + 8 * k, sizeof w);
+        if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) == 0) continue;
+        const std::uint64_t eight =
+            static_cast<std::uint64_t>(w[0] != 0) | static_cast<std::uint64_t>(w[1] != 0) << 1 |
+            static_cast<std::uint64_t>(w[2] != 0) << 2 |
+            static_cast<std::uint64_t>(w[3] != 0) << 3 |
+            static_cast<std::uint64_t>(w[4] != 0) << 4 |
+            static_cast<std::uint64_t>(w[5] != 0) << 5 |
+            static_cast<std::uint64_t>(w[6] != 0) << 6 | static_cast<std::uint64_t>(w[7] != 0) << 7;
+        bits |= eight << k;
+    }
+    for (; k < whole; ++k) {
+        std::uint64_t w;
+        std::memcpy(&w, row + 8 * k, 8);
+        bits |= static_cast<std::uint64_t>(w != 0) << k;
+    }
+    if (tail) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, row + 8 * k, tail);
+        bits |= static_cast<std::uint64_t>(w != 0) << k;
+    }
+    return bits;
+}
+
+}  // namespace
+
+std::uint64_t* PackedRows::PackRow(const std::uint8_t* row, std::uint64_t* out) const {
+    // The bitmap of a group of 64 words is found first; then only the non-zero words are read
+    // again and kept, which on a mostly white page are few.
+    const std::size_t count = wordsPerRow();
+    std::uint64_t* map = out;
+    std::uint64_t* word = out + mapWordsPerRow();
+    std::uint64_t inked = 0;
+    for (std::size_t first = 0; first < count; first += 64) {
+        const std::size_t n = std::min<std::size_t>(64, count - first);
+        const std::size_t tail = first + n == count ? rowBytes_ % 8 : 0;
+        const std::uint64_t bits = InkedWords(row + 8 * first, n, tail);
+        const std::uint64_t wholeBits = tail ? bits & ~(std::uint64_t{1} << (n - 1)) : bits;
+        for (std::uint64_t rest = wholeBits; rest != 0; rest &= rest - 1)
+            std::memcpy(word++,
+                        row + 8 * (first + static_cast<std::size_t>(std::countr_zero(rest))), 8);
+        if (bits != wholeBits) {  // the short last word
+            *word = 0;
+            std::memcpy(word++, row + 8 * (count - 1), tail);
+        }
+        *map++ = bits;
+        inked |= bits;
+    }
+    return inked ? word : out;  // a zero row takes no room
+}
+
+void PackedRows::UnpackRowWords(const std::uint64_t* words, std::uint8_t* out) const {
+    const std::size_t maps = mapWordsPerRow();
+    const std::size_t whole = rowBytes_ / 8;
+    const std::uint64_t* word = words + maps;
+    for (std::size_t m = 0; m < maps; ++m) {
+        for (std::uint64_t bits = words[m]; bits != 0; bits &= bits - 1) {
+            const std::size_t i = 64 * m + static_cast<std::size_t>(std::countr_zero(bits));
+            if (i < whole)
+                std::memcpy(out + 8 * i, word++, 8);
+            else
+                std::memcpy(out + 8 * i, word++, rowBytes_ - 8 * i);
+        }
+    }
+}
+
+void PackedRows::UnpackRow(std::int32_t y, std::uint8_t* out) const {
+    std::memset(out, 0, rowBytes_);
+    const Band& band = bands_[static_cast<std::size_t>(y / kBandRows)];
+    if (band.start.empty()) return;
+    const std::size_t i = static_cast<std::size_t>(y % kBandRows);
+    if (band.start[i] == band.start[i + 1]) return;
+    UnpackRowWords(band.words.data() + band.start[i], out);
+}
+
+void PackedRows::UnpackBand(std::int32_t band, std::uint8_t* out) const {
+    const std::int32_t top = bandTop(band);
+    for (std::int32_t i = 0; i < bandRows(band); ++i)
+        UnpackRow(top + i, out + static_cast<std::size_t>(i) * rowBytes_);
+}
+
+void PackedRows::PackBand(std::int32_t band, const std::uint8_t* rows) {
+    // Packed into the scratch words first, then copied at their exact size: a packed page must
+    // not keep a whole band's room in every band.
+    const std::int32_t count = bandRows(band);
+    scratch_.resize(static_cast<std::size_t>(count) * (mapWordsPerRow() + wordsPerRow()));
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(count) + 1);
+    std::uint64_t* end = scratch_.data();
+    for (std::int32_t i = 0; i < count; ++i) {
+        start[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(end - scratch_.data());
+        end = PackRow(rows + static_cast<std::size_t>(i) * rowBytes_, end);
+    }
+    start.back() = static_cast<std::uint32_t>(end - scratch_.data());
+    Band& kept = bands_[static_cast<std::size_t>(band)];
+    if (end == scratch_.data()) {
+        kept = Band{};  // a blank band takes no room
+        return;
+    }
+    kept.words.assign(scratch_.data(), end);
+    kept.start = std::move(start);
+}
+
+void PackedRows::Clear() {
+    for (Band& band : bands_) band = Band{};
+}
+
+std::size_t PackedRows::packedBytes() const {
+    std::size_t bytes = 0;
+    for (const Band& band : bands_)
+        bytes +=
+            band.words.size() * sizeof(std::uint64_t) + band.start.size() * sizeof(std::uint32_t);
+    return bytes;
+}
+
+}  // namespace Atil
