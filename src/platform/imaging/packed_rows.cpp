@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Atil {
 
 PackedRows::PackedRows(std::size_t rowBytes, std::int32_t height)
@@ -18,27 +22,48 @@ std::int32_t PackedRows::bandRows(std::int32_t band) const {
 
 namespace {
 
+// Bit k set where word k of the eight whole words at `p` is not zero. The test of a stretch of
+// white, the most of a page, is one comparison; otherwise the bytes' zero marks are folded into
+// one bit a word.
+std::uint64_t InkedOfEight(const std::uint8_t* p) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff) return 0;
+    const auto zeroBytes = [&](__m128i v) {
+        return static_cast<std::uint64_t>(
+            static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))));
+    };
+    // One bit a byte, set where the byte is not zero; then each word's eight bits folded into
+    // its lowest, and those gathered into the low byte.
+    std::uint64_t inked =
+        ~(zeroBytes(a) | zeroBytes(b) << 16 | zeroBytes(c) << 32 | zeroBytes(d) << 48);
+    inked |= inked >> 4;
+    inked |= inked >> 2;
+    inked |= inked >> 1;
+    return ((inked & 0x0101010101010101u) * 0x0102040810204080u) >> 56;
+#else
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+        std::uint64_t w;
+        std::memcpy(&w, p + 8 * k, 8);
+        bits |= static_cast<std::uint64_t>(w != 0) << k;
+    }
+    return bits;
+#endif
+}
+
 // Bit k set where word k of the n (at most 64) words at `row` is not zero; the last word may be
 // short, `tail` bytes (0 for a whole one).
 std::uint64_t InkedWords(const std::uint8_t* row, std::size_t n, std::size_t tail) {
     const std::size_t whole = tail ? n - 1 : n;
     std::uint64_t bits = 0;
     std::size_t k = 0;
-    // Eight words a step: a white stretch with one test, else each word with a fixed shift, so
-    // that the tests run side by side.
-    for (; k + 8 <= whole; k += 8) {
-        std::uint64_t w[8];
-        std::memcpy(w, row + 8 * k, sizeof w);
-        if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) == 0) continue;
-        const std::uint64_t eight =
-            static_cast<std::uint64_t>(w[0] != 0) | static_cast<std::uint64_t>(w[1] != 0) << 1 |
-            static_cast<std::uint64_t>(w[2] != 0) << 2 |
-            static_cast<std::uint64_t>(w[3] != 0) << 3 |
-            static_cast<std::uint64_t>(w[4] != 0) << 4 |
-            static_cast<std::uint64_t>(w[5] != 0) << 5 |
-            static_cast<std::uint64_t>(w[6] != 0) << 6 | static_cast<std::uint64_t>(w[7] != 0) << 7;
-        bits |= eight << k;
-    }
+    for (; k + 8 <= whole; k += 8) bits |= InkedOfEight(row + 8 * k) << k;
     for (; k < whole; ++k) {
         std::uint64_t w;
         std::memcpy(&w, row + 8 * k, 8);
