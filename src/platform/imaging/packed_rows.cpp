@@ -129,9 +129,14 @@ void PackedRows::UnpackRow(std::int32_t y, std::uint8_t* out) const {
 }
 
 void PackedRows::UnpackBand(std::int32_t band, std::uint8_t* out) const {
-    const std::int32_t top = bandTop(band);
-    for (std::int32_t i = 0; i < bandRows(band); ++i)
-        UnpackRow(top + i, out + static_cast<std::size_t>(i) * rowBytes_);
+    // Cleared in one stroke, then the inked words put back row by row.
+    const std::size_t count = static_cast<std::size_t>(bandRows(band));
+    std::memset(out, 0, count * rowBytes_);
+    const Band& kept = bands_[static_cast<std::size_t>(band)];
+    if (kept.start.empty()) return;
+    for (std::size_t i = 0; i < count; ++i)
+        if (kept.start[i] != kept.start[i + 1])
+            UnpackRowWords(kept.words.data() + kept.start[i], out + i * rowBytes_);
 }
 
 void PackedRows::PackBand(std::int32_t band, const std::uint8_t* rows) {
