@@ -1,6 +1,8 @@
 // Rows kept as their non-zero words; see packed_rows.h.
 #include "platform/imaging/packed_rows.h"
 
+#include "platform/os/large_blocks.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -11,9 +13,85 @@
 
 namespace Atil {
 
+namespace {
+
+// The size of the blocks of packed words: a quarter of the unpacked page, at least 64 KB and at
+// most 4 MB, so that a large page's words lie in blocks of whole huge pages (a fault a huge page
+// instead of one every 4 KB) and a small one takes little room.
+constexpr std::size_t kFewestBlockBytes = std::size_t{64} << 10;
+constexpr std::size_t kMostBlockBytes = std::size_t{4} << 20;
+
+}  // namespace
+
 PackedRows::PackedRows(std::size_t rowBytes, std::int32_t height)
     : rowBytes_(rowBytes), height_(std::max(height, 0)) {
     bands_.resize(static_cast<std::size_t>((height_ + kBandRows - 1) / kBandRows));
+}
+
+PackedRows::PackedRows(const PackedRows& other) {
+    *this = other;
+}
+
+PackedRows& PackedRows::operator=(const PackedRows& other) {
+    if (this == &other) return *this;
+    FreeBlocks();
+    rowBytes_ = other.rowBytes_;
+    height_ = other.height_;
+    bands_.assign(other.bands_.size(), Band{});
+    for (std::size_t b = 0; b < bands_.size(); ++b) {
+        Keep(bands_[b], other.bands_[b].words, other.bands_[b].count);
+        bands_[b].start = other.bands_[b].start;
+    }
+    return *this;
+}
+
+PackedRows& PackedRows::operator=(PackedRows&& other) noexcept {
+    if (this == &other) return *this;
+    FreeBlocks();  // the blocks are raw storage: a moved-over list would not free them
+    rowBytes_ = other.rowBytes_;
+    height_ = other.height_;
+    bands_ = std::move(other.bands_);
+    blocks_ = std::move(other.blocks_);
+    scratch_ = std::move(other.scratch_);
+    other.bands_.clear();
+    other.blocks_.clear();
+    return *this;
+}
+
+PackedRows::~PackedRows() {
+    FreeBlocks();
+}
+
+void PackedRows::FreeBlocks() {
+    for (const Block& block : blocks_)
+        zun::os::FreeLargeBlock(block.words, block.size * sizeof(std::uint64_t));
+    blocks_.clear();
+    for (Band& band : bands_) band = Band{};
+}
+
+std::uint64_t* PackedRows::Room(std::size_t words) {
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < words) {
+        const std::size_t page = rowBytes_ * static_cast<std::size_t>(height_);
+        const std::size_t bytes =
+            std::max(words * sizeof(std::uint64_t),
+                     std::clamp(page / 4, kFewestBlockBytes, kMostBlockBytes));
+        blocks_.reserve(blocks_.size() + 1);
+        auto* block = static_cast<std::uint64_t*>(zun::os::AllocateLargeBlock(bytes));
+        blocks_.push_back(Block{block, bytes / sizeof(std::uint64_t), 0});
+    }
+    Block& block = blocks_.back();
+    std::uint64_t* room = block.words + block.used;
+    block.used += words;
+    return room;
+}
+
+void PackedRows::Keep(Band& band, const std::uint64_t* words, std::size_t count) {
+    if (count > band.room) {
+        band.words = Room(count);
+        band.room = static_cast<std::uint32_t>(count);
+    }
+    if (count) std::memcpy(band.words, words, count * sizeof(std::uint64_t));
+    band.count = static_cast<std::uint32_t>(count);
 }
 
 std::int32_t PackedRows::bandRows(std::int32_t band) const {
@@ -122,10 +200,10 @@ void PackedRows::UnpackRowWords(const std::uint64_t* words, std::uint8_t* out) c
 void PackedRows::UnpackRow(std::int32_t y, std::uint8_t* out) const {
     std::memset(out, 0, rowBytes_);
     const Band& band = bands_[static_cast<std::size_t>(y / kBandRows)];
-    if (band.start.empty()) return;
+    if (band.count == 0) return;
     const std::size_t i = static_cast<std::size_t>(y % kBandRows);
     if (band.start[i] == band.start[i + 1]) return;
-    UnpackRowWords(band.words.data() + band.start[i], out);
+    UnpackRowWords(band.words + band.start[i], out);
 }
 
 void PackedRows::UnpackBand(std::int32_t band, std::uint8_t* out) const {
@@ -133,10 +211,10 @@ void PackedRows::UnpackBand(std::int32_t band, std::uint8_t* out) const {
     const std::size_t count = static_cast<std::size_t>(bandRows(band));
     std::memset(out, 0, count * rowBytes_);
     const Band& kept = bands_[static_cast<std::size_t>(band)];
-    if (kept.start.empty()) return;
+    if (kept.count == 0) return;
     for (std::size_t i = 0; i < count; ++i)
         if (kept.start[i] != kept.start[i + 1])
-            UnpackRowWords(kept.words.data() + kept.start[i], out + i * rowBytes_);
+            UnpackRowWords(kept.words + kept.start[i], out + i * rowBytes_);
 }
 
 void PackedRows::PackBand(std::int32_t band, const std::uint8_t* rows) {
@@ -153,22 +231,22 @@ void PackedRows::PackBand(std::int32_t band, const std::uint8_t* rows) {
     start.back() = static_cast<std::uint32_t>(end - scratch_.data());
     Band& kept = bands_[static_cast<std::size_t>(band)];
     if (end == scratch_.data()) {
-        kept = Band{};  // a blank band takes no room
+        kept.count = 0;  // a blank band takes no words; its room stays for the band
+        kept.start.clear();
         return;
     }
-    kept.words.assign(scratch_.data(), end);
+    Keep(kept, scratch_.data(), static_cast<std::size_t>(end - scratch_.data()));
     kept.start = std::move(start);
 }
 
 void PackedRows::Clear() {
-    for (Band& band : bands_) band = Band{};
+    FreeBlocks();
 }
 
 std::size_t PackedRows::packedBytes() const {
     std::size_t bytes = 0;
     for (const Band& band : bands_)
-        bytes +=
-            band.words.size() * sizeof(std::uint64_t) + band.start.size() * sizeof(std::uint32_t);
+        bytes += band.count * sizeof(std::uint64_t) + band.start.size() * sizeof(std::uint32_t);
     return bytes;
 }
 

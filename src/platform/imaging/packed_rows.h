@@ -6,7 +6,9 @@
 // holding the row's remaining bytes); a row that is all zero takes no room at all, any other is a
 // bitmap of its non-zero words followed by those words in order. A band is changed as a whole:
 // it is unpacked into a buffer of rows, changed there and packed again, so a pass over the rows
-// top to bottom touches each band's buffer once and stays in the cache.
+// top to bottom touches each band's buffer once and stays in the cache. The packed words of all
+// bands lie in a few large blocks, taken as they are needed: a band packed again reuses its room
+// when its words fit there, else takes new room at the end.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +24,11 @@ public:
     PackedRows() = default;
     // `height` rows of `rowBytes` bytes, every byte zero.
     PackedRows(std::size_t rowBytes, std::int32_t height);
+    PackedRows(const PackedRows& other);
+    PackedRows& operator=(const PackedRows& other);
+    PackedRows(PackedRows&&) noexcept = default;
+    PackedRows& operator=(PackedRows&& other) noexcept;
+    ~PackedRows();
 
     std::size_t rowBytes() const { return rowBytes_; }
     std::int32_t height() const { return height_; }
@@ -32,7 +39,7 @@ public:
 
     // Whether every byte of the band is zero.
     bool bandIsBlank(std::int32_t band) const {
-        return bands_[static_cast<std::size_t>(band)].words.empty();
+        return bands_[static_cast<std::size_t>(band)].count == 0;
     }
     // Writes the rowBytes bytes of row y into `out`.
     void UnpackRow(std::int32_t y, std::uint8_t* out) const;
@@ -47,9 +54,20 @@ public:
 
 private:
     struct Band {
-        std::vector<std::uint64_t> words;  // each row's bitmap and non-zero words
+        std::uint64_t* words = nullptr;    // each row's bitmap and non-zero words
+        std::uint32_t count = 0;           // words in use
+        std::uint32_t room = 0;            // words there is room for at `words`
         std::vector<std::uint32_t> start;  // where row i of the band begins in `words`; one more
     };
+    // A block the words are taken from, front to back.
+    struct Block {
+        std::uint64_t* words;
+        std::size_t size;  // in words
+        std::size_t used;
+    };
+    std::uint64_t* Room(std::size_t words);
+    void FreeBlocks();
+    void Keep(Band& band, const std::uint64_t* words, std::size_t count);
     std::size_t wordsPerRow() const { return (rowBytes_ + 7) / 8; }
     std::size_t mapWordsPerRow() const { return (wordsPerRow() + 63) / 64; }
     // Packs a row at `out`, which has room for the whole row; returns the end of what it wrote.
@@ -59,6 +77,7 @@ private:
     std::size_t rowBytes_ = 0;
     std::int32_t height_ = 0;
     std::vector<Band> bands_;
+    std::vector<Block> blocks_;
     std::vector<std::uint64_t> scratch_;  // room for a band being packed
 };
 
