@@ -59,14 +59,17 @@ int32_t IsmCopyImageToToolkit(AcDbObjectId id, int32_t) {
     const int64_t words = (static_cast<int64_t>(size.width) + kBitsPerWord - 1) / kBitsPerWord;
     const int64_t bytes = std::max<int64_t>(pipe->bytesPerRow(), words * 4);
     // A bitonal row whose bytes fill whole words is what the toolkit reads: it goes in from the
-    // image itself, without a copy (the toolkit clears the bits past the width).
+    // image's own rows, without a copy (the toolkit clears the bits past the width).
     const bool inPlace = image->dataModel().dataModelType() == Atil::DataModel::kBitonalModel &&
                          pipe->readsWholeRowsInPlace() && image->bytesPerRow() == words * 4;
     Atil::DataBuffer buffer(inPlace ? 1 : bytes);
+    Atil::Image::RowPass rows(*image);
     int32_t failedStatus = 0;
     for (int32_t row = 0; row < size.height; ++row) {
-        uint8_t* bytesOfRow = image->row(row);
-        if (!inPlace) {
+        uint8_t* bytesOfRow = nullptr;
+        if (inPlace) {
+            bytesOfRow = rows.row(row);
+        } else {
             pipe->getNextRow(buffer);
             bytesOfRow = buffer.dataPtr();
         }
@@ -105,11 +108,12 @@ int32_t IsmImageMatchesToolkit(AcDbObjectId id, bool* inked) {
     const int32_t wholeBytes = size.width / 8;
     const auto lastMask = static_cast<uint8_t>(0xff00u >> (size.width % 8));
     uint8_t ink = 0;
+    Atil::Image::RowPass rows(*image);
     for (int32_t y = 0; matches && y < size.height; ++y) {
         reditRow packet;
         packet.row = y;
         packet.words = row.data();
-        const uint8_t* host = image->row(y);
+        const uint8_t* host = rows.row(y);
         if (RasterEdit(REDIT_GET_ROW, &packet) != REDIT_OK || !host) {
             matches = 0;
             break;

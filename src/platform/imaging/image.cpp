@@ -5,7 +5,34 @@
 #include <cstring>
 #include <string>
 
+#include "platform/imaging/packed_rows.h"
+
 namespace Atil {
+
+// The rows, whole one after another, or packed.
+struct Image::Pixels {
+    zun::os::ZeroedBytes bytes;  // when not packed
+    PackedRows packed;
+    bool isPacked = false;
+    // The band a writing pass holds unpacked, whose rows are read there and not from `packed`;
+    // -1 none.
+    std::int32_t openBand = -1;
+    const std::uint8_t* openRows = nullptr;
+
+    Pixels() = default;
+    // A copy holds the open band's rows packed: the pass that holds them writes the original.
+    Pixels(const Pixels& other)
+        : bytes(other.bytes), packed(other.packed), isPacked(other.isPacked) {
+        if (other.openBand >= 0) packed.PackBand(other.openBand, other.openRows);
+    }
+    Pixels& operator=(const Pixels&) = delete;
+
+    // Where row y of a packed store can be read in place: in the open band, else null.
+    const std::uint8_t* OpenRow(std::int32_t y, std::size_t stride) const {
+        if (openBand < 0 || y / PackedRows::kBandRows != openBand) return nullptr;
+        return openRows + static_cast<std::size_t>(y % PackedRows::kBandRows) * stride;
+    }
+};
 
 namespace {
 
@@ -59,10 +86,9 @@ RgbColor Blend(RgbColor over, RgbColor under) {
 // Rows of one image, read top to bottom from a window of it.
 class ImageReadPipe final : public RowProviderInterface {
 public:
-    ImageReadPipe(std::shared_ptr<const void> keep, const std::uint8_t* base, std::size_t stride,
-                  Size imageSize, const DataModel& model, Size size, Offset offset)
-        : keep_(std::move(keep)),
-          base_(base),
+    ImageReadPipe(std::shared_ptr<const Image::Pixels> pixels, std::size_t stride, Size imageSize,
+                  const DataModel& model, Size size, Offset offset)
+        : pixels_(std::move(pixels)),
           stride_(stride),
           imageSize_(imageSize),
           model_(model.clone()),
@@ -76,15 +102,19 @@ public:
     bool isValid() const override { return true; }
     std::int32_t rowsRemaining() override { return size_.height - next_; }
     Size size() const override { return size_; }
-    const void* pixelSource() const override { return keep_.get(); }
+    const void* pixelSource() const override { return pixels_.get(); }
     bool readsWholeRowsInPlace() const override {
         return offset_ == Offset{} && size_.width == imageSize_.width;
     }
 
 private:
-    std::shared_ptr<const void> keep_;
-    const std::uint8_t* base_;
+    // The row's bytes in the store: in place, or unpacked into `out` (when the row is wanted
+    // whole there) or into the scratch row.
+    const std::uint8_t* SourceRow(std::int32_t y, std::uint8_t* out, std::int64_t bytes);
+
+    std::shared_ptr<const Image::Pixels> pixels_;
     std::size_t stride_;
+    std::vector<std::uint8_t> scratch_;  // a packed row
     Size imageSize_;
     std::unique_ptr<DataModel> model_;
     Size size_;
@@ -92,12 +122,25 @@ private:
     std::int32_t next_ = 0;
 };
 
+const std::uint8_t* ImageReadPipe::SourceRow(std::int32_t y, std::uint8_t* out,
+                                             std::int64_t bytes) {
+    if (!pixels_->isPacked) return pixels_->bytes.data() + static_cast<std::size_t>(y) * stride_;
+    if (const std::uint8_t* open = pixels_->OpenRow(y, stride_)) return open;
+    if (offset_.x == 0 && static_cast<std::size_t>(bytes) == stride_) {
+        pixels_->packed.UnpackRow(y, out);
+        return out;
+    }
+    scratch_.resize(stride_);
+    pixels_->packed.UnpackRow(y, scratch_.data());
+    return scratch_.data();
+}
+
 void ImageReadPipe::getNextRow(DataBuffer& buffer) {
     if (next_ >= size_.height) return;
-    const std::uint8_t* source = base_ + static_cast<std::size_t>(offset_.y + next_) * stride_;
-    ++next_;
     const std::int64_t bytes = std::min<std::int64_t>(bytesPerRow(), buffer.bufferSize());
     std::uint8_t* out = buffer.dataPtr();
+    const std::uint8_t* source = SourceRow(offset_.y + next_, out, bytes);
+    ++next_;
     const auto type = model_->dataModelType();
     if (type != DataModel::kBitonalModel || offset_.x % 8 == 0) {
         const std::size_t start =
@@ -123,8 +166,8 @@ Image::Image(const Size& size, const DataModel& model, const ImagePixel& clearVa
     stride_ = static_cast<std::size_t>(model.bytesPerRow(size.width));
     if (static_cast<std::int64_t>(stride_) * size.height > kMaxImageBytes)
         throw Exception("Image: too large");
-    pixels_ = std::make_shared<Pixels>(
-        Pixels{zun::os::ZeroedBytes(stride_ * static_cast<std::size_t>(size.height))});
+    pixels_ = std::make_shared<Pixels>();
+    pixels_->bytes = zun::os::ZeroedBytes(stride_ * static_cast<std::size_t>(size.height));
     // The new bytes are zero, which is every model's stored value of a zero clear pixel; they
     // are not written, so the pages of a blank image cost nothing until something draws there.
     if (clear_.value() != 0) clear();
@@ -146,6 +189,101 @@ Image& Image::operator=(const Image& other) {
 
 Image::~Image() = default;
 
+Image Image::Packed(const Size& size, const DataModel& model) {
+    if (size.width <= 0 || size.height <= 0) throw Exception("Image: empty size");
+    Image image;
+    image.size_ = size;
+    image.model_.reset(model.clone());
+    image.stride_ = static_cast<std::size_t>(model.bytesPerRow(size.width));
+    if (static_cast<std::int64_t>(image.stride_) * size.height > kMaxImageBytes)
+        throw Exception("Image: too large");
+    image.pixels_ = std::make_shared<Pixels>();
+    image.pixels_->packed = PackedRows(image.stride_, size.height);
+    image.pixels_->isPacked = true;
+    return image;
+}
+
+bool Image::isPacked() const {
+    return pixels_ && pixels_->isPacked;
+}
+
+void Image::Unpack() const {
+    if (!isPacked()) return;
+    const PackedRows& packed = pixels_->packed;
+    zun::os::ZeroedBytes bytes(stride_ * static_cast<std::size_t>(size_.height));
+    for (std::int32_t band = 0; band < packed.bandCount(); ++band) {
+        std::uint8_t* rows =
+            bytes.data() + static_cast<std::size_t>(packed.bandTop(band)) * stride_;
+        if (band == pixels_->openBand)
+            std::memcpy(rows, pixels_->openRows,
+                        static_cast<std::size_t>(packed.bandRows(band)) * stride_);
+        else
+            packed.UnpackBand(band, rows);
+    }
+    // In the store itself: the read pipes made from it go on reading it.
+    pixels_->bytes = std::move(bytes);
+    pixels_->packed = PackedRows();
+    pixels_->isPacked = false;
+    pixels_->openBand = -1;
+}
+
+std::uint8_t* Image::UnpackedRow(std::int32_t y) const {
+    if (!pixels_ || y < 0 || y >= size_.height) return nullptr;
+    return pixels_->bytes.data() + static_cast<std::size_t>(y) * stride_;
+}
+
+// ---- Image::RowPass ----
+
+Image::RowPass::RowPass(const Image& image) : image_(const_cast<Image*>(&image)), write_(false) {}
+
+Image::RowPass::RowPass(Image& image, bool write) : image_(&image), write_(write) {}
+
+Image::RowPass::~RowPass() {
+    try {
+        finish();
+    } catch (const std::bad_alloc&) {
+        // Only a pass already left by an exception comes here unfinished.
+    }
+}
+
+std::uint8_t* Image::RowPass::row(std::int32_t y) {
+    if (!image_->isPacked()) return image_->UnpackedRow(y);
+    if (y < 0 || y >= image_->size_.height) return nullptr;
+    Pixels& pixels = *image_->pixels_;
+    const std::int32_t band = y / PackedRows::kBandRows;
+    if (band != band_) {
+        finish();
+        const std::size_t bytes =
+            static_cast<std::size_t>(pixels.packed.bandRows(band)) * image_->stride_;
+        bandRows_.resize(bytes);
+        pixels.packed.UnpackBand(band, bandRows_.data());
+        band_ = band;
+        if (write_) {
+            // Kept as it was, so that a band left unchanged need not be packed again: a paste
+            // of a few changed rows passes over every band.
+            bandWas_.clear();
+            if (!pixels.packed.bandIsBlank(band))
+                bandWas_.assign(bandRows_.begin(), bandRows_.end());
+            pixels.openBand = band;
+            pixels.openRows = bandRows_.data();
+        }
+    }
+    return bandRows_.data() +
+           static_cast<std::size_t>(y - pixels.packed.bandTop(band)) * image_->stride_;
+}
+
+void Image::RowPass::finish() {
+    if (band_ < 0) return;
+    const std::int32_t band = band_;
+    band_ = -1;
+    if (!write_ || !image_->isPacked()) return;
+    Pixels& pixels = *image_->pixels_;
+    pixels.openBand = -1;
+    // A blank band is packed again whatever it holds: finding it still blank costs as much.
+    const bool unchanged = !bandWas_.empty() && bandWas_ == bandRows_;
+    if (!unchanged) pixels.packed.PackBand(band, bandRows_.data());
+}
+
 const DataModel& Image::dataModel() const {
     if (!model_) throw Exception("Image: not valid");
     return *model_;
@@ -153,7 +291,8 @@ const DataModel& Image::dataModel() const {
 
 std::uint8_t* Image::row(std::int32_t y) {
     if (!pixels_ || y < 0 || y >= size_.height) return nullptr;
-    return pixels_->bytes.data() + static_cast<std::size_t>(y) * stride_;
+    Unpack();
+    return UnpackedRow(y);
 }
 
 const std::uint8_t* Image::row(std::int32_t y) const {
@@ -164,7 +303,10 @@ void Image::clear() {
     if (!pixels_) return;
     // A zero clear pixel is stored as zero bytes in every model, padding bits included.
     if (clear_.value() == 0) {
-        pixels_->bytes.Zero();
+        if (pixels_->isPacked)
+            pixels_->packed.Clear();
+        else
+            pixels_->bytes.Zero();
         return;
     }
     const auto type = model_->dataModelType();
@@ -205,12 +347,11 @@ RowProviderInterface* Image::read(const Size& size, const Offset& offset) const 
         static_cast<std::int64_t>(offset.x) + size.width > size_.width ||
         static_cast<std::int64_t>(offset.y) + size.height > size_.height)
         throw Exception("Image::read: window outside the image");
-    return new ImageReadPipe(pixels_, pixels_->bytes.data(), stride_, size_, *model_, size, offset);
+    return new ImageReadPipe(pixels_, stride_, size_, *model_, size, offset);
 }
 
-void Image::CopyRowIn(std::int32_t y, const Offset& offset, const std::uint8_t* source,
+void Image::CopyRowIn(std::uint8_t* out, const Offset& offset, const std::uint8_t* source,
                       const DataModel& model, std::int32_t width, bool blend) {
-    std::uint8_t* out = row(y);
     const auto from = model.dataModelType(), to = model_->dataModelType();
     const bool sameKind = from == to;
     for (std::int32_t x = 0; x < width; ++x) {
@@ -243,21 +384,24 @@ void Image::paste(RowProviderInterface* provider, const Offset& offset, bool ble
     const bool direct = sameKind && offset.x == 0 && size.width == size_.width && !blend;
     DataBuffer scratch(std::max<std::int64_t>(provider->bytesPerRow(), 1));
     std::int64_t copied = 0;
+    RowPass rows(*this, true);
     for (std::int32_t i = 0; i < size.height; ++i) {
         const std::int64_t y = static_cast<std::int64_t>(offset.y) + i;
         if (y >= size_.height) break;
         if (y >= 0 && direct) {
-            DataBuffer view(row(static_cast<std::int32_t>(y)), static_cast<std::int64_t>(stride_));
+            DataBuffer view(rows.row(static_cast<std::int32_t>(y)),
+                            static_cast<std::int64_t>(stride_));
             provider->getNextRow(view);
             if (!inPlace) copied += static_cast<std::int64_t>(stride_);
             continue;
         }
         provider->getNextRow(scratch);
         if (y < 0) continue;
-        CopyRowIn(static_cast<std::int32_t>(y), offset, scratch.dataPtr(), model, size.width,
-                  blend);
+        CopyRowIn(rows.row(static_cast<std::int32_t>(y)), offset, scratch.dataPtr(), model,
+                  size.width, blend);
         copied += provider->bytesPerRow();
     }
+    rows.finish();
     lastPasteCopied_ = copied;
 }
 

@@ -9,6 +9,10 @@
 // image it writes anywhere else too: the pipe then keeps reading the pixels as they were. Rows of
 // another data model are converted, except that palette rows pasted into a palette image are
 // taken as indices.
+//
+// A page read from a bitonal file keeps its rows packed (packed_rows.h): white costs no memory.
+// Such an image is read, pasted and written band by band; handing out a row or a pixel context
+// unpacks it, for good, so that what callers see through them is the same either way.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +77,35 @@ public:
     Image(Image&& other) noexcept = default;
     Image& operator=(Image&& other) noexcept = default;
     ~Image();
+    // An image of the size and model, every pixel zero, whose rows are kept packed.
+    static Image Packed(const Size& size, const DataModel& model);
+    bool isPacked() const;
+
+    // A pass over the rows, for visiting every row without unpacking a packed image: row(y) is
+    // the row's bytes until the next call or finish(), null outside the image; in a writing pass
+    // what is written there stays. For an unpacked image it is the row itself; for a packed one,
+    // a row of its band unpacked into the pass, packed again when the pass leaves the band, so
+    // rows are cheapest taken top to bottom. Read pipes of the image see the writes, as they see
+    // writes through row(). A writing pass must end with finish(), which may throw bad_alloc;
+    // one left without it (by an exception) drops what it failed to pack. While a pass writes,
+    // the image is changed through it alone (not through row(), a context or clear()).
+    class RowPass {
+    public:
+        explicit RowPass(const Image& image);
+        RowPass(Image& image, bool write);
+        RowPass(const RowPass&) = delete;
+        RowPass& operator=(const RowPass&) = delete;
+        ~RowPass();
+        std::uint8_t* row(std::int32_t y);
+        void finish();
+
+    private:
+        Image* image_;
+        bool write_;
+        std::int32_t band_ = -1;  // the band unpacked in `bandRows_`, -1 none
+        std::vector<std::uint8_t> bandRows_;
+        std::vector<std::uint8_t> bandWas_;  // a written band as it was, empty when it was blank
+    };
 
     bool isValid() const { return pixels_ != nullptr; }
     Size size() const { return size_; }
@@ -92,7 +125,7 @@ public:
     void paste(RowProviderInterface* provider, const Offset& offset, bool blend = false);
 
     ImageContext* createContext() { return new ImageContext(*this); }
-    // The bytes of row y; null outside the image.
+    // The bytes of row y; null outside the image. A packed image is unpacked first.
     std::uint8_t* row(std::int32_t y);
     const std::uint8_t* row(std::int32_t y) const;
     // Bytes copied by the last paste, for measuring that untouched rows cost nothing.
@@ -100,10 +133,15 @@ public:
 
 private:
     friend class ImageContext;
-    struct Pixels {
-        zun::os::ZeroedBytes bytes;
-    };
-    void CopyRowIn(std::int32_t y, const Offset& offset, const std::uint8_t* source,
+
+public:
+    struct Pixels;  // the pixel store, shared with the read pipes made from it
+
+private:
+    // Keeps the rows whole from now on.
+    void Unpack() const;
+    std::uint8_t* UnpackedRow(std::int32_t y) const;
+    void CopyRowIn(std::uint8_t* out, const Offset& offset, const std::uint8_t* source,
                    const DataModel& model, std::int32_t width, bool blend);
 
     Size size_;

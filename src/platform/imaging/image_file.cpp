@@ -178,12 +178,15 @@ FileStatus ReadImageFile(const std::filesystem::path& path, Image& image,
                    bytes.size()))
         return FileStatus::kTooLarge;
     try {
-        Image read(
-            Size{static_cast<std::int32_t>(info.width), static_cast<std::int32_t>(info.height)},
-            *ModelOf(info));
+        const Size size{static_cast<std::int32_t>(info.width),
+                        static_cast<std::int32_t>(info.height)};
+        // A bitonal page is mostly white: it is kept packed.
+        Image read = info.layout == cd::PixelLayout::kBitonal ? Image::Packed(size, *ModelOf(info))
+                                                              : Image(size, *ModelOf(info));
+        Image::RowPass rows(read, true);
         bool damaged = false;
         for (std::int32_t y = 0; y < read.size().height; ++y) {
-            const cd::Status status = reader->ReadRow(read.row(y));
+            const cd::Status status = reader->ReadRow(rows.row(y));
             if (status == cd::Status::kDamaged) {
                 if (!damaged && firstDamagedRow) *firstDamagedRow = y;
                 damaged = true;
@@ -191,6 +194,7 @@ FileStatus ReadImageFile(const std::filesystem::path& path, Image& image,
                 return FromCodec(status);
             }
         }
+        rows.finish();
         image = std::move(read);
         if (resolution) *resolution = ResolutionOf(info);
         return damaged ? FileStatus::kDamaged : FileStatus::kOk;
@@ -241,8 +245,9 @@ FileStatus WriteImageToFile(const Image& image, const std::filesystem::path& pat
         if (const cd::Status opened = cd::OpenWriter(file, format, info, options, writer);
             opened != cd::Status::kOk)
             return FromCodec(opened);
+        Image::RowPass rows(image);
         for (std::int32_t y = 0; y < image.size().height; ++y)
-            if (const cd::Status wrote = writer->WriteRow(image.row(y)); wrote != cd::Status::kOk)
+            if (const cd::Status wrote = writer->WriteRow(rows.row(y)); wrote != cd::Status::kOk)
                 return FromCodec(wrote);
         if (const cd::Status finished = writer->Finish(); finished != cd::Status::kOk)
             return FromCodec(finished);
