@@ -565,7 +565,7 @@ namespace ceiling {
 
 constexpr int32_t kTileSide = 32;  // the segmentation scans the picture tile by tile
 constexpr double kSpaceSize = 0.7, kMinSizeInches = 0.005, kMaxSizeInches = 0.4;
-constexpr int32_t kMaxSpaces = 1, kLowSimilarity = 90;
+constexpr int32_t kMaxSpaces = 1, kLowSimilarity = 94;
 constexpr double kBarShare = 2;  // a piece this many times as wide as high is a bar
 
 struct Piece {
