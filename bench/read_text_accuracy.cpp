@@ -3,6 +3,7 @@
 //
 //   read_text_accuracy [OUTPUT_FOLDER]
 //   read_text_accuracy --speed [OUTPUT_FOLDER]
+//   read_text_accuracy --ceiling [OUTPUT_FOLDER]
 //
 // A page of 8.5 x 11 inches holds sixteen lines of one kind of text, each line at its own size
 // between 8 and 16 points: notes in capitals and numbers, lower-case notes, numbers with decimal
@@ -20,6 +21,10 @@
 // give (a) the trained faces, (b) the faces left out, (c) each kind on the trained faces, (d)
 // each resolution on all faces, and the time a page; last come the characters ZunRX reads wrong
 // most often. ZUN_BENCH_FACES (names parted by commas) keeps only the faces named.
+//
+// With --ceiling the pages are read by ours and, in place of the other programs, by the engine
+// with a perfect classifier, in two ways (see the ceiling below): what those still lose is held
+// by the segmentation, the string building and the pattern grid, not by the classifier.
 //
 // With --speed it times two whole pages instead, each read by ours and by tesseract in turn five
 // times over (medians): a notes page of dimension notes and numbers and a prose page of lower-case
@@ -40,6 +45,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -49,6 +55,9 @@
 #include "rasterize/shx_font.h"
 #include "rasterize/shx_shape.h"
 #include "rasterize/shx_text.h"
+#include "toolkit/kestrix/edit/edit_state.h"
+#include "toolkit/kestrix/edit/raster_edit.h"
+#include "toolkit/recognition/word_lists.h"
 
 namespace {
 
@@ -65,12 +74,19 @@ constexpr int32_t kResolutions[] = {150, 200, 300};
 constexpr size_t kConfusionsShown = 40;
 constexpr unsigned char kDegree = 0xB0, kPlusMinus = 0xB1, kDiameter = 0xD8;  // code page 1252
 
+// The page's pixels, and for each the character of the page's text that drew it first (its index
+// in the text, -1 for none): the ceiling below labels the pieces of ink from it.
 struct Ink {
     int32_t width = 0, height = 0;
     std::vector<std::vector<bool>> rows;
-    Ink(int32_t w, int32_t h) : width(w), height(h), rows(h, std::vector<bool>(w, false)) {}
+    std::vector<int32_t> owner;
+    int32_t drawing = -1;  // the character being drawn
+    Ink(int32_t w, int32_t h)
+        : width(w), height(h), rows(h, std::vector<bool>(w, false)), owner(size_t(w) * h, -1) {}
     void Set(int32_t x, int32_t y) {
-        if (x >= 0 && y >= 0 && x < width && y < height) rows[y][x] = true;
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        if (!rows[y][x]) owner[size_t(y) * width + x] = drawing;
+        rows[y][x] = true;
     }
 };
 
@@ -195,11 +211,13 @@ std::string Line(Kind kind, std::mt19937& random) {
     return line;
 }
 
+// `first` is the index of the line's first character in the page's text.
 void DrawTrueTypeLine(FT_Face face, const std::string& text, int32_t em, int32_t left,
-                      int32_t baseline, Ink& ink) {
+                      int32_t baseline, int32_t first, Ink& ink) {
     FT_Set_Pixel_Sizes(face, 0, em);
     int32_t pen = left;
     for (char c : text) {
+        ink.drawing = first++;
         if (FT_Load_Char(face, static_cast<unsigned char>(c), FT_LOAD_RENDER)) continue;
         const FT_GlyphSlot g = face->glyph;
         for (int32_t y = 0; y < int32_t(g->bitmap.rows); ++y)
@@ -274,9 +292,23 @@ double CapShare(FT_Face face) {
     return double(face->glyph->bitmap.rows) / kProbe;
 }
 
-// `points` 0 sets each line at its own size between the smallest and the largest.
+// The stroke font draws a whole line at once; each character's own strokes are those a line of one
+// more character adds (the signs of the notes are one character each, as the truth counts them).
+void DrawStrokeLine(const std::string& line, const std::string& font,
+                    const TextPlacement& placement, int32_t first, Ink& ink) {
+    const double pen = std::max(1.5, placement.height * kStrokePenShare);
+    for (size_t n = 1; n <= line.size(); ++n) {
+        ink.drawing = first + int32_t(n) - 1;
+        StrokeInk sink(ink, pen);
+        DrawShxTextLine(StrokeText(line.substr(0, n)), "", font, placement, 0, sink);
+    }
+}
+
+// `points` 0 sets each line at its own size between the smallest and the largest. `owners`, when
+// given, receives the index in the page's text (the lines each ended by a line break) of the
+// character that drew each pixel, row after row, -1 for none.
 Page Render(const Face& face, const std::vector<std::string>& lines, int32_t dpi, uint32_t seed,
-            int32_t points = 0) {
+            int32_t points = 0, std::vector<int32_t>* owners = nullptr) {
     const int32_t width = int32_t(kPageInches[0] * dpi), height = int32_t(kPageInches[1] * dpi);
     const int32_t left = int32_t(kMarginInches * dpi);
     Ink ink(width, height);
@@ -290,22 +322,23 @@ Page Render(const Face& face, const std::vector<std::string>& lines, int32_t dpi
         ShxHost().findFile = [path = face.path](const std::string&) { return path; };
     }
     int32_t baseline = left;
+    int32_t first = 0;
     for (const std::string& line : lines) {
         const int32_t size =
             kSmallestPoints + int32_t(random() % (kLargestPoints - kSmallestPoints + 1));
         const int32_t em = int32_t(std::lround((points > 0 ? points : size) * dpi / 72.0));
         baseline += int32_t(em * kLineSpacing);
         if (ft) {
-            DrawTrueTypeLine(ft, line, em, left, baseline, ink);
+            DrawTrueTypeLine(ft, line, em, left, baseline, first, ink);
         } else {
             TextPlacement placement;
             placement.height = em * face.capShare;
             placement.insertion = {double(left), double(height - 1 - baseline)};
-            StrokeInk sink(ink, std::max(1.5, placement.height * kStrokePenShare));
-            DrawShxTextLine(StrokeText(line), "", fs::path(face.path).stem().string(), placement, 0,
-                            sink);
+            DrawStrokeLine(line, fs::path(face.path).stem().string(), placement, first, ink);
         }
+        first += int32_t(line.size()) + 1;
     }
+    if (owners) *owners = std::move(ink.owner);
     if (ft) FT_Done_Face(ft);
     if (library) FT_Done_FreeType(library);
     return imagetest::MakePage(width, height, dpi,
@@ -356,6 +389,22 @@ std::string Slurp(const fs::path& path) {
     return s.str();
 }
 
+// A text where it stands on the page, in inches with y upwards.
+struct PlacedText {
+    double x = 0, y = 0;
+    std::string text;
+};
+
+// The texts, top line first, left to right within a line, each ended by a line break.
+std::string InReadingOrder(std::vector<PlacedText> texts) {
+    std::stable_sort(texts.begin(), texts.end(), [](const PlacedText& a, const PlacedText& b) {
+        return std::fabs(a.y - b.y) > 0.05 ? a.y > b.y : a.x < b.x;
+    });
+    std::string all;
+    for (const PlacedText& t : texts) all += t.text + "\n";
+    return all;
+}
+
 // The texts of the TEXT records, top line first, left to right within a line.
 std::string TextsOfDxf(const fs::path& dxf) {
     std::istringstream in(Slurp(dxf));
@@ -364,11 +413,7 @@ std::string TextsOfDxf(const fs::path& dxf) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
-    struct Found {
-        double x = 0, y = 0;
-        std::string text;
-    };
-    std::vector<Found> found;
+    std::vector<PlacedText> found;
     bool inText = false;
     for (size_t i = 0; i + 1 < lines.size(); i += 2) {
         const std::string code = lines[i].substr(lines[i].find_first_not_of(' '));
@@ -383,12 +428,7 @@ std::string TextsOfDxf(const fs::path& dxf) {
             found.back().y = std::stod(lines[i + 1]);
         }
     }
-    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return std::fabs(a.y - b.y) > 0.05 ? a.y > b.y : a.x < b.x;
-    });
-    std::string all;
-    for (const Found& f : found) all += f.text + "\n";
-    return all;
+    return InReadingOrder(found);
 }
 
 // The code points of a text: UTF-8 where it is valid, a byte of code page 1252 where it is not
@@ -504,6 +544,265 @@ void PrintConfusions(const Confusions& confusions, size_t most) {
                     Shown(sorted[k].second.second).c_str(), sorted[k].first);
 }
 
+// ---- Ceiling: the pages read with every piece of ink labelled from the known layout ----
+//
+// The recognition takes every 8-connected piece of ink for a character, puts the pieces in its
+// reading order and joins them into strings, all before and whatever the classifier says. With
+// --ceiling each page is also read with a perfect classifier: the conversion runs here, through
+// RasterEdit as read-text.scr runs it (the same space size, most spaces, size limits, search
+// orientations and shipped classifier), but without splitting touching characters and with every
+// piece asked about and named from the characters that drew it; the shipped word check then
+// runs on the strings as in read-text.scr. What the pages still lose is what the segmentation,
+// the string building and the pattern grid make wrong whatever the classifier does. The names:
+// "pieces": each piece named as well as a piece can be: the largest piece of a character by the
+//   character (the stem of i and j as i and j, the plus of the plus-minus sign as +, a colon's
+//   dot as a point, pieces that are the same shape being the same character), every other piece
+//   by what it is (a bar as a hyphen, else a point), a piece drawn by several characters that
+//   touch by them all, left to right.
+// "grid": as "pieces", and what the size-free pattern grid cannot tell apart read as the
+//   classifier must read it: c o s v w x z as their capitals, l as I, the degree sign as an O.
+namespace ceiling {
+
+constexpr int32_t kTileSide = 32;  // the segmentation scans the picture tile by tile
+constexpr double kSpaceSize = 0.7, kMinSizeInches = 0.005, kMaxSizeInches = 0.4;
+constexpr int32_t kMaxSpaces = 1, kLowSimilarity = 94;
+constexpr double kBarShare = 2;  // a piece this many times as wide as high is a bar
+
+struct Piece {
+    int64_t found = 0;  // where the segmentation's scan meets it first
+    int32_t xmin = 1 << 30, xmax = -1, ymin = 1 << 30, ymax = -1;
+    int32_t pixels = 0;
+    std::vector<int32_t> owners;  // the characters that drew it, in the text's order
+    std::string label;
+};
+
+// The pieces of ink, in the order the segmentation finds them: tile rows from the top, the
+// tiles of a row from the left, within a tile its rows and columns.
+std::vector<Piece> PiecesOf(const Page& page, const std::vector<int32_t>& owner) {
+    std::vector<int32_t> pieceOf(size_t(page.width) * page.height, -1);
+    std::vector<Piece> pieces;
+    const int64_t tilesAcross = (page.width + kTileSide - 1) / kTileSide;
+    std::vector<std::pair<int32_t, int32_t>> pending;
+    for (int32_t y0 = 0; y0 < page.height; ++y0)
+        for (int32_t x0 = 0; x0 < page.width; ++x0) {
+            if (!page.At(x0, y0) || pieceOf[size_t(y0) * page.width + x0] >= 0) continue;
+            Piece piece;
+            piece.found = INT64_MAX;
+            pending = {{x0, y0}};
+            pieceOf[size_t(y0) * page.width + x0] = int32_t(pieces.size());
+            while (!pending.empty()) {
+                const auto [x, y] = pending.back();
+                pending.pop_back();
+                const int64_t found =
+                    ((y / kTileSide) * tilesAcross + x / kTileSide) * kTileSide * kTileSide +
+                    (y % kTileSide) * kTileSide + x % kTileSide;
+                piece.found = std::min(piece.found, found);
+                piece.xmin = std::min(piece.xmin, x), piece.xmax = std::max(piece.xmax, x);
+                piece.ymin = std::min(piece.ymin, y), piece.ymax = std::max(piece.ymax, y);
+                ++piece.pixels;
+                const int32_t by = owner[size_t(y) * page.width + x];
+                if (by >= 0) piece.owners.push_back(by);
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                    for (int32_t dx = -1; dx <= 1; ++dx) {
+                        const int32_t nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= page.width || ny >= page.height ||
+                            !page.At(nx, ny) || pieceOf[size_t(ny) * page.width + nx] >= 0)
+                            continue;
+                        pieceOf[size_t(ny) * page.width + nx] = int32_t(pieces.size());
+                        pending.push_back({nx, ny});
+                    }
+            }
+            std::sort(piece.owners.begin(), piece.owners.end());
+            piece.owners.erase(std::unique(piece.owners.begin(), piece.owners.end()),
+                               piece.owners.end());
+            pieces.push_back(std::move(piece));
+        }
+    std::sort(pieces.begin(), pieces.end(),
+              [](const Piece& a, const Piece& b) { return a.found < b.found; });
+    return pieces;
+}
+
+// The name of a character's largest piece; `grid` reads it as the size-free grid must.
+char MainName(char c, bool grid) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (grid && std::strchr("cosvwxz", c)) return char(c - 32);
+    if (grid && c == 'l') return 'I';
+    if (grid && byte == kDegree) return 'O';
+    if (byte == kPlusMinus) return '+';
+    switch (c) {
+        case ':':
+            return '.';
+        case ';':
+            return ',';
+        case '"':
+            return '\'';
+        case '=':
+            return '-';
+        default:
+            return c;
+    }
+}
+
+void NamePieces(std::vector<Piece>& pieces, const std::string& truth, bool grid) {
+    std::map<int32_t, size_t> largest;  // of each character's pieces drawn by it alone
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        if (p.owners.size() != 1) continue;
+        const auto found = largest.find(p.owners[0]);
+        if (found == largest.end() || pieces[found->second].pixels < p.pixels)
+            largest[p.owners[0]] = i;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        Piece& p = pieces[i];
+        p.label.clear();
+        if (p.owners.size() == 1 && largest[p.owners[0]] != i) {
+            const int32_t w = p.xmax - p.xmin + 1, h = p.ymax - p.ymin + 1;
+            p.label = w >= kBarShare * h ? "-" : ".";
+            continue;
+        }
+        for (int32_t o : p.owners)
+            if (p.label.size() < 8 && truth[size_t(o)] != ' ' && truth[size_t(o)] != '\n')
+                p.label += MainName(truth[size_t(o)], grid);
+        if (p.label.empty()) p.label = "?";
+    }
+}
+
+// The engine's set-up for the conversions of the ceiling: the shipped classifier searched upright
+// and turned a quarter, the shipped word list and costs.
+bool SetUp() {
+    static int32_t ready = -1;
+    if (ready >= 0) return ready == 1;
+    ready = 0;
+    reditICROpen open;
+    open.fileName = ZUN_BENCH_CLASSIFIER;
+    int16_t orientations[] = {0, 90};
+    reditICRInit init;
+    init.orientations = orientations;
+    init.numOfOrients = 2;
+    const std::string support = fs::path(ZUN_BENCH_CLASSIFIER).parent_path().string();
+    std::string words = support + "/zunrx.words", costs = support + "/zunrx.costs";
+    char* names[] = {words.data()};
+    int32_t flags[] = {0};
+    reditTextWordInit wordInit;
+    wordInit.dictCount = 1;
+    wordInit.dictNameList = names;
+    wordInit.errorFlagList = flags;
+    wordInit.trainIndex = -1;
+    wordInit.simFileName = costs.c_str();
+    if (RasterEdit(REDIT_TEXT_ICR_OPEN, &open) != 0 ||
+        RasterEdit(REDIT_TEXT_ICR_INIT, &init) != 0 ||
+        RasterEdit(REDIT_TEXT_WORD_INIT, &wordInit) != 0)
+        return false;
+    ready = 1;
+    return true;
+}
+
+bool LoadPage(const Page& page) {
+    zun::kestrix::ResetSession();
+    reditCurRastLayer layer;
+    layer.layer = 0;
+    reditCreate create;
+    create.width = page.width;
+    create.height = page.height;
+    create.rowDpi = create.columnDpi = int32_t(page.dpi);
+    if (RasterEdit(REDIT_SET_CUR_RAST_LAYER, &layer) != 0 || RasterEdit(REDIT_CREATE, &create) != 0)
+        return false;
+    std::vector<uint32_t> words(size_t(page.width + 31) / 32);
+    auto* bytes = reinterpret_cast<uint8_t*>(words.data());  // leftmost pixel: top bit of byte 0
+    for (int32_t y = 0; y < page.height; ++y) {
+        std::fill(words.begin(), words.end(), 0u);
+        for (int32_t x = 0; x < page.width; ++x)
+            if (page.At(x, y)) bytes[x / 8] |= uint8_t(0x80u >> (x % 8));
+        reditRow row;
+        row.row = y;
+        row.words = words.data();
+        if (RasterEdit(REDIT_PUT_ROW, &row) != 0) return false;
+    }
+    RasterEdit(REDIT_PICK_SELECT, nullptr);
+    RasterEdit(REDIT_ADD, nullptr);
+    reditWindow window;
+    window.extents = {0, 0, double(page.width - 1), double(page.height - 1)};
+    return RasterEdit(REDIT_WINDOW, &window) == 0;
+}
+
+// The conversion's questions, one for each piece within the size limits, in the order found.
+struct Asking {
+    std::vector<const Piece*> asked;
+    size_t next = 0;
+    std::vector<std::pair<std::string, gPoint>> strings;  // upright
+};
+Asking gAsking;
+
+int32_t Answer(int32_t, char* label, int32_t length, double*, double* orientation, int32_t,
+               zun::recognition::DisplayFn, zun::recognition::DisplayFn, int32_t* train) {
+    if (gAsking.next >= gAsking.asked.size()) return 0;
+    const std::string& name = gAsking.asked[gAsking.next++]->label;
+    std::memset(label, 0, size_t(length));
+    std::memcpy(label, name.data(), std::min(size_t(length), name.size()));
+    *orientation = 0;
+    *train = 0;
+    return 1;
+}
+
+int32_t Strings(int32_t count, char** strings, double*, gPoint* positions, int32_t orientation,
+                int32_t) {
+    if (orientation == 0)
+        for (int32_t i = 0; i < count; ++i) gAsking.strings.push_back({strings[i], positions[i]});
+    return 1;
+}
+
+// The word check of read-text.scr: each word of a string of more than one character becomes the
+// word list's nearest word when that is alike enough.
+std::string CheckWords(const std::string& text) {
+    if (text.size() == 1 && text != "?") return text;
+    std::string out, word;
+    const auto flush = [&] {
+        if (word.empty()) return;
+        std::string corrected;
+        const int32_t similarity = zun::recognition::CorrectWord(word, &corrected);
+        out += similarity >= kLowSimilarity ? corrected : word;
+        word.clear();
+    };
+    for (char c : text) {
+        if (c != ' ') {
+            word += c;
+            continue;
+        }
+        flush();
+        out += c;
+    }
+    flush();
+    return out;
+}
+
+// The page's texts as the conversion joins the named pieces, or nullopt when it failed.
+std::optional<std::string> Read(const Page& page, const std::vector<Piece>& pieces) {
+    if (!SetUp() || !LoadPage(page)) return std::nullopt;
+    const int32_t least = int32_t(kMinSizeInches * page.dpi);
+    const int32_t most = int32_t(kMaxSizeInches * page.dpi);
+    gAsking = {};
+    for (const Piece& p : pieces) {
+        const int32_t d = std::max(p.xmax - p.xmin, p.ymax - p.ymin);
+        if (d >= least && d <= most) gAsking.asked.push_back(&p);
+    }
+    reditTextConvert convert;
+    convert.spacesize = kSpaceSize;
+    convert.maxSpaces = kMaxSpaces;
+    convert.minCharSize = least;
+    convert.maxCharSize = most;
+    convert.recogthresh = 100;
+    convert.callback = Strings;
+    convert.ptrVerifyFunction = Answer;
+    if (RasterEdit(REDIT_CONVERT_TEXT, &convert) != 0 || gAsking.next != gAsking.asked.size())
+        return std::nullopt;
+    std::vector<PlacedText> texts;
+    for (const auto& [text, at] : gAsking.strings)
+        texts.push_back({at.x / page.dpi, -at.y / page.dpi, CheckWords(text)});
+    return InReadingOrder(texts);
+}
+
+}  // namespace ceiling
+
 // Pages read by one engine: scores and seconds summed.
 struct Tally {
     double score = 0, sizeBlind = 0, seconds = 0;
@@ -522,7 +821,7 @@ struct Tally {
     }
 };
 
-constexpr const char* kEngines[] = {"zunrx", "tesseract", "ocrad"};
+constexpr const char* kEngines[] = {"zunrx", "tesseract", "ocrad", "pieces", "grid"};
 using Tallies = std::map<std::string, Tally>;  // by engine
 
 void PrintRow(const std::string& label, const Tallies& tallies) {
@@ -541,9 +840,24 @@ void PrintRow(const std::string& label, const Tallies& tallies) {
     }
 }
 
-// The page read by every engine, each tally told its result.
+// The page read with every piece named from the layout, both ways (see the ceiling above).
+void ReadCeilings(const Page& page, const std::vector<int32_t>& owners, const std::string& truth,
+                  const fs::path& out, const std::string& stem, Tallies& tallies) {
+    std::vector<ceiling::Piece> pieces = ceiling::PiecesOf(page, owners);
+    for (const bool grid : {false, true}) {
+        const char* name = grid ? "grid" : "pieces";
+        ceiling::NamePieces(pieces, truth, grid);
+        const std::optional<std::string> read = ceiling::Read(page, pieces);
+        tallies[name].Add(truth, read.value_or(""), read ? 0 : -1);
+        if (read) std::ofstream(out / (stem + "." + name + ".txt")) << *read;
+    }
+}
+
+// The page read by every engine, each tally told its result; with `owners` (the ceiling), by ours
+// and by the ceiling's two namings instead of the other programs.
 void ReadPage(const Page& page, const std::string& truth, const fs::path& out,
-              const std::string& stem, Tallies& tallies, Confusions& confusions) {
+              const std::string& stem, Tallies& tallies, Confusions& confusions,
+              const std::vector<int32_t>* owners) {
     imagetest::WorkFolder folder("read-text-bench");
     imagetest::WriteTiff(page, folder / "page.tif");
     fs::copy_file(ZUN_BENCH_CLASSIFIER, folder / "zunrx.icr");
@@ -568,6 +882,10 @@ void ReadPage(const Page& page, const std::string& truth, const fs::path& out,
     if (fs::exists(folder / "out.dxf"))
         fs::copy_file(folder / "out.dxf", out / (stem + ".zunrx.dxf"),
                       fs::copy_options::overwrite_existing);
+    if (owners) {
+        ReadCeilings(page, *owners, truth, out, stem, tallies);
+        return;
+    }
     const double tess = Run({"tesseract", (folder / "page.tif").string(), "-", "--psm", "6"},
                             folder / "tesseract.txt");
     tallies["tesseract"].Add(truth, Slurp(folder / "tesseract.txt"), tess);
@@ -689,7 +1007,8 @@ int SpeedPages(const fs::path& out) {
 
 int main(int argc, char** argv) {
     const bool speed = argc > 1 && std::string(argv[1]) == "--speed";
-    const int32_t folderArg = speed ? 2 : 1;
+    const bool ceiling = argc > 1 && std::string(argv[1]) == "--ceiling";
+    const int32_t folderArg = speed || ceiling ? 2 : 1;
     const fs::path out = argc > folderArg ? fs::path(argv[folderArg])
                                           : fs::temp_directory_path() / "read-text-bench";
     fs::create_directories(out);
@@ -748,7 +1067,9 @@ int main(int argc, char** argv) {
                 const std::string stem = "face" + std::to_string(f) + "-" +
                                          std::to_string(int32_t(kind)) + "-" + std::to_string(dpi);
                 Tallies tallies;
-                ReadPage(Render(face, lines, dpi, seed), truth, out, stem, tallies, confusions);
+                std::vector<int32_t> owners;
+                const Page page = Render(face, lines, dpi, seed, 0, &owners);
+                ReadPage(page, truth, out, stem, tallies, confusions, ceiling ? &owners : nullptr);
                 PrintRow(face.name + (face.trained ? "" : " (untrained)") + ", " + KindName(kind) +
                              ", " + std::to_string(dpi),
                          tallies);

@@ -252,25 +252,44 @@ void LoadShippedList() {
     ASSERT_EQ(LoadWordList(words.f, nullptr), 0);
 }
 
-// The shipped word list and costs, as the example reads pages with them (a correction is taken
-// from a similarity of 95 on, and every word is taken without a question from 1 on): a word
-// whose small letters read as capitals or whose l and i read as strokes comes back as written;
-// a number stays a number however much a digit looks like a letter, and a steel grade or a part
-// number keeps its letter; a word in capitals stays in capitals, and a word the list does not hold,
-// however long, stays as read without a question.
+// The similarity from which the example takes a correction (every word is taken without a
+// question from 1 on).
+constexpr int32_t kTaken = 94;
+
+// The shipped word list and costs, as the example reads pages with them: a word whose small
+// letters read as capitals or whose l and i read as strokes comes back as written, in its small
+// letters also when only its round letters (o s v w ...) read as capitals and the rest would fit
+// the word in capitals as well; a point that the dot of an i put inside a word is left out; a
+// number stays a number however much a digit looks like a letter, and a steel grade or a part
+// number keeps its letter, while a digit of a dimension note read as a letter comes back; a word
+// in capitals stays in capitals, and a word the list does not hold, however long, stays as read
+// without a question.
 TEST(Words, TheShippedListMendsCaseAndStrokesAndLeavesNumbersAlone) {
-    constexpr int32_t kTaken = 95;
     ASSERT_NO_FATAL_FAILURE(LoadShippedList());
-    const std::pair<const char*, const char*> cases[] = {
-        {"CIOSe", "close"},     {"hOIeS", "holes"},
-        {"heIIO", "hello"},     {"WOrId", "world"},
-        {"SECTION", "SECTION"}, {"SECTI0N", "SECTION"},
-        {"SCALE", "SCALE"},     {"50", "50"},
-        {"SO", "SO"},           {"1O.5", "10.5"},
-        {"0.75", "0.75"},       {"-12.5", "-12.5"},
-        {"XQZ", "XQZ"},         {"R3.5", "R3.5"},
-        {"R793.62", "R793.62"}, {"P100023456", "P100023456"},
-        {"S355", "S355"},       {"QXJZWQXJZWQXJZWQXJZWQXJZWQXJZW", ""}};
+    const std::pair<const char*, const char*> cases[] = {{"CIOSe", "close"},
+                                                         {"hOIeS", "holes"},
+                                                         {"heIIO", "hello"},
+                                                         {"WOrId", "world"},
+                                                         {"SECTION", "SECTION"},
+                                                         {"SECTI0N", "SECTION"},
+                                                         {"SCALE", "SCALE"},
+                                                         {"50", "50"},
+                                                         {"SO", "SO"},
+                                                         {"1O.5", "10.5"},
+                                                         {"0.75", "0.75"},
+                                                         {"-12.5", "-12.5"},
+                                                         {"XQZ", "XQZ"},
+                                                         {"R3.5", "R3.5"},
+                                                         {"R793.62", "R793.62"},
+                                                         {"P100023456", "P100023456"},
+                                                         {"S355", "S355"},
+                                                         {"OVer", "over"},
+                                                         {"SeCt.IOn", "section"},
+                                                         {"rad.IuS", "radius"},
+                                                         {"R1.2S", "R1.25"},
+                                                         {"(12.S)", "(12.5)"},
+                                                         {"M1O", "M10"},
+                                                         {"QXJZWQXJZWQXJZWQXJZWQXJZWQXJZW", ""}};
     for (const auto& [read, expected] : cases) {
         std::string corrected;
         const int32_t similarity = CorrectWord(read, &corrected);
@@ -287,7 +306,6 @@ TEST(Words, TheShippedListMendsCaseAndStrokesAndLeavesNumbersAlone) {
 // word does; a piece read in capitals stays in capitals, as does a word of capitals, and a piece
 // of a listed word never takes the place of a number or of a word of the list.
 TEST(Words, TheShippedListHoldsThePiecesTheDotsCutWordsInto) {
-    constexpr int32_t kTaken = 95;
     ASSERT_NO_FATAL_FAILURE(LoadShippedList());
     const std::pair<const char*, const char*> cases[] = {
         {"rOm", "rom"},         {"Oth", "oth"},       {"erWiSe", "erwise"}, {"iXing", "ixing"},
