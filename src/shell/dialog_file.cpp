@@ -20,6 +20,18 @@ void ReportFailure(const std::wstring& text) {
     acdbFail(buffer.c_str());
 }
 
+// A colour number in base 10, as std::to_wstring writes it, without a trip through the C
+// library's formatter for each of the 248 numbers.
+std::wstring ColourNumber(int32_t colour) {
+    wchar_t digits[4];
+    wchar_t* first = std::end(digits);
+    do {
+        *--first = static_cast<wchar_t>(L'0' + colour % 10);
+        colour /= 10;
+    } while (colour > 0);
+    return std::wstring(first, std::end(digits));
+}
+
 void FillColourNames() {
     auto& names = DialogFile().colourNames;
     for (int32_t colour = 0; colour < kColourCount; ++colour) {
@@ -27,7 +39,7 @@ void FillColourNames() {
             names[colour] = GetDlgPrompt(dlgprompt::kColourNameBlack + colour);
             if (names[colour].size() > kColourNameLimit) names[colour].resize(kColourNameLimit);
         } else {
-            names[colour] = std::to_wstring(colour);
+            names[colour] = ColourNumber(colour);
         }
     }
 }

@@ -219,9 +219,9 @@ int32_t LoadCommandPrompts() {
 }
 
 int32_t InitApplication(int32_t& errorFlag) {
-    // The process's private temporary folder is made as the module starts, whatever the run
-    // uses, because making it removes the folders that killed runs left.
-    zun::os::PrivateTempFolder();
+    // The folders that killed runs left are removed as the module starts, whatever the run uses;
+    // the process's own private folder is made when something first needs it.
+    zun::os::ClearAbandonedTempFolders();
     RegisterSaverAndProgress();
     if (LoadDialogPrompts() && LoadCommandPrompts()) {
         Hooks().promptsLoaded();

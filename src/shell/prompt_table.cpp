@@ -128,11 +128,11 @@ std::unique_ptr<PromptTable> LoadPromptTable(std::FILE* stream) {
 
     auto table = std::make_unique<PromptTable>();
     table->count = static_cast<int32_t>(lengths.size());
+    table->texts = zun::os::Cp1252ToWide(texts);  // the terminators stay terminators
     table->entries.reserve(lengths.size());
     std::size_t at = 0;
     for (const uint16_t size : lengths) {
-        table->entries.push_back(
-            zun::os::Cp1252ToWide(std::string_view(texts.data() + at, size - 1)));
+        table->entries.emplace_back(table->texts.data() + at, size - 1);
         at += size;
     }
     return table;
@@ -141,7 +141,7 @@ std::unique_ptr<PromptTable> LoadPromptTable(std::FILE* stream) {
 const wchar_t* GetTablePrompt(const PromptTable* table, int32_t n) {
     if (!table) return kPromptTableMissing;
     if (n < 0 || n >= table->count) return kPromptOutOfRange;
-    return table->entries[static_cast<std::size_t>(n)].c_str();
+    return table->entries[static_cast<std::size_t>(n)].data();
 }
 
 const wchar_t* GetPrompt(int32_t n) {

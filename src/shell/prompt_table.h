@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/format.h"
@@ -27,8 +28,15 @@ inline constexpr const wchar_t* kPromptOutOfRange = L"Prompt out of range of tab
 
 struct PromptTable {
     int32_t count = 0;
-    // Entry i is prompt number i.
-    std::vector<std::wstring> entries;
+    // Entry i is prompt number i; a terminator follows each.
+    std::vector<std::wstring_view> entries;
+    // The texts of a table read from a file, one after another, each with its terminator: one
+    // block for the whole table rather than one for each of its thousand entries.
+    std::wstring texts;
+
+    PromptTable() = default;
+    PromptTable(const PromptTable&) = delete;  // the entries point into `texts`
+    PromptTable& operator=(const PromptTable&) = delete;
 };
 
 // A code page as the reader needs it: its largest character in bytes and up to five

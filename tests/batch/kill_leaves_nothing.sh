@@ -37,9 +37,22 @@ for delay in 0.6 0.5 0.4 0.3 0.2 0.1; do
     fi
 done
 # A run killed while it works leaves its private folder, which the next run removes when it
-# starts; the next run's own goes when it ends. The kill waits for the folder to be made.
+# starts; the next run's own goes when it ends. A run makes its folder when it first needs one: a
+# scan put into a PDF file goes through a copy there, and this one takes seconds to write. The
+# kill waits for the folder to be made.
+/usr/bin/python3 - "$here" <<'SCAN'
+import random, sys
+sys.path.insert(0, sys.argv[1])
+from bitonal_tiff import write_bitonal_rows
+width = height = 12000
+random.seed(1)
+row = bytes(random.getrandbits(8) for _ in range(width // 8))
+write_bitonal_rows("scan.tif", width, height, 300,
+                   b"".join(row[y % 7:] + row[:y % 7] for y in range(height)))
+SCAN
+examples=$here/../../examples
 rm -rf tmp/*
-"$zuncad" over.scr > over.log 2>&1 &
+"$zuncad" "$examples/to-pdf.scr" scan.tif scan.pdf > pdf.log 2>&1 &
 pid=$!
 wait_for_a_private_folder
 kill -9 "$pid" 2> /dev/null || true
@@ -57,7 +70,7 @@ if [ "$remaining" != 0 ]; then
     exit 1
 fi
 # A folder of a living process is never taken, even while the process is stopped.
-"$zuncad" over.scr > over.log 2>&1 &
+"$zuncad" "$examples/to-pdf.scr" scan.tif scan.pdf > pdf.log 2>&1 &
 living=$!
 wait_for_a_private_folder
 kill -STOP "$living"

@@ -1,5 +1,6 @@
 // The module's dialogs through the host's dialog facility, answered from a scripted console.
 #include <cmath>
+#include <string>
 
 #include "image/image_geometry.h"
 #include "shell/database_helpers.h"
@@ -185,6 +186,17 @@ TEST_F(Dialogs, ElevationSaveQuestionAndEdgeChoice) {
     AnswerDialogs({L"press vector_edge", L"cancel"});
     EXPECT_EQ(EdgeDetectDialog(&choice), 0);
     EXPECT_EQ(choice, 0);  // the choice takes effect at once
+}
+
+// The colours past the eight named ones are shown by their numbers; a number outside the table
+// has no name.
+TEST_F(Dialogs, ColoursPastTheNamedOnesAreShownByTheirNumbers) {
+    EXPECT_STREQ(ColourName(0), GetDlgPrompt(2));
+    EXPECT_STREQ(ColourName(7), GetDlgPrompt(9));
+    for (int32_t colour = 8; colour < kColourCount; ++colour)
+        EXPECT_EQ(ColourName(colour), std::to_wstring(colour));
+    EXPECT_STREQ(ColourName(kColourCount), L"");
+    EXPECT_STREQ(ColourName(-1), L"");
 }
 
 class NoDialogFile : public shell_test::ShellSession {};

@@ -83,17 +83,20 @@ std::optional<std::string> UserTempFolder(const std::string& shared) {
     return folder;
 }
 
+// The shared temporary folder's folder of this user's private folders, where there is one.
+std::string TempFolderBase() {
+    const char* base = std::getenv("TMPDIR");
+    const std::string shared = (base != nullptr && *base != '\0') ? base : "/tmp";
+    return UserTempFolder(shared).value_or(shared);
+}
+
 // The process's private temporary folder; removed with everything in it when the process ends
 // normally, and by a later process when this one was killed.
 struct TempFolderHolder {
     fs::path path;
     int lock = -1;  // the folder, held locked while the process lives
-    TempFolderHolder() {
-        const char* base = std::getenv("TMPDIR");
-        const std::string shared = (base != nullptr && *base != '\0') ? base : "/tmp";
-        const std::string folder = UserTempFolder(shared).value_or(shared);
-        RemoveAbandonedTempFolders(folder);
-        std::string pattern = folder + "/" + std::string(kTempFolderPrefix) + "XXXXXX";
+    void Make(const std::string& base) {
+        std::string pattern = base + "/" + std::string(kTempFolderPrefix) + "XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {
             TakeErrno();
             return;
@@ -115,6 +118,12 @@ struct TempFolderHolder {
 };
 
 struct PathState {
+    // The folder of the private folders, found when the abandoned ones are removed, which is
+    // done once, before the process's own folder is made.
+    std::once_flag swept;
+    std::string tempBase;
+    // The private folder is made at its first use: most runs never write a temporary file.
+    std::once_flag made;
     TempFolderHolder temp;
     std::optional<fs::path> state;  // the state folder once looked for; empty when unavailable
 };
@@ -425,8 +434,21 @@ std::wstring WidePath(const fs::path& path) {
     return Utf8ToWide(path.string());
 }
 
+void ClearAbandonedTempFolders() {
+    PathState& state = State();
+    std::call_once(state.swept, [&state] {
+        state.tempBase = TempFolderBase();
+        RemoveAbandonedTempFolders(state.tempBase);
+    });
+}
+
 const fs::path& PrivateTempFolder() {
-    return State().temp.path;
+    PathState& state = State();
+    std::call_once(state.made, [&state] {
+        ClearAbandonedTempFolders();
+        state.temp.Make(state.tempBase);
+    });
+    return state.temp.path;
 }
 
 const fs::path& StateFolder() {

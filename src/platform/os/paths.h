@@ -33,6 +33,9 @@ std::wstring WidePath(const std::filesystem::path& path);
 // folder "zunrx.UID" of $TMPDIR or /tmp, or in $TMPDIR itself when that folder is not the user's
 // alone). Empty when it cannot be made; the system error is then set.
 const std::filesystem::path& PrivateTempFolder();
+// Removes the private folders that processes which were killed left behind (those whose lock no
+// living process holds); done once a process, and before its own private folder is made.
+void ClearAbandonedTempFolders();
 // The user's state folder (c:\temp), made on first use; empty when it cannot be made.
 const std::filesystem::path& StateFolder();
 // The folder of the registry file: $XDG_CONFIG_HOME/zunrx, else ~/.config/zunrx; made on use.

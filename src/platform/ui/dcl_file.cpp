@@ -27,7 +27,7 @@ constexpr std::int32_t kMaxIncludeDepth = 16;  // files including files
 
 // Dialog files are UTF-8; an older file in code page 1252 is read as such rather than garbled.
 std::wstring DecodeFileText(const std::string& bytes) {
-    if (auto text = os::Utf8ToWideStrict(bytes)) return *text;
+    if (auto text = os::Utf8ToWideStrict(bytes)) return std::move(*text);
     return os::Cp1252ToWide(bytes);
 }
 
@@ -96,7 +96,7 @@ struct DclFile::Raw {
     bool reference = false;  // a child written as "name;"
     std::vector<std::pair<std::wstring, std::wstring>> attributes;
     std::vector<std::shared_ptr<Raw>> children;
-    std::wstring file;
+    std::shared_ptr<const std::wstring> file;  // one name shared by every definition of a file
     std::int32_t line = 0;
 };
 
@@ -104,7 +104,9 @@ struct DclFile::Raw {
 class DclParser {
 public:
     DclParser(const std::wstring& text, std::wstring fileName, DclError* error)
-        : text_(text), file_(std::move(fileName)), error_(error) {}
+        : text_(text),
+          file_(std::make_shared<const std::wstring>(std::move(fileName))),
+          error_(error) {}
 
     bool ParseInto(DclFile& target, const fs::path& origin, std::int32_t includeDepth);
 
@@ -112,7 +114,7 @@ private:
     enum class Token : std::uint8_t { kEnd, kName, kString, kNumber, kPunct, kInclude, kBad };
 
     bool Fail(const std::wstring& message) {
-        if (error_ != nullptr && error_->message.empty()) *error_ = {file_, tokenLine_, message};
+        if (error_ != nullptr && error_->message.empty()) *error_ = {*file_, tokenLine_, message};
         return false;
     }
     // A token that cannot be read: the error is kept and the parse stops.
@@ -132,7 +134,7 @@ private:
     bool ParseDefinitionTail(DclFile::Raw& raw, std::int32_t depth);
 
     const std::wstring& text_;
-    std::wstring file_;
+    std::shared_ptr<const std::wstring> file_;
     DclError* error_;
     std::size_t at_ = 0;
     std::int32_t line_ = 1;
@@ -255,12 +257,12 @@ bool DclParser::ParseBody(DclFile::Raw& raw, std::int32_t depth) {
             continue;
         }
         if (token != Token::kName) return Fail(L"expected an attribute or a tile");
-        const std::wstring name = lexeme_;
+        std::wstring name = lexeme_;
         if (Next() != Token::kPunct) return Unexpected(L"expected '=', ';' or ':' after " + name);
         if (lexeme_[0] == L'=') {
             std::wstring value;
             if (!ParseValue(value)) return false;
-            raw.attributes.emplace_back(name, value);
+            raw.attributes.emplace_back(std::move(name), std::move(value));
         } else if (lexeme_[0] == L';') {
             child->name = name;
             child->reference = true;
@@ -362,7 +364,7 @@ const DclFile::Raw* DclFile::Find(const std::wstring& name) const {
 std::optional<TileDefinition> DclFile::Expand(const Raw& raw, std::int32_t depth,
                                               DclError* error) const {
     const auto fail = [&](const std::wstring& message) -> std::optional<TileDefinition> {
-        if (error != nullptr && error->message.empty()) *error = {raw.file, raw.line, message};
+        if (error != nullptr && error->message.empty()) *error = {*raw.file, raw.line, message};
         return std::nullopt;
     };
     if (depth > kMaxDepth) return fail(L"definitions derive from each other in a loop");
@@ -404,7 +406,7 @@ std::optional<TileDefinition> DclFile::Dialog(const std::wstring& name, DclError
     }
     auto tile = Expand(*raw, 0, error);
     if (tile && tile->type != L"dialog") {
-        if (error != nullptr) *error = {raw->file, raw->line, name + L" is not a dialog"};
+        if (error != nullptr) *error = {*raw->file, raw->line, name + L" is not a dialog"};
         return std::nullopt;
     }
     return tile;

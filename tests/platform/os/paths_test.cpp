@@ -1,15 +1,20 @@
 // Paths as the plug-in writes them, the mapped folders, and case-blind lookup.
 #include "platform/os/paths.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/os/temp_files.h"
 
@@ -53,6 +58,49 @@ TEST(Paths, TmpIsMadeInTheSharedFolderWhenTheUsersFolderIsNotTheUsersAlone) {
     EXPECT_EQ(folder.filename().string().rfind("zunrx-", 0), 0u);
     std::error_code ignored;
     fs::remove_all(shared, ignored);
+}
+
+// At start-up only the folders of ended processes are removed; the process's own folder is made
+// when it is first asked for, beside a living process's folder, which stays.
+TEST(Paths, ClearingAbandonedFoldersRemovesThoseOfEndedProcessesAndMakesNone) {
+    const fs::path shared =
+        fs::temp_directory_path() / ("zun-sweep-tmp-" + std::to_string(::getpid()));
+    const fs::path users = shared / ("zunrx." + std::to_string(geteuid()));
+    fs::create_directories(users / "zunrx-ENDED1");
+    fs::create_directories(users / "zunrx-LIVING");
+    fs::permissions(users, fs::perms::owner_all);
+    std::ofstream(users / "zunrx-ENDED1" / ".owned");
+    std::ofstream(users / "zunrx-LIVING" / ".owned");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t living = fork();
+    if (living == 0) {  // holds its folder locked until it is ended
+        const int lock = open((users / "zunrx-LIVING").c_str(), O_RDONLY | O_DIRECTORY);
+        if (lock < 0 || flock(lock, LOCK_EX) != 0) _exit(1);
+        if (write(ready[1], "x", 1) != 1) _exit(1);
+        for (;;) pause();
+    }
+    char held = 0;
+    ASSERT_EQ(read(ready[0], &held, 1), 1);
+    setenv("TMPDIR", shared.c_str(), 1);
+
+    ClearAbandonedTempFolders();
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(users))
+            found.push_back(entry.path().filename().string());
+        return found;
+    };
+    EXPECT_EQ(names(), std::vector<std::string>{"zunrx-LIVING"});
+    const fs::path& own = PrivateTempFolder();
+    EXPECT_EQ(own.parent_path(), users);
+    EXPECT_EQ(names().size(), 2u);
+    kill(living, SIGKILL);
+    waitpid(living, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    std::error_code ignored;
+    fs::remove_all(users / "zunrx-LIVING", ignored);
 }
 
 TEST(Paths, TempIsTheStateFolder) {
