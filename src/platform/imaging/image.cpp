@@ -160,12 +160,16 @@ void ImageReadPipe::getNextRow(DataBuffer& buffer) {
 
 // ---- Image ----
 
-Image::Image(const Size& size, const DataModel& model, const ImagePixel& clearValue, std::int32_t)
-    : size_(size), model_(model.clone()), clear_(clearValue) {
+std::size_t Image::CheckedStride(const Size& size, const DataModel& model) {
     if (size.width <= 0 || size.height <= 0) throw Exception("Image: empty size");
-    stride_ = static_cast<std::size_t>(model.bytesPerRow(size.width));
-    if (static_cast<std::int64_t>(stride_) * size.height > kMaxImageBytes)
+    const auto stride = static_cast<std::size_t>(model.bytesPerRow(size.width));
+    if (static_cast<std::int64_t>(stride) * size.height > kMaxImageBytes)
         throw Exception("Image: too large");
+    return stride;
+}
+
+Image::Image(const Size& size, const DataModel& model, const ImagePixel& clearValue, std::int32_t)
+    : size_(size), model_(model.clone()), stride_(CheckedStride(size, model)), clear_(clearValue) {
     pixels_ = std::make_shared<Pixels>();
     pixels_->bytes = zun::os::ZeroedBytes(stride_ * static_cast<std::size_t>(size.height));
     // The new bytes are zero, which is every model's stored value of a zero clear pixel; they
@@ -190,13 +194,10 @@ Image& Image::operator=(const Image& other) {
 Image::~Image() = default;
 
 Image Image::Packed(const Size& size, const DataModel& model) {
-    if (size.width <= 0 || size.height <= 0) throw Exception("Image: empty size");
     Image image;
+    image.stride_ = CheckedStride(size, model);
     image.size_ = size;
     image.model_.reset(model.clone());
-    image.stride_ = static_cast<std::size_t>(model.bytesPerRow(size.width));
-    if (static_cast<std::int64_t>(image.stride_) * size.height > kMaxImageBytes)
-        throw Exception("Image: too large");
     image.pixels_ = std::make_shared<Pixels>();
     image.pixels_->packed = PackedRows(image.stride_, size.height);
     image.pixels_->isPacked = true;

@@ -138,6 +138,8 @@ public:
     struct Pixels;  // the pixel store, shared with the read pipes made from it
 
 private:
+    // The bytes of a row of the size and model; throws Exception for an empty or too large image.
+    static std::size_t CheckedStride(const Size& size, const DataModel& model);
     // Keeps the rows whole from now on.
     void Unpack() const;
     std::uint8_t* UnpackedRow(std::int32_t y) const;
