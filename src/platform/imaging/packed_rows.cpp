@@ -100,6 +100,13 @@ std::int32_t PackedRows::bandRows(std::int32_t band) const {
 
 namespace {
 
+// Whether any of the `bytes` (at most 8) bytes at `p` is not zero.
+bool Inked(const std::uint8_t* p, std::size_t bytes) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, bytes);
+    return w != 0;
+}
+
 // Bit k set where word k of the eight whole words at `p` is not zero. The test of a stretch of
 // white, the most of a page, is one comparison; otherwise the bytes' zero marks are folded into
 // one bit a word.
@@ -126,11 +133,8 @@ std::uint64_t InkedOfEight(const std::uint8_t* p) {
     return ((inked & 0x0101010101010101u) * 0x0102040810204080u) >> 56;
 #else
     std::uint64_t bits = 0;
-    for (std::size_t k = 0; k < 8; ++k) {
-        std::uint64_t w;
-        std::memcpy(&w, p + 8 * k, 8);
-        bits |= static_cast<std::uint64_t>(w != 0) << k;
-    }
+    for (std::size_t k = 0; k < 8; ++k)
+        bits |= static_cast<std::uint64_t>(Inked(p + 8 * k, 8)) << k;
     return bits;
 #endif
 }
@@ -142,16 +146,8 @@ std::uint64_t InkedWords(const std::uint8_t* row, std::size_t n, std::size_t tai
     std::uint64_t bits = 0;
     std::size_t k = 0;
     for (; k + 8 <= whole; k += 8) bits |= InkedOfEight(row + 8 * k) << k;
-    for (; k < whole; ++k) {
-        std::uint64_t w;
-        std::memcpy(&w, row + 8 * k, 8);
-        bits |= static_cast<std::uint64_t>(w != 0) << k;
-    }
-    if (tail) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, row + 8 * k, tail);
-        bits |= static_cast<std::uint64_t>(w != 0) << k;
-    }
+    for (; k < whole; ++k) bits |= static_cast<std::uint64_t>(Inked(row + 8 * k, 8)) << k;
+    if (tail) bits |= static_cast<std::uint64_t>(Inked(row + 8 * k, tail)) << k;
     return bits;
 }
 
