@@ -3,6 +3,7 @@
 // black pixel still present a flood fill clears the group ring by ring and collects its pixels.
 #include <new>
 
+#include "toolkit/kestrix/picture/row_access.h"
 #include "toolkit/kestrix/picture/tool_error.h"
 #include "toolkit/recognition/characters.h"
 
@@ -13,7 +14,6 @@ using kestrix::MakePixelAddress;
 using kestrix::TileSlot;
 
 constexpr int32_t kTileSide = 32;
-constexpr int32_t kObject = 1;
 constexpr int32_t kBackground = 0;
 
 struct Pixel {
@@ -36,14 +36,9 @@ kestrix::TileWord* RowWord(TPicture* picture, int32_t x, int32_t y, kestrix::Til
     return &kestrix::SlotTile(slot)[y % kTileSide];
 }
 
-// The colour of pixel (x, y), inside the picture.
-int32_t PixelAt(TPicture* picture, int32_t x, int32_t y) {
-    kestrix::TileWord bit = 0;
-    if (const kestrix::TileWord* word = RowWord(picture, x, y, &bit)) return (*word & bit) != 0;
-    return kestrix::SlotIsBlack(
-               kestrix::SlotAt(picture, uint32_t(x) / kTileSide, uint32_t(y) / kTileSide))
-               ? kObject
-               : kBackground;
+// Whether pixel (x, y) is black, an object pixel.
+bool IsObject(const TPicture* picture, int32_t x, int32_t y) {
+    return !kestrix::PixelIsWhiteTPicture(picture, x, y);
 }
 
 // Clears pixel (x, y), inside the picture, when it is an object pixel; whether it was. A pixel of
@@ -55,7 +50,7 @@ bool TakePixel(TPicture* picture, int32_t x, int32_t y) {
         *word &= ~bit;
         return true;
     }
-    if (PixelAt(picture, x, y) != kObject) return false;
+    if (!IsObject(picture, x, y)) return false;
     const auto address = MakePixelAddress(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
     if (!kestrix::SetPixelTPicture(picture, address, kBackground)) throw std::bad_alloc();
     return true;
@@ -120,7 +115,7 @@ bool SegmentCharacters(TPicture* picture, std::vector<charNode>* nodes) {
                     for (int32_t col = 0; col < kTileSide; ++col) {
                         const int32_t x = static_cast<int32_t>(tc) * kTileSide + col;
                         if (x >= static_cast<int32_t>(picture->width)) break;
-                        if (PixelAt(picture, x, y) != kObject) continue;
+                        if (!IsObject(picture, x, y)) continue;
                         nodes->push_back(AllocCharNode(TraceCharacterOutline(picture, x, y)));
                     }
                 }
