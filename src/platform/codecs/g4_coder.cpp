@@ -187,18 +187,37 @@ constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
 // The coder looks up to two changes past the one it stands on, which may be the first end mark.
 constexpr std::size_t kEndMarks = 3;
 
+// White words skipped at once by the search for changes.
+constexpr std::size_t kSkippedWords = 4;
+constexpr std::size_t kSkippedBytes = kSkippedWords * kWordBytes;
+
+// Whether the kSkippedWords words at `bytes` are all white.
+bool WordsAreWhite(const std::uint8_t* bytes) {
+    std::uint64_t words[kSkippedWords];
+    std::memcpy(words, bytes, sizeof words);
+    return (words[0] | words[1] | words[2] | words[3]) == 0;
+}
+
 // The changing elements of a row: each position whose pixel differs from the one on its left (the
 // pixel left of the row is white), in order, then the width as often as kEndMarks says. A change
 // at an even place of the list turns the row black, one at an odd place white. Found a word at a
-// time: a word XOR itself moved right by one pixel has a bit set at each change. `changes` has
-// room for the width and the end marks; returns the length of the list, end marks included.
+// time: a word XOR itself moved right by one pixel has a bit set at each change. White words
+// right of a white pixel hold none, and most of a drawing's row is such words: they are passed
+// over several at a time, within the row's bytes. `changes` has room for the width and the end
+// marks; returns the length of the list, end marks included.
 std::size_t FindChanges(const std::uint8_t* row, std::uint32_t width, std::uint32_t* changes) {
     std::uint32_t* out = changes;
+    const std::size_t rowBytes = (std::size_t{width} + 7) / 8;
     std::uint64_t left = 0;  // the last pixel of the previous word, in the top bit
     for (std::size_t byte = 0; byte * 8 < width; byte += kWordBytes) {
+        if (left == 0)
+            while (byte + kSkippedBytes <= rowBytes && WordsAreWhite(row + byte))
+                byte += kSkippedBytes;
+        if (byte * 8 >= width) break;
         const std::uint64_t word = zun::os::LoadBigEndian64(row + byte);
         std::uint64_t change = word ^ ((word >> 1) | left);
         left = word << 63;
+        if (change == 0) continue;
         const auto base = static_cast<std::uint32_t>(byte * 8);
         // Nothing at or past the width counts; the last word may reach that far.
         if (width - base < 64) change &= ~(~std::uint64_t{0} >> (width - base));

@@ -1,6 +1,7 @@
 // Private heaps as intrusive lists of system allocations; see private_heap.h.
 #include "platform/os/private_heap.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -40,15 +41,26 @@ PrivateHeap::~PrivateHeap() {
 }
 
 void* PrivateHeap::Allocate(std::size_t bytes) {
+    return Take(bytes, false);
+}
+
+// A cleared block is asked of the system allocator as one: a large one then comes straight from
+// the system, already zero, and a page of it nobody writes costs nothing. That takes an allocator
+// whose every block is aligned enough; elsewhere the block is cleared here.
+void* PrivateHeap::Take(std::size_t bytes, bool zeroed) {
     InjectionState& injection = Injection();
     ++injection.allocations;
     if (injection.failAt != 0 && injection.allocations == injection.failAt) return nullptr;
     if (bytes > std::numeric_limits<std::size_t>::max() - sizeof(BlockHeader) - kAlignment)
         return nullptr;
     if (byteLimit_ != 0 && (bytes > byteLimit_ || bytesInUse_ > byteLimit_ - bytes)) return nullptr;
-    void* raw = std::aligned_alloc(
-        kAlignment, (sizeof(BlockHeader) + bytes + kAlignment - 1) / kAlignment * kAlignment);
+    constexpr bool kClearedByTheSystem = alignof(std::max_align_t) >= kAlignment;
+    const std::size_t size =
+        (sizeof(BlockHeader) + bytes + kAlignment - 1) / kAlignment * kAlignment;
+    void* raw =
+        zeroed && kClearedByTheSystem ? std::calloc(1, size) : std::aligned_alloc(kAlignment, size);
     if (raw == nullptr) return nullptr;
+    if (zeroed && !kClearedByTheSystem) std::memset(raw, 0, size);
     auto* header = new (raw) BlockHeader{nullptr, first_, bytes};
     if (first_ != nullptr) first_->previous = header;
     first_ = header;
@@ -59,9 +71,7 @@ void* PrivateHeap::Allocate(std::size_t bytes) {
 
 void* PrivateHeap::AllocateZeroed(std::size_t count, std::size_t size) {
     if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size) return nullptr;
-    void* block = Allocate(count * size);
-    if (block != nullptr) std::memset(block, 0, count * size);
-    return block;
+    return Take(count * size, true);
 }
 
 void PrivateHeap::Free(void* block) {

@@ -39,6 +39,7 @@ public:
 
 private:
     struct BlockHeader;
+    void* Take(std::size_t bytes, bool zeroed);
     std::string name_;
     std::size_t byteLimit_;
     std::size_t bytesInUse_ = 0;

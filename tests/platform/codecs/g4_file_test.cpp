@@ -123,6 +123,8 @@ TEST(G4Files, AreTheBytesLibtiffWritesRowByRow) {
         {"many short runs, then one to the row's end of either colour",
          RunsPage({1, 2, 1, 3, 1, 1, 2, 2, 1, 1, 3, 1, 2, 1, 1, 2, 1, 1, 2, 3, 901}), 0, false},
         {"short runs across a whole row", Pattern(PixelLayout::kBitonal, 1021, 6, 400), 0, false},
+        {"white and black words, runs ending at word edges",
+         RunsPage({256, 64, 193, 63, 512, 1, 255, 257, 320, 100}), 0, false},
         {"strips of one row", DrawingPage(9, 30, 4), 1, false},
         {"one pixel wide", DrawingPage(1, 20, 5), 7, false},
     };

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace zun::os {
 namespace {
@@ -24,6 +26,20 @@ TEST(PrivateHeap, AlignsFreesAndClears) {
     heap.Clear();
     EXPECT_EQ(heap.BlockCount(), 0u);
     EXPECT_NE(heap.Allocate(8), nullptr);  // usable after clearing
+}
+
+TEST(PrivateHeap, ClearsAZeroedBlockWhateverItsMemoryHeldBefore) {
+    PrivateHeap heap("reused");
+    for (const std::size_t bytes : {std::size_t{48}, std::size_t{3} << 20}) {
+        void* dirty = heap.Allocate(bytes);
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xa5, bytes);
+        heap.Free(dirty);
+        auto* clean = static_cast<unsigned char*>(heap.AllocateZeroed(bytes, 1));
+        ASSERT_NE(clean, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(clean) % 16, 0u);
+        EXPECT_EQ(std::count(clean, clean + bytes, 0), static_cast<std::ptrdiff_t>(bytes));
+    }
 }
 
 TEST(PrivateHeap, RefusesBeyondItsLimitAndOnInjectedFailure) {

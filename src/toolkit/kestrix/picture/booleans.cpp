@@ -138,7 +138,9 @@ std::int32_t Combine(const Operation& op, TPicture* a, TPicture* b, std::int32_t
             const TileWord* bTile = bKind == Kind::kTile ? SlotTile(bSlot) : nullptr;
             const Kernel kernel = bKind == Kind::kTile ? op.tileKernel : op.blackKernel;
             if (!ApplyCell(a, aSlot, cell, bTile, kernel)) return 0;
-            if (emptyB == kEmptySource) {
+            // A slot of the source already plain white is not written again: the pages of a
+            // source that was mostly blank stay untouched.
+            if (emptyB == kEmptySource && bSlot != kWhiteSlot) {
                 if (bKind == Kind::kTile) FreeTileTPicture(b, SlotTile(bSlot));
                 bSlot = kWhiteSlot;
             }

@@ -115,7 +115,10 @@ TPicture* AllocTPicture(std::uint32_t height, std::uint32_t width) {
     const std::uint32_t capacity = std::max(tileRows, tileColumns);
     auto* picture = static_cast<TPicture*>(heap->Allocate(sizeof(TPicture)));
     auto** directory = static_cast<TileSlot**>(heap->Allocate(sizeof(TileSlot*) * capacity));
-    auto* slots = static_cast<TileSlot*>(heap->Allocate(sizeof(TileSlot) * tileCount));
+    // Every slot starts white, which is a slot of zero bytes: the slots are taken cleared, and
+    // the pages of them that stay white are never written.
+    static_assert(kWhiteSlot == 0);
+    auto* slots = static_cast<TileSlot*>(heap->AllocateZeroed(tileCount, sizeof(TileSlot)));
     if (picture == nullptr || directory == nullptr || slots == nullptr) {
         HeapDestroyChecked(heap);
         FailTool(tool_error::kNoMemory, kAllocName);
@@ -137,7 +140,6 @@ TPicture* AllocTPicture(std::uint32_t height, std::uint32_t width) {
     picture->directoryCapacity = capacity;
     picture->slots = slots;
     picture->directory = directory;
-    std::fill(slots, slots + tileCount, kWhiteSlot);
     RebuildDirectoryTPicture(picture);
     picture->magic = kTPictureMagic;
     return picture;
@@ -210,8 +212,11 @@ void ClearTPicture(TPicture* picture) {
         }
         return;
     }
+    // A slot already plain white is not written: the pages of a blank picture's slots stay
+    // untouched.
     for (std::uint32_t i = 0; i < picture->tileCount; ++i) {
         TileSlot& slot = picture->slots[i];
+        if (slot == kWhiteSlot) continue;
         if (SlotIsTile(slot)) FreeTileTPicture(picture, SlotTile(slot));
         slot = kWhiteSlot;
     }
