@@ -5,8 +5,10 @@
 // rule. A line that cannot be applied is reported on the command line and the reading goes on.
 #include "shell/configuration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 namespace {
 
 constexpr int32_t kLineLimit = 1021;
+constexpr std::size_t kReadBlock = 4096;
 constexpr std::size_t kKeyLimit = 249;
 constexpr std::size_t kTokenLimit = 21;
 constexpr std::size_t kRecognitionTokenCount = 10;
@@ -167,10 +170,20 @@ std::vector<std::wstring> ReadTokens(std::wstring_view value, bool allowDot, boo
     return tokens;
 }
 
+// A configuration file as found on the search path: where, and what it held.
+struct ConfigurationFile {
+    std::wstring path;
+    std::string bytes;
+};
+
 // The file is read at start-up and again whenever another drawing becomes current; a line that
 // stays wrong is reported at the first reading that meets it only.
 struct ConfigurationState {
     std::set<std::wstring> reported;  // the report texts said so far
+    // The file start-up read before any drawing was current, until the first reload: reading
+    // the same bytes again into the same record would set the same values, and text
+    // recognition keeps one of each name and file it is handed.
+    std::optional<ConfigurationFile> startUp;
 };
 
 ConfigurationState& Configuration() {
@@ -673,24 +686,69 @@ int32_t SetPerUserOutputFolder(RastSettings& record) {
     return 1;
 }
 
-int32_t ReadConfiguration(RastSettings& record) {
-    if (!SetConfigurationDefaults(record)) return 0;
-    ConfigurationReader reader(record);
+namespace {
+
+// The configuration file on the search path, with its bytes (none when it cannot be read);
+// nothing, after saying so, when there is none.
+std::optional<ConfigurationFile> FindConfigurationFile() {
     wchar_t path[kPathLimit + 1];
     if (FindFileOnSearchPath(kConfigurationFileName, path, kPathLimit + 1) != RTNORM) {
         acedPrompt(zun::os::Format(L"Configuration file %s not found, using default values.\n",
                                    kConfigurationFileName)
                        .c_str());
-    } else if (std::FILE* file = zun::win32::_wfopen(path, L"r")) {
-        char line[kLineLimit + 1];
-        while (std::fgets(line, sizeof line, file)) {
-            std::wstring wide = zun::os::Utf8ToWide(line);
-            if (!wide.empty() && wide.back() == L'\n') wide.pop_back();
-            if (!wide.empty() && wide.back() == L'\r') wide.pop_back();
-            reader.ReadLine(std::move(wide));
-        }
-        std::fclose(file);
+        return std::nullopt;
+    }
+    ConfigurationFile file{path, {}};
+    if (std::FILE* stream = zun::win32::_wfopen(path, L"r")) {
+        char block[kReadBlock];
+        std::size_t got;
+        while ((got = std::fread(block, 1, sizeof block, stream)) > 0)
+            file.bytes.append(block, got);
+        std::fclose(stream);
+    }
+    return file;
+}
+
+// Sets the record from its defaults and the file's lines. The lines are cut as the C library's
+// line reader cuts them into a buffer of kLineLimit characters: a longer line comes in pieces,
+// and a piece's text ends at a NUL byte. False when the defaults cannot be set.
+bool ApplyConfiguration(RastSettings& record, const std::optional<ConfigurationFile>& file) {
+    if (!SetConfigurationDefaults(record)) return false;
+    ConfigurationReader reader(record);
+    std::string_view rest = file ? std::string_view(file->bytes) : std::string_view();
+    while (!rest.empty()) {
+        const std::size_t lineEnd = rest.find('\n');
+        const std::size_t size = std::min<std::size_t>(
+            lineEnd == std::string_view::npos ? rest.size() : lineEnd + 1, kLineLimit);
+        std::string_view piece = rest.substr(0, size);
+        rest.remove_prefix(size);
+        piece = piece.substr(0, piece.find('\0'));
+        std::wstring wide = zun::os::Utf8ToWide(piece);
+        if (!wide.empty() && wide.back() == L'\n') wide.pop_back();
+        if (!wide.empty() && wide.back() == L'\r') wide.pop_back();
+        reader.ReadLine(std::move(wide));
     }
     reader.FinishPaperSize();
+    return true;
+}
+
+}  // namespace
+
+int32_t ReadConfiguration(RastSettings& record) {
+    return ApplyConfiguration(record, FindConfigurationFile()) ? 1 : 0;
+}
+
+int32_t ReadStartUpConfiguration(RastSettings& record) {
+    std::optional<ConfigurationFile> file = FindConfigurationFile();
+    if (!ApplyConfiguration(record, file)) return 0;
+    if (file) Configuration().startUp = std::move(file);
     return 1;
+}
+
+int32_t RereadConfiguration(RastSettings& record) {
+    std::optional<ConfigurationFile> startUp = std::move(Configuration().startUp);
+    Configuration().startUp.reset();
+    std::optional<ConfigurationFile> file = FindConfigurationFile();
+    if (startUp && file && file->path == startUp->path && file->bytes == startUp->bytes) return 1;
+    return ApplyConfiguration(record, file) ? 1 : 0;
 }

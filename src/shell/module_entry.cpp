@@ -214,7 +214,13 @@ int32_t LoadCommandPrompts() {
     FillCommandNames();
     std::fclose(stream);
     ClearSettings(CurrentSettings());
-    ReadConfiguration(CurrentSettings());
+    // Loaded with the host, before its first drawing: that drawing's becoming current reads the
+    // configuration again straight after this.
+    const bool beforeAnyDrawing = !acDocManager || acDocManager->documentCount() == 0;
+    if (beforeAnyDrawing)
+        ReadStartUpConfiguration(CurrentSettings());
+    else
+        ReadConfiguration(CurrentSettings());
     return 1;
 }
 

@@ -1,10 +1,11 @@
 // Reading prompt files into prompt tables, and looking prompts up by number.
 //
-// The reader walks the file once. Entry texts are appended to one string as they are found and
-// their lengths to a small list, so the number of entries need not be known in advance; at the
-// end the texts are converted to wide text in one pass.
+// The reader takes the file in whole and walks it once. Entry texts are appended to one string as
+// they are found and their lengths to a small list, so the number of entries need not be known in
+// advance; at the end the texts are converted to wide text in one pass.
 #include "shell/prompt_table.h"
 
+#include <array>
 #include <cstdio>
 
 #include "platform/os/text.h"
@@ -15,6 +16,7 @@ namespace {
 // which stands for itself.
 constexpr uint8_t kReservedByte = 0xFF;
 constexpr int32_t kLengthListStep = 20;
+constexpr std::size_t kReadBlock = 16384;
 
 struct PromptState {
     std::unique_ptr<PromptTable> main;
@@ -26,34 +28,71 @@ PromptState& Prompts() {
     return state;
 }
 
-// The next unscrambled byte, or EOF. A prompt file is read by one thread from start to end, so
-// the stream's lock is not taken for each of its bytes.
-int ReadByte(std::FILE* stream) {
-    const int stored = getc_unlocked(stream);
-    if (stored == EOF) return EOF;
-    const auto byte = static_cast<uint8_t>(stored);
-    return byte == kReservedByte ? byte : static_cast<uint8_t>(~byte);
+// The rest of a stream, unscrambled. A prompt file is a few tens of kilobytes and is read once,
+// from start to end, so it is taken in whole and walked in memory rather than byte by byte.
+std::string ReadUnscrambled(std::FILE* stream) {
+    std::string bytes;
+    char block[kReadBlock];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, stream)) > 0) bytes.append(block, got);
+    static constexpr auto kPlainByte = [] {
+        std::array<char, 256> plain{};
+        for (int stored = 0; stored < 256; ++stored)
+            plain[stored] = static_cast<char>(stored == kReservedByte ? stored : ~stored);
+        return plain;
+    }();
+    for (char& stored : bytes) stored = kPlainByte[static_cast<uint8_t>(stored)];
+    return bytes;
 }
 
-// Pushes an unscrambled byte back as it was stored.
-void UnreadByte(int byte, std::FILE* stream) {
-    if (byte == EOF) return;
-    const auto plain = static_cast<uint8_t>(byte);
-    std::ungetc(plain == kReservedByte ? plain : static_cast<uint8_t>(~plain), stream);
-}
-
-// Skips the "$" header lines; false when the file does not begin with one.
-bool SkipHeader(std::FILE* stream) {
-    int byte = ReadByte(stream);
-    if (byte != '$') return false;
-    while (byte == '$') {
-        do {
-            byte = ReadByte(stream);
-        } while (byte != EOF && byte != '\n');
-        if (byte == EOF) return true;
-        byte = ReadByte(stream);
+// Skips the "$" header lines; false when the text does not begin with one.
+bool SkipHeader(std::string_view& rest) {
+    if (rest.empty() || rest.front() != '$') return false;
+    while (!rest.empty() && rest.front() == '$') {
+        const std::size_t lineEnd = rest.find('\n');
+        rest.remove_prefix(lineEnd == std::string_view::npos ? rest.size() : lineEnd + 1);
     }
-    UnreadByte(byte, stream);
+    return true;
+}
+
+// The text of an entry in a double-byte code page, where a trail byte that reads as a bar stays
+// inside the entry; false at the end of the text or when the entry is too long. `rest` starts
+// after the opening bar and is left after the closing one.
+bool TakeMultiByteEntry(std::string_view& rest, const CodePageInfo& codePage,
+                        std::string_view& text, bool& tooLong) {
+    const std::string_view start = rest;
+    std::size_t size = 0;
+    for (;;) {
+        if (rest.empty()) return false;
+        const auto byte = static_cast<uint8_t>(rest.front());
+        rest.remove_prefix(1);
+        if (byte == '|') break;
+        const std::size_t width = IsDbcsLeadByte(byte, codePage) ? 2 : 1;
+        if (width == 2) {
+            if (rest.empty()) return false;
+            rest.remove_prefix(1);
+        }
+        if (size + width > static_cast<std::size_t>(kPromptEntryLimit)) {
+            tooLong = true;
+            return false;
+        }
+        size += width;
+    }
+    text = start.substr(0, size);
+    return true;
+}
+
+// The same in a single-byte code page: the text runs to the next bar.
+bool TakeSingleByteEntry(std::string_view& rest, std::string_view& text, bool& tooLong) {
+    const std::size_t bar = rest.find('|');
+    const std::size_t size = bar == std::string_view::npos ? rest.size() : bar;
+    if (size > static_cast<std::size_t>(kPromptEntryLimit)) {
+        tooLong = true;
+        return false;
+    }
+    if (bar == std::string_view::npos) return false;  // an unterminated last entry is dropped
+    text = rest.substr(0, size);
+    rest.remove_prefix(size + 1);
     return true;
 }
 
@@ -79,52 +118,36 @@ int32_t IsDbcsLeadByteAcp(uint8_t byte) {
     return IsDbcsLeadByte(byte, info);
 }
 
-int32_t ReadPromptEntry(uint16_t& length, std::FILE* stream, std::string& texts,
+int32_t ReadPromptEntry(uint16_t& length, std::string_view& rest, std::string& texts,
                         const CodePageInfo& codePage) {
-    int byte;
-    do {
-        byte = ReadByte(stream);
-        if (byte == EOF) return 0;
-    } while (byte != '|');
+    const std::size_t opening = rest.find('|');
+    if (opening == std::string_view::npos) return 0;
+    rest.remove_prefix(opening + 1);
 
-    // An entry is held on the stack while it is read: it has at most kPromptEntryLimit bytes.
-    char text[kPromptEntryLimit];
-    std::size_t size = 0;
-    const auto tooLong = [&](std::size_t extra) {
-        if (size + extra <= static_cast<std::size_t>(kPromptEntryLimit)) return false;
-        std::fputs("Prompt error, prompt too many characters\n", stdout);
-        return true;
-    };
-    for (;;) {
-        byte = ReadByte(stream);
-        if (byte == EOF) return 0;  // an unterminated last entry is dropped
-        if (byte == '|') break;
-        if (codePage.maxCharSize > 1 && IsDbcsLeadByte(static_cast<uint8_t>(byte), codePage)) {
-            const int trail = ReadByte(stream);
-            if (trail == EOF) return 0;
-            if (tooLong(2)) return 0;
-            text[size++] = static_cast<char>(byte);
-            text[size++] = static_cast<char>(trail);
-            continue;
-        }
-        if (tooLong(1)) return 0;
-        text[size++] = static_cast<char>(byte);
-    }
-    length = static_cast<uint16_t>(size + 1);
-    texts.append(text, size);
+    std::string_view text;
+    bool tooLong = false;
+    const bool taken = codePage.maxCharSize > 1 ? TakeMultiByteEntry(rest, codePage, text, tooLong)
+                                                : TakeSingleByteEntry(rest, text, tooLong);
+    if (tooLong) std::fputs("Prompt error, prompt too many characters\n", stdout);
+    if (!taken) return 0;
+    length = static_cast<uint16_t>(text.size() + 1);
+    texts.append(text);
     texts.push_back('\0');
     return 1;
 }
 
 std::unique_ptr<PromptTable> LoadPromptTable(std::FILE* stream) {
     const CodePageInfo& codePage = ActiveCodePageInfo();
-    if (!SkipHeader(stream)) return nullptr;
+    const std::string plain = ReadUnscrambled(stream);
+    std::string_view rest = plain;
+    if (!SkipHeader(rest)) return nullptr;
 
     std::vector<uint16_t> lengths;
     lengths.reserve(kLengthListStep);
     std::string texts;
+    texts.reserve(plain.size());  // the texts are never longer than the file
     uint16_t length = 0;
-    while (ReadPromptEntry(length, stream, texts, codePage)) lengths.push_back(length);
+    while (ReadPromptEntry(length, rest, texts, codePage)) lengths.push_back(length);
 
     auto table = std::make_unique<PromptTable>();
     table->count = static_cast<int32_t>(lengths.size());

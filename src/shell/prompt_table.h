@@ -52,9 +52,10 @@ const CodePageInfo& ActiveCodePageInfo();
 // Reads a whole prompt file from an open stream (the caller closes it). Null when the stream is
 // no prompt file.
 std::unique_ptr<PromptTable> LoadPromptTable(std::FILE* stream);
-// Reads one entry, appending its text and terminator to `texts` and its length (terminator
-// included) to `length`; 1 when an entry was read, 0 at the end of the entries.
-int32_t ReadPromptEntry(uint16_t& length, std::FILE* stream, std::string& texts,
+// Reads the next entry of `rest` (unscrambled text after the header) and leaves `rest` after it,
+// appending its text and terminator to `texts` and its length (terminator included) to
+// `length`; 1 when an entry was read, 0 at the end of the entries.
+int32_t ReadPromptEntry(uint16_t& length, std::string_view& rest, std::string& texts,
                         const CodePageInfo& codePage);
 
 // Entry n of the table, or one of the two fixed diagnostics.

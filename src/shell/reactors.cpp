@@ -231,7 +231,7 @@ void OnDrawingSaved() {
 
 void ReloadConfiguration() {
     Hooks().resetDrawingTransform();
-    ReadConfiguration(CurrentSettings());
+    RereadConfiguration(CurrentSettings());
 }
 
 int32_t IsQuitting() {

@@ -167,6 +167,45 @@ TEST_F(ConfigurationTest, MissingFileKeepsTheDefaultsAndSaysSo) {
     EXPECT_EQ(record_.outputFormat, 10);
 }
 
+// Lines are cut as the C library's line reader cuts them into a buffer of 1021 characters: the
+// rest of a longer line is a line of its own, and a line's text ends at a NUL byte.
+TEST_F(ConfigurationTest, ALongLineIsReadInPiecesAndANulEndsALine) {
+    const std::string padding(1021 - std::string("REM ").size(), 'x');
+    Read("REM " + padding + "OUTPUTFORMAT = g4\n");
+    EXPECT_EQ(record_.outputFormat, 5);
+    constexpr char kWithNul[] = "OUTPUTFORMAT = g4\0 = ignored\nMAXIMAGEAREA = 0\n";
+    Read(std::string(kWithNul, sizeof kWithNul - 1));
+    EXPECT_EQ(record_.outputFormat, 5);
+    EXPECT_DOUBLE_EQ(record_.maxImageArea, 0);
+}
+
+// The reading as the first drawing becomes current follows start-up's at once: with the same
+// file it leaves the record as it is; a file changed since is read, and so is every later one.
+TEST_F(ConfigurationTest, RereadingAfterStartUpReadsOnlyAChangedFile) {
+    constexpr int32_t kUntouched = 99;  // no file or default sets this output format
+    const auto startThenReread = [&](const std::string& before, const std::string& after) {
+        folder_.Write("zunrast.cfg", before);
+        EXPECT_EQ(ReadStartUpConfiguration(record_), 1);
+        folder_.Write("zunrast.cfg", after);
+        record_.outputFormat = kUntouched;
+        EXPECT_EQ(RereadConfiguration(record_), 1);
+        return record_.outputFormat;
+    };
+    EXPECT_EQ(startThenReread("OUTPUTFORMAT = g4\n", "OUTPUTFORMAT = g4\n"), kUntouched);
+    EXPECT_EQ(startThenReread("OUTPUTFORMAT = g4\n", "OUTPUTFORMAT = g3\n"), 4);
+    record_.outputFormat = kUntouched;
+    EXPECT_EQ(RereadConfiguration(record_), 1);
+    EXPECT_EQ(record_.outputFormat, 4);
+    // Without a file there is nothing to compare: both readings say so.
+    std::filesystem::remove(folder_.Path() / "zunrast.cfg");
+    auto& capture = shell_test::CaptureCommandLine();
+    EXPECT_EQ(ReadStartUpConfiguration(record_), 1);
+    EXPECT_EQ(RereadConfiguration(record_), 1);
+    const std::string said = capture.Text();
+    const std::string notFound = "Configuration file zunrast.cfg not found";
+    EXPECT_NE(said.find(notFound, said.find(notFound) + 1), std::string::npos);
+}
+
 // A folder of the file always ends in a separator, so that names appended to it stay inside.
 TEST_F(ConfigurationTest, OutputFolderEndsInASeparator) {
     const std::string folder = (folder_.Path() / "out").string();

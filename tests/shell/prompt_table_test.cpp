@@ -95,13 +95,13 @@ TEST(PromptFile, SingleByteCodePageHasNoLeadBytes) {
     EXPECT_EQ(IsDbcsLeadByteAcp('\\'), 1);
 
     // In a double-byte code page a trail byte that reads as a bar stays inside the entry.
-    std::FILE* source = PromptFile("|\x81|x|");
+    std::string_view source = "|\x81|x|";
     std::string texts;
     uint16_t length = 0;
     ASSERT_EQ(ReadPromptEntry(length, source, texts, dbcs), 1);
     EXPECT_EQ(length, 4);  // lead, trail, x and the terminator
     EXPECT_EQ(texts, std::string("\x81|x", 3) + '\0');
-    std::fclose(source);
+    EXPECT_TRUE(source.empty());
 }
 
 }  // namespace

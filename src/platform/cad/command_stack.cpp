@@ -41,6 +41,7 @@ Acad::ErrorStatus AcEdCommandStack::addCommand(const ACHAR* groupName, const ACH
     if (commandOut) *commandOut = nullptr;
     if (!groupName || !*groupName || !globalName || !*globalName || !function)
         return Acad::eInvalidInput;
+    const std::wstring_view global = globalName;  // measured once, not at each comparison
     const std::wstring local = localName && *localName ? localName : globalName;
     Group* group = findGroup(groupName);
     if (!group) {
@@ -49,11 +50,11 @@ Acad::ErrorStatus AcEdCommandStack::addCommand(const ACHAR* groupName, const ACH
         group->name = groupName;
     }
     for (const auto& command : group->commands)
-        if (SameName(command->global_, globalName) || SameName(command->local_, local))
+        if (SameName(command->global_, global) || SameName(command->local_, local))
             return Acad::eDuplicateKey;
     auto command = std::make_unique<AcEdCommand>();
     command->group_ = group->name;
-    command->global_ = globalName;
+    command->global_ = global;
     command->local_ = local;
     command->flags_ = commandFlags;
     command->function_ = function;

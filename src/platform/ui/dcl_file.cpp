@@ -140,7 +140,10 @@ private:
     std::int32_t line_ = 1;
     std::int32_t tokenLine_ = 1;
     Token token_ = Token::kEnd;
-    std::wstring lexeme_;
+    // The text of the last token: a piece of the file's text, or of `quoted_` for a quoted text,
+    // whose escapes are resolved there.
+    std::wstring_view lexeme_;
+    std::wstring quoted_;
 };
 
 void DclParser::SkipSpaceAndComments() {
@@ -169,14 +172,20 @@ void DclParser::SkipSpaceAndComments() {
 DclParser::Token DclParser::Next() {
     SkipSpaceAndComments();
     tokenLine_ = line_;
-    lexeme_.clear();
+    lexeme_ = {};
     if (at_ >= text_.size()) return token_ = Token::kEnd;
     const wchar_t c = text_[at_];
     const auto isNameChar = [](wchar_t ch) {
         return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') ||
                (ch >= L'0' && ch <= L'9') || ch == L'_' || ch == L'$';
     };
+    // The token that starts here and runs while `part` holds, as a piece of the text.
+    const auto takeWhile = [&](std::size_t start, auto part) {
+        while (at_ < text_.size() && part(text_[at_])) ++at_;
+        lexeme_ = std::wstring_view(text_).substr(start, at_ - start);
+    };
     if (c == L'"') {
+        quoted_.clear();
         for (++at_; at_ < text_.size() && text_[at_] != L'"'; ++at_) {
             wchar_t ch = text_[at_];
             if (ch == L'\n') return Bad(L"a text runs to the end of its line");
@@ -184,33 +193,32 @@ DclParser::Token DclParser::Next() {
                 ch = text_[++at_];
                 ch = ch == L'n' ? L'\n' : ch == L't' ? L'\t' : ch;
             }
-            lexeme_.push_back(ch);
+            quoted_.push_back(ch);
         }
         if (at_ >= text_.size()) return Bad(L"a text is not closed");
         ++at_;
+        lexeme_ = quoted_;
         return token_ = Token::kString;
     }
     if (c == L'@') {
         ++at_;
-        while (at_ < text_.size() && isNameChar(text_[at_])) lexeme_.push_back(text_[at_++]);
-        if (lexeme_ != L"include") return Bad(L"unknown directive @" + lexeme_);
+        takeWhile(at_, isNameChar);
+        if (lexeme_ != L"include") return Bad(L"unknown directive @" + std::wstring(lexeme_));
         return token_ = Token::kInclude;
     }
     if ((c >= L'0' && c <= L'9') || c == L'-' || c == L'+' || c == L'.') {
-        while (at_ < text_.size() &&
-               ((text_[at_] >= L'0' && text_[at_] <= L'9') || text_[at_] == L'.' ||
-                text_[at_] == L'-' || text_[at_] == L'+' || text_[at_] == L'e' ||
-                text_[at_] == L'E'))
-            lexeme_.push_back(text_[at_++]);
+        takeWhile(at_, [](wchar_t ch) {
+            return (ch >= L'0' && ch <= L'9') || ch == L'.' || ch == L'-' || ch == L'+' ||
+                   ch == L'e' || ch == L'E';
+        });
         return token_ = Token::kNumber;
     }
     if (isNameChar(c)) {
-        while (at_ < text_.size() && isNameChar(text_[at_])) lexeme_.push_back(text_[at_++]);
+        takeWhile(at_, isNameChar);
         return token_ = Token::kName;
     }
     if (c == L':' || c == L'{' || c == L'}' || c == L';' || c == L'=') {
-        lexeme_.push_back(c);
-        ++at_;
+        lexeme_ = std::wstring_view(text_).substr(at_++, 1);
         return token_ = Token::kPunct;
     }
     return Bad(std::wstring(L"unexpected character '") + c + L"'");
@@ -248,27 +256,34 @@ bool DclParser::ParseBody(DclFile::Raw& raw, std::int32_t depth) {
         if (token == Token::kEnd) return Fail(L"a '{' is not closed");
         if (token == Token::kPunct && lexeme_[0] == L'}') return true;
         if (token == Token::kPunct && lexeme_[0] == L';') continue;  // a stray ';' is harmless
-        auto child = std::make_shared<DclFile::Raw>();
-        child->file = file_;
-        child->line = tokenLine_;
+        // A child starts at this token; an attribute makes none.
+        const std::int32_t line = tokenLine_;
+        const auto newChild = [&](std::wstring name) {
+            auto child = std::make_shared<DclFile::Raw>();
+            child->name = std::move(name);
+            child->file = file_;
+            child->line = line;
+            return child;
+        };
         if (token == Token::kPunct && lexeme_[0] == L':') {
+            auto child = newChild({});
             if (!ParseDefinitionTail(*child, depth)) return false;
             raw.children.push_back(std::move(child));
             continue;
         }
         if (token != Token::kName) return Fail(L"expected an attribute or a tile");
-        std::wstring name = lexeme_;
+        std::wstring name(lexeme_);
         if (Next() != Token::kPunct) return Unexpected(L"expected '=', ';' or ':' after " + name);
         if (lexeme_[0] == L'=') {
             std::wstring value;
             if (!ParseValue(value)) return false;
             raw.attributes.emplace_back(std::move(name), std::move(value));
         } else if (lexeme_[0] == L';') {
-            child->name = name;
+            auto child = newChild(std::move(name));
             child->reference = true;
             raw.children.push_back(std::move(child));
         } else if (lexeme_[0] == L':') {
-            child->name = name;
+            auto child = newChild(std::move(name));
             if (!ParseDefinitionTail(*child, depth)) return false;
             raw.children.push_back(std::move(child));
         } else {
@@ -287,10 +302,11 @@ bool DclParser::ParseInto(DclFile& target, const fs::path& origin, std::int32_t 
             if (includeDepth >= kMaxIncludeDepth)
                 return Fail(L"files include each other too deeply");
             const fs::path folder = origin.has_parent_path() ? origin.parent_path() : fs::path(".");
-            const auto found = os::FindIgnoringCase(folder, lexeme_);
-            if (!found) return Fail(L"cannot find the included file " + lexeme_);
+            const std::wstring includedName(lexeme_);
+            const auto found = os::FindIgnoringCase(folder, includedName);
+            if (!found) return Fail(L"cannot find the included file " + includedName);
             std::string bytes;
-            if (os::ReadFileContents(*found, bytes)) return Fail(L"cannot read " + lexeme_);
+            if (os::ReadFileContents(*found, bytes)) return Fail(L"cannot read " + includedName);
             const std::wstring text = DecodeFileText(bytes);
             DclFile included;
             DclParser parser(text, os::WidePath(*found), error_);
