@@ -204,7 +204,7 @@ class NoDialogFile : public shell_test::ShellSession {};
 TEST_F(NoDialogFile, AFailedDialogFileLoadMakesEveryDialogReportItsName) {
     zun::ui::SetDialogSearchFolders({"/nonexistent-support-folder"});
     EXPECT_EQ(LoadDialogFile(), 0);
-    EXPECT_TRUE(Printed("Cannot load the dialog file qova.dcl"));
+    EXPECT_TRUE(Printed("Cannot load the dialog file qova.dcl\n"));  // a line of its own
     EXPECT_EQ(ElevationDialog(), 0);
     EXPECT_TRUE(Printed("Cannot open the dialog \"cinfo\""));
 }
