@@ -7,6 +7,7 @@
 #include "toolkit/kestrix/picture/row_access.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "toolkit/kestrix/picture/tool_error.h"
 
@@ -126,15 +127,26 @@ std::int32_t PutRowWordsTPicture(TPicture* picture, std::uint32_t row,
     // The slots of one tile row lie side by side; a marker that already reads as the word is
     // left as it is.
     TileSlot* const slots = &SlotAt(picture, firstTileColumn, row / 32);
-    for (std::uint32_t i = 0; i < count; ++i) {
+    const auto put = [&](std::uint32_t i) {
         const TileWord word = words[i];
         const TileSlot value = SlotValue(slots[i]);
         if (value == kWhiteSlot ? word == kWhiteWord : value == kBlackSlot && word == kBlackWord)
-            continue;
+            return true;
         TileWord* tile = MakeTileOf(picture, slots[i]);
-        if (tile == nullptr) return 0;
+        if (tile == nullptr) return false;
         tile[row % 32] = word;
+        return true;
+    };
+    // Most of a scanned row is white over white markers: the words go two at a time, and a pair
+    // of white words over white markers is passed with one test.
+    std::uint32_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        std::uint64_t pair;
+        std::memcpy(&pair, words + i, sizeof pair);
+        if ((pair | SlotValue(slots[i] | slots[i + 1])) == 0) continue;
+        if (!put(i) || !put(i + 1)) return 0;
     }
+    if (i < count && !put(i)) return 0;
     return 1;
 }
 

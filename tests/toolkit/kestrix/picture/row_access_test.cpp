@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "platform/os/private_heap.h"
@@ -146,6 +147,47 @@ TEST(RowWords, ConstantWordsLeaveMarkersAndWhiteSlotsLeaveWordsUntouched) {
     const TileWord more[] = {RowWordFromValue(1u), 0, 0};
     ASSERT_EQ(OrRowWordsTPicture(p, 4, 0, more, 3), 1);
     EXPECT_EQ(testing::PixelOf(p, 31, 4), 1);
+}
+
+// Words go in two at a time: a pair is passed whole only when both words are white over white
+// markers, so each word of a mixed pair, and the odd last word, keeps its own rule.
+TEST(RowWords, PairsOfWordsKeepTheRuleOfEachWord) {
+    PictureHolder p(AllocTPicture(32, 32 * 8));
+    const TileWord ink = RowWordFromValue(0x00f00f00u);
+    struct Case {
+        TileSlot slot;  // before the row goes in
+        TileWord word;
+        bool tileAfter;
+    };
+    // Written from tile column 1, so the pairs are columns 1-2, 3-4, 5-6 and the last is 7.
+    const Case cases[] = {
+        {kWhiteSlot | kSavedMark, kWhiteWord, false},  // a white pair, one saved mark
+        {kWhiteSlot, kWhiteWord, false},
+        {kWhiteSlot, kWhiteWord, false},  // white over white beside a black marker
+        {kBlackSlot, kWhiteWord, true},
+        {kBlackSlot, kBlackWord, false},  // a constant word over its marker beside ink
+        {kWhiteSlot, ink, true},
+        {kWhiteSlot, ink, true},  // the odd last word
+    };
+    const std::uint32_t count = std::size(cases);
+    std::vector<TileWord> words;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        SlotAt(p, i + 1, 0) = cases[i].slot;
+        words.push_back(cases[i].word);
+    }
+    ASSERT_EQ(PutRowWordsTPicture(p, 9, 1, words.data(), count), 1);
+    std::vector<TileWord> out(8, kWhiteWord);
+    GetRowWordsTPicture(p, 9, 0, 32 * 8 - 1, nullptr, out.data());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const TileSlot slot = SlotAt(p, i + 1, 0);
+        EXPECT_EQ(SlotIsTile(slot), cases[i].tileAfter);
+        EXPECT_EQ(SlotIsSaved(slot), SlotIsSaved(cases[i].slot));
+        EXPECT_EQ(out[i + 1], cases[i].word);
+    }
+    // The rows the words did not go to keep the markers' colours.
+    EXPECT_EQ(testing::PixelOf(p, 32 * 4, 8), 1);
+    EXPECT_EQ(testing::PixelOf(p, 32 * 6, 8), 0);
 }
 
 TEST(RowWords, BandsOrRowsTogether) {
