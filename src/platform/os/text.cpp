@@ -2,6 +2,8 @@
 #include "platform/os/text.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -169,10 +171,18 @@ namespace {
 
 // A code page 1252 byte as a wide character; kept here, as the exported function below is not
 // folded into the loop that converts whole texts.
-wchar_t MapCp1252(std::uint8_t byte) {
+constexpr wchar_t MapCp1252(std::uint8_t byte) {
     if (byte >= 0x80 && byte < 0xA0) return static_cast<wchar_t>(kCp1252High[byte - 0x80]);
     return static_cast<wchar_t>(byte);
 }
+
+// Every byte's wide character, so that a whole text converts with one load a byte and no test.
+constexpr auto kCp1252Wide = [] {
+    std::array<wchar_t, 256> wide{};
+    for (std::size_t byte = 0; byte < wide.size(); ++byte)
+        wide[byte] = MapCp1252(static_cast<std::uint8_t>(byte));
+    return wide;
+}();
 
 }  // namespace
 
@@ -188,10 +198,29 @@ std::optional<std::uint8_t> WideCharToCp1252(wchar_t character) {
     return std::nullopt;
 }
 
+// Texts are converted a word of bytes at a time: a word without a high bit is ASCII, whose bytes
+// widen as they are, which the compiler does with vector instructions.
+constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
 std::wstring Cp1252ToWide(std::string_view bytes) {
     std::wstring out(bytes.size(), L'\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        out[i] = MapCp1252(static_cast<std::uint8_t>(bytes[i]));
+    wchar_t* const put = out.data();
+    std::size_t i = 0;
+    for (; i + kWordBytes <= bytes.size(); i += kWordBytes) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, kWordBytes);
+        if ((word & kHighBits) == 0) {
+            // Widened from a copy, which the stores cannot change, so that they may be vectored.
+            std::uint8_t ascii[kWordBytes];
+            std::memcpy(ascii, &word, kWordBytes);
+            for (std::size_t k = 0; k < kWordBytes; ++k) put[i + k] = ascii[k];
+        } else {
+            for (std::size_t k = 0; k < kWordBytes; ++k)
+                put[i + k] = kCp1252Wide[static_cast<std::uint8_t>(bytes[i + k])];
+        }
+    }
+    for (; i < bytes.size(); ++i) put[i] = kCp1252Wide[static_cast<std::uint8_t>(bytes[i])];
     return out;
 }
 

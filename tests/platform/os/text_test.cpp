@@ -56,6 +56,15 @@ TEST(Text, CodePage1252) {
         const wchar_t c = Cp1252ToWideChar(static_cast<std::uint8_t>(byte));
         EXPECT_EQ(WideCharToCp1252(c), static_cast<std::uint8_t>(byte)) << byte;
     }
+    // Whole texts are converted a word of bytes at a time: every byte, behind ASCII runs of every
+    // length, falls at every place of a word and in the tail.
+    std::string text;
+    for (int byte = 0; byte < 256; ++byte)
+        text += std::string(byte % 11, 'a') + static_cast<char>(byte);
+    const std::wstring wide = Cp1252ToWide(text);
+    ASSERT_EQ(wide.size(), text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        EXPECT_EQ(wide[i], Cp1252ToWideChar(static_cast<std::uint8_t>(text[i]))) << i;
 }
 
 TEST(Text, CaseBlindComparison) {
