@@ -23,6 +23,19 @@ TEST(Text, Utf8RoundTripsEveryPlane) {
     EXPECT_EQ(WideToUtf8(std::wstring(L"ab") + static_cast<wchar_t>(0xDC00) + L"cd"),
               "ab\xEF\xBF\xBD"
               "cd");
+    // Plain stretches are taken a word at a time: other characters behind stretches of every
+    // length fall at every place of a word, and a stretch can end the text.
+    std::string bytes;
+    std::wstring wide;
+    for (std::size_t run = 0; run < 20; ++run) {
+        bytes += std::string(run, 'a') + "\xC3\xA9\xE2\x82\xAC";
+        wide += std::wstring(run, L'a') + L"\u00e9\u20ac";
+    }
+    bytes += "tail";
+    wide += L"tail";
+    EXPECT_EQ(Utf8ToWide(bytes), wide);
+    EXPECT_EQ(Utf8ToWideStrict(bytes), wide);
+    EXPECT_EQ(WideToUtf8(wide), bytes);
 }
 
 TEST(Text, MalformedUtf8BecomesReplacementCharacters) {
