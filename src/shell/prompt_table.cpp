@@ -5,8 +5,8 @@
 // advance; at the end the texts are converted to wide text in one pass.
 #include "shell/prompt_table.h"
 
-#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/os/text.h"
 
@@ -17,6 +17,7 @@ namespace {
 constexpr uint8_t kReservedByte = 0xFF;
 constexpr int32_t kLengthListStep = 20;
 constexpr std::size_t kReadBlock = 16384;
+constexpr std::size_t kUnscrambleBlock = 16;
 
 struct PromptState {
     std::unique_ptr<PromptTable> main;
@@ -35,13 +36,20 @@ std::string ReadUnscrambled(std::FILE* stream) {
     char block[kReadBlock];
     std::size_t got;
     while ((got = std::fread(block, 1, sizeof block, stream)) > 0) bytes.append(block, got);
-    static constexpr auto kPlainByte = [] {
-        std::array<char, 256> plain{};
-        for (int stored = 0; stored < 256; ++stored)
-            plain[stored] = static_cast<char>(stored == kReservedByte ? stored : ~stored);
-        return plain;
-    }();
-    for (char& stored : bytes) stored = kPlainByte[static_cast<uint8_t>(stored)];
+    // Unscrambled a block at a time, through a copy that the stores cannot change, so that the
+    // compiler does a block with a few vector instructions.
+    const auto plain = [](uint8_t stored) {
+        return static_cast<uint8_t>(stored == kReservedByte ? stored : ~stored);
+    };
+    std::size_t at = 0;
+    for (; at + kUnscrambleBlock <= bytes.size(); at += kUnscrambleBlock) {
+        uint8_t block[kUnscrambleBlock];
+        std::memcpy(block, bytes.data() + at, kUnscrambleBlock);
+        for (uint8_t& stored : block) stored = plain(stored);
+        std::memcpy(bytes.data() + at, block, kUnscrambleBlock);
+    }
+    for (; at < bytes.size(); ++at)
+        bytes[at] = static_cast<char>(plain(static_cast<uint8_t>(bytes[at])));
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/os/text.h"
 #include "shell/prompt_table.h"
 
 namespace {
@@ -56,6 +57,18 @@ TEST(PromptFile, ByteOutsideAsciiIsCodePage1252AndBackslashIsPlain) {
     const auto table = Load("$\n|caf\xE9 \x80 \\n|");
     ASSERT_TRUE(table);
     EXPECT_EQ(table->entries[0], L"caf\u00E9 \u20AC \\n");
+    // Every byte but the bar, 0xFF among them, comes through the unscrambling of whole blocks
+    // and of the tail.
+    std::string every;
+    std::wstring wide;
+    for (int byte = 1; byte < 256; ++byte) {
+        if (byte == '|') continue;
+        every += static_cast<char>(byte);
+        wide += zun::os::Cp1252ToWideChar(static_cast<uint8_t>(byte));
+    }
+    const auto all = Load("$\n|" + every + "|");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->entries[0], wide);
 }
 
 TEST(PromptFile, EntryOf1024BytesIsKeptAndALongerOneEndsTheTable) {

@@ -2,6 +2,8 @@
 #include "platform/os/text.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -97,21 +99,42 @@ constexpr std::array<char16_t, 32> kCp1252High = {
 // every form here: the conversions below copy such stretches as they are and decode or encode
 // only the characters between them.
 
+// Narrow text is scanned and widened a word of bytes at a time: a word without a high bit is
+// ASCII.
+constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
 // The end of the stretch of ASCII characters that starts at `i`.
 template <typename Char>
 std::size_t AsciiEnd(std::basic_string_view<Char> text, std::size_t i) {
+    if constexpr (sizeof(Char) == 1) {
+        for (; i + kWordBytes <= text.size(); i += kWordBytes) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, kWordBytes);
+            if ((word & kHighBits) != 0) break;
+        }
+    }
     while (i < text.size() && static_cast<std::make_unsigned_t<Char>>(text[i]) < 0x80) ++i;
     return i;
 }
 
-// Appends text[from, to), all of it ASCII, to `out`, one character for each.
+// Appends text[from, to), all of it ASCII, to `out`, one character for each. The characters go
+// through a copy a word at a time, which the stores cannot change, so that they may be vectored.
 template <typename In, typename Out>
 void AppendAscii(std::basic_string_view<In> text, std::size_t from, std::size_t to,
                  std::basic_string<Out>& out) {
     const std::size_t at = out.size();
-    out.resize(at + (to - from));
+    const std::size_t size = to - from;
+    out.resize(at + size);
     Out* const put = out.data() + at;
-    for (std::size_t k = from; k < to; ++k) put[k - from] = static_cast<Out>(text[k]);
+    const In* const get = text.data() + from;
+    std::size_t k = 0;
+    for (; k + kWordBytes <= size; k += kWordBytes) {
+        In word[kWordBytes];
+        std::memcpy(word, get + k, sizeof word);
+        for (std::size_t j = 0; j < kWordBytes; ++j) put[k + j] = static_cast<Out>(word[j]);
+    }
+    for (; k < size; ++k) put[k] = static_cast<Out>(get[k]);
 }
 
 std::wstring Utf8ToWide(std::string_view text) {
@@ -169,10 +192,18 @@ namespace {
 
 // A code page 1252 byte as a wide character; kept here, as the exported function below is not
 // folded into the loop that converts whole texts.
-wchar_t MapCp1252(std::uint8_t byte) {
+constexpr wchar_t MapCp1252(std::uint8_t byte) {
     if (byte >= 0x80 && byte < 0xA0) return static_cast<wchar_t>(kCp1252High[byte - 0x80]);
     return static_cast<wchar_t>(byte);
 }
+
+// Every byte's wide character, so that a whole text converts with one load a byte and no test.
+constexpr auto kCp1252Wide = [] {
+    std::array<wchar_t, 256> wide{};
+    for (std::size_t byte = 0; byte < wide.size(); ++byte)
+        wide[byte] = MapCp1252(static_cast<std::uint8_t>(byte));
+    return wide;
+}();
 
 }  // namespace
 
@@ -188,10 +219,26 @@ std::optional<std::uint8_t> WideCharToCp1252(wchar_t character) {
     return std::nullopt;
 }
 
+// Texts are converted a word of bytes at a time: an ASCII word's bytes widen as they are, which
+// the compiler does with vector instructions.
 std::wstring Cp1252ToWide(std::string_view bytes) {
     std::wstring out(bytes.size(), L'\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        out[i] = MapCp1252(static_cast<std::uint8_t>(bytes[i]));
+    wchar_t* const put = out.data();
+    std::size_t i = 0;
+    for (; i + kWordBytes <= bytes.size(); i += kWordBytes) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, kWordBytes);
+        if ((word & kHighBits) == 0) {
+            // Widened from a copy, which the stores cannot change, so that they may be vectored.
+            std::uint8_t ascii[kWordBytes];
+            std::memcpy(ascii, &word, kWordBytes);
+            for (std::size_t k = 0; k < kWordBytes; ++k) put[i + k] = ascii[k];
+        } else {
+            for (std::size_t k = 0; k < kWordBytes; ++k)
+                put[i + k] = kCp1252Wide[static_cast<std::uint8_t>(bytes[i + k])];
+        }
+    }
+    for (; i < bytes.size(); ++i) put[i] = kCp1252Wide[static_cast<std::uint8_t>(bytes[i])];
     return out;
 }
 

@@ -1,15 +1,17 @@
 // The parser of dialog definition files and the expansion of prototypes; see dcl_file.h.
 //
-// Parsing builds `Raw` definitions exactly as written: a name, the name it derives from, its
-// attributes and its children (each a Raw of its own, or a reference to a prototype by name).
-// Expansion turns a Raw into a TileDefinition by walking down the chain of derivations to a base
-// tile type: the base's attributes come first and the derived ones override them; the base's
-// children come first and the derived ones follow. Names are looked up in the file, then in the
-// files it includes, then in the built-in base definitions. A chain that loops, or nests deeper
-// than `kMaxDepth`, is an error rather than a crash.
+// Loading reads the whole grammar of a file and its includes but only keeps their texts; the first
+// question builds, from those texts, `Raw` definitions exactly as written: a name, the name it
+// derives from, its attributes and its children (each a Raw of its own, or a reference to a
+// prototype by name). Expansion turns a Raw into a TileDefinition by walking down the chain of
+// derivations to a base tile type: the base's attributes come first and the derived ones override
+// them; the base's children come first and the derived ones follow. Names are looked up in the
+// file, then in the files it includes, then in the built-in base definitions. A chain that loops,
+// or nests deeper than `kMaxDepth`, is an error rather than a crash.
 #include "platform/ui/dcl_file.h"
 
 #include <algorithm>
+#include <deque>
 #include <set>
 
 #include "platform/os/file_replace.h"
@@ -100,15 +102,22 @@ struct DclFile::Raw {
     std::int32_t line = 0;
 };
 
-// Reads one file's text into Raw definitions, following its includes.
+// Reads one file's text, following its includes. A check reads the whole grammar, reads the
+// included files and keeps their texts in `sources`, but makes nothing; a build makes the Raw
+// definitions, taking each included text from `sources` in the order the check kept them. Both
+// walk the same texts with the same grammar, so a text the check passed builds without an error.
 class DclParser {
 public:
-    DclParser(const std::wstring& text, std::wstring fileName, DclError* error)
+    DclParser(const std::wstring& text, std::wstring fileName, DclError* error,
+              std::deque<DclFile::Source>& sources, std::size_t* nextSource)
         : text_(text),
           file_(std::make_shared<const std::wstring>(std::move(fileName))),
-          error_(error) {}
+          error_(error),
+          sources_(sources),
+          nextSource_(nextSource) {}
 
-    bool ParseInto(DclFile& target, const fs::path& origin, std::int32_t includeDepth);
+    // Reads the text into `target`; a check passes none.
+    bool ParseInto(DclFile::Definitions* target, const fs::path& origin, std::int32_t includeDepth);
 
 private:
     enum class Token : std::uint8_t { kEnd, kName, kString, kNumber, kPunct, kInclude, kBad };
@@ -129,13 +138,19 @@ private:
     void SkipSpaceAndComments();
     Token Next();
     bool Expect(wchar_t punct, const wchar_t* what);
-    bool ParseBody(DclFile::Raw& raw, std::int32_t depth);
-    bool ParseValue(std::wstring& value);
-    bool ParseDefinitionTail(DclFile::Raw& raw, std::int32_t depth);
+    bool Building() const { return nextSource_ != nullptr; }
+    // An included file's text: read and kept by a check, taken from the kept ones by a build.
+    bool TakeIncluded(const fs::path& origin, const DclFile::Source*& included);
+    // The rest of a definition into `raw`; a check passes none.
+    bool ParseBody(DclFile::Raw* raw, std::int32_t depth);
+    bool ParseValue(std::wstring* value);
+    bool ParseDefinitionTail(DclFile::Raw* raw, std::int32_t depth);
 
     const std::wstring& text_;
     std::shared_ptr<const std::wstring> file_;
     DclError* error_;
+    std::deque<DclFile::Source>& sources_;
+    std::size_t* nextSource_;  // the next kept text a build takes; null in a check
     std::size_t at_ = 0;
     std::int32_t line_ = 1;
     std::int32_t tokenLine_ = 1;
@@ -230,25 +245,25 @@ bool DclParser::Expect(wchar_t punct, const wchar_t* what) {
     return Fail(std::wstring(L"expected ") + what);
 }
 
-bool DclParser::ParseValue(std::wstring& value) {
+bool DclParser::ParseValue(std::wstring* value) {
     const Token token = Next();
     if (token != Token::kString && token != Token::kNumber && token != Token::kName)
         return Unexpected(L"expected a value");
-    value = lexeme_;
+    if (value != nullptr) *value = lexeme_;
     return Expect(L';', L"';' after a value");
 }
 
 // After "name :" or ":" - the base name, then a body in braces or a ";".
-bool DclParser::ParseDefinitionTail(DclFile::Raw& raw, std::int32_t depth) {
+bool DclParser::ParseDefinitionTail(DclFile::Raw* raw, std::int32_t depth) {
     if (Next() != Token::kName) return Unexpected(L"expected a tile type");
-    raw.base = lexeme_;
+    if (raw != nullptr) raw->base = lexeme_;
     if (Next() != Token::kPunct) return Unexpected(L"expected '{'");
     if (lexeme_[0] == L';') return true;
     if (lexeme_[0] != L'{') return Fail(L"expected '{'");
     return ParseBody(raw, depth + 1);
 }
 
-bool DclParser::ParseBody(DclFile::Raw& raw, std::int32_t depth) {
+bool DclParser::ParseBody(DclFile::Raw* raw, std::int32_t depth) {
     if (depth > kMaxDepth) return Fail(L"tiles nest too deeply");
     for (;;) {
         const Token token = Next();
@@ -258,41 +273,57 @@ bool DclParser::ParseBody(DclFile::Raw& raw, std::int32_t depth) {
         if (token == Token::kPunct && lexeme_[0] == L';') continue;  // a stray ';' is harmless
         // A child starts at this token; an attribute makes none.
         const std::int32_t line = tokenLine_;
-        const auto newChild = [&](std::wstring name) {
-            auto child = std::make_shared<DclFile::Raw>();
-            child->name = std::move(name);
+        const auto newChild = [&](std::wstring_view name) -> DclFile::Raw* {
+            if (raw == nullptr) return nullptr;
+            auto& child = raw->children.emplace_back(std::make_shared<DclFile::Raw>());
+            child->name = name;
             child->file = file_;
             child->line = line;
-            return child;
+            return child.get();
         };
         if (token == Token::kPunct && lexeme_[0] == L':') {
-            auto child = newChild({});
-            if (!ParseDefinitionTail(*child, depth)) return false;
-            raw.children.push_back(std::move(child));
+            if (!ParseDefinitionTail(newChild({}), depth)) return false;
             continue;
         }
         if (token != Token::kName) return Fail(L"expected an attribute or a tile");
-        std::wstring name(lexeme_);
-        if (Next() != Token::kPunct) return Unexpected(L"expected '=', ';' or ':' after " + name);
+        const std::wstring_view name = lexeme_;  // a piece of the text, which outlives the parse
+        if (Next() != Token::kPunct)
+            return Unexpected(L"expected '=', ';' or ':' after " + std::wstring(name));
         if (lexeme_[0] == L'=') {
-            std::wstring value;
-            if (!ParseValue(value)) return false;
-            raw.attributes.emplace_back(std::move(name), std::move(value));
+            if (raw == nullptr) {
+                if (!ParseValue(nullptr)) return false;
+                continue;
+            }
+            auto& [attribute, value] = raw->attributes.emplace_back(name, std::wstring());
+            if (!ParseValue(&value)) return false;
         } else if (lexeme_[0] == L';') {
-            auto child = newChild(std::move(name));
-            child->reference = true;
-            raw.children.push_back(std::move(child));
+            if (DclFile::Raw* child = newChild(name)) child->reference = true;
         } else if (lexeme_[0] == L':') {
-            auto child = newChild(std::move(name));
-            if (!ParseDefinitionTail(*child, depth)) return false;
-            raw.children.push_back(std::move(child));
+            if (!ParseDefinitionTail(newChild(name), depth)) return false;
         } else {
-            return Fail(L"expected '=', ';' or ':' after " + name);
+            return Fail(L"expected '=', ';' or ':' after " + std::wstring(name));
         }
     }
 }
 
-bool DclParser::ParseInto(DclFile& target, const fs::path& origin, std::int32_t includeDepth) {
+bool DclParser::TakeIncluded(const fs::path& origin, const DclFile::Source*& included) {
+    if (Building()) {
+        if (*nextSource_ >= sources_.size()) return Fail(L"an included file was not kept");
+        included = &sources_[(*nextSource_)++];
+        return true;
+    }
+    const fs::path folder = origin.has_parent_path() ? origin.parent_path() : fs::path(".");
+    const std::wstring includedName(lexeme_);
+    const auto found = os::FindIgnoringCase(folder, includedName);
+    if (!found) return Fail(L"cannot find the included file " + includedName);
+    std::string bytes;
+    if (os::ReadFileContents(*found, bytes)) return Fail(L"cannot read " + includedName);
+    included = &sources_.emplace_back(DclFile::Source{DecodeFileText(bytes), *found});
+    return true;
+}
+
+bool DclParser::ParseInto(DclFile::Definitions* target, const fs::path& origin,
+                          std::int32_t includeDepth) {
     for (;;) {
         const Token token = Next();
         if (token == Token::kEnd) return true;
@@ -301,30 +332,33 @@ bool DclParser::ParseInto(DclFile& target, const fs::path& origin, std::int32_t 
             if (Next() != Token::kString) return Fail(L"expected a file name after @include");
             if (includeDepth >= kMaxIncludeDepth)
                 return Fail(L"files include each other too deeply");
-            const fs::path folder = origin.has_parent_path() ? origin.parent_path() : fs::path(".");
-            const std::wstring includedName(lexeme_);
-            const auto found = os::FindIgnoringCase(folder, includedName);
-            if (!found) return Fail(L"cannot find the included file " + includedName);
-            std::string bytes;
-            if (os::ReadFileContents(*found, bytes)) return Fail(L"cannot read " + includedName);
-            const std::wstring text = DecodeFileText(bytes);
-            DclFile included;
-            DclParser parser(text, os::WidePath(*found), error_);
-            if (!parser.ParseInto(included, *found, includeDepth + 1)) return false;
+            const DclFile::Source* source = nullptr;
+            if (!TakeIncluded(origin, source)) return false;
+            DclFile::Definitions included;
+            DclParser parser(source->text, os::WidePath(source->path), error_, sources_,
+                             nextSource_);
+            if (!parser.ParseInto(target != nullptr ? &included : nullptr, source->path,
+                                  includeDepth + 1))
+                return false;
             // Included definitions are found after the file's own.
-            for (auto& [name, raw] : included.byName_)
-                if (!target.byName_.contains(name)) target.byName_[name] = raw;
+            if (target != nullptr)
+                for (auto& [name, raw] : included.byName)
+                    if (!target->byName.contains(name)) target->byName[name] = raw;
             continue;
         }
         if (token != Token::kName) return Fail(L"expected a definition name");
-        auto raw = std::make_shared<DclFile::Raw>();
-        raw->name = lexeme_;
-        raw->file = file_;
-        raw->line = tokenLine_;
+        std::shared_ptr<DclFile::Raw> raw;
+        if (target != nullptr) {
+            raw = std::make_shared<DclFile::Raw>();
+            raw->name = lexeme_;
+            raw->file = file_;
+            raw->line = tokenLine_;
+        }
         if (!Expect(L':', L"':' after a definition name")) return false;
-        if (!ParseDefinitionTail(*raw, 0)) return false;
-        target.byName_[raw->name] = raw;  // a later definition of a name replaces an earlier one
-        target.own_.push_back(raw);
+        if (!ParseDefinitionTail(raw.get(), 0)) return false;
+        if (target == nullptr) continue;
+        target->byName[raw->name] = raw;  // a later definition of a name replaces an earlier one
+        target->own.push_back(raw);
     }
 }
 
@@ -350,14 +384,21 @@ std::wstring DclError::Text() const {
     return file + L":" + std::to_wstring(line) + L": " + message;
 }
 
-std::unique_ptr<DclFile> DclFile::Parse(const std::wstring& text, const fs::path& origin,
-                                        DclError* error) {
+std::unique_ptr<DclFile> DclFile::FromText(std::wstring text, const fs::path& origin,
+                                           DclError* error) {
     auto file = std::make_unique<DclFile>();
     file->origin_ = origin;
+    const Source& own = file->sources_.emplace_back(Source{std::move(text), origin});
     DclError local;
-    DclParser parser(text, os::WidePath(origin), error != nullptr ? error : &local);
-    if (!parser.ParseInto(*file, origin, 0)) return nullptr;
+    DclParser check(own.text, os::WidePath(origin), error != nullptr ? error : &local,
+                    file->sources_, nullptr);
+    if (!check.ParseInto(nullptr, origin, 0)) return nullptr;
     return file;
+}
+
+std::unique_ptr<DclFile> DclFile::Parse(const std::wstring& text, const fs::path& origin,
+                                        DclError* error) {
+    return FromText(text, origin, error);
 }
 
 std::unique_ptr<DclFile> DclFile::Load(const fs::path& path, DclError* error) {
@@ -366,14 +407,31 @@ std::unique_ptr<DclFile> DclFile::Load(const fs::path& path, DclError* error) {
         if (error != nullptr) *error = {os::WidePath(path), 0, L"cannot read the file"};
         return nullptr;
     }
-    return Parse(DecodeFileText(bytes), path, error);
+    return FromText(DecodeFileText(bytes), path, error);
+}
+
+const DclFile::Definitions& DclFile::Defined() const {
+    if (defined_) return definitions_;
+    defined_ = true;
+    if (sources_.empty()) return definitions_;  // a file made empty, not from a text
+    DclError unused;  // the check at loading read these texts without an error
+    std::size_t nextSource = 1;
+    const Source& own = sources_.front();
+    DclParser build(own.text, os::WidePath(own.path), &unused, sources_, &nextSource);
+    build.ParseInto(&definitions_, own.path, 0);
+    sources_.clear();
+    return definitions_;
 }
 
 const DclFile::Raw* DclFile::Find(const std::wstring& name) const {
-    if (auto it = byName_.find(name); it != byName_.end()) return it->second.get();
+    const Definitions& own = Defined();
+    if (auto it = own.byName.find(name); it != own.byName.end()) return it->second.get();
     const DclFile& base = BaseFile();
-    if (this != &base)
-        if (auto it = base.byName_.find(name); it != base.byName_.end()) return it->second.get();
+    if (this != &base) {
+        const Definitions& builtIn = base.Defined();
+        if (auto it = builtIn.byName.find(name); it != builtIn.byName.end())
+            return it->second.get();
+    }
     return nullptr;
 }
 
@@ -430,7 +488,7 @@ std::optional<TileDefinition> DclFile::Dialog(const std::wstring& name, DclError
 
 std::vector<std::wstring> DclFile::Names() const {
     std::vector<std::wstring> names;
-    for (const auto& raw : own_)
+    for (const auto& raw : Defined().own)
         if (std::find(names.begin(), names.end(), raw->name) == names.end())
             names.push_back(raw->name);
     return names;

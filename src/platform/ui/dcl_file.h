@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -59,12 +60,33 @@ public:
     struct Raw;  // a definition as written, before expansion
 
 private:
+    // The definitions of a file and of the files it includes.
+    struct Definitions {
+        std::vector<std::shared_ptr<Raw>> own;  // the file's own, in file order
+        std::map<std::wstring, std::shared_ptr<Raw>> byName;
+    };
+    // A text that loading has read and checked, kept until the definitions are made from it.
+    struct Source {
+        std::wstring text;
+        std::filesystem::path path;
+    };
+
+    static std::unique_ptr<DclFile> FromText(std::wstring text, const std::filesystem::path& origin,
+                                             DclError* error);
+    // The definitions, made from the kept texts when they are first asked for.
+    const Definitions& Defined() const;
     const Raw* Find(const std::wstring& name) const;
     std::optional<TileDefinition> Expand(const Raw& raw, std::int32_t depth, DclError* error) const;
 
     std::filesystem::path origin_;
-    std::vector<std::shared_ptr<Raw>> own_;
-    std::map<std::wstring, std::shared_ptr<Raw>> byName_;
+    // Loading checks the whole grammar of the file and of its includes, so that a broken file is
+    // refused at once, but makes no definition: most dialogs of a file are never opened in a
+    // session. The texts it read wait here, the file's own first, then each included one in the
+    // order the check met it; the first question makes every definition and lets them go (so a
+    // file is asked from one thread at a time, as the dialogs are run).
+    mutable std::deque<Source> sources_;
+    mutable bool defined_ = false;
+    mutable Definitions definitions_;
     friend class DclParser;
 };
 

@@ -23,6 +23,19 @@ TEST(Text, Utf8RoundTripsEveryPlane) {
     EXPECT_EQ(WideToUtf8(std::wstring(L"ab") + static_cast<wchar_t>(0xDC00) + L"cd"),
               "ab\xEF\xBF\xBD"
               "cd");
+    // Plain stretches are taken a word at a time: other characters behind stretches of every
+    // length fall at every place of a word, and a stretch can end the text.
+    std::string bytes;
+    std::wstring wide;
+    for (std::size_t run = 0; run < 20; ++run) {
+        bytes += std::string(run, 'a') + "\xC3\xA9\xE2\x82\xAC";
+        wide += std::wstring(run, L'a') + L"\u00e9\u20ac";
+    }
+    bytes += "tail";
+    wide += L"tail";
+    EXPECT_EQ(Utf8ToWide(bytes), wide);
+    EXPECT_EQ(Utf8ToWideStrict(bytes), wide);
+    EXPECT_EQ(WideToUtf8(wide), bytes);
 }
 
 TEST(Text, MalformedUtf8BecomesReplacementCharacters) {
@@ -56,6 +69,15 @@ TEST(Text, CodePage1252) {
         const wchar_t c = Cp1252ToWideChar(static_cast<std::uint8_t>(byte));
         EXPECT_EQ(WideCharToCp1252(c), static_cast<std::uint8_t>(byte)) << byte;
     }
+    // Whole texts are converted a word of bytes at a time: every byte, behind ASCII runs of every
+    // length, falls at every place of a word and in the tail.
+    std::string text;
+    for (int byte = 0; byte < 256; ++byte)
+        text += std::string(byte % 11, 'a') + static_cast<char>(byte);
+    const std::wstring wide = Cp1252ToWide(text);
+    ASSERT_EQ(wide.size(), text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        EXPECT_EQ(wide[i], Cp1252ToWideChar(static_cast<std::uint8_t>(text[i]))) << i;
 }
 
 TEST(Text, CaseBlindComparison) {

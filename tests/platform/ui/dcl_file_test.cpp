@@ -71,6 +71,8 @@ TEST(DclFile, IncludesFilesBesideIt) {
     DclError error;
     const auto file = DclFile::Load(folder / "main.dcl", &error);
     ASSERT_TRUE(file) << std::string(error.Text().begin(), error.Text().end());
+    // The definitions come from the texts read at loading, whatever became of the files since.
+    fs::remove(folder / "Common.DCL");
     const auto dialog = file->Dialog(L"d");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->children[0].Attribute(L"width"), L"30");
