@@ -44,6 +44,26 @@ void FreeLargeBlock(void* block, std::size_t bytes) {
     std::free(block);
 }
 
+void* MapHugePageRegion(std::size_t bytes) {
+    if (bytes > static_cast<std::size_t>(-1) - 2 * kHugePage) return nullptr;
+    const std::size_t size = RoundedToHugePages(bytes);
+    // Mapped a huge page longer than needed, so that an aligned start can be cut out of it.
+    void* mapped =
+        mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start) munmap(mapped, aligned - start);
+    const std::uintptr_t end = start + size + kHugePage;
+    if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void UnmapHugePageRegion(void* region, std::size_t bytes) {
+    if (region) munmap(region, RoundedToHugePages(bytes));
+}
+
 namespace {
 
 // Fresh zero pages of the kernel for a large block, aligned to a huge page; the heap's zeroed
@@ -54,19 +74,9 @@ void* AllocateZeroedBlock(std::size_t bytes) {
         if (!block) throw std::bad_alloc();
         return block;
     }
-    if (bytes > static_cast<std::size_t>(-1) - 2 * kHugePage) throw std::bad_alloc();
-    const std::size_t size = RoundedToHugePages(bytes);
-    // Mapped a huge page longer than needed, so that an aligned start can be cut out of it.
-    void* mapped =
-        mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-    if (aligned > start) munmap(mapped, aligned - start);
-    const std::uintptr_t end = start + size + kHugePage;
-    if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
+    void* block = MapHugePageRegion(bytes);
+    if (!block) throw std::bad_alloc();
+    return block;
 }
 
 void FreeZeroedBlock(void* block, std::size_t bytes) {
@@ -75,7 +85,7 @@ void FreeZeroedBlock(void* block, std::size_t bytes) {
         std::free(block);
         return;
     }
-    munmap(block, RoundedToHugePages(bytes));
+    UnmapHugePageRegion(block, bytes);
 }
 
 }  // namespace

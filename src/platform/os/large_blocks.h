@@ -18,6 +18,12 @@ bool IsLargeBlock(std::size_t bytes);
 void* AllocateLargeBlock(std::size_t bytes);
 void FreeLargeBlock(void* block, std::size_t bytes);
 
+// A region of fresh zero pages of the kernel, `bytes` rounded up to whole huge pages, aligned to
+// a huge page and offered for huge pages; null when the kernel refuses it. Released with
+// UnmapHugePageRegion and the same `bytes`.
+void* MapHugePageRegion(std::size_t bytes);
+void UnmapHugePageRegion(void* region, std::size_t bytes);
+
 // A standard allocator over those blocks, for containers that may grow very large.
 template <typename T>
 struct LargeBlockAllocator {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <new>
 
+#include "platform/os/large_blocks.h"
+
 namespace zun::os {
 
 namespace {
@@ -23,6 +25,23 @@ InjectionState& Injection() {
 
 constexpr std::size_t kAlignment = 16;
 
+// A cleared block of at least this size is a region of its own of fresh zero pages offered for
+// huge pages: the first touch of each 2 MB of it costs one fault instead of 512. Under the address
+// sanitizer every block stays an allocation of the system allocator, so that it sees each one.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZUN_HEAP_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZUN_HEAP_SANITIZED 1
+#endif
+#endif
+#ifdef ZUN_HEAP_SANITIZED
+constexpr bool kMappedBlocks = false;
+#else
+constexpr bool kMappedBlocks = true;
+#endif
+constexpr std::size_t kMappedBlockBytes = std::size_t{1} << 20;
+
 }  // namespace
 
 // Each block is preceded by this header; the list lets Clear free everything and Free unlink one
@@ -31,7 +50,32 @@ struct alignas(kAlignment) PrivateHeap::BlockHeader {
     BlockHeader* previous;
     BlockHeader* next;
     std::size_t bytes;
+    bool mapped;  // a region of its own rather than a system allocation
 };
+
+// A region of huge pages, this record at its start, from which lasting blocks are carved.
+struct alignas(kAlignment) PrivateHeap::Region {
+    Region* next;
+    std::size_t bytes;  // the whole region
+    std::size_t used;   // bytes carved so far, this record included
+};
+
+namespace {
+
+constexpr std::size_t kRegionBytes = std::size_t{2} << 20;
+
+std::size_t BlockSize(std::size_t bytes) {
+    return (sizeof(PrivateHeap::BlockHeader) + bytes + kAlignment - 1) / kAlignment * kAlignment;
+}
+
+void Release(PrivateHeap::BlockHeader* header) {
+    if (header->mapped)
+        UnmapHugePageRegion(header, BlockSize(header->bytes));
+    else
+        std::free(header);
+}
+
+}  // namespace
 
 PrivateHeap::PrivateHeap(std::string name, std::size_t byteLimit)
     : name_(std::move(name)), byteLimit_(byteLimit) {}
@@ -55,18 +99,42 @@ void* PrivateHeap::Take(std::size_t bytes, bool zeroed) {
         return nullptr;
     if (byteLimit_ != 0 && (bytes > byteLimit_ || bytesInUse_ > byteLimit_ - bytes)) return nullptr;
     constexpr bool kClearedByTheSystem = alignof(std::max_align_t) >= kAlignment;
-    const std::size_t size =
-        (sizeof(BlockHeader) + bytes + kAlignment - 1) / kAlignment * kAlignment;
-    void* raw =
-        zeroed && kClearedByTheSystem ? std::calloc(1, size) : std::aligned_alloc(kAlignment, size);
+    const std::size_t size = BlockSize(bytes);
+    const bool mapped = kMappedBlocks && zeroed && size >= kMappedBlockBytes;
+    void* raw = mapped                          ? MapHugePageRegion(size)
+                : zeroed && kClearedByTheSystem ? std::calloc(1, size)
+                                                : std::aligned_alloc(kAlignment, size);
     if (raw == nullptr) return nullptr;
-    if (zeroed && !kClearedByTheSystem) std::memset(raw, 0, size);
-    auto* header = new (raw) BlockHeader{nullptr, first_, bytes};
+    if (zeroed && !mapped && !kClearedByTheSystem) std::memset(raw, 0, size);
+    auto* header = new (raw) BlockHeader{nullptr, first_, bytes, mapped};
     if (first_ != nullptr) first_->previous = header;
     first_ = header;
     bytesInUse_ += bytes;
     ++blockCount_;
     return header + 1;
+}
+
+void* PrivateHeap::AllocateLasting(std::size_t bytes) {
+    // A heap's first region's worth of lasting blocks are ordinary blocks: a small picture keeps
+    // its few pages, and only a heap that has shown itself large takes whole regions.
+    if (!kMappedBlocks || bytes > kRegionBytes / 2 || ordinaryLastingBytes_ < kRegionBytes) {
+        void* block = Allocate(bytes);
+        if (block != nullptr) ordinaryLastingBytes_ += bytes;
+        return block;
+    }
+    if (HeapAllocationFailsNow()) return nullptr;
+    if (byteLimit_ != 0 && (bytes > byteLimit_ || bytesInUse_ > byteLimit_ - bytes)) return nullptr;
+    const std::size_t size = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    if (regions_ == nullptr || regions_->bytes - regions_->used < size) {
+        void* raw = MapHugePageRegion(kRegionBytes);
+        if (raw == nullptr) return nullptr;
+        regions_ = new (raw) Region{regions_, kRegionBytes, sizeof(Region)};
+    }
+    void* block = reinterpret_cast<std::uint8_t*>(regions_) + regions_->used;
+    regions_->used += size;
+    bytesInUse_ += bytes;
+    ++blockCount_;
+    return block;
 }
 
 void* PrivateHeap::AllocateZeroed(std::size_t count, std::size_t size) {
@@ -84,15 +152,21 @@ void PrivateHeap::Free(void* block) {
     if (header->next != nullptr) header->next->previous = header->previous;
     bytesInUse_ -= header->bytes;
     --blockCount_;
-    std::free(header);
+    Release(header);
 }
 
 void PrivateHeap::Clear() {
     while (first_ != nullptr) {
         BlockHeader* next = first_->next;
-        std::free(first_);
+        Release(first_);
         first_ = next;
     }
+    while (regions_ != nullptr) {
+        Region* next = regions_->next;
+        UnmapHugePageRegion(regions_, regions_->bytes);
+        regions_ = next;
+    }
+    ordinaryLastingBytes_ = 0;
     bytesInUse_ = 0;
     blockCount_ = 0;
 }

@@ -4,8 +4,10 @@
 // by dropping the heap.
 //
 // Blocks are aligned to 16 bytes and are separate allocations of the system allocator, so the
-// sanitizers see each one. A heap can be told to fail its n-th allocation, or to refuse to grow
-// beyond a byte limit, which is how the tests reach every out-of-memory path.
+// sanitizers see each one; a large cleared block is a region of fresh pages of its own, offered
+// for huge pages, except under the address sanitizer. A heap can be told to fail its n-th
+// allocation, or to refuse to grow beyond a byte limit, which is how the tests reach every
+// out-of-memory path.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,11 @@ public:
     void* Allocate(std::size_t bytes);
     // Like Allocate, with the block cleared; null also when count x size overflows.
     void* AllocateZeroed(std::size_t count, std::size_t size);
+    // Like Allocate, for a block that lives as long as the heap: once the heap has taken a
+    // region's worth of them (2 MB) as ordinary blocks, the rest are carved from regions of huge
+    // pages the heap keeps, and go only when the heap is cleared or destroyed (never by Free).
+    // Under the address sanitizer every one is an ordinary block.
+    void* AllocateLasting(std::size_t bytes);
     // Frees one block of this heap; null is ignored.
     void Free(void* block);
     // Frees every block at once; the heap stays usable.
@@ -37,14 +44,18 @@ public:
     std::size_t BytesInUse() const { return bytesInUse_; }
     std::size_t BlockCount() const { return blockCount_; }
 
-private:
     struct BlockHeader;
+
+private:
     void* Take(std::size_t bytes, bool zeroed);
     std::string name_;
     std::size_t byteLimit_;
     std::size_t bytesInUse_ = 0;
     std::size_t blockCount_ = 0;
     BlockHeader* first_ = nullptr;
+    struct Region;
+    Region* regions_ = nullptr;  // most recent first; lasting blocks are carved from the first
+    std::size_t ordinaryLastingBytes_ = 0;  // lasting bytes taken as ordinary blocks so far
 };
 
 // Allocation failure injection for tests, shared by every private heap of the process: the n-th

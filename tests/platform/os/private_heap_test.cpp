@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace zun::os {
 namespace {
@@ -53,6 +54,42 @@ TEST(PrivateHeap, RefusesBeyondItsLimitAndOnInjectedFailure) {
     EXPECT_NE(other.Allocate(8), nullptr);
     EXPECT_EQ(other.Allocate(8), nullptr);
     EXPECT_NE(other.Allocate(8), nullptr);
+    FailNthHeapAllocation(0);
+}
+
+// Lasting blocks fill more than one region here; each keeps its own bytes and goes with Clear.
+TEST(PrivateHeap, CarvesLastingBlocksThatKeepTheirBytesUntilCleared) {
+    PrivateHeap heap("lasting");
+    constexpr std::size_t kBlock = 4096;
+    constexpr int kBlocks = 1100;
+    std::vector<unsigned char*> blocks;
+    for (int round = 0; round < 2; ++round) {
+        blocks.clear();
+        for (int i = 0; i < kBlocks; ++i) {
+            auto* block = static_cast<unsigned char*>(heap.AllocateLasting(kBlock));
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u);
+            std::memset(block, i & 0xff, kBlock);
+            blocks.push_back(block);
+        }
+        void* ordinary = heap.Allocate(10);
+        heap.Free(ordinary);
+        EXPECT_EQ(heap.BlockCount(), static_cast<std::size_t>(kBlocks));
+        EXPECT_EQ(heap.BytesInUse(), kBlocks * kBlock);
+        for (int i = 0; i < kBlocks; ++i)
+            ASSERT_EQ(std::count(blocks[i], blocks[i] + kBlock, i & 0xff),
+                      static_cast<std::ptrdiff_t>(kBlock))
+                << "block " << i;
+        heap.Clear();
+        EXPECT_EQ(heap.BlockCount(), 0u);
+    }
+    PrivateHeap limited("limited", 2 * kBlock);
+    EXPECT_NE(limited.AllocateLasting(kBlock), nullptr);
+    EXPECT_NE(limited.AllocateLasting(kBlock), nullptr);
+    EXPECT_EQ(limited.AllocateLasting(1), nullptr);
+    FailNthHeapAllocation(1);
+    EXPECT_EQ(heap.AllocateLasting(kBlock), nullptr);
+    EXPECT_NE(heap.AllocateLasting(kBlock), nullptr);
     FailNthHeapAllocation(0);
 }
 

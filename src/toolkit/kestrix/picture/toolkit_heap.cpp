@@ -173,7 +173,7 @@ std::int32_t PoolReset(Pool* pool) {
 }
 
 std::uint8_t* PoolAddBlock(Pool* pool) {
-    void* raw = pool->heap != nullptr ? pool->heap->Allocate(kPoolBlockBytes)
+    void* raw = pool->heap != nullptr ? pool->heap->AllocateLasting(kPoolBlockBytes)
                                       : ToolkitAlloc(kPoolBlockBytes);
     if (raw == nullptr) return nullptr;
     auto* block = static_cast<std::uint8_t*>(raw);
