@@ -64,18 +64,27 @@ namespace {
 
 constexpr std::size_t kRegionBytes = std::size_t{2} << 20;
 
-std::size_t BlockSize(std::size_t bytes) {
-    return (sizeof(PrivateHeap::BlockHeader) + bytes + kAlignment - 1) / kAlignment * kAlignment;
+std::size_t Aligned(std::size_t bytes) {
+    return (bytes + kAlignment - 1) / kAlignment * kAlignment;
 }
 
-void Release(PrivateHeap::BlockHeader* header) {
+}  // namespace
+
+std::size_t PrivateHeap::BlockSize(std::size_t bytes) {
+    return Aligned(sizeof(BlockHeader) + bytes);
+}
+
+void PrivateHeap::Release(BlockHeader* header) {
     if (header->mapped)
         UnmapHugePageRegion(header, BlockSize(header->bytes));
     else
         std::free(header);
 }
 
-}  // namespace
+// Whether `bytes` more stay within the heap's byte limit.
+bool PrivateHeap::Admits(std::size_t bytes) const {
+    return byteLimit_ == 0 || (bytes <= byteLimit_ && bytesInUse_ <= byteLimit_ - bytes);
+}
 
 PrivateHeap::PrivateHeap(std::string name, std::size_t byteLimit)
     : name_(std::move(name)), byteLimit_(byteLimit) {}
@@ -92,12 +101,10 @@ void* PrivateHeap::Allocate(std::size_t bytes) {
 // the system, already zero, and a page of it nobody writes costs nothing. That takes an allocator
 // whose every block is aligned enough; elsewhere the block is cleared here.
 void* PrivateHeap::Take(std::size_t bytes, bool zeroed) {
-    InjectionState& injection = Injection();
-    ++injection.allocations;
-    if (injection.failAt != 0 && injection.allocations == injection.failAt) return nullptr;
+    if (HeapAllocationFailsNow()) return nullptr;
     if (bytes > std::numeric_limits<std::size_t>::max() - sizeof(BlockHeader) - kAlignment)
         return nullptr;
-    if (byteLimit_ != 0 && (bytes > byteLimit_ || bytesInUse_ > byteLimit_ - bytes)) return nullptr;
+    if (!Admits(bytes)) return nullptr;
     constexpr bool kClearedByTheSystem = alignof(std::max_align_t) >= kAlignment;
     const std::size_t size = BlockSize(bytes);
     const bool mapped = kMappedBlocks && zeroed && size >= kMappedBlockBytes;
@@ -123,8 +130,8 @@ void* PrivateHeap::AllocateLasting(std::size_t bytes) {
         return block;
     }
     if (HeapAllocationFailsNow()) return nullptr;
-    if (byteLimit_ != 0 && (bytes > byteLimit_ || bytesInUse_ > byteLimit_ - bytes)) return nullptr;
-    const std::size_t size = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    if (!Admits(bytes)) return nullptr;
+    const std::size_t size = Aligned(bytes);
     if (regions_ == nullptr || regions_->bytes - regions_->used < size) {
         void* raw = MapHugePageRegion(kRegionBytes);
         if (raw == nullptr) return nullptr;

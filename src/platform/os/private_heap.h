@@ -44,16 +44,18 @@ public:
     std::size_t BytesInUse() const { return bytesInUse_; }
     std::size_t BlockCount() const { return blockCount_; }
 
-    struct BlockHeader;
-
 private:
+    struct BlockHeader;
+    struct Region;
+    static std::size_t BlockSize(std::size_t bytes);
+    static void Release(BlockHeader* header);
+    bool Admits(std::size_t bytes) const;
     void* Take(std::size_t bytes, bool zeroed);
     std::string name_;
     std::size_t byteLimit_;
     std::size_t bytesInUse_ = 0;
     std::size_t blockCount_ = 0;
     BlockHeader* first_ = nullptr;
-    struct Region;
     Region* regions_ = nullptr;  // most recent first; lasting blocks are carved from the first
     std::size_t ordinaryLastingBytes_ = 0;  // lasting bytes taken as ordinary blocks so far
 };
