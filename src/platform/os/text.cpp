@@ -104,22 +104,37 @@ constexpr std::array<char16_t, 32> kCp1252High = {
 constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
+namespace {
+
+// Whether the kWordBytes bytes at `at` are all ASCII.
+bool IsAsciiWord(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, kWordBytes);
+    return (word & kHighBits) == 0;
+}
+
+// Copies the kWordBytes characters at `get` into `put`, each as an Out. They go through a copy,
+// which the stores cannot change, so that they may be vectored.
+template <typename In, typename Out>
+void CopyWord(const In* get, Out* put) {
+    In word[kWordBytes];
+    std::memcpy(word, get, sizeof word);
+    for (std::size_t j = 0; j < kWordBytes; ++j) put[j] = static_cast<Out>(word[j]);
+}
+
+}  // namespace
+
 // The end of the stretch of ASCII characters that starts at `i`.
 template <typename Char>
 std::size_t AsciiEnd(std::basic_string_view<Char> text, std::size_t i) {
     if constexpr (sizeof(Char) == 1) {
-        for (; i + kWordBytes <= text.size(); i += kWordBytes) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, kWordBytes);
-            if ((word & kHighBits) != 0) break;
-        }
+        while (i + kWordBytes <= text.size() && IsAsciiWord(text.data() + i)) i += kWordBytes;
     }
     while (i < text.size() && static_cast<std::make_unsigned_t<Char>>(text[i]) < 0x80) ++i;
     return i;
 }
 
-// Appends text[from, to), all of it ASCII, to `out`, one character for each. The characters go
-// through a copy a word at a time, which the stores cannot change, so that they may be vectored.
+// Appends text[from, to), all of it ASCII, to `out`, one character for each, a word at a time.
 template <typename In, typename Out>
 void AppendAscii(std::basic_string_view<In> text, std::size_t from, std::size_t to,
                  std::basic_string<Out>& out) {
@@ -129,11 +144,7 @@ void AppendAscii(std::basic_string_view<In> text, std::size_t from, std::size_t 
     Out* const put = out.data() + at;
     const In* const get = text.data() + from;
     std::size_t k = 0;
-    for (; k + kWordBytes <= size; k += kWordBytes) {
-        In word[kWordBytes];
-        std::memcpy(word, get + k, sizeof word);
-        for (std::size_t j = 0; j < kWordBytes; ++j) put[k + j] = static_cast<Out>(word[j]);
-    }
+    for (; k + kWordBytes <= size; k += kWordBytes) CopyWord(get + k, put + k);
     for (; k < size; ++k) put[k] = static_cast<Out>(get[k]);
 }
 
@@ -226,13 +237,8 @@ std::wstring Cp1252ToWide(std::string_view bytes) {
     wchar_t* const put = out.data();
     std::size_t i = 0;
     for (; i + kWordBytes <= bytes.size(); i += kWordBytes) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, kWordBytes);
-        if ((word & kHighBits) == 0) {
-            // Widened from a copy, which the stores cannot change, so that they may be vectored.
-            std::uint8_t ascii[kWordBytes];
-            std::memcpy(ascii, &word, kWordBytes);
-            for (std::size_t k = 0; k < kWordBytes; ++k) put[i + k] = ascii[k];
+        if (IsAsciiWord(bytes.data() + i)) {
+            CopyWord(bytes.data() + i, put + i);
         } else {
             for (std::size_t k = 0; k < kWordBytes; ++k)
                 put[i + k] = kCp1252Wide[static_cast<std::uint8_t>(bytes[i + k])];
