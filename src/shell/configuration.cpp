@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cad/editor.h"
@@ -746,8 +747,8 @@ int32_t ReadStartUpConfiguration(RastSettings& record) {
 }
 
 int32_t RereadConfiguration(RastSettings& record) {
-    std::optional<ConfigurationFile> startUp = std::move(Configuration().startUp);
-    Configuration().startUp.reset();
+    const std::optional<ConfigurationFile> startUp =
+        std::exchange(Configuration().startUp, std::nullopt);
     std::optional<ConfigurationFile> file = FindConfigurationFile();
     if (startUp && file && file->path == startUp->path && file->bytes == startUp->bytes) return 1;
     return ApplyConfiguration(record, file) ? 1 : 0;
