@@ -1,9 +1,10 @@
 # `cmake --install` lays out a tree that runs from anywhere:
 #
 #   PREFIX/bin/zuncad                 a link to the host
-#   PREFIX/lib/zunrx/zuncad           the host, with the module beside it as it expects
+#   PREFIX/lib/zunrx/zuncad           the host, which holds the platform layer, with the module
+#                                     beside it as it expects
 #   PREFIX/lib/zunrx/zunrx.so
-#   PREFIX/lib/zunrx/lib/             the platform layer's shared libraries
+#   PREFIX/lib/zunrx/lib/             the PDF library, which a PDF job loads
 #   PREFIX/lib/zunrx/support/         prompt files, dialogs, configuration, fonts, classifier
 #   PREFIX/share/zunrx/examples/      the example scripts
 #   PREFIX/share/doc/zunrx/           README, and the documentation in docs/
@@ -29,13 +30,17 @@ if(TARGET zunrx)
                                            BUILD_WITH_INSTALL_RPATH ON)
     install(TARGETS zunrx LIBRARY DESTINATION ${ZUN_INSTALL_HOME})
 endif()
-foreach(part ${ZUN_PLATFORM_LIBRARIES})
+foreach(part zun_platform zun_pdf)
     if(TARGET ${part})
         set_target_properties(${part} PROPERTIES INSTALL_RPATH "$ORIGIN"
                                                BUILD_WITH_INSTALL_RPATH ON)
-        install(TARGETS ${part} LIBRARY DESTINATION ${ZUN_INSTALL_HOME}/lib)
     endif()
 endforeach()
+# The installed host holds the platform itself (platform.cmake), so of its shared libraries only
+# the PDF library is installed.
+if(TARGET zun_pdf)
+    install(TARGETS zun_pdf LIBRARY DESTINATION ${ZUN_INSTALL_HOME}/lib)
+endif()
 install(DIRECTORY ${CMAKE_BINARY_DIR}/support/ DESTINATION ${ZUN_INSTALL_HOME}/support
         PATTERN CMakeFiles EXCLUDE PATTERN "*.cmake" EXCLUDE)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION share/zunrx/examples)

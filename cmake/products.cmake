@@ -1,5 +1,6 @@
 # The two products: the module zunrx.so, which holds the plug-in's host side and the toolkit, and
-# the host zuncad, which loads it. Both stand on the platform layer's shared libraries in lib/.
+# the host zuncad, which loads it. The host holds the platform layer and offers it to the module
+# (platform.cmake); the PDF library in lib/ is loaded by the first PDF job.
 
 set(ZUN_HOST_SIDE zun_shell zun_image zun_colour zun_files zun_rasterize zun_vectorize
     zun_recognition_frontend zun_module)
@@ -38,13 +39,18 @@ if(module_parts)
         set(kept_whole -Wl,--whole-archive $<TARGET_FILE:zun_rasterize> -Wl,--no-whole-archive)
     endif()
     target_link_libraries(zunrx PRIVATE ${kept_whole} ${module_parts})
+    zun_in_host(zunrx)
 endif()
 
 if(TARGET zuncad)
-    set_target_properties(zuncad PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-    foreach(part ${ZUN_PLATFORM_LIBRARIES})
+    # The platform's objects are linked into the host whole, whether the host calls them or only
+    # the module does, and their names are exported for the module and the PDF library to bind to.
+    set_target_properties(zuncad PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+                                            ENABLE_EXPORTS ON)
+    zun_in_host(zuncad)
+    foreach(part ${ZUN_PLATFORM_PARTS})
         if(TARGET ${part})
-            target_link_libraries(zuncad PRIVATE ${part})
+            target_link_libraries(zuncad PRIVATE ${part} ${part}_code)
         endif()
     endforeach()
     target_link_libraries(zuncad PRIVATE ${CMAKE_DL_LIBS})

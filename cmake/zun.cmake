@@ -39,9 +39,13 @@ function(zun_check_dependencies)
     endforeach()
 endfunction()
 
-# The platform layer's libraries are shared, so that the host, the module it loads and the tests
-# all use one copy of the platform's state.
+# The platform layer: one copy of its state in every process. The parts that a process needs from
+# its start (ZUN_PLATFORM_PARTS) are built into the host, zuncad, which offers them to what it
+# loads, as a CAD host offers its interface to its plug-ins; every other program (the tests, the
+# tools, the benchmarks) links them as one shared library, libzun_platform.so (platform.cmake).
+# The PDF library is shared, and loaded only by a PDF job.
 set(ZUN_PLATFORM_LIBRARIES zun_os zun_codecs zun_imaging zun_cad zun_ui zun_pdf)
+set(ZUN_PLATFORM_PARTS zun_os zun_codecs zun_imaging zun_cad zun_ui)
 
 # zun_expose_headers(TARGET SCOPE FOLDER)
 # Gives TARGET the headers of FOLDER (relative to src/), and no others, under the path they are
@@ -69,24 +73,73 @@ function(zun_expose_headers target scope folder)
 endfunction()
 
 # zun_library(NAME SOURCES file... [DEPENDS target...] [PRIVATE_DEPENDS target...])
-# A library of the current folder, whose headers are included as "folder/file.h": shared for the
-# platform layer, static for the rest. DEPENDS are the libraries its headers include, or that its
+# A library of the current folder, whose headers are included as "folder/file.h": a part of the
+# platform (below), the shared PDF library, or a static library for the rest. DEPENDS are the libraries its headers include, or that its
 # users must see; PRIVATE_DEPENDS those only its sources use.
+#
+# A part of the platform is three targets: NAME_code, the objects of its sources, which the host
+# and the shared library are made of; NAME_headers, its headers and those of the parts they
+# include; and NAME, what its users link: its headers, and the shared library for a user that
+# is not in the host (platform.cmake). Its own folder's settings of include folders or libraries
+# go on NAME_code.
 function(zun_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+    if(name IN_LIST ZUN_PLATFORM_PARTS)
+        zun_platform_headers_of(depends ${ARG_DEPENDS})
+        zun_platform_headers_of(private_depends ${ARG_PRIVATE_DEPENDS})
+        add_library(${name}_headers INTERFACE)
+        zun_expose_headers(${name}_headers INTERFACE ${folder})
+        target_link_libraries(${name}_headers INTERFACE ${depends})
+        add_library(${name}_code OBJECT ${ARG_SOURCES})
+        target_link_libraries(${name}_code PUBLIC ${name}_headers PRIVATE ${private_depends})
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE ${name}_headers
+                              $<$<NOT:$<BOOL:$<TARGET_PROPERTY:ZUN_IN_HOST>>>:zun_platform>)
+        set_property(GLOBAL APPEND PROPERTY ZUN_TARGETS ${name}_code)
+        return()
+    endif()
     if(name IN_LIST ZUN_PLATFORM_LIBRARIES)
+        # Loaded into the host when first needed (the PDF library).
         add_library(${name} SHARED ${ARG_SOURCES})
-        # Calls inside a library bind when it is linked, not by lookup at each start; -O1 makes its
-        # symbol hash table tighter.
-        target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,-O1)
-        set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+        zun_bind_inside(${name})
+        zun_in_host(${name})
     else()
         add_library(${name} STATIC ${ARG_SOURCES})
     endif()
-    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
     zun_expose_headers(${name} PUBLIC ${folder})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
     set_property(GLOBAL APPEND PROPERTY ZUN_TARGETS ${name})
+endfunction()
+
+# zun_platform_headers_of(VARIABLE target...)
+# The targets a part of the platform compiles against: for another part, its headers (their
+# objects are linked together wherever the platform is); any other target as it is.
+function(zun_platform_headers_of variable)
+    set(result "")
+    foreach(target ${ARGN})
+        if(target IN_LIST ZUN_PLATFORM_PARTS)
+            list(APPEND result ${target}_headers)
+        else()
+            list(APPEND result ${target})
+        endif()
+    endforeach()
+    set(${variable} ${result} PARENT_SCOPE)
+endfunction()
+
+# zun_in_host(TARGET...)
+# Targets that are loaded into the host, or are the host: they take the platform from the host
+# process instead of linking its shared library (platform.cmake).
+function(zun_in_host)
+    set_target_properties(${ARGN} PROPERTIES ZUN_IN_HOST ON)
+endfunction()
+
+# zun_bind_inside(TARGET)
+# A shared library of the platform, in build/lib. Calls inside it bind when it is linked, not by
+# lookup at each start; -O1 makes its symbol hash table tighter.
+function(zun_bind_inside target)
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions -Wl,-O1)
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
 # zun_test(NAME SOURCES file... [DEPENDS target...])

@@ -2,6 +2,7 @@
 #include "files/pdf_library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <filesystem>
 
@@ -31,16 +32,26 @@ Function Find(void* library, const char* name, std::string& failure) {
     return function;
 }
 
-// The PDF library lies beside the other libraries of the platform: it is looked for where the
-// one that holds the paths of the process was loaded from. The caller's run path alone would not
-// do where dlopen itself is wrapped (as the address sanitizer wraps it).
+// The PDF library lies in the folder of the platform's shared libraries: the lib/ folder beside
+// the host, which holds the platform itself, or, in a program that links the platform as a
+// library, the folder that library was loaded from. The caller's run path alone would not do
+// where dlopen itself is wrapped (as the address sanitizer wraps it).
 std::string LibraryPath() {
     Dl_info info{};
+    link_map* object = nullptr;
     const auto platformFunction = &zun::os::PrivateTempFolder;
-    if (dladdr(reinterpret_cast<const void*>(platformFunction), &info) == 0 ||
-        info.dli_fname == nullptr)
+    if (dladdr1(reinterpret_cast<const void*>(platformFunction), &info,
+                reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) == 0 ||
+        object == nullptr)
         return zun::pdf::kLibraryFile;
-    const std::filesystem::path folder = std::filesystem::path(info.dli_fname).parent_path();
+    // The running program's own entry has no name.
+    const bool inProgram = object->l_name == nullptr || object->l_name[0] == '\0';
+    if (inProgram) {
+        const std::filesystem::path program = zun::os::ExecutablePath();
+        if (program.empty()) return zun::pdf::kLibraryFile;
+        return (program.parent_path() / "lib" / zun::pdf::kLibraryFile).string();
+    }
+    const std::filesystem::path folder = std::filesystem::path(object->l_name).parent_path();
     return (folder / zun::pdf::kLibraryFile).string();
 }
 

@@ -31,7 +31,7 @@ done
 
 # Files that are no libraries, under the names of some the host and the module load.
 cd "$work"
-for name in libc.so.6 libstdc++.so.6 libtiff.so.6 libzun_os.so zunrx.so; do
+for name in libc.so.6 libstdc++.so.6 libtiff.so.6 libzun_pdf.so libzun_platform.so zunrx.so; do
     echo "not a library" > "$name"
 done
 for host in "$build/zuncad" "$prefix/bin/zuncad"; do
