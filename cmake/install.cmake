@@ -9,16 +9,15 @@
 #   PREFIX/share/zunrx/examples/      the example scripts
 #   PREFIX/share/doc/zunrx/           README, and the documentation in docs/
 #
-# The host finds the module and the support folder beside its own (resolved) path, and every
-# binary finds the shared libraries through a run path relative to itself. The build tree has the
-# same layout, so the binaries are built with that run path: a build run path would be padded for
-# its rewriting at install, and an empty entry of it sends the loader to the working folder.
+# The host finds the module and the support folder beside its own (resolved) path, and the PDF
+# library in lib/ beside it. The build tree has the same layout. The host holds the platform and
+# every library of ours is loaded by its full path, so none of these binaries has a run path: the
+# loader looks for the libraries they need in the system's folders alone, and never in the
+# working folder.
 
 set(ZUN_INSTALL_HOME lib/zunrx)
 
 if(TARGET zuncad)
-    set_target_properties(zuncad PROPERTIES INSTALL_RPATH "$ORIGIN/lib"
-                                            BUILD_WITH_INSTALL_RPATH ON)
     install(TARGETS zuncad RUNTIME DESTINATION ${ZUN_INSTALL_HOME})
     install(CODE "
         file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
@@ -26,16 +25,8 @@ if(TARGET zuncad)
              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/zuncad\" SYMBOLIC)")
 endif()
 if(TARGET zunrx)
-    set_target_properties(zunrx PROPERTIES INSTALL_RPATH "$ORIGIN/lib"
-                                           BUILD_WITH_INSTALL_RPATH ON)
     install(TARGETS zunrx LIBRARY DESTINATION ${ZUN_INSTALL_HOME})
 endif()
-foreach(part zun_platform zun_pdf)
-    if(TARGET ${part})
-        set_target_properties(${part} PROPERTIES INSTALL_RPATH "$ORIGIN"
-                                               BUILD_WITH_INSTALL_RPATH ON)
-    endif()
-endforeach()
 # The installed host holds the platform itself (platform.cmake), so of its shared libraries only
 # the PDF library is installed.
 if(TARGET zun_pdf)

@@ -1,9 +1,9 @@
 #!/bin/bash
 # run_paths.sh BUILD_FOLDER EXAMPLES_FOLDER
 # The host, the module and the platform libraries, built and installed, look for shared libraries
-# only where they are meant to: no run path of theirs has an empty entry (which the loader reads
-# as the working folder), and a host started in a folder that holds files named like the
-# libraries it loads, at the start or with its first TIFF, still does its job.
+# only where they are meant to: a run path of theirs, where one has any, has no empty entry (which
+# the loader reads as the working folder), and a host started in a folder that holds files named
+# like the libraries it loads, at the start or with its first TIFF, still does its job.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 examples=$(cd "$2" && pwd)
@@ -16,10 +16,7 @@ failed=0
 check() {
     local binary=$1 paths
     paths=$(readelf -d "$binary" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]$/\2/p')
-    if [[ -z $paths ]]; then
-        echo "$binary: no run path"
-        failed=1
-    elif [[ $paths == :* || $paths == *: || $paths == *::* ]]; then
+    if [[ $paths == :* || $paths == *: || $paths == *::* ]]; then
         echo "$binary: run path [$paths] has an empty entry"
         failed=1
     fi
