@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 #include "platform/cad/database_internal.h"
@@ -37,6 +38,8 @@ struct ReadFailure {
 // Cuts the text into records. Values keep their spaces; line ends may be CRLF.
 class GroupScanner {
 public:
+    static constexpr bool kChecksValues = true;
+
     explicit GroupScanner(std::string_view text) : text_(text) {
         // A byte-order mark is no part of the first code.
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
@@ -73,6 +76,8 @@ public:
     }
     int64_t GroupLine() const { return groupLine_; }
     int64_t Line() const { return line_; }
+    // Not known before the lines are read.
+    size_t GroupsBeforeNextRecord() const { return 0; }
 
 private:
     std::string_view NextLine() {
@@ -88,6 +93,37 @@ private:
     size_t pos_ = 0;
     int64_t line_ = 0;
     int64_t groupLine_ = 0;
+};
+
+// Groups already cut, as the text of a file would give them: group i stands on lines 2i + 1 (its
+// code) and 2i + 2 (its value), so records and errors carry the lines that text would have. The
+// list is the host's own, so its numbers are not checked again, and the length of each record is
+// known before it is read.
+class GroupList {
+public:
+    static constexpr bool kChecksValues = false;
+
+    explicit GroupList(std::span<const DxfGroupText> groups) : groups_(groups) {}
+
+    bool Next(DxfGroup& group) {
+        if (next_ >= groups_.size()) return false;
+        group.code = groups_[next_].code;
+        group.value.assign(groups_[next_].value);
+        ++next_;
+        return true;
+    }
+    int64_t GroupLine() const { return 2 * static_cast<int64_t>(next_) - 1; }
+    int64_t Line() const { return 2 * static_cast<int64_t>(next_); }
+    // The groups that follow before the next group 0.
+    size_t GroupsBeforeNextRecord() const {
+        size_t count = 0;
+        while (next_ + count < groups_.size() && groups_[next_ + count].code != 0) ++count;
+        return count;
+    }
+
+private:
+    std::span<const DxfGroupText> groups_;
+    size_t next_ = 0;
 };
 
 // A group of a numeric code must hold one finite number and nothing else: "12abc" or "1,5"
@@ -121,9 +157,10 @@ struct Section {
     std::vector<DxfRecord> records;
 };
 
-// Reads every section of the file; checks the SECTION / ENDSEC / EOF frame.
-std::vector<Section> ReadSections(std::string_view text, bool& cp1252) {
-    GroupScanner scanner(text);
+// Reads every section of the file; checks the SECTION / ENDSEC / EOF frame. `scanner` gives the
+// groups, from a text or from a list.
+template <typename Scanner>
+std::vector<Section> ReadSections(Scanner& scanner, bool& cp1252) {
     std::vector<Section> sections;
     DxfGroup group;
     bool sawEof = false;
@@ -170,6 +207,7 @@ std::vector<Section> ReadSections(std::string_view text, bool& cp1252) {
                 record = &section.records.emplace_back();
                 record->type = std::move(group.value);
                 record->line = scanner.GroupLine();
+                record->groups.reserve(scanner.GroupsBeforeNextRecord());
                 continue;
             }
             if (!record) {
@@ -194,7 +232,7 @@ std::vector<Section> ReadSections(std::string_view text, bool& cp1252) {
                 }
                 continue;
             }
-            CheckValue(*record, group, scanner.GroupLine());
+            if constexpr (Scanner::kChecksValues) CheckValue(*record, group, scanner.GroupLine());
             record->groups.push_back(std::move(group));
         }
         if (!ended) {
@@ -600,14 +638,13 @@ void ResetDatabase(AcDbDatabase& database) {
     state.lastError = error;
 }
 
-}  // namespace
-
-Acad::ErrorStatus ReadDxfText(AcDbDatabase& database, std::string_view text, DxfReadError* error) {
+template <typename Scanner>
+Acad::ErrorStatus ReadDxfGroups(AcDbDatabase& database, Scanner& scanner, DxfReadError* error) {
     DxfReadError failure;
     try {
         ResetDatabase(database);
         bool cp1252 = true;
-        std::vector<Section> sections = ReadSections(text, cp1252);
+        std::vector<Section> sections = ReadSections(scanner, cp1252);
         if (cp1252) RecodeToUtf8(sections);
         Loader(database).Load(sections);
         database.zunState().modified = false;
@@ -624,6 +661,19 @@ Acad::ErrorStatus ReadDxfText(AcDbDatabase& database, std::string_view text, Dxf
     database.zunState().lastError = failure;
     if (error) *error = failure;
     return failure.status;
+}
+
+}  // namespace
+
+Acad::ErrorStatus ReadDxfText(AcDbDatabase& database, std::string_view text, DxfReadError* error) {
+    GroupScanner scanner(text);
+    return ReadDxfGroups(database, scanner, error);
+}
+
+Acad::ErrorStatus ReadDxfGroups(AcDbDatabase& database, std::span<const DxfGroupText> groups,
+                                DxfReadError* error) {
+    GroupList list(groups);
+    return ReadDxfGroups(database, list, error);
 }
 
 Acad::ErrorStatus ReadDxf(AcDbDatabase& database, const std::string& path, DxfReadError* error) {
