@@ -7,6 +7,7 @@
 //
 // A file that is cut short or garbled gives an error with the line where it went wrong; the
 // database is then left empty.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -38,7 +39,8 @@ struct ReadFailure {
 // Cuts the text into records. Values keep their spaces; line ends may be CRLF.
 class GroupScanner {
 public:
-    static constexpr bool kChecksValues = true;
+    // A file's text: its numbers are checked, and text in code page 1252 is decoded.
+    static constexpr bool kFileText = true;
 
     explicit GroupScanner(std::string_view text) : text_(text) {
         // A byte-order mark is no part of the first code.
@@ -97,11 +99,11 @@ private:
 
 // Groups already cut, as the text of a file would give them: group i stands on lines 2i + 1 (its
 // code) and 2i + 2 (its value), so records and errors carry the lines that text would have. The
-// list is the host's own, so its numbers are not checked again, and the length of each record is
-// known before it is read.
+// list is the host's own, UTF-8 with good numbers, so it is neither checked nor decoded, and the
+// length of each record is known before it is read.
 class GroupList {
 public:
-    static constexpr bool kChecksValues = false;
+    static constexpr bool kFileText = false;
 
     explicit GroupList(std::span<const DxfGroupText> groups) : groups_(groups) {}
 
@@ -190,6 +192,7 @@ std::vector<Section> ReadSections(Scanner& scanner, bool& cp1252) {
         if (inHeader) {
             record = &section.records.emplace_back();
             record->line = section.line;
+            record->groups.reserve(scanner.GroupsBeforeNextRecord());
         }
         while (scanner.Next(group)) {
             if (group.code == 0) {
@@ -232,7 +235,7 @@ std::vector<Section> ReadSections(Scanner& scanner, bool& cp1252) {
                 }
                 continue;
             }
-            if constexpr (Scanner::kChecksValues) CheckValue(*record, group, scanner.GroupLine());
+            if constexpr (Scanner::kFileText) CheckValue(*record, group, scanner.GroupLine());
             record->groups.push_back(std::move(group));
         }
         if (!ended) {
@@ -285,8 +288,13 @@ public:
 private:
     void LoadHeader(Section& section) {
         if (section.records.empty()) return;
+        std::vector<DxfGroup>& groups = section.records[0].groups;
+        const auto names = static_cast<size_t>(std::count_if(
+            groups.begin(), groups.end(), [](const DxfGroup& g) { return g.code == 9; }));
+        state_.header.reserve(state_.header.size() + names);
+        state_.headerIndex.reserve(state_.headerIndex.size() + names);
         HeaderVariable* current = nullptr;
-        for (DxfGroup& g : section.records[0].groups) {
+        for (DxfGroup& g : groups) {
             if (g.code == 9) {
                 current = &state_.HeaderFor(g.value);
                 current->groups.clear();
@@ -645,7 +653,7 @@ Acad::ErrorStatus ReadDxfGroups(AcDbDatabase& database, Scanner& scanner, DxfRea
         ResetDatabase(database);
         bool cp1252 = true;
         std::vector<Section> sections = ReadSections(scanner, cp1252);
-        if (cp1252) RecodeToUtf8(sections);
+        if (Scanner::kFileText && cp1252) RecodeToUtf8(sections);
         Loader(database).Load(sections);
         database.zunState().modified = false;
     } catch (const ReadFailure& f) {
