@@ -15,9 +15,7 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +44,7 @@ constexpr int kExitStopped = 1;
 constexpr int kExitUsage = 2;
 constexpr const char* kModuleName = "zunrx.so";
 constexpr const char* kSupportFolder = "support";
+constexpr std::size_t kStandardInputChunk = 64 * 1024;
 
 constexpr const char* kUsage =
     "Usage: zuncad [--module PATH | --no-module] [SCRIPT [ARG...]]\n"
@@ -134,11 +133,15 @@ void ReportUnsaved() {
                          zun::cad::Utf8FromWide(document->docTitle()).c_str());
 }
 
-// Reads all of standard input as a script.
+// Reads all of standard input as a script. It is read through the C library's stream rather than
+// an iostream: including <iostream> would set up the standard streams and their locale at every
+// start, for this one read.
 std::unique_ptr<zun::cad::ScriptSource> StandardInputScript(std::vector<std::string> arguments) {
-    std::ostringstream text;
-    text << std::cin.rdbuf();
-    return std::make_unique<zun::cad::ScriptSource>("stdin", text.str(), std::move(arguments));
+    std::string text;
+    char chunk[kStandardInputChunk];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
+        text.append(chunk, got);
+    return std::make_unique<zun::cad::ScriptSource>("stdin", std::move(text), std::move(arguments));
 }
 
 }  // namespace

@@ -43,19 +43,26 @@ AcDbObjectId DatabaseState::Adopt(AcDbObject* object, uint64_t handle) {
     return AcDbObjectId(slot);
 }
 
+namespace {
+
+// The key of a header variable: its name in capitals, without '$'.
+std::string HeaderKey(std::string_view name) {
+    if (!name.empty() && name[0] == '$') name.remove_prefix(1);
+    return ToUpperAscii(name);
+}
+
+}  // namespace
+
 HeaderVariable* DatabaseState::FindHeader(std::string_view name) {
-    std::string key = ToUpperAscii(name);
-    if (!key.empty() && key[0] == '$') key.erase(0, 1);
-    const auto it = headerIndex.find(key);
+    const auto it = headerIndex.find(HeaderKey(name));
     return it == headerIndex.end() ? nullptr : &header[it->second];
 }
 
 HeaderVariable& DatabaseState::HeaderFor(std::string_view name) {
-    if (HeaderVariable* found = FindHeader(name)) return *found;
-    std::string key = ToUpperAscii(name);
-    if (!key.empty() && key[0] == '$') key.erase(0, 1);
-    headerIndex[key] = header.size();
-    header.push_back({key, {}});
+    std::string key = HeaderKey(name);
+    const auto [it, added] = headerIndex.try_emplace(key, header.size());
+    if (!added) return header[it->second];
+    header.push_back({std::move(key), {}});
     return header.back();
 }
 

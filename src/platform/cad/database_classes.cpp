@@ -1,7 +1,9 @@
 // The run-time classes of the database: each class's descriptor (name, parent, DXF name and
 // factory) and the lookup from a record's DXF type to the class that reads it. Polylines and
 // vertices of both kinds share a DXF type; the reader tells them apart by their flags.
-#include <unordered_map>
+#include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "platform/cad/database_internal.h"
 AcRxClass* AcDbDictionary::desc() {
@@ -264,8 +266,20 @@ namespace {
 
 using Factory = AcDbObject* (*)();
 
-const std::unordered_map<std::string, Factory>& Factories() {
-    static const std::unordered_map<std::string, Factory> factories = {
+// The order of the table: shorter types first, so that most comparisons end at the lengths.
+constexpr bool TypeBefore(std::string_view a, std::string_view b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+struct FactoryRow {
+    std::string_view type;
+    Factory make;
+};
+
+// The kinds the host makes itself, by DXF type, sorted by type at compile time so that a look-up
+// is a binary search and nothing is built when the first drawing is read.
+constexpr auto kFactories = [] {
+    auto rows = std::to_array<FactoryRow>({
         {"DICTIONARY", []() -> AcDbObject* { return new AcDbDictionary; }},
         {"XRECORD", []() -> AcDbObject* { return new AcDbXrecord; }},
         {"SORTENTSTABLE", []() -> AcDbObject* { return new AcDbSortentsTable; }},
@@ -310,16 +324,24 @@ const std::unordered_map<std::string, Factory>& Factories() {
         {"IMAGE", []() -> AcDbObject* { return new AcDbRasterImage; }},
         {"IMAGEDEF_REACTOR", []() -> AcDbObject* { return new AcDbRasterImageDefReactor; }},
         {"RASTERVARIABLES", []() -> AcDbObject* { return new AcDbRasterVariables; }},
-    };
-    return factories;
+    });
+    std::sort(rows.begin(), rows.end(),
+              [](const FactoryRow& a, const FactoryRow& b) { return TypeBefore(a.type, b.type); });
+    return rows;
+}();
+
+Factory FactoryFor(std::string_view type) {
+    const auto it = std::lower_bound(kFactories.begin(), kFactories.end(), type,
+                                     [](const FactoryRow& row, std::string_view wanted) {
+                                         return TypeBefore(row.type, wanted);
+                                     });
+    return it != kFactories.end() && it->type == type ? it->make : nullptr;
 }
 
 }  // namespace
 
 AcDbObject* CreateObjectForDxfType(const std::string& type) {
-    const auto& factories = Factories();
-    const auto it = factories.find(type);
-    if (it != factories.end()) return it->second();
+    if (const Factory make = FactoryFor(type)) return make();
     if (const AcRxClass* cls = FindCustomClass(type)) {
         AcRxObject* made = cls->create();
         if (auto* object = AcDbObject::cast(made)) return object;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,14 @@ struct DxfReadError {
 // empty drawing and the error says where the file went wrong.
 Acad::ErrorStatus ReadDxf(AcDbDatabase& database, const std::string& path, DxfReadError* error);
 Acad::ErrorStatus ReadDxfText(AcDbDatabase& database, std::string_view text, DxfReadError* error);
+// The same from groups already cut, read as the text that lists them one line a code and one a
+// value would be.
+struct DxfGroupText {
+    int16_t code = 0;
+    std::string_view value;
+};
+Acad::ErrorStatus ReadDxfGroups(AcDbDatabase& database, std::span<const DxfGroupText> groups,
+                                DxfReadError* error);
 // The error of the database's last readDxfFile.
 const DxfReadError& LastReadError(const AcDbDatabase& database);
 // The name a drawing is kept under once it is read or written: a name relative to the working

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -107,6 +108,8 @@ std::string Narrow(const ACHAR* text);  // wide to UTF-8, null as ""
 
 // Sets up the standard contents of a new drawing (read from the host's template drawing).
 void BuildDefaultDrawing(AcDbDatabase& database);
+// The groups of that template drawing, in file order.
+std::span<const DxfGroupText> DefaultDrawingGroups();
 // After reading: the ids of the tables, spaces and dictionaries, found by their names.
 void BindWellKnownObjects(DatabaseState& state);
 // Creates a layer of that name (colour 7, continuous) when the drawing lacks it; its id.

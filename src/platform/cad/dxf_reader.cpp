@@ -7,11 +7,13 @@
 //
 // A file that is cut short or garbled gives an error with the line where it went wrong; the
 // database is then left empty.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 #include "platform/cad/database_internal.h"
@@ -37,6 +39,9 @@ struct ReadFailure {
 // Cuts the text into records. Values keep their spaces; line ends may be CRLF.
 class GroupScanner {
 public:
+    // A file's text: its numbers are checked, and text in code page 1252 is decoded.
+    static constexpr bool kFileText = true;
+
     explicit GroupScanner(std::string_view text) : text_(text) {
         // A byte-order mark is no part of the first code.
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
@@ -73,6 +78,8 @@ public:
     }
     int64_t GroupLine() const { return groupLine_; }
     int64_t Line() const { return line_; }
+    // Not known before the lines are read.
+    size_t GroupsBeforeNextRecord() const { return 0; }
 
 private:
     std::string_view NextLine() {
@@ -88,6 +95,37 @@ private:
     size_t pos_ = 0;
     int64_t line_ = 0;
     int64_t groupLine_ = 0;
+};
+
+// Groups already cut, as the text of a file would give them: group i stands on lines 2i + 1 (its
+// code) and 2i + 2 (its value), so records and errors carry the lines that text would have. The
+// list is the host's own, UTF-8 with good numbers, so it is neither checked nor decoded, and the
+// length of each record is known before it is read.
+class GroupList {
+public:
+    static constexpr bool kFileText = false;
+
+    explicit GroupList(std::span<const DxfGroupText> groups) : groups_(groups) {}
+
+    bool Next(DxfGroup& group) {
+        if (next_ >= groups_.size()) return false;
+        group.code = groups_[next_].code;
+        group.value.assign(groups_[next_].value);
+        ++next_;
+        return true;
+    }
+    int64_t GroupLine() const { return 2 * static_cast<int64_t>(next_) - 1; }
+    int64_t Line() const { return 2 * static_cast<int64_t>(next_); }
+    // The groups that follow before the next group 0.
+    size_t GroupsBeforeNextRecord() const {
+        size_t count = 0;
+        while (next_ + count < groups_.size() && groups_[next_ + count].code != 0) ++count;
+        return count;
+    }
+
+private:
+    std::span<const DxfGroupText> groups_;
+    size_t next_ = 0;
 };
 
 // A group of a numeric code must hold one finite number and nothing else: "12abc" or "1,5"
@@ -121,9 +159,10 @@ struct Section {
     std::vector<DxfRecord> records;
 };
 
-// Reads every section of the file; checks the SECTION / ENDSEC / EOF frame.
-std::vector<Section> ReadSections(std::string_view text, bool& cp1252) {
-    GroupScanner scanner(text);
+// Reads every section of the file; checks the SECTION / ENDSEC / EOF frame. `scanner` gives the
+// groups, from a text or from a list.
+template <typename Scanner>
+std::vector<Section> ReadSections(Scanner& scanner, bool& cp1252) {
     std::vector<Section> sections;
     DxfGroup group;
     bool sawEof = false;
@@ -153,6 +192,7 @@ std::vector<Section> ReadSections(std::string_view text, bool& cp1252) {
         if (inHeader) {
             record = &section.records.emplace_back();
             record->line = section.line;
+            record->groups.reserve(scanner.GroupsBeforeNextRecord());
         }
         while (scanner.Next(group)) {
             if (group.code == 0) {
@@ -170,6 +210,7 @@ std::vector<Section> ReadSections(std::string_view text, bool& cp1252) {
                 record = &section.records.emplace_back();
                 record->type = std::move(group.value);
                 record->line = scanner.GroupLine();
+                record->groups.reserve(scanner.GroupsBeforeNextRecord());
                 continue;
             }
             if (!record) {
@@ -194,7 +235,7 @@ std::vector<Section> ReadSections(std::string_view text, bool& cp1252) {
                 }
                 continue;
             }
-            CheckValue(*record, group, scanner.GroupLine());
+            if constexpr (Scanner::kFileText) CheckValue(*record, group, scanner.GroupLine());
             record->groups.push_back(std::move(group));
         }
         if (!ended) {
@@ -247,8 +288,13 @@ public:
 private:
     void LoadHeader(Section& section) {
         if (section.records.empty()) return;
+        std::vector<DxfGroup>& groups = section.records[0].groups;
+        const auto names = static_cast<size_t>(std::count_if(
+            groups.begin(), groups.end(), [](const DxfGroup& g) { return g.code == 9; }));
+        state_.header.reserve(state_.header.size() + names);
+        state_.headerIndex.reserve(state_.headerIndex.size() + names);
         HeaderVariable* current = nullptr;
-        for (DxfGroup& g : section.records[0].groups) {
+        for (DxfGroup& g : groups) {
             if (g.code == 9) {
                 current = &state_.HeaderFor(g.value);
                 current->groups.clear();
@@ -600,15 +646,14 @@ void ResetDatabase(AcDbDatabase& database) {
     state.lastError = error;
 }
 
-}  // namespace
-
-Acad::ErrorStatus ReadDxfText(AcDbDatabase& database, std::string_view text, DxfReadError* error) {
+template <typename Scanner>
+Acad::ErrorStatus ReadDxfGroups(AcDbDatabase& database, Scanner& scanner, DxfReadError* error) {
     DxfReadError failure;
     try {
         ResetDatabase(database);
         bool cp1252 = true;
-        std::vector<Section> sections = ReadSections(text, cp1252);
-        if (cp1252) RecodeToUtf8(sections);
+        std::vector<Section> sections = ReadSections(scanner, cp1252);
+        if (Scanner::kFileText && cp1252) RecodeToUtf8(sections);
         Loader(database).Load(sections);
         database.zunState().modified = false;
     } catch (const ReadFailure& f) {
@@ -624,6 +669,19 @@ Acad::ErrorStatus ReadDxfText(AcDbDatabase& database, std::string_view text, Dxf
     database.zunState().lastError = failure;
     if (error) *error = failure;
     return failure.status;
+}
+
+}  // namespace
+
+Acad::ErrorStatus ReadDxfText(AcDbDatabase& database, std::string_view text, DxfReadError* error) {
+    GroupScanner scanner(text);
+    return ReadDxfGroups(database, scanner, error);
+}
+
+Acad::ErrorStatus ReadDxfGroups(AcDbDatabase& database, std::span<const DxfGroupText> groups,
+                                DxfReadError* error) {
+    GroupList list(groups);
+    return ReadDxfGroups(database, list, error);
 }
 
 Acad::ErrorStatus ReadDxf(AcDbDatabase& database, const std::string& path, DxfReadError* error) {

@@ -1,11 +1,12 @@
 // The drawing every new database starts from: layer 0, the standard linetypes, text style and
 // dimension style, model and paper space with their layouts, and the named objects dictionary.
 // It is read like any drawing file, so a new drawing and a drawing read from disk are the same
-// kind of thing. The file is written here from the shapes that repeat in it (a table, a table
-// record, a block, a layout), each once; handles are fixed, so the text is the same every time.
+// kind of thing. Its groups are listed here from the shapes that repeat in it (a table, a table
+// record, a block, a layout), each once; handles are fixed, so the groups are the same every time.
+// The reader takes them as they stand, without their being written out as text and cut again.
 #include <cstdint>
 #include <initializer_list>
-#include <string>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -29,14 +30,13 @@ constexpr std::string_view kModelSpace = "19", kPaperSpace = "1C";
 constexpr std::string_view kModelLayout = "1F", kPaperLayout = "20";
 }  // namespace handle
 
-// Group-code text: one line for the code, one for the value.
-class TemplateText {
+// The template's groups in file order. Every value is a literal, so the list holds no text of
+// its own.
+class TemplateGroups {
 public:
+    TemplateGroups() { groups_.reserve(kTemplateGroups); }
     void Add(int32_t code, std::string_view value) {
-        text_ += std::to_string(code);
-        text_ += '\n';
-        text_ += value;
-        text_ += '\n';
+        groups_.push_back({static_cast<int16_t>(code), value});
     }
     void Add(Groups groups) {
         for (const auto& [code, value] : groups) Add(code, value);
@@ -63,17 +63,23 @@ public:
         Record(type, handle, table);
         Add({{100, "AcDbSymbolTableRecord"}, {100, subclass}, {2, name}});
     }
-    std::string Take() { return std::move(text_); }
+    std::vector<DxfGroupText> Take() { return std::move(groups_); }
 
 private:
-    std::string text_;
+    // Room for the template's groups (just under 500), so that the list is allocated once.
+    static constexpr size_t kTemplateGroups = 512;
+    std::vector<DxfGroupText> groups_;
 };
 
-void Header(TemplateText& out) {
+// A header variable: its name, then up to three groups (the unused ones have code 0).
+struct TemplateVariable {
+    std::string_view name;
+    std::pair<int32_t, std::string_view> groups[3];
+};
+
+void Header(TemplateGroups& out) {
     out.BeginSection("HEADER");
-    // Each variable: its name, then its groups. The groups are held in vectors: an initializer
-    // list inside an aggregate would end with the full expression that builds the array.
-    const std::pair<std::string_view, std::vector<std::pair<int32_t, std::string_view>>>
+    static constexpr TemplateVariable  // in the order they are written
         variables[] = {
             {"$ACADVER", {{1, "AC1015"}}},
             {"$ACADMAINTVER", {{70, "6"}}},
@@ -118,12 +124,13 @@ void Header(TemplateText& out) {
         };
     for (const auto& [name, groups] : variables) {
         out.Add(9, name);
-        for (const auto& [code, value] : groups) out.Add(code, value);
+        for (const auto& [code, value] : groups)
+            if (code != 0) out.Add(code, value);
     }
     out.EndSection();
 }
 
-void ViewportTable(TemplateText& out) {
+void ViewportTable(TemplateGroups& out) {
     out.BeginTable("VPORT", handle::kViewportTable, "1");
     out.TableRecord("VPORT", "17", handle::kViewportTable, "AcDbViewportTableRecord", "*Active");
     out.Add({{70, "0"},     {10, "0.0"},   {20, "0.0"},   {11, "1.0"},  {21, "1.0"},  {12, "210.0"},
@@ -135,7 +142,7 @@ void ViewportTable(TemplateText& out) {
     out.EndTable();
 }
 
-void LinetypeTable(TemplateText& out) {
+void LinetypeTable(TemplateGroups& out) {
     out.BeginTable("LTYPE", handle::kLinetypeTable, "3");
     const std::string_view linetypes[][3] = {
         {"13", "ByBlock", ""}, {"14", "ByLayer", ""}, {"15", "Continuous", "Solid line"}};
@@ -146,7 +153,7 @@ void LinetypeTable(TemplateText& out) {
     out.EndTable();
 }
 
-void LayerAndStyleTables(TemplateText& out) {
+void LayerAndStyleTables(TemplateGroups& out) {
     out.BeginTable("LAYER", handle::kLayerTable, "1");
     out.TableRecord("LAYER", "10", handle::kLayerTable, "AcDbLayerTableRecord", "0");
     out.Add({{70, "0"}, {62, "7"}, {6, "Continuous"}, {370, "-3"}});
@@ -164,7 +171,7 @@ void LayerAndStyleTables(TemplateText& out) {
     out.EndTable();
 }
 
-void ViewUcsAndAppidTables(TemplateText& out) {
+void ViewUcsAndAppidTables(TemplateGroups& out) {
     out.BeginTable("VIEW", handle::kViewTable, "0");
     out.EndTable();
     out.BeginTable("UCS", handle::kUcsTable, "0");
@@ -175,7 +182,7 @@ void ViewUcsAndAppidTables(TemplateText& out) {
     out.EndTable();
 }
 
-void DimstyleTable(TemplateText& out) {
+void DimstyleTable(TemplateGroups& out) {
     // The dimension style table has a subclass of its own, and its record's handle has code 105.
     out.BeginTable("DIMSTYLE", handle::kDimstyleTable, "1");
     out.Add({{100, "AcDbDimStyleTable"}, {71, "0"}});
@@ -198,7 +205,7 @@ constexpr Space kSpaces[] = {
     {"*Paper_Space", handle::kPaperSpace, "1D", "1E", handle::kPaperLayout, true},
 };
 
-void BlockRecordTable(TemplateText& out) {
+void BlockRecordTable(TemplateGroups& out) {
     out.BeginTable("BLOCK_RECORD", handle::kBlockTable, "2");
     for (const Space& space : kSpaces) {
         out.TableRecord("BLOCK_RECORD", space.record, handle::kBlockTable, "AcDbBlockTableRecord",
@@ -208,7 +215,7 @@ void BlockRecordTable(TemplateText& out) {
     out.EndTable();
 }
 
-void Blocks(TemplateText& out) {
+void Blocks(TemplateGroups& out) {
     out.BeginSection("BLOCKS");
     for (const Space& space : kSpaces) {
         const auto entity = [&](std::string_view type, std::string_view handle) {
@@ -232,7 +239,7 @@ void Blocks(TemplateText& out) {
     out.EndSection();
 }
 
-void Dictionaries(TemplateText& out) {
+void Dictionaries(TemplateGroups& out) {
     out.Record("DICTIONARY", handle::kNamedObjects, handle::kNone);
     out.Add({{100, "AcDbDictionary"},
              {281, "1"},
@@ -257,7 +264,7 @@ struct Layout {
     std::string_view plotFlags, plotType, standardScale, tabOrder, blockRecord;
 };
 
-void LayoutObject(TemplateText& out, const Layout& layout) {
+void LayoutObject(TemplateGroups& out, const Layout& layout) {
     out.OwnedObject("LAYOUT", layout.handle, handle::kLayouts);
     out.Add({{100, "AcDbPlotSettings"}, {1, ""}, {2, "none_device"}, {4, ""}, {6, ""}});
     for (const int32_t margin : {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 140, 141})
@@ -282,7 +289,7 @@ void LayoutObject(TemplateText& out, const Layout& layout) {
          {17, "0.0"},    {27, "1.0"},    {37, "0.0"},    {76, "0"},     {330, layout.blockRecord}});
 }
 
-void Objects(TemplateText& out) {
+void Objects(TemplateGroups& out) {
     out.BeginSection("OBJECTS");
     Dictionaries(out);
     LayoutObject(out, {handle::kModelLayout, "Model", "1712", "0", "0", "0", handle::kModelSpace});
@@ -291,8 +298,8 @@ void Objects(TemplateText& out) {
     out.EndSection();
 }
 
-std::string TemplateDrawing() {
-    TemplateText out;
+std::vector<DxfGroupText> TemplateDrawing() {
+    TemplateGroups out;
     Header(out);
     out.BeginSection("CLASSES");
     out.EndSection();
@@ -314,10 +321,14 @@ std::string TemplateDrawing() {
 
 }  // namespace
 
+std::span<const DxfGroupText> DefaultDrawingGroups() {
+    static const std::vector<DxfGroupText> kTemplate = TemplateDrawing();
+    return kTemplate;
+}
+
 void BuildDefaultDrawing(AcDbDatabase& database) {
-    static const std::string kTemplate = TemplateDrawing();
     DxfReadError error;
-    ReadDxfText(database, kTemplate, &error);
+    ReadDxfGroups(database, DefaultDrawingGroups(), &error);
     DatabaseState& state = database.zunState();
     state.fileName.clear();
     state.modified = false;

@@ -2,10 +2,9 @@
 #include "platform/cad/input_queue.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/cad/editor_text.h"
+#include "platform/os/file_replace.h"
 
 namespace zun::cad {
 
@@ -72,18 +71,13 @@ std::unique_ptr<ScriptSource> ScriptSource::FromFile(const std::string& path,
         error = "cannot read the script " + path + ": it is a folder";
         return nullptr;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Read through the C library: a file stream would set up a locale for this one read.
+    std::string text;
+    if (os::ReadFileContents(path, text)) {
         error = "cannot read the script " + path;
         return nullptr;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        error = "cannot read the script " + path;
-        return nullptr;
-    }
-    return std::make_unique<ScriptSource>(path, text.str(), std::move(arguments));
+    return std::make_unique<ScriptSource>(path, std::move(text), std::move(arguments));
 }
 
 Answer ScriptSource::Next(std::string_view) {

@@ -1,7 +1,11 @@
 // Locale-independent number reading and writing; see numbers.h.
 //
 // Doubles are read with strtod_l in a C locale object of our own, so the decimal point is always
-// ".", whatever LC_NUMERIC says. Integers are read digit by digit with saturation.
+// ".", whatever LC_NUMERIC says. A plain decimal number (digits, a point, an exponent), the form
+// drawings hold by the thousand, is read by std::from_chars instead: it rounds correctly, as
+// strtod does, reads the same characters of that form, and is several times faster. Every other
+// form (hexadecimal, infinity, nan) and every number out of range still goes to strtod_l.
+// Integers are read digit by digit with saturation.
 #include "platform/os/numbers.h"
 
 #include <locale.h>
@@ -10,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace zun::os {
 
@@ -36,8 +41,49 @@ std::string AsciiPrefix(std::basic_string_view<Char> text) {
     return ascii;
 }
 
+bool IsDigit(std::uint32_t c) {
+    return c >= '0' && c <= '9';
+}
+
+// The characters a decimal number is made of; from_chars decides where it really ends.
+bool IsDecimalPart(std::uint32_t c) {
+    return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+}
+
+// The longest run of such characters read by from_chars; a longer one goes to strtod_l.
+constexpr std::size_t kPlainDecimalMax = 96;
+
+// `text` read as a plain decimal number: blanks, a sign, then digits with an optional point and
+// exponent, as strtod reads them. Null for anything else, or for a number out of range, which
+// the caller then reads with strtod_l.
+template <typename Char>
+std::optional<double> ParsePlainDecimal(std::basic_string_view<Char> text, std::size_t* consumed) {
+    const auto at = [&](std::size_t i) {
+        return i < text.size() ? static_cast<std::uint32_t>(text[i]) : std::uint32_t{0};
+    };
+    std::size_t start = 0;
+    while (IsBlank(at(start))) ++start;
+    const bool negative = at(start) == '-';
+    if (at(start) == '-' || at(start) == '+') ++start;
+    const bool digits = IsDigit(at(start)) || (at(start) == '.' && IsDigit(at(start + 1)));
+    const bool hex = at(start) == '0' && (at(start + 1) == 'x' || at(start + 1) == 'X');
+    if (!digits || hex) return std::nullopt;
+    char run[kPlainDecimalMax];
+    std::size_t length = 0;
+    for (; IsDecimalPart(at(start + length)); ++length) {
+        if (length == kPlainDecimalMax) return std::nullopt;
+        run[length] = static_cast<char>(text[start + length]);
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(run, run + length, value);
+    if (error != std::errc()) return std::nullopt;
+    if (consumed != nullptr) *consumed = start + static_cast<std::size_t>(end - run);
+    return negative ? -value : value;
+}
+
 template <typename Char>
 double ParseDoubleAny(std::basic_string_view<Char> text, std::size_t* consumed) {
+    if (const std::optional<double> plain = ParsePlainDecimal(text, consumed)) return *plain;
     const std::string ascii = AsciiPrefix(text);
     char* end = nullptr;
     const double value = strtod_l(ascii.c_str(), &end, CLocale());

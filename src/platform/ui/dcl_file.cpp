@@ -11,6 +11,7 @@
 #include "platform/ui/dcl_file.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <set>
 
@@ -161,27 +162,67 @@ private:
     std::wstring quoted_;
 };
 
+namespace {
+
+// What each ASCII character can be part of; one look-up in place of a chain of comparisons.
+constexpr std::uint8_t kSpaceChar = 1;   // skipped between tokens (the line end apart)
+constexpr std::uint8_t kNameChar = 2;    // letters, digits, '_' and '$'
+constexpr std::uint8_t kNumberChar = 4;  // digits, '.', signs and exponents
+
+constexpr std::array<std::uint8_t, 128> kCharKinds = [] {
+    std::array<std::uint8_t, 128> kinds{};
+    for (const char c : {' ', '\t', '\r', '\f'}) kinds[static_cast<std::size_t>(c)] = kSpaceChar;
+    for (char c = 'a'; c <= 'z'; ++c) kinds[static_cast<std::size_t>(c)] = kNameChar;
+    for (char c = 'A'; c <= 'Z'; ++c) kinds[static_cast<std::size_t>(c)] = kNameChar;
+    for (char c = '0'; c <= '9'; ++c) kinds[static_cast<std::size_t>(c)] = kNameChar | kNumberChar;
+    kinds['_'] = kinds['$'] = kNameChar;
+    for (const char c : {'.', '-', '+'}) kinds[static_cast<std::size_t>(c)] = kNumberChar;
+    kinds['e'] = kinds['E'] = kNameChar | kNumberChar;
+    return kinds;
+}();
+
+bool IsKind(wchar_t ch, std::uint8_t kind) {
+    return static_cast<std::uint32_t>(ch) < kCharKinds.size() &&
+           (kCharKinds[static_cast<std::size_t>(ch)] & kind) != 0;
+}
+bool IsNameChar(wchar_t ch) {
+    return IsKind(ch, kNameChar);
+}
+bool IsNumberChar(wchar_t ch) {
+    return IsKind(ch, kNumberChar);
+}
+
+}  // namespace
+
+// The scans below walk a pointer over the text, which keeps the position out of memory while a
+// run of spaces, a name or a quoted text goes by.
 void DclParser::SkipSpaceAndComments() {
-    while (at_ < text_.size()) {
-        const wchar_t c = text_[at_];
-        if (c == L'\n') {
-            ++line_;
-            ++at_;
-        } else if (c == L' ' || c == L'\t' || c == L'\r' || c == L'\f' || c == 0xFEFF) {
-            ++at_;
-        } else if (c == L'/' && at_ + 1 < text_.size() && text_[at_ + 1] == L'/') {
-            while (at_ < text_.size() && text_[at_] != L'\n') ++at_;
-        } else if (c == L'/' && at_ + 1 < text_.size() && text_[at_ + 1] == L'*') {
-            at_ += 2;
-            while (at_ + 1 < text_.size() && !(text_[at_] == L'*' && text_[at_ + 1] == L'/')) {
-                if (text_[at_] == L'\n') ++line_;
-                ++at_;
+    const wchar_t* const begin = text_.data();
+    const wchar_t* const end = begin + text_.size();
+    const wchar_t* at = begin + at_;
+    std::int32_t line = line_;
+    while (at < end) {
+        const wchar_t c = *at;
+        if (IsKind(c, kSpaceChar) || c == 0xFEFF) {
+            ++at;
+        } else if (c == L'\n') {
+            ++line;
+            ++at;
+        } else if (c == L'/' && at + 1 < end && at[1] == L'/') {
+            while (at < end && *at != L'\n') ++at;
+        } else if (c == L'/' && at + 1 < end && at[1] == L'*') {
+            at += 2;
+            while (at + 1 < end && !(at[0] == L'*' && at[1] == L'/')) {
+                if (*at == L'\n') ++line;
+                ++at;
             }
-            at_ = std::min(at_ + 2, text_.size());
+            at = std::min(at + 2, end);
         } else {
             break;
         }
     }
+    at_ = static_cast<std::size_t>(at - begin);
+    line_ = line;
 }
 
 DclParser::Token DclParser::Next() {
@@ -190,16 +231,26 @@ DclParser::Token DclParser::Next() {
     lexeme_ = {};
     if (at_ >= text_.size()) return token_ = Token::kEnd;
     const wchar_t c = text_[at_];
-    const auto isNameChar = [](wchar_t ch) {
-        return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') ||
-               (ch >= L'0' && ch <= L'9') || ch == L'_' || ch == L'$';
-    };
     // The token that starts here and runs while `part` holds, as a piece of the text.
     const auto takeWhile = [&](std::size_t start, auto part) {
-        while (at_ < text_.size() && part(text_[at_])) ++at_;
+        const wchar_t* const begin = text_.data();
+        const wchar_t* const end = begin + text_.size();
+        const wchar_t* at = begin + at_;
+        while (at < end && part(*at)) ++at;
+        at_ = static_cast<std::size_t>(at - begin);
         lexeme_ = std::wstring_view(text_).substr(start, at_ - start);
     };
     if (c == L'"') {
+        // Most texts hold no escape: they are pieces of the file's text as they stand.
+        const wchar_t* const first = text_.data() + at_ + 1;
+        const wchar_t* const end = text_.data() + text_.size();
+        const wchar_t* stop = first;
+        while (stop < end && *stop != L'"' && *stop != L'\\' && *stop != L'\n') ++stop;
+        if (stop < end && *stop == L'"') {
+            lexeme_ = std::wstring_view(first, static_cast<std::size_t>(stop - first));
+            at_ = static_cast<std::size_t>(stop + 1 - text_.data());
+            return token_ = Token::kString;
+        }
         quoted_.clear();
         for (++at_; at_ < text_.size() && text_[at_] != L'"'; ++at_) {
             wchar_t ch = text_[at_];
@@ -217,19 +268,16 @@ DclParser::Token DclParser::Next() {
     }
     if (c == L'@') {
         ++at_;
-        takeWhile(at_, isNameChar);
+        takeWhile(at_, IsNameChar);
         if (lexeme_ != L"include") return Bad(L"unknown directive @" + std::wstring(lexeme_));
         return token_ = Token::kInclude;
     }
     if ((c >= L'0' && c <= L'9') || c == L'-' || c == L'+' || c == L'.') {
-        takeWhile(at_, [](wchar_t ch) {
-            return (ch >= L'0' && ch <= L'9') || ch == L'.' || ch == L'-' || ch == L'+' ||
-                   ch == L'e' || ch == L'E';
-        });
+        takeWhile(at_, IsNumberChar);
         return token_ = Token::kNumber;
     }
-    if (isNameChar(c)) {
-        takeWhile(at_, isNameChar);
+    if (IsNameChar(c)) {
+        takeWhile(at_, IsNameChar);
         return token_ = Token::kName;
     }
     if (c == L':' || c == L'{' || c == L'}' || c == L';' || c == L'=') {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/cad/database.h"
+#include "platform/cad/database_internal.h"
 #include "platform/imaging/data_model.h"
 #include "platform/imaging/image_file.h"
 
@@ -96,6 +97,20 @@ TEST(DxfIo, UnchangedDrawingIsWrittenBackByteForByte) {
 TEST(DxfIo, NewDrawingIsWrittenAsItAlwaysWas) {
     // What every new drawing starts from, written out: a change to the template shows here.
     AcDbDatabase db;
+    std::string text;
+    ASSERT_EQ(zun::cad::WriteDxfText(db, text), Acad::eOk);
+    EXPECT_EQ(text, ReadText(DataPath("new-drawing.dxf")));
+}
+
+TEST(DxfIo, NewDrawingTemplateReadAsAFileGivesTheSameDrawing) {
+    // A new drawing is read from the template's groups as they stand, without the checks of a
+    // file's numbers: as the text of a file they pass those checks and make the same drawing.
+    std::string file;
+    for (const auto& [code, value] : zun::cad::DefaultDrawingGroups())
+        file += std::to_string(code) + "\n" + std::string(value) + "\n";
+    AcDbDatabase db(false);
+    zun::cad::DxfReadError error;
+    ASSERT_EQ(zun::cad::ReadDxfText(db, file, &error), Acad::eOk) << error.message;
     std::string text;
     ASSERT_EQ(zun::cad::WriteDxfText(db, text), Acad::eOk);
     EXPECT_EQ(text, ReadText(DataPath("new-drawing.dxf")));

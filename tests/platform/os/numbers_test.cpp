@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <utility>
 
 namespace zun::os {
 namespace {
@@ -30,6 +36,127 @@ TEST(Numbers, ReadsTheLeadingNumberLikeTheCLibrary) {
     EXPECT_EQ(ParseDouble(L" 2.25 "), 2.25);
     EXPECT_FALSE(ParseDouble(L"2.25m").has_value());
     EXPECT_FALSE(ParseDouble(L"").has_value());
+}
+
+// What the C library reads from `text`: the value and the characters used.
+std::pair<double, std::size_t> ReadByTheCLibrary(const std::string& text) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    char* end = nullptr;
+    const double value = strtod_l(text.c_str(), &end, c);
+    return {value, static_cast<std::size_t>(end - text.c_str())};
+}
+
+// Same bits, so that -0 and 0 differ and a NaN equals itself.
+std::uint64_t Bits(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+void ExpectReadAsTheCLibraryReads(const std::string& text) {
+    const auto [value, used] = ReadByTheCLibrary(text);
+    std::size_t consumed = 99;
+    EXPECT_EQ(Bits(ParseDoublePrefix(std::string_view(text), &consumed)), Bits(value)) << text;
+    EXPECT_EQ(consumed, used) << text;
+    const std::wstring wide(text.begin(), text.end());
+    consumed = 99;
+    EXPECT_EQ(Bits(ParseDoublePrefix(std::wstring_view(wide), &consumed)), Bits(value)) << text;
+    EXPECT_EQ(consumed, used) << text;
+}
+
+TEST(Numbers, ReadEveryFormToTheBitAsTheCLibraryDoes) {
+    // Plain decimals take a faster road than the other forms; both must end where strtod ends.
+    const char* const cases[] = {
+        // Long mantissas and halfway cases, where a wrong rounding shows in the last bit.
+        "0.1",
+        "0.30000000000000004",
+        "2.2250738585072011e-308",
+        "2.2250738585072014e-308",
+        "9007199254740993",
+        "9007199254740992.5",
+        "9007199254740993.0000000000000000000001",
+        "1.00000000000000011102230246251565404236316680908203125",
+        "1.00000000000000011102230246251565404236316680908203124",
+        "1.00000000000000011102230246251565404236316680908203126",
+        "123456789012345678901234567890123456789012345678901234567890",
+        "0.000000000000000000000000000000000000000000000000000000000000000000000000000001",
+        "3.141592653589793238462643383279502884197169399375105820974944592307816406286208998",
+        // Exponents at the limits: the largest and smallest doubles, subnormals, out of range.
+        "1.7976931348623157e308",
+        "1.7976931348623158e308",
+        "1.7976931348623159e308",
+        "1e309",
+        "4.9406564584124654e-324",
+        "2.4703282292062327e-324",
+        "2.4703282292062328e-324",
+        "1e-400",
+        "-1e-400",
+        "1e0000000000000000000000000000005",
+        "1e-99999999999",
+        "1e+99999",
+        // Signs, blanks, points and exponents that stop short.
+        "-0",
+        "+0",
+        "-0.0e0",
+        "+1.5",
+        "-.5",
+        "+-5",
+        "-+5",
+        "--5",
+        " \t\n\v\f\r7",
+        "- 5",
+        ".",
+        "-.",
+        ".e5",
+        "5.",
+        "5.e3",
+        "1e",
+        "1e+",
+        "1e-x",
+        "1.5e+3.2",
+        "1.2.3",
+        "00012",
+        "1,5",
+        // Hexadecimal, infinity and nan, left to the C library.
+        "0x1p3",
+        "0X1.8P+1",
+        "-0x10",
+        "0x",
+        "0xg",
+        "00x1",
+        "inf",
+        "-Infinity",
+        "infinit",
+        "nan",
+        "nan(123)",
+        "-nan",
+        "NaN",
+        // Nothing, and junk after a number.
+        "",
+        " ",
+        "abc",
+        "12.5m",
+        "7\x01",
+        "3 4",
+    };
+    for (const char* text : cases) ExpectReadAsTheCLibraryReads(text);
+    // Strings drawn from the characters numbers are made of, and doubles written every way.
+    std::mt19937 random(20261230);
+    const std::string alphabet = "0123456789..eE+-- xXp";
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(random() % 12, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        ExpectReadAsTheCLibraryReads(text);
+    }
+    for (int i = 0; i < 20000; ++i) {
+        std::uint64_t bits = (std::uint64_t{random()} << 32) | random();
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        char text[64];
+        const char* formats[] = {"%.17g", "%.16g", "%.40e", "%.3f", "%a"};
+        std::snprintf(text, sizeof text, formats[i % 5], value);
+        ExpectReadAsTheCLibraryReads(text);
+    }
 }
 
 TEST(Numbers, IgnoreADecimalCommaLocale) {

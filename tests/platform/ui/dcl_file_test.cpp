@@ -104,6 +104,21 @@ TEST(DclFile, ReadsAnOlderFileInCodePage1252) {
     EXPECT_EQ(file->Dialog(L"d")->Attribute(L"label"), L"Param\u00e8tres");
 }
 
+TEST(DclFile, QuotedTextsAreTakenWithTheirEscapesResolved) {
+    // Texts without an escape are read as they stand; the others character by character.
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {LR"("Plain text")", L"Plain text"},   {LR"("")", L""},
+        {LR"("say \"hi\"")", L"say \"hi\""},   {LR"("tab\tline\n")", L"tab\tline\n"},
+        {LR"("back\\slash")", L"back\\slash"}, {L"\"joined\\\nline\"", L"joined\nline"},
+    };
+    for (const auto& [quoted, expected] : cases) {
+        const std::wstring text = std::wstring(L"d : dialog { label = ") + quoted + L"; }\n";
+        const auto file = ParseText(text);
+        ASSERT_TRUE(file) << text;
+        EXPECT_EQ(file->Dialog(L"d")->Attribute(L"label"), expected) << text;
+    }
+}
+
 TEST(DclFile, ErrorsNameTheirLine) {
     struct Case {
         const wchar_t* text;
@@ -113,6 +128,8 @@ TEST(DclFile, ErrorsNameTheirLine) {
     const Case cases[] = {
         {L"d : dialog {\n  label = \"x\";\n", 3, L"not closed"},
         {L"d : dialog {\n  label = \"x\n\";\n}", 2, L"end of its line"},
+        {L"d : dialog {\n  label = \"a\\\"b\n\";\n}", 2, L"end of its line"},
+        {L"d : dialog {\n  label = \"a\\\"", 2, L"not closed"},
         {L"d : dialog {\n  label \"x\";\n}", 2, L"expected"},
         {L"\n\nd : dialog { label = x }", 3, L"';'"},
         {L"@include \"missing.dcl\"", 1, L"cannot find"},
