@@ -12,8 +12,10 @@
 // line, goes to standard error), 2 for bad arguments or a module that cannot be loaded.
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -133,14 +135,22 @@ void ReportUnsaved() {
                          zun::cad::Utf8FromWide(document->docTitle()).c_str());
 }
 
-// Reads all of standard input as a script. It is read through the C library's stream rather than
-// an iostream: including <iostream> would set up the standard streams and their locale at every
-// start, for this one read.
-std::unique_ptr<zun::cad::ScriptSource> StandardInputScript(std::vector<std::string> arguments) {
+// Reads all of standard input as a script; null, with the reason in `error`, when it cannot be
+// read to its end (a folder, a device that fails), which is no empty script. It is read through
+// the C library's stream rather than an iostream: including <iostream> would set up the standard
+// streams and their locale at every start, for this one read.
+std::unique_ptr<zun::cad::ScriptSource> StandardInputScript(std::vector<std::string> arguments,
+                                                            std::string& error) {
     std::string text;
     char chunk[kStandardInputChunk];
+    errno = 0;
     for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
         text.append(chunk, got);
+    if (std::ferror(stdin)) {
+        error = std::string("cannot read the script from standard input: ") +
+                std::strerror(errno ? errno : EIO);
+        return nullptr;
+    }
     return std::make_unique<zun::cad::ScriptSource>("stdin", std::move(text), std::move(arguments));
 }
 
@@ -157,15 +167,19 @@ int main(int argc, char** argv) {
 
     // The job's source of answers.
     std::unique_ptr<zun::cad::AnswerSource> source;
+    std::string error;
     if (!options.script.empty() && options.script != "-") {
-        std::string error;
         source = zun::cad::ScriptSource::FromFile(options.script, options.arguments, error);
         if (!source) {
             std::fprintf(stderr, "zuncad: %s\n", error.c_str());
             return kExitStopped;
         }
     } else if (options.script == "-" || !isatty(STDIN_FILENO)) {
-        source = StandardInputScript(options.arguments);
+        source = StandardInputScript(options.arguments, error);
+        if (!source) {
+            std::fprintf(stderr, "zuncad: %s\n", error.c_str());
+            return kExitStopped;
+        }
     } else {
         std::string why;
         if (!zun::zuncad::TerminalSource::CanStart(why)) {
