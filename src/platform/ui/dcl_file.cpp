@@ -257,6 +257,7 @@ DclParser::Token DclParser::Next() {
             if (ch == L'\n') return Bad(L"a text runs to the end of its line");
             if (ch == L'\\' && at_ + 1 < text_.size()) {
                 ch = text_[++at_];
+                if (ch == L'\n') ++line_;  // a line joined to the next is still a line of the file
                 ch = ch == L'n' ? L'\n' : ch == L't' ? L'\t' : ch;
             }
             quoted_.push_back(ch);

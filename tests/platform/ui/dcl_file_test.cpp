@@ -131,6 +131,7 @@ TEST(DclFile, ErrorsNameTheirLine) {
         {L"d : dialog {\n  label = \"a\\\"b\n\";\n}", 2, L"end of its line"},
         {L"d : dialog {\n  label = \"a\\\"", 2, L"not closed"},
         {L"d : dialog {\n  label \"x\";\n}", 2, L"expected"},
+        {L"d : dialog {\n  label = \"a\\\nb\";\n  x \"y\";\n}", 4, L"expected"},
         {L"\n\nd : dialog { label = x }", 3, L"';'"},
         {L"@include \"missing.dcl\"", 1, L"cannot find"},
         {L"d : dialog { # }", 1, L"unexpected character"},
