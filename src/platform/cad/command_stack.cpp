@@ -12,12 +12,22 @@ wchar_t UpperAscii(wchar_t c) {
     return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
 }
 
-// As AsciiUpper(a) == AsciiUpper(b), without making either: every registration compares its
-// names with all the commands already registered.
+// As AsciiUpper(a) == AsciiUpper(b), without making either.
 bool SameName(std::wstring_view a, std::wstring_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(),
                       [](wchar_t x, wchar_t y) { return UpperAscii(x) == UpperAscii(y); });
+}
+
+// A name's key: a hash of its letters as SameName sees them, so that two names compare equal only
+// when their keys do. Registering compares a new command with every command of its group, and a
+// lookup with every command, mostly by key alone.
+uint64_t NameKey(std::wstring_view name) {
+    constexpr uint64_t kOffsetBasis = 14695981039346656037ull;
+    constexpr uint64_t kPrime = 1099511628211ull;
+    uint64_t key = kOffsetBasis;
+    for (const wchar_t c : name) key = (key ^ static_cast<uint64_t>(UpperAscii(c))) * kPrime;
+    return key;
 }
 
 }  // namespace
@@ -42,7 +52,8 @@ Acad::ErrorStatus AcEdCommandStack::addCommand(const ACHAR* groupName, const ACH
     if (!groupName || !*groupName || !globalName || !*globalName || !function)
         return Acad::eInvalidInput;
     const std::wstring_view global = globalName;  // measured once, not at each comparison
-    const std::wstring local = localName && *localName ? localName : globalName;
+    const std::wstring_view local = localName && *localName ? localName : globalName;
+    const uint64_t globalKey = NameKey(global), localKey = NameKey(local);
     Group* group = findGroup(groupName);
     if (!group) {
         groups_.push_back(std::make_unique<Group>());
@@ -50,12 +61,17 @@ Acad::ErrorStatus AcEdCommandStack::addCommand(const ACHAR* groupName, const ACH
         group->name = groupName;
     }
     for (const auto& command : group->commands)
-        if (SameName(command->global_, global) || SameName(command->local_, local))
+        if ((command->globalKey_ == globalKey && SameName(command->global(), global)) ||
+            (command->localKey_ == localKey && SameName(command->local(), local)))
             return Acad::eDuplicateKey;
     auto command = std::make_unique<AcEdCommand>();
-    command->group_ = group->name;
-    command->global_ = global;
-    command->local_ = local;
+    command->group_ = &group->name;
+    command->names_.reserve(global.size() + 1 + local.size());
+    command->names_.append(global).push_back(L'\0');
+    command->localAt_ = command->names_.size();
+    command->names_.append(local);
+    command->globalKey_ = globalKey;
+    command->localKey_ = localKey;
     command->flags_ = commandFlags;
     command->function_ = function;
     command->functionCode_ = functionCode;
@@ -70,8 +86,9 @@ Acad::ErrorStatus AcEdCommandStack::removeCmd(const ACHAR* groupName, const ACHA
     if (!groupName || !globalName) return Acad::eInvalidInput;
     Group* group = findGroup(groupName);
     if (!group) return Acad::eKeyNotFound;
+    const uint64_t key = NameKey(globalName);
     for (auto it = group->commands.begin(); it != group->commands.end(); ++it) {
-        if (SameName((*it)->global_, globalName)) {
+        if ((*it)->globalKey_ == key && SameName((*it)->global(), globalName)) {
             group->commands.erase(it);
             return Acad::eOk;
         }
@@ -92,17 +109,21 @@ Acad::ErrorStatus AcEdCommandStack::removeGroup(const ACHAR* groupName) {
 
 AcEdCommand* AcEdCommandStack::lookupGlobalCmd(const ACHAR* globalName) const {
     if (!globalName) return nullptr;
+    const uint64_t key = NameKey(globalName);
     for (auto group = groups_.rbegin(); group != groups_.rend(); ++group)
         for (const auto& command : (*group)->commands)
-            if (SameName(command->global_, globalName)) return command.get();
+            if (command->globalKey_ == key && SameName(command->global(), globalName))
+                return command.get();
     return nullptr;
 }
 
 AcEdCommand* AcEdCommandStack::lookupLocalCmd(const ACHAR* localName) const {
     if (!localName) return nullptr;
+    const uint64_t key = NameKey(localName);
     for (auto group = groups_.rbegin(); group != groups_.rend(); ++group)
         for (const auto& command : (*group)->commands)
-            if (SameName(command->local_, localName)) return command.get();
+            if (command->localKey_ == key && SameName(command->local(), localName))
+                return command.get();
     return nullptr;
 }
 
