@@ -129,10 +129,10 @@ int32_t RegisterCommands(CommandTableRow* table, int32_t count) {
         if (stack->addCommand(row.groupName, row.globalName, row.localName, row.flags,
                               row.handler) != Acad::eOk)
             return 0;
-        const std::wstring local = row.localName;
-        const std::wstring topic =
-            local.size() > kHelpTopicStart ? local.substr(kHelpTopicStart) : std::wstring();
-        acedSetFunHelp(row.localName, kHelpFile, topic.c_str(), kHelpCommand);
+        // The topic is the local name without its first two letters: the tail of the same text.
+        const wchar_t* topic =
+            std::wcslen(row.localName) > kHelpTopicStart ? row.localName + kHelpTopicStart : L"";
+        acedSetFunHelp(row.localName, kHelpFile, topic, kHelpCommand);
     }
     Table().registered = 1;
     return 1;
