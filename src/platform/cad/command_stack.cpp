@@ -2,7 +2,7 @@
 #include "platform/cad/command_stack.h"
 
 #include <algorithm>
-#include <map>
+#include <set>
 
 #include "platform/cad/editor_text.h"
 
@@ -156,16 +156,53 @@ namespace zun::cad {
 
 namespace {
 
-std::map<std::wstring, FunctionHelp>& HelpTopics() {
-    static std::map<std::wstring, FunctionHelp> topics;
+// One name's help: the name in capitals, the help file and the topic, one after another in one
+// text with a terminator each, so that setting a name's help takes one block. It is built where
+// it stays (the views point into its text), never copied or moved.
+class HelpEntry {
+public:
+    HelpEntry(std::wstring_view name, std::wstring_view file, std::wstring_view topic) {
+        texts_.reserve(name.size() + file.size() + topic.size() + 2);
+        for (const wchar_t c : name) texts_.push_back(UpperAscii(c));
+        texts_.push_back(L'\0');
+        texts_.append(file).push_back(L'\0');
+        texts_.append(topic);
+        const wchar_t* const at = texts_.data();
+        key_ = {at, name.size()};
+        help_.file = {at + name.size() + 1, file.size()};
+        help_.topic = {at + name.size() + 1 + file.size() + 1, topic.size()};
+    }
+    HelpEntry(const HelpEntry&) = delete;
+    HelpEntry& operator=(const HelpEntry&) = delete;
+
+    std::wstring_view key() const { return key_; }
+    const FunctionHelp& help() const { return help_; }
+
+private:
+    std::wstring texts_;
+    std::wstring_view key_;
+    FunctionHelp help_;
+};
+
+// Entries in the order of their keys; a key given alone is a name already in capitals.
+struct ByKey {
+    using is_transparent = void;
+    bool operator()(const HelpEntry& a, const HelpEntry& b) const { return a.key() < b.key(); }
+    bool operator()(const HelpEntry& a, std::wstring_view key) const { return a.key() < key; }
+    bool operator()(std::wstring_view key, const HelpEntry& b) const { return key < b.key(); }
+};
+
+std::set<HelpEntry, ByKey>& HelpTopics() {
+    static std::set<HelpEntry, ByKey> topics;
     return topics;
 }
 
 }  // namespace
 
 const FunctionHelp* FindFunctionHelp(std::wstring_view name) {
-    const auto it = HelpTopics().find(AsciiUpper(name));
-    return it == HelpTopics().end() ? nullptr : &it->second;
+    const std::wstring key = AsciiUpper(name);
+    const auto it = HelpTopics().find(std::wstring_view(key));
+    return it == HelpTopics().end() ? nullptr : &it->help();
 }
 
 }  // namespace zun::cad
@@ -174,7 +211,13 @@ int acedSetFunHelp(const ACHAR* functionName, const ACHAR* helpFile, const ACHAR
     constexpr int kNormal = 5100;
     constexpr int kError = -5001;
     if (!functionName || !*functionName) return kError;
-    zun::cad::HelpTopics()[zun::cad::AsciiUpper(std::wstring_view(functionName))] = {
-        helpFile ? helpFile : L"", topic ? topic : L""};
+    const std::wstring_view file = helpFile ? helpFile : L"";
+    const std::wstring_view text = topic ? topic : L"";
+    auto& topics = zun::cad::HelpTopics();
+    // A name set again takes the new help in place of the old.
+    if (const auto [at, added] = topics.emplace(functionName, file, text); !added) {
+        topics.erase(at);
+        topics.emplace(functionName, file, text);
+    }
     return kNormal;
 }

@@ -98,7 +98,7 @@ namespace zun::cad {
 // The group of the host's own commands.
 inline constexpr const ACHAR* kHostCommandGroup = L"ZUN_HOST";
 struct FunctionHelp {
-    std::wstring file, topic;
+    std::wstring_view file, topic;  // each followed by a terminator
 };
 // The help set for a name with acedSetFunHelp, or null.
 const FunctionHelp* FindFunctionHelp(std::wstring_view name);
