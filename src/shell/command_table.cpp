@@ -121,10 +121,10 @@ int32_t RegisterCommands(CommandTableRow* table, int32_t count) {
     for (int32_t i = 0; i < count; ++i)
         if (table[i].enabled == kCommandDisabled) table[i].handler = DisabledCommandStub;
     if (HostVersion() > kLastHostWithoutBoxes) SwapSysvarInt(SwapSysvarInt(0));
+    AcEdCommandStack* const stack = CommandStack();  // looked up once for all the rows
     for (int32_t i = 0; i < count; ++i) {
         const CommandTableRow& row = table[i];
         if (!row.handler) continue;
-        AcEdCommandStack* stack = CommandStack();
         if (!stack) return 0;
         if (stack->addCommand(row.groupName, row.globalName, row.localName, row.flags,
                               row.handler) != Acad::eOk)
