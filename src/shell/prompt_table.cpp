@@ -29,10 +29,21 @@ PromptState& Prompts() {
     return state;
 }
 
+// How many bytes remain in a stream that can seek, so that they are read in one piece; 0 for
+// one that cannot, which is then read a block at a time.
+std::size_t RestOfStreamSize(std::FILE* stream) {
+    const int64_t start = std::ftell(stream);
+    if (start < 0 || std::fseek(stream, 0, SEEK_END) != 0) return 0;
+    const int64_t end = std::ftell(stream);
+    if (std::fseek(stream, start, SEEK_SET) != 0) return 0;
+    return end > start ? static_cast<std::size_t>(end - start) : 0;
+}
+
 // The rest of a stream, unscrambled. A prompt file is a few tens of kilobytes and is read once,
 // from start to end, so it is taken in whole and walked in memory rather than byte by byte.
 std::string ReadUnscrambled(std::FILE* stream) {
-    std::string bytes;
+    std::string bytes(RestOfStreamSize(stream), '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), stream));
     char block[kReadBlock];
     std::size_t got;
     while ((got = std::fread(block, 1, sizeof block, stream)) > 0) bytes.append(block, got);
