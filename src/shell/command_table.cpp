@@ -1,6 +1,8 @@
 // The command table: the order of the module's 94 commands, and the rows the features bind.
 #include "shell/command_table.h"
 
+#include <algorithm>
+#include <array>
 #include <cwchar>
 #include <string>
 #include <string_view>
@@ -47,13 +49,36 @@ const CommandBinding kShellRows[] = {
     {L"TESTPLOT", kGlobalNameIsLocal, kModalCommand, ModalStub<CmdTestPlot>},
 };
 
+// The table's indices in the order of their names, so that binding, which looks up every row of
+// every feature by name, searches by halves instead of comparing with the whole table.
+constexpr std::array<int16_t, kCommandCount> IndicesByName() {
+    std::array<int16_t, kCommandCount> order{};
+    for (int16_t i = 0; i < kCommandCount; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::sort(order.begin(), order.end(), [](int16_t a, int16_t b) {
+        return std::wstring_view(kCommandNames[a]) < std::wstring_view(kCommandNames[b]);
+    });
+    return order;
+}
+
+constexpr std::array<int16_t, kCommandCount> kIndicesByName = IndicesByName();
+
+// A name stands once in the table, so the search finds the one row the name means.
+constexpr bool NamesAreDistinct() {
+    for (std::size_t i = 1; i < kIndicesByName.size(); ++i)
+        if (std::wstring_view(kCommandNames[kIndicesByName[i - 1]]) ==
+            kCommandNames[kIndicesByName[i]])
+            return false;
+    return true;
+}
+static_assert(NamesAreDistinct());
+
 int32_t IndexOf(const wchar_t* globalName) {
     if (!globalName) return -1;
-    // Names compared up to their first difference, which is mostly their first letters: every
-    // feature binds its rows by name, so this runs for each row against most of the table.
-    for (int32_t i = 0; i < kCommandCount; ++i)
-        if (std::wcscmp(kCommandNames[i], globalName) == 0) return i;
-    return -1;
+    const std::wstring_view name = globalName;
+    const auto* found = std::lower_bound(
+        kIndicesByName.begin(), kIndicesByName.end(), name,
+        [](int16_t index, std::wstring_view key) { return kCommandNames[index] < key; });
+    return found != kIndicesByName.end() && kCommandNames[*found] == name ? *found : -1;
 }
 
 struct TableState {
