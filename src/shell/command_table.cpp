@@ -49,25 +49,29 @@ const CommandBinding kShellRows[] = {
     {L"TESTPLOT", kGlobalNameIsLocal, kModalCommand, ModalStub<CmdTestPlot>},
 };
 
-// The table's indices in the order of their names, so that binding, which looks up every row of
-// every feature by name, searches by halves instead of comparing with the whole table.
-constexpr std::array<int16_t, kCommandCount> IndicesByName() {
-    std::array<int16_t, kCommandCount> order{};
-    for (int16_t i = 0; i < kCommandCount; ++i) order[static_cast<std::size_t>(i)] = i;
-    std::sort(order.begin(), order.end(), [](int16_t a, int16_t b) {
-        return std::wstring_view(kCommandNames[a]) < std::wstring_view(kCommandNames[b]);
-    });
+// The table's names, measured once, with their indices, in the order of the names: binding
+// looks up every row of every feature by name, and so searches by halves instead of comparing
+// with the whole table.
+struct NamedIndex {
+    std::wstring_view name;
+    int32_t index;
+};
+
+constexpr std::array<NamedIndex, kCommandCount> IndicesByName() {
+    std::array<NamedIndex, kCommandCount> order{};
+    for (int32_t i = 0; i < kCommandCount; ++i)
+        order[static_cast<std::size_t>(i)] = {kCommandNames[i], i};
+    std::sort(order.begin(), order.end(),
+              [](const NamedIndex& a, const NamedIndex& b) { return a.name < b.name; });
     return order;
 }
 
-constexpr std::array<int16_t, kCommandCount> kIndicesByName = IndicesByName();
+constexpr std::array<NamedIndex, kCommandCount> kIndicesByName = IndicesByName();
 
 // A name stands once in the table, so the search finds the one row the name means.
 constexpr bool NamesAreDistinct() {
     for (std::size_t i = 1; i < kIndicesByName.size(); ++i)
-        if (std::wstring_view(kCommandNames[kIndicesByName[i - 1]]) ==
-            kCommandNames[kIndicesByName[i]])
-            return false;
+        if (kIndicesByName[i - 1].name == kIndicesByName[i].name) return false;
     return true;
 }
 static_assert(NamesAreDistinct());
@@ -77,8 +81,8 @@ int32_t IndexOf(const wchar_t* globalName) {
     const std::wstring_view name = globalName;
     const auto* found = std::lower_bound(
         kIndicesByName.begin(), kIndicesByName.end(), name,
-        [](int16_t index, std::wstring_view key) { return kCommandNames[index] < key; });
-    return found != kIndicesByName.end() && kCommandNames[*found] == name ? *found : -1;
+        [](const NamedIndex& entry, std::wstring_view key) { return entry.name < key; });
+    return found != kIndicesByName.end() && found->name == name ? found->index : -1;
 }
 
 struct TableState {
