@@ -1,6 +1,8 @@
 // The command table: the order of the module's 94 commands, and the rows the features bind.
 #include "shell/command_table.h"
 
+#include <algorithm>
+#include <array>
 #include <cwchar>
 #include <string>
 #include <string_view>
@@ -47,13 +49,40 @@ const CommandBinding kShellRows[] = {
     {L"TESTPLOT", kGlobalNameIsLocal, kModalCommand, ModalStub<CmdTestPlot>},
 };
 
+// The table's names, measured once, with their indices, in the order of the names: binding
+// looks up every row of every feature by name, and so searches by halves instead of comparing
+// with the whole table.
+struct NamedIndex {
+    std::wstring_view name;
+    int32_t index;
+};
+
+constexpr std::array<NamedIndex, kCommandCount> IndicesByName() {
+    std::array<NamedIndex, kCommandCount> order{};
+    for (int32_t i = 0; i < kCommandCount; ++i)
+        order[static_cast<std::size_t>(i)] = {kCommandNames[i], i};
+    std::sort(order.begin(), order.end(),
+              [](const NamedIndex& a, const NamedIndex& b) { return a.name < b.name; });
+    return order;
+}
+
+constexpr std::array<NamedIndex, kCommandCount> kIndicesByName = IndicesByName();
+
+// A name stands once in the table, so the search finds the one row the name means.
+constexpr bool NamesAreDistinct() {
+    for (std::size_t i = 1; i < kIndicesByName.size(); ++i)
+        if (kIndicesByName[i - 1].name == kIndicesByName[i].name) return false;
+    return true;
+}
+static_assert(NamesAreDistinct());
+
 int32_t IndexOf(const wchar_t* globalName) {
     if (!globalName) return -1;
-    // Names compared up to their first difference, which is mostly their first letters: every
-    // feature binds its rows by name, so this runs for each row against most of the table.
-    for (int32_t i = 0; i < kCommandCount; ++i)
-        if (std::wcscmp(kCommandNames[i], globalName) == 0) return i;
-    return -1;
+    const std::wstring_view name = globalName;
+    const auto* found = std::lower_bound(
+        kIndicesByName.begin(), kIndicesByName.end(), name,
+        [](const NamedIndex& entry, std::wstring_view key) { return entry.name < key; });
+    return found != kIndicesByName.end() && found->name == name ? found->index : -1;
 }
 
 struct TableState {
@@ -121,18 +150,18 @@ int32_t RegisterCommands(CommandTableRow* table, int32_t count) {
     for (int32_t i = 0; i < count; ++i)
         if (table[i].enabled == kCommandDisabled) table[i].handler = DisabledCommandStub;
     if (HostVersion() > kLastHostWithoutBoxes) SwapSysvarInt(SwapSysvarInt(0));
+    AcEdCommandStack* const stack = CommandStack();  // looked up once for all the rows
     for (int32_t i = 0; i < count; ++i) {
         const CommandTableRow& row = table[i];
         if (!row.handler) continue;
-        AcEdCommandStack* stack = CommandStack();
         if (!stack) return 0;
         if (stack->addCommand(row.groupName, row.globalName, row.localName, row.flags,
                               row.handler) != Acad::eOk)
             return 0;
-        const std::wstring local = row.localName;
-        const std::wstring topic =
-            local.size() > kHelpTopicStart ? local.substr(kHelpTopicStart) : std::wstring();
-        acedSetFunHelp(row.localName, kHelpFile, topic.c_str(), kHelpCommand);
+        // The topic is the local name without its first two letters: the tail of the same text.
+        const wchar_t* topic =
+            std::wcslen(row.localName) > kHelpTopicStart ? row.localName + kHelpTopicStart : L"";
+        acedSetFunHelp(row.localName, kHelpFile, topic, kHelpCommand);
     }
     Table().registered = 1;
     return 1;

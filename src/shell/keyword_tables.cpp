@@ -2,6 +2,7 @@
 #include "shell/keyword_tables.h"
 
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "platform/os/text.h"
@@ -129,7 +130,8 @@ constexpr int32_t kConfigurationKeys[] = {prompt::kKeyOutputformat,
                                           prompt::kKeyAttachviewerimages,
                                           prompt::kKeyHybrid,
                                           prompt::kKeyPdfauthor};
-static_assert(sizeof(kConfigurationKeys) / sizeof(kConfigurationKeys[0]) == 84);
+constexpr int32_t kConfigurationKeyCount = 84;
+static_assert(std::size(kConfigurationKeys) == kConfigurationKeyCount);
 constexpr int32_t kEntityTypes[] = {
     prompt::kEntityTypePolyline,  prompt::kArcEntityType,         prompt::kCircleEntityType,
     prompt::kLineEntityType,      prompt::kEntityTypeInsert,      prompt::kEntityTypeEndblk,
@@ -142,6 +144,7 @@ constexpr int32_t kEntityTypes[] = {
     prompt::kEntityTypeHatch,     prompt::kEntityTypeRegion,      prompt::kEntityTypeArcalignedtext,
     prompt::kEntityTypeRtext,     prompt::kEntityTypeMultileader, prompt::kEntityTypeUnused,
     prompt::kEntityTypeAcadTable, prompt::kEntityTypeHelix,       prompt::kEntityTypeSurface};
+constexpr int32_t kEntityTypeCount = static_cast<int32_t>(std::size(kEntityTypes));
 constexpr PromptKeyword kSnapMode[] = {{prompt::kSnapOff, 0},
                                        {prompt::kSnapEnd, 1},
                                        {prompt::kSnapMidArc, 512},
@@ -196,10 +199,13 @@ constexpr PromptKeyword kConfigKey12[] = {{prompt::kWordFit, 1},
                                           {prompt::kWordActual, 2},
                                           {prompt::kWordActualShort, 2}};
 
+// Fills a table from its prompts and ends it; `ends` counts the end rows, this one and any the
+// caller adds after it, so that the table is made once at its size.
 template <std::size_t N>
 void Fill(std::vector<KeywordEntry>& table, const PromptKeyword (&entries)[N],
-          int32_t endCode = kKeywordNotFound) {
+          int32_t endCode = kKeywordNotFound, std::size_t ends = 1) {
     table.clear();
+    table.reserve(N + ends);
     for (const PromptKeyword& entry : entries)
         table.push_back({GetPrompt(entry.prompt), entry.code});
     table.push_back({nullptr, endCode});
@@ -208,16 +214,18 @@ void Fill(std::vector<KeywordEntry>& table, const PromptKeyword (&entries)[N],
 void FillAll(KeywordTables& t) {
     Fill(t.colour, kColour);
     Fill(t.YesNoKeywords, kYesNo);
-    Fill(t.selection, kSelection, kSelectionNotFound);
+    Fill(t.selection, kSelection, kSelectionNotFound, 2);
     t.selection.push_back({nullptr, kKeywordNotFound});
     t.configuration.clear();
-    for (int32_t code = 0; code < 84; ++code) {
+    t.configuration.reserve(kConfigurationKeyCount + 1);
+    for (int32_t code = 0; code < kConfigurationKeyCount; ++code) {
         const int32_t prompt = kConfigurationKeys[code];
         t.configuration.push_back({prompt == kNoPrompt ? kObsoleteKey : GetPrompt(prompt), code});
     }
     t.configuration.push_back({nullptr, kKeywordNotFound});
     t.entityType.clear();
-    for (int32_t code = 0; code < 33; ++code)
+    t.entityType.reserve(kEntityTypeCount + 1);
+    for (int32_t code = 0; code < kEntityTypeCount; ++code)
         t.entityType.push_back({GetPrompt(kEntityTypes[code]), code});
     t.entityType.push_back({nullptr, kKeywordNotFound});
     Fill(t.snapMode, kSnapMode);
@@ -372,17 +380,35 @@ const KeywordEntry kPaperSizeTable[] = {{L"A", 0},  {L"B", 1},  {L"C", 2},
                                         {L"a4", 5}, {L"a3", 6}, {L"a2", 7},
                                         {L"a1", 8}, {L"a0", 9}, {nullptr, kKeywordNotFound}};
 
+namespace {
+
+// The tables, and whether they hold words yet: a use before the prompts are loaded fills them
+// with what the prompt tables give then, and loading fills them again, once.
+struct KeywordState {
+    KeywordTables tables;
+    bool filled = false;
+};
+
+KeywordState& State() {
+    static KeywordState state;
+    return state;
+}
+
+}  // namespace
+
 KeywordTables& Keywords() {
-    static KeywordTables tables = [] {
-        KeywordTables t;
-        FillAll(t);
-        return t;
-    }();
-    return tables;
+    KeywordState& state = State();
+    if (!state.filled) {
+        FillAll(state.tables);
+        state.filled = true;
+    }
+    return state.tables;
 }
 
 void LoadKeywordTables() {
-    FillAll(Keywords());
+    KeywordState& state = State();
+    FillAll(state.tables);
+    state.filled = true;
 }
 
 int32_t LookupKeyword(const KeywordEntry* table, std::wstring_view text) {

@@ -1,8 +1,7 @@
 // Reading prompt files into prompt tables, and looking prompts up by number.
 //
-// The reader takes the file in whole and walks it once. Entry texts are appended to one string as
-// they are found and their lengths to a small list, so the number of entries need not be known in
-// advance; at the end the texts are converted to wide text in one pass.
+// The reader takes the file in whole and widens the text after its header in one pass; the
+// entries are views into that one block, each ended where its closing bar stood.
 #include "shell/prompt_table.h"
 
 #include <cstdio>
@@ -18,6 +17,7 @@ constexpr uint8_t kReservedByte = 0xFF;
 constexpr int32_t kLengthListStep = 20;
 constexpr std::size_t kReadBlock = 16384;
 constexpr std::size_t kUnscrambleBlock = 16;
+constexpr const char* kEntryTooLong = "Prompt error, prompt too many characters\n";
 
 struct PromptState {
     std::unique_ptr<PromptTable> main;
@@ -29,10 +29,21 @@ PromptState& Prompts() {
     return state;
 }
 
+// How many bytes remain in a stream that can seek, so that they are read in one piece; 0 for
+// one that cannot, which is then read a block at a time.
+std::size_t RestOfStreamSize(std::FILE* stream) {
+    const int64_t start = std::ftell(stream);
+    if (start < 0 || std::fseek(stream, 0, SEEK_END) != 0) return 0;
+    const int64_t end = std::ftell(stream);
+    if (std::fseek(stream, start, SEEK_SET) != 0) return 0;
+    return end > start ? static_cast<std::size_t>(end - start) : 0;
+}
+
 // The rest of a stream, unscrambled. A prompt file is a few tens of kilobytes and is read once,
 // from start to end, so it is taken in whole and walked in memory rather than byte by byte.
 std::string ReadUnscrambled(std::FILE* stream) {
-    std::string bytes;
+    std::string bytes(RestOfStreamSize(stream), '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), stream));
     char block[kReadBlock];
     std::size_t got;
     while ((got = std::fread(block, 1, sizeof block, stream)) > 0) bytes.append(block, got);
@@ -136,7 +147,7 @@ int32_t ReadPromptEntry(uint16_t& length, std::string_view& rest, std::string& t
     bool tooLong = false;
     const bool taken = codePage.maxCharSize > 1 ? TakeMultiByteEntry(rest, codePage, text, tooLong)
                                                 : TakeSingleByteEntry(rest, text, tooLong);
-    if (tooLong) std::fputs("Prompt error, prompt too many characters\n", stdout);
+    if (tooLong) std::fputs(kEntryTooLong, stdout);
     if (!taken) return 0;
     length = static_cast<uint16_t>(text.size() + 1);
     texts.append(text);
@@ -144,16 +155,42 @@ int32_t ReadPromptEntry(uint16_t& length, std::string_view& rest, std::string& t
     return 1;
 }
 
-std::unique_ptr<PromptTable> LoadPromptTable(std::FILE* stream) {
-    const CodePageInfo& codePage = ActiveCodePageInfo();
-    const std::string plain = ReadUnscrambled(stream);
-    std::string_view rest = plain;
-    if (!SkipHeader(rest)) return nullptr;
+namespace {
 
+// In a single-byte code page a character is a byte, so the text after the header is widened in
+// one pass and the entries are found by their bars in the narrow text, at the same offsets. Each
+// closing bar becomes its entry's terminator; what lies between the entries stays unused.
+std::unique_ptr<PromptTable> ReadSingleByteEntries(std::string_view rest) {
+    auto table = std::make_unique<PromptTable>();
+    table->texts = zun::os::Cp1252ToWide(rest);
+    for (std::size_t at = 0;;) {
+        const std::size_t opening = rest.find('|', at);
+        if (opening == std::string_view::npos) break;
+        const std::size_t start = opening + 1;
+        const std::size_t closing = rest.find('|', start);
+        const std::size_t size =
+            (closing == std::string_view::npos ? rest.size() : closing) - start;
+        if (size > static_cast<std::size_t>(kPromptEntryLimit)) {
+            std::fputs(kEntryTooLong, stdout);
+            break;
+        }
+        if (closing == std::string_view::npos) break;  // an unterminated last entry is dropped
+        table->texts[closing] = L'\0';
+        table->entries.emplace_back(table->texts.data() + start, size);
+        at = closing + 1;
+    }
+    table->count = static_cast<int32_t>(table->entries.size());
+    return table;
+}
+
+// In a double-byte code page an entry's end depends on its lead bytes, so the entries are taken
+// one by one.
+std::unique_ptr<PromptTable> ReadMultiByteEntries(std::string_view rest,
+                                                  const CodePageInfo& codePage) {
     std::vector<uint16_t> lengths;
     lengths.reserve(kLengthListStep);
     std::string texts;
-    texts.reserve(plain.size());  // the texts are never longer than the file
+    texts.reserve(rest.size());  // the texts are never longer than the file
     uint16_t length = 0;
     while (ReadPromptEntry(length, rest, texts, codePage)) lengths.push_back(length);
 
@@ -167,6 +204,17 @@ std::unique_ptr<PromptTable> LoadPromptTable(std::FILE* stream) {
         at += size;
     }
     return table;
+}
+
+}  // namespace
+
+std::unique_ptr<PromptTable> LoadPromptTable(std::FILE* stream) {
+    const CodePageInfo& codePage = ActiveCodePageInfo();
+    const std::string plain = ReadUnscrambled(stream);
+    std::string_view rest = plain;
+    if (!SkipHeader(rest)) return nullptr;
+    return codePage.maxCharSize > 1 ? ReadMultiByteEntries(rest, codePage)
+                                    : ReadSingleByteEntries(rest);
 }
 
 const wchar_t* GetTablePrompt(const PromptTable* table, int32_t n) {

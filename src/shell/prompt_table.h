@@ -30,8 +30,8 @@ struct PromptTable {
     int32_t count = 0;
     // Entry i is prompt number i; a terminator follows each.
     std::vector<std::wstring_view> entries;
-    // The texts of a table read from a file, one after another, each with its terminator: one
-    // block for the whole table rather than one for each of its thousand entries.
+    // The texts of a table read from a file in one block, each with its terminator, rather than
+    // one block for each of its thousand entries; what stood between two entries stays there.
     std::wstring texts;
 
     PromptTable() = default;

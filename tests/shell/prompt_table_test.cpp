@@ -1,6 +1,8 @@
 // Prompt files: header, bars, limits and lookups, read from small scrambled files made here.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -42,6 +44,27 @@ TEST(PromptFile, EntriesStandBetweenBarsAndTextOutsideIsIgnored) {
     ASSERT_TRUE(adjacent);
     ASSERT_EQ(adjacent->count, 2);
     EXPECT_STREQ(GetTablePrompt(adjacent.get(), 1), L"b");
+}
+
+// A stream that cannot seek, a pipe, is read a block at a time; the entries cross the blocks.
+TEST(PromptFile, AStreamThatCannotSeekIsReadWhole) {
+    std::string plain = "$\n";
+    for (int n = 0; n < 2000; ++n) plain += "|entry " + std::to_string(n) + "|\n";
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    for (const char c : plain) {
+        const auto byte = static_cast<unsigned char>(c);
+        const auto stored = static_cast<unsigned char>(~byte);
+        ASSERT_EQ(write(ends[1], &stored, 1), 1);
+    }
+    close(ends[1]);
+    std::FILE* stream = fdopen(ends[0], "rb");
+    ASSERT_TRUE(stream);
+    const auto table = LoadPromptTable(stream);
+    std::fclose(stream);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->count, 2000);
+    EXPECT_STREQ(GetTablePrompt(table.get(), 1999), L"entry 1999");
 }
 
 TEST(PromptFile, HeaderOnlyGivesAnEmptyTableAndNoHeaderNoTable) {

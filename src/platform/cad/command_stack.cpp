@@ -2,7 +2,7 @@
 #include "platform/cad/command_stack.h"
 
 #include <algorithm>
-#include <map>
+#include <set>
 
 #include "platform/cad/editor_text.h"
 
@@ -12,12 +12,22 @@ wchar_t UpperAscii(wchar_t c) {
     return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
 }
 
-// As AsciiUpper(a) == AsciiUpper(b), without making either: every registration compares its
-// names with all the commands already registered.
+// As AsciiUpper(a) == AsciiUpper(b), without making either.
 bool SameName(std::wstring_view a, std::wstring_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(),
                       [](wchar_t x, wchar_t y) { return UpperAscii(x) == UpperAscii(y); });
+}
+
+// A name's key: a hash of its letters as SameName sees them, so that two names compare equal only
+// when their keys do. Registering compares a new command with every command of its group, and a
+// lookup with every command, mostly by key alone.
+uint64_t NameKey(std::wstring_view name) {
+    constexpr uint64_t kOffsetBasis = 14695981039346656037ull;
+    constexpr uint64_t kPrime = 1099511628211ull;
+    uint64_t key = kOffsetBasis;
+    for (const wchar_t c : name) key = (key ^ static_cast<uint64_t>(UpperAscii(c))) * kPrime;
+    return key;
 }
 
 }  // namespace
@@ -42,7 +52,8 @@ Acad::ErrorStatus AcEdCommandStack::addCommand(const ACHAR* groupName, const ACH
     if (!groupName || !*groupName || !globalName || !*globalName || !function)
         return Acad::eInvalidInput;
     const std::wstring_view global = globalName;  // measured once, not at each comparison
-    const std::wstring local = localName && *localName ? localName : globalName;
+    const std::wstring_view local = localName && *localName ? localName : globalName;
+    const uint64_t globalKey = NameKey(global), localKey = NameKey(local);
     Group* group = findGroup(groupName);
     if (!group) {
         groups_.push_back(std::make_unique<Group>());
@@ -50,12 +61,17 @@ Acad::ErrorStatus AcEdCommandStack::addCommand(const ACHAR* groupName, const ACH
         group->name = groupName;
     }
     for (const auto& command : group->commands)
-        if (SameName(command->global_, global) || SameName(command->local_, local))
+        if ((command->globalKey_ == globalKey && SameName(command->global(), global)) ||
+            (command->localKey_ == localKey && SameName(command->local(), local)))
             return Acad::eDuplicateKey;
     auto command = std::make_unique<AcEdCommand>();
-    command->group_ = group->name;
-    command->global_ = global;
-    command->local_ = local;
+    command->group_ = &group->name;
+    command->names_.reserve(global.size() + 1 + local.size());
+    command->names_.append(global).push_back(L'\0');
+    command->localAt_ = command->names_.size();
+    command->names_.append(local);
+    command->globalKey_ = globalKey;
+    command->localKey_ = localKey;
     command->flags_ = commandFlags;
     command->function_ = function;
     command->functionCode_ = functionCode;
@@ -70,8 +86,9 @@ Acad::ErrorStatus AcEdCommandStack::removeCmd(const ACHAR* groupName, const ACHA
     if (!groupName || !globalName) return Acad::eInvalidInput;
     Group* group = findGroup(groupName);
     if (!group) return Acad::eKeyNotFound;
+    const uint64_t key = NameKey(globalName);
     for (auto it = group->commands.begin(); it != group->commands.end(); ++it) {
-        if (SameName((*it)->global_, globalName)) {
+        if ((*it)->globalKey_ == key && SameName((*it)->global(), globalName)) {
             group->commands.erase(it);
             return Acad::eOk;
         }
@@ -92,17 +109,21 @@ Acad::ErrorStatus AcEdCommandStack::removeGroup(const ACHAR* groupName) {
 
 AcEdCommand* AcEdCommandStack::lookupGlobalCmd(const ACHAR* globalName) const {
     if (!globalName) return nullptr;
+    const uint64_t key = NameKey(globalName);
     for (auto group = groups_.rbegin(); group != groups_.rend(); ++group)
         for (const auto& command : (*group)->commands)
-            if (SameName(command->global_, globalName)) return command.get();
+            if (command->globalKey_ == key && SameName(command->global(), globalName))
+                return command.get();
     return nullptr;
 }
 
 AcEdCommand* AcEdCommandStack::lookupLocalCmd(const ACHAR* localName) const {
     if (!localName) return nullptr;
+    const uint64_t key = NameKey(localName);
     for (auto group = groups_.rbegin(); group != groups_.rend(); ++group)
         for (const auto& command : (*group)->commands)
-            if (SameName(command->local_, localName)) return command.get();
+            if (command->localKey_ == key && SameName(command->local(), localName))
+                return command.get();
     return nullptr;
 }
 
@@ -135,16 +156,53 @@ namespace zun::cad {
 
 namespace {
 
-std::map<std::wstring, FunctionHelp>& HelpTopics() {
-    static std::map<std::wstring, FunctionHelp> topics;
+// One name's help: the name in capitals, the help file and the topic, one after another in one
+// text with a terminator each, so that setting a name's help takes one block. It is built where
+// it stays (the views point into its text), never copied or moved.
+class HelpEntry {
+public:
+    HelpEntry(std::wstring_view name, std::wstring_view file, std::wstring_view topic) {
+        texts_.reserve(name.size() + file.size() + topic.size() + 2);
+        for (const wchar_t c : name) texts_.push_back(UpperAscii(c));
+        texts_.push_back(L'\0');
+        texts_.append(file).push_back(L'\0');
+        texts_.append(topic);
+        const wchar_t* const at = texts_.data();
+        key_ = {at, name.size()};
+        help_.file = {at + name.size() + 1, file.size()};
+        help_.topic = {at + name.size() + 1 + file.size() + 1, topic.size()};
+    }
+    HelpEntry(const HelpEntry&) = delete;
+    HelpEntry& operator=(const HelpEntry&) = delete;
+
+    std::wstring_view key() const { return key_; }
+    const FunctionHelp& help() const { return help_; }
+
+private:
+    std::wstring texts_;
+    std::wstring_view key_;
+    FunctionHelp help_;
+};
+
+// Entries in the order of their keys; a key given alone is a name already in capitals.
+struct ByKey {
+    using is_transparent = void;
+    bool operator()(const HelpEntry& a, const HelpEntry& b) const { return a.key() < b.key(); }
+    bool operator()(const HelpEntry& a, std::wstring_view key) const { return a.key() < key; }
+    bool operator()(std::wstring_view key, const HelpEntry& b) const { return key < b.key(); }
+};
+
+std::set<HelpEntry, ByKey>& HelpTopics() {
+    static std::set<HelpEntry, ByKey> topics;
     return topics;
 }
 
 }  // namespace
 
 const FunctionHelp* FindFunctionHelp(std::wstring_view name) {
-    const auto it = HelpTopics().find(AsciiUpper(name));
-    return it == HelpTopics().end() ? nullptr : &it->second;
+    const std::wstring key = AsciiUpper(name);
+    const auto it = HelpTopics().find(std::wstring_view(key));
+    return it == HelpTopics().end() ? nullptr : &it->help();
 }
 
 }  // namespace zun::cad
@@ -153,7 +211,13 @@ int acedSetFunHelp(const ACHAR* functionName, const ACHAR* helpFile, const ACHAR
     constexpr int kNormal = 5100;
     constexpr int kError = -5001;
     if (!functionName || !*functionName) return kError;
-    zun::cad::HelpTopics()[zun::cad::AsciiUpper(std::wstring_view(functionName))] = {
-        helpFile ? helpFile : L"", topic ? topic : L""};
+    const std::wstring_view file = helpFile ? helpFile : L"";
+    const std::wstring_view text = topic ? topic : L"";
+    auto& topics = zun::cad::HelpTopics();
+    // A name set again takes the new help in place of the old.
+    if (const auto [at, added] = topics.emplace(functionName, file, text); !added) {
+        topics.erase(at);
+        topics.emplace(functionName, file, text);
+    }
     return kNormal;
 }

@@ -28,9 +28,9 @@ class AcEdUIContext;
 // One registered command.
 class AcEdCommand {
 public:
-    const ACHAR* globalName() const { return global_.c_str(); }
-    const ACHAR* localName() const { return local_.c_str(); }
-    const ACHAR* groupName() const { return group_.c_str(); }
+    const ACHAR* globalName() const { return names_.c_str(); }
+    const ACHAR* localName() const { return names_.c_str() + localAt_; }
+    const ACHAR* groupName() const { return group_->c_str(); }
     int32_t commandFlags() const { return flags_; }
     AcRxFunctionPtr functionAddr() const { return function_; }
     int32_t functionCode() const { return functionCode_; }
@@ -39,7 +39,13 @@ public:
 
 private:
     friend class AcEdCommandStack;
-    std::wstring group_, global_, local_;
+    std::wstring_view global() const { return {names_.data(), localAt_ - 1}; }
+    std::wstring_view local() const { return {names_.data() + localAt_, names_.size() - localAt_}; }
+    const std::wstring* group_ = nullptr;  // the name of the group that holds the command
+    std::wstring names_;                   // the global name, its terminator, the local name
+    std::size_t localAt_ = 0;
+    // Each name's key (see NameKey in command_stack.cpp): names whose keys differ differ.
+    uint64_t globalKey_ = 0, localKey_ = 0;
     int32_t flags_ = 0;
     AcRxFunctionPtr function_ = nullptr;
     int32_t functionCode_ = -1;
@@ -92,7 +98,7 @@ namespace zun::cad {
 // The group of the host's own commands.
 inline constexpr const ACHAR* kHostCommandGroup = L"ZUN_HOST";
 struct FunctionHelp {
-    std::wstring file, topic;
+    std::wstring_view file, topic;  // each followed by a terminator
 };
 // The help set for a name with acedSetFunHelp, or null.
 const FunctionHelp* FindFunctionHelp(std::wstring_view name);

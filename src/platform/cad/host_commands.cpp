@@ -609,8 +609,8 @@ void CmdHelp() {
     const FunctionHelp* help = FindFunctionHelp(command->localName());
     if (!help) help = FindFunctionHelp(command->globalName());
     // A topic the help file does not hold is looked for under the command's own name.
-    if (!help || (acedHelp(help->file.c_str(), help->topic.c_str(), 0) != RTNORM &&
-                  acedHelp(help->file.c_str(), command->globalName(), 0) != RTNORM))
+    if (!help || (acedHelp(help->file.data(), help->topic.data(), 0) != RTNORM &&
+                  acedHelp(help->file.data(), command->globalName(), 0) != RTNORM))
         Ed().PrintLine(L"No help topic for " + std::wstring(command->globalName()) + L".");
 }
 

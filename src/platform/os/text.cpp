@@ -113,11 +113,12 @@ bool IsAsciiWord(const char* at) {
     return (word & kHighBits) == 0;
 }
 
-// Copies the kWordBytes characters at `get` into `put`, each as an Out. They go through a copy,
-// which the stores cannot change, so that they may be vectored.
+// Copies the kWordBytes characters at `get`, all of them ASCII, into `put`, each as an Out. They
+// go through a copy, which the stores cannot change, so that they may be vectored, and as
+// unsigned values, which widen by filling with zeros rather than with copies of the top bit.
 template <typename In, typename Out>
 void CopyWord(const In* get, Out* put) {
-    In word[kWordBytes];
+    std::make_unsigned_t<In> word[kWordBytes];
     std::memcpy(word, get, sizeof word);
     for (std::size_t j = 0; j < kWordBytes; ++j) put[j] = static_cast<Out>(word[j]);
 }

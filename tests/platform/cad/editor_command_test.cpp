@@ -28,6 +28,30 @@ TEST(CommandStack, GroupsNamesAndLookups) {
     EXPECT_EQ(stack.removeGroup(L"G2"), Acad::eKeyNotFound);
 }
 
+TEST(CommandStack, LocalNamesClashIgnoringCaseAndHelpSetAgainReplacesTheOld) {
+    AcEdCommandStack stack;
+    AcEdCommand* added = nullptr;
+    ASSERT_EQ(stack.addCommand(L"G", L"BETA", nullptr, ACRX_CMD_MODAL, Nothing, nullptr, -1,
+                               nullptr, &added),
+              Acad::eOk);
+    EXPECT_STREQ(added->globalName(), L"BETA");
+    EXPECT_STREQ(added->localName(), L"BETA");  // no local name: the global one
+    EXPECT_STREQ(added->groupName(), L"G");
+    EXPECT_EQ(stack.addCommand(L"G", L"GAMMA", L"beta", ACRX_CMD_MODAL, Nothing),
+              Acad::eDuplicateKey);
+    // A name that another begins with is a name of its own.
+    EXPECT_EQ(stack.addCommand(L"G", L"BET", L"BETAX", ACRX_CMD_MODAL, Nothing), Acad::eOk);
+    EXPECT_STREQ(stack.lookupLocalCmd(L"betax")->globalName(), L"BET");
+
+    acedSetFunHelp(L"beta", L"old.hlp", L"OLD", 0);
+    acedSetFunHelp(L"BETA", L"new.hlp", L"NEW", 0);
+    const zun::cad::FunctionHelp* help = zun::cad::FindFunctionHelp(L"Beta");
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->file, L"new.hlp");
+    EXPECT_STREQ(help->topic.data(), L"NEW");
+    EXPECT_EQ(zun::cad::FindFunctionHelp(L"BET"), nullptr);
+}
+
 // Removes itself and the reactor after it when notified.
 class Leaving : public AcEditorReactor {
 public:
