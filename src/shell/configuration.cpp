@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/cad/editor.h"
+#include "platform/os/file_replace.h"
 #include "platform/os/format.h"
 #include "platform/os/numbers.h"
 #include "platform/os/text.h"
@@ -31,7 +32,6 @@
 namespace {
 
 constexpr int32_t kLineLimit = 1021;
-constexpr std::size_t kReadBlock = 4096;
 constexpr std::size_t kKeyLimit = 249;
 constexpr std::size_t kTokenLimit = 21;
 constexpr std::size_t kRecognitionTokenCount = 10;
@@ -701,10 +701,7 @@ std::optional<ConfigurationFile> FindConfigurationFile() {
     }
     ConfigurationFile file{path, {}};
     if (std::FILE* stream = zun::win32::_wfopen(path, L"r")) {
-        char block[kReadBlock];
-        std::size_t got;
-        while ((got = std::fread(block, 1, sizeof block, stream)) > 0)
-            file.bytes.append(block, got);
+        zun::os::ReadStreamContents(stream, file.bytes);  // a failed read keeps what came before
         std::fclose(stream);
     }
     return file;

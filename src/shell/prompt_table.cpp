@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/file_replace.h"
 #include "platform/os/text.h"
 
 namespace {
@@ -15,7 +16,6 @@ namespace {
 // which stands for itself.
 constexpr uint8_t kReservedByte = 0xFF;
 constexpr int32_t kLengthListStep = 20;
-constexpr std::size_t kReadBlock = 16384;
 constexpr std::size_t kUnscrambleBlock = 16;
 constexpr const char* kEntryTooLong = "Prompt error, prompt too many characters\n";
 
@@ -29,24 +29,12 @@ PromptState& Prompts() {
     return state;
 }
 
-// How many bytes remain in a stream that can seek, so that they are read in one piece; 0 for
-// one that cannot, which is then read a block at a time.
-std::size_t RestOfStreamSize(std::FILE* stream) {
-    const int64_t start = std::ftell(stream);
-    if (start < 0 || std::fseek(stream, 0, SEEK_END) != 0) return 0;
-    const int64_t end = std::ftell(stream);
-    if (std::fseek(stream, start, SEEK_SET) != 0) return 0;
-    return end > start ? static_cast<std::size_t>(end - start) : 0;
-}
-
 // The rest of a stream, unscrambled. A prompt file is a few tens of kilobytes and is read once,
-// from start to end, so it is taken in whole and walked in memory rather than byte by byte.
+// from start to end, so it is taken in whole and walked in memory rather than byte by byte; a
+// read that fails leaves what came before it.
 std::string ReadUnscrambled(std::FILE* stream) {
-    std::string bytes(RestOfStreamSize(stream), '\0');
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), stream));
-    char block[kReadBlock];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, stream)) > 0) bytes.append(block, got);
+    std::string bytes;
+    zun::os::ReadStreamContents(stream, bytes);
     // Unscrambled a block at a time, through a copy that the stores cannot change, so that the
     // compiler does a block with a few vector instructions.
     const auto plain = [](uint8_t stored) {

@@ -46,7 +46,6 @@ constexpr int kExitStopped = 1;
 constexpr int kExitUsage = 2;
 constexpr const char* kModuleName = "zunrx.so";
 constexpr const char* kSupportFolder = "support";
-constexpr std::size_t kStandardInputChunk = 64 * 1024;
 
 constexpr const char* kUsage =
     "Usage: zuncad [--module PATH | --no-module] [SCRIPT [ARG...]]\n"
@@ -142,11 +141,8 @@ void ReportUnsaved() {
 std::unique_ptr<zun::cad::ScriptSource> StandardInputScript(std::vector<std::string> arguments,
                                                             std::string& error) {
     std::string text;
-    char chunk[kStandardInputChunk];
     errno = 0;
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
-        text.append(chunk, got);
-    if (std::ferror(stdin)) {
+    if (zun::os::ReadStreamContents(stdin, text)) {
         error = std::string("cannot read the script from standard input: ") +
                 std::strerror(errno ? errno : EIO);
         return nullptr;

@@ -251,27 +251,38 @@ std::error_code ReplaceFileContents(const fs::path& target, std::string_view tex
 
 namespace {
 
-// A regular file is read straight into a buffer of its size, so a large image file is held once
-// and never copied while it grows; whatever the size says, reading goes on to the end.
+// The rest of a regular file is read straight into a buffer of its size, so a large image file
+// is held once and never copied while it grows; whatever the size says, reading goes on to the
+// end. A stream just opened stands at the start; another's position is asked only when it is a
+// regular file, so that a failed read's errno is its own.
 template <typename Bytes>
-std::error_code ReadWholeFile(const fs::path& path, Bytes& contents) {
+std::error_code ReadRest(std::FILE* stream, bool atStart, Bytes& contents) {
     contents.clear();
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
-    if (stream == nullptr) return Errno(errno);
     struct stat status {};
-    if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        contents.resize(static_cast<std::size_t>(status.st_size));
-        const std::size_t got = std::fread(contents.data(), 1, contents.size(), stream);
-        contents.resize(got);
+    if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode)) {
+        const int64_t at = atStart ? 0 : std::ftell(stream);
+        if (at >= 0 && status.st_size > at) {
+            contents.resize(static_cast<std::size_t>(status.st_size - at));
+            const std::size_t got = std::fread(contents.data(), 1, contents.size(), stream);
+            contents.resize(got);
+        }
     }
     char buffer[65536];
     std::size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
         contents.insert(contents.end(), buffer, buffer + got);
-    const bool failed = std::ferror(stream) != 0;
-    std::fclose(stream);
-    if (failed) return Errno(EIO);
+    if (std::ferror(stream) != 0) return Errno(EIO);
     return {};
+}
+
+template <typename Bytes>
+std::error_code ReadWholeFile(const fs::path& path, Bytes& contents) {
+    contents.clear();
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) return Errno(errno);
+    const std::error_code failed = ReadRest(stream, true, contents);
+    std::fclose(stream);
+    return failed;
 }
 
 }  // namespace
@@ -282,6 +293,10 @@ std::error_code ReadFileContents(const fs::path& path, std::string& contents) {
 
 std::error_code ReadFileContents(const fs::path& path, LargeBytes& contents) {
     return ReadWholeFile(path, contents);
+}
+
+std::error_code ReadStreamContents(std::FILE* stream, std::string& contents) {
+    return ReadRest(stream, false, contents);
 }
 
 mode_t NewFileMode() {

@@ -75,6 +75,9 @@ std::error_code ReplaceFileContents(const std::filesystem::path& target, std::st
 
 // Reads a whole file; fails with the system's error.
 std::error_code ReadFileContents(const std::filesystem::path& path, std::string& contents);
+// Reads the rest of an open stream, from where it stands to its end; fails with EIO when a read
+// fails, with `contents` holding what was read and errno the failed read's own reason.
+std::error_code ReadStreamContents(std::FILE* stream, std::string& contents);
 // The same into storage for very large buffers (a whole image file).
 std::error_code ReadFileContents(const std::filesystem::path& path, LargeBytes& contents);
 
