@@ -166,24 +166,15 @@ int main(int argc, char** argv) {
     std::string error;
     if (!options.script.empty() && options.script != "-") {
         source = zun::cad::ScriptSource::FromFile(options.script, options.arguments, error);
-        if (!source) {
-            std::fprintf(stderr, "zuncad: %s\n", error.c_str());
-            return kExitStopped;
-        }
     } else if (options.script == "-" || !isatty(STDIN_FILENO)) {
         source = StandardInputScript(options.arguments, error);
-        if (!source) {
-            std::fprintf(stderr, "zuncad: %s\n", error.c_str());
-            return kExitStopped;
-        }
-    } else {
-        std::string why;
-        if (!zun::zuncad::TerminalSource::CanStart(why)) {
-            std::fprintf(stderr, "zuncad: %s\n", why.c_str());
-            return kExitStopped;
-        }
+    } else if (zun::zuncad::TerminalSource::CanStart(error)) {
         source = std::make_unique<zun::zuncad::TerminalSource>();
         zun::zuncad::InstallInterruptHandler();
+    }
+    if (!source) {
+        std::fprintf(stderr, "zuncad: %s\n", error.c_str());
+        return kExitStopped;
     }
 
     // Without a working folder every relative name fails: say so before anything does.
