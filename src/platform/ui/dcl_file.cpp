@@ -460,14 +460,16 @@ std::unique_ptr<DclFile> DclFile::Load(const fs::path& path, DclError* error) {
 }
 
 const DclFile::Definitions& DclFile::Defined() const {
-    if (defined_) return definitions_;
-    defined_ = true;
-    if (sources_.empty()) return definitions_;  // a file made empty, not from a text
+    // Texts still kept are the ones no question has made into definitions yet; a file made
+    // empty, not from a text, has none.
+    if (sources_.empty()) return definitions_;
     DclError unused;  // the check at loading read these texts without an error
     std::size_t nextSource = 1;
     const Source& own = sources_.front();
+    Definitions built;
     DclParser build(own.text, os::WidePath(own.path), &unused, sources_, &nextSource);
-    build.ParseInto(&definitions_, own.path, 0);
+    build.ParseInto(&built, own.path, 0);
+    definitions_ = std::move(built);
     sources_.clear();
     return definitions_;
 }

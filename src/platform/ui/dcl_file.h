@@ -85,7 +85,6 @@ private:
     // order the check met it; the first question makes every definition and lets them go (so a
     // file is asked from one thread at a time, as the dialogs are run).
     mutable std::deque<Source> sources_;
-    mutable bool defined_ = false;
     mutable Definitions definitions_;
     friend class DclParser;
 };
