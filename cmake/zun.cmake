@@ -43,9 +43,10 @@ endfunction()
 # its start (ZUN_PLATFORM_PARTS) are built into the host, zuncad, which offers them to what it
 # loads, as a CAD host offers its interface to its plug-ins; every other program (the tests, the
 # tools, the benchmarks) links them as one shared library, libzun_platform.so (platform.cmake).
-# The PDF library is shared, and loaded only by a PDF job.
-set(ZUN_PLATFORM_LIBRARIES zun_os zun_codecs zun_imaging zun_cad zun_ui zun_pdf)
+# The platform's other libraries (ZUN_PLATFORM_LOADED) are shared, and loaded by the first job
+# that needs them: the PDF library by a PDF job.
 set(ZUN_PLATFORM_PARTS zun_os zun_codecs zun_imaging zun_cad zun_ui)
+set(ZUN_PLATFORM_LOADED zun_pdf)
 
 # zun_expose_headers(TARGET SCOPE FOLDER)
 # Gives TARGET the headers of FOLDER (relative to src/), and no others, under the path they are
@@ -74,8 +75,9 @@ endfunction()
 
 # zun_library(NAME SOURCES file... [DEPENDS target...] [PRIVATE_DEPENDS target...])
 # A library of the current folder, whose headers are included as "folder/file.h": a part of the
-# platform (below), the shared PDF library, or a static library for the rest. DEPENDS are the libraries its headers include, or that its
-# users must see; PRIVATE_DEPENDS those only its sources use.
+# platform (below), a shared library the host loads when it needs it, or a static library for
+# the rest. DEPENDS are the libraries its headers include, or that its users must see;
+# PRIVATE_DEPENDS those only its sources use.
 #
 # A part of the platform is three targets: NAME_code, the objects of its sources, which the host
 # and the shared library are made of; NAME_headers, its headers and those of the parts they
@@ -99,8 +101,7 @@ function(zun_library name)
         set_property(GLOBAL APPEND PROPERTY ZUN_TARGETS ${name}_code)
         return()
     endif()
-    if(name IN_LIST ZUN_PLATFORM_LIBRARIES)
-        # Loaded into the host when first needed (the PDF library).
+    if(name IN_LIST ZUN_PLATFORM_LOADED)
         add_library(${name} SHARED ${ARG_SOURCES})
         zun_bind_inside(${name})
         zun_in_host(${name})
