@@ -32,6 +32,10 @@ uint64_t NameKey(std::wstring_view name) {
 
 }  // namespace
 
+bool AcEdCommand::SameNames(std::wstring_view a, std::wstring_view b) {
+    return SameName(a, b);
+}
+
 AcRxClass* AcEdCommandStack::desc() {
     static AcRxClass cls(L"AcEdCommandStack", AcRxObject::desc(), L"", nullptr);
     return &cls;
@@ -61,8 +65,7 @@ Acad::ErrorStatus AcEdCommandStack::addCommand(const ACHAR* groupName, const ACH
         group->name = groupName;
     }
     for (const auto& command : group->commands)
-        if ((command->globalKey_ == globalKey && SameName(command->global(), global)) ||
-            (command->localKey_ == localKey && SameName(command->local(), local)))
+        if (command->HasGlobal(globalKey, global) || command->HasLocal(localKey, local))
             return Acad::eDuplicateKey;
     auto command = std::make_unique<AcEdCommand>();
     command->group_ = &group->name;
@@ -88,7 +91,7 @@ Acad::ErrorStatus AcEdCommandStack::removeCmd(const ACHAR* groupName, const ACHA
     if (!group) return Acad::eKeyNotFound;
     const uint64_t key = NameKey(globalName);
     for (auto it = group->commands.begin(); it != group->commands.end(); ++it) {
-        if ((*it)->globalKey_ == key && SameName((*it)->global(), globalName)) {
+        if ((*it)->HasGlobal(key, globalName)) {
             group->commands.erase(it);
             return Acad::eOk;
         }
@@ -112,8 +115,7 @@ AcEdCommand* AcEdCommandStack::lookupGlobalCmd(const ACHAR* globalName) const {
     const uint64_t key = NameKey(globalName);
     for (auto group = groups_.rbegin(); group != groups_.rend(); ++group)
         for (const auto& command : (*group)->commands)
-            if (command->globalKey_ == key && SameName(command->global(), globalName))
-                return command.get();
+            if (command->HasGlobal(key, globalName)) return command.get();
     return nullptr;
 }
 
@@ -122,8 +124,7 @@ AcEdCommand* AcEdCommandStack::lookupLocalCmd(const ACHAR* localName) const {
     const uint64_t key = NameKey(localName);
     for (auto group = groups_.rbegin(); group != groups_.rend(); ++group)
         for (const auto& command : (*group)->commands)
-            if (command->localKey_ == key && SameName(command->local(), localName))
-                return command.get();
+            if (command->HasLocal(key, localName)) return command.get();
     return nullptr;
 }
 

@@ -41,6 +41,16 @@ private:
     friend class AcEdCommandStack;
     std::wstring_view global() const { return {names_.data(), localAt_ - 1}; }
     std::wstring_view local() const { return {names_.data() + localAt_, names_.size() - localAt_}; }
+    // Whether the global or the local name is `name`, whose key is `key`, as names compare: by
+    // key first, which mostly settles it.
+    bool HasGlobal(uint64_t key, std::wstring_view name) const {
+        return globalKey_ == key && SameNames(global(), name);
+    }
+    bool HasLocal(uint64_t key, std::wstring_view name) const {
+        return localKey_ == key && SameNames(local(), name);
+    }
+    // Names compare with ASCII letters alike in either case.
+    static bool SameNames(std::wstring_view a, std::wstring_view b);
     const std::wstring* group_ = nullptr;  // the name of the group that holds the command
     std::wstring names_;                   // the global name, its terminator, the local name
     std::size_t localAt_ = 0;
